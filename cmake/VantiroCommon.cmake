@@ -1,0 +1,87 @@
+# Build-wide settings shared by every component.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+# Libraries export only what they mark; static helpers linked into two
+# libraries (qt_post, the zip reader) then keep one instance in each.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+# Keep assertions in every build: they guard the shared-memory layout.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_C_FLAGS_RELEASE "-O2")
+
+option(VANTIRO_BUILD_TESTS "Build the test suite" ON)
+option(VANTIRO_BUILD_BENCH "Build the benchmarks" ON)
+option(VANTIRO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_compile_options(-Wall -Wextra)
+if(VANTIRO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network OpenGL Xml Test)
+find_package(Boost 1.74 REQUIRED COMPONENTS system thread filesystem)
+
+# The build tree mirrors the installed layout: the launcher in the install
+# root, everything else in the folder named after the version.
+set(VANTIRO_VERSION ${PROJECT_VERSION})
+set(VANTIRO_INSTALL_ROOT ${CMAKE_BINARY_DIR}/install-root)
+set(VANTIRO_VERSION_DIR ${VANTIRO_INSTALL_ROOT}/${VANTIRO_VERSION})
+file(MAKE_DIRECTORY ${VANTIRO_VERSION_DIR})
+file(WRITE ${VANTIRO_INSTALL_ROOT}/version.ini "[config]\nver=${VANTIRO_VERSION}\n")
+add_compile_definitions(VANTIRO_VERSION_STRING="${VANTIRO_VERSION}")
+
+# Places a deliverable in the version folder (or the install root) and lets it
+# find its sibling libraries there.
+function(vantiro_deliverable target where)
+  if(where STREQUAL "ROOT")
+    set(dir ${VANTIRO_INSTALL_ROOT})
+    set(rpath "$ORIGIN/${VANTIRO_VERSION}")
+  else()
+    set(dir ${VANTIRO_VERSION_DIR})
+    set(rpath "$ORIGIN")
+  endif()
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${dir}
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "${rpath}"
+    INSTALL_RPATH "${rpath}")
+endfunction()
+
+# Tests: vantiro_test(NAME SOURCES a.cpp b.cpp LIBS x y [LABELS gui])
+# Each test binary runs its cases through CTest; discovery happens at test
+# time so GUI tests are never started at build time without a display.
+function(vantiro_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vantiro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "${VANTIRO_VERSION_DIR}")
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS ${T_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+include(GoogleTest)
+
+# Pulls in every feature fragment (*.cmake) of the calling folder, in name
+# order, so features add their sources without sharing one list.
+macro(vantiro_include_fragments)
+  file(GLOB _fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _fragments)
+  foreach(_f ${_fragments})
+    include(${_f})
+  endforeach()
+endmacro()

@@ -1,0 +1,1 @@
+// The filter module's entry points.

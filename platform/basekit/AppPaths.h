@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace ov::common::tools {
+
+// The user's application data folder ($XDG_DATA_HOME, else ~/.local/share)
+// joined with `relative`. Backslashes in `relative` become slashes, so
+// "vantiro\\config" names ~/.local/share/vantiro/config; a trailing separator
+// is kept. Every path of the product's own files starts here.
+std::string get_app_data_directory_utf8(const std::string& relative);
+
+// The application's configuration folder, "vantiro/config" under the data
+// folder (not created).
+std::string config_directory_utf8();
+
+// Full path, folder (no trailing slash) and file name of the running program.
+std::string get_app_path_utf8();
+std::string get_app_directory_utf8();
+std::string get_app_name_utf8();
+
+// A private temporary folder (mode 0700) under $TMPDIR or /tmp; empty on failure.
+std::string make_private_temp_directory(const std::string& prefix);
+
+} // namespace ov::common::tools

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Starting other programs. Arguments always travel as an argv array: no
+// shell sees them, so blanks and quotes in paths or names are just text.
+class Process {
+public:
+    // Starts `program` (a path; never searched in PATH) with `args`. Returns
+    // the child's pid, or -1 when it could not be started.
+    static pid_t start(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDirectory = {});
+
+    // Waits up to `timeoutMs` (negative: without limit) for the child to end.
+    // Returns its exit status, -1 when it is still running at the deadline
+    // (it is left running and reaped later), -2 when it died from a signal.
+    static int wait(pid_t pid, int timeoutMs);
+
+    // Starts and leaves the child to itself; its exit is reaped in the
+    // background so no zombie stays behind.
+    static bool startDetached(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& workingDirectory = {});
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "WinTypes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// An INI file as the profile functions see it: groups and keys compared
+// without regard to ASCII case, values trimmed and stripped of one pair of
+// surrounding quotes. Files are UTF-8; a UTF-16 file (with its byte order
+// mark) is read too and written back as UTF-8. Lines that are not touched by
+// a write are kept as they were.
+class ProfileFile {
+public:
+    // Missing or unreadable files load as empty.
+    static ProfileFile load(const std::string& path);
+
+    std::optional<std::string> value(const std::string& group, const std::string& key) const;
+    void setValue(const std::string& group, const std::string& key, const std::string& value);
+    void removeKey(const std::string& group, const std::string& key);
+    void removeGroup(const std::string& group);
+
+    // Writes the whole file, creating it (not its folder) when missing.
+    bool save(const std::string& path) const;
+
+private:
+    std::vector<std::string> lines_;
+
+    int findGroup(const std::string& group) const;
+    int groupEnd(int groupLine) const;
+    int findKey(int groupLine, const std::string& key) const;
+};
+
+// The profile functions with their Win32 meaning. Buffer sizes count the
+// terminating zero: a value longer than size - 1 is cut there and size - 1 is
+// returned. A missing file, group or key gives the default (trailing blanks
+// removed). Narrow text is UTF-8 and sizes count bytes (never splitting a
+// character); the wide forms count UTF-16 units.
+DWORD GetPrivateProfileString(const char* group, const char* key, const char* defaultValue, char* buffer,
+                              DWORD size, const char* path);
+DWORD GetPrivateProfileStringW(const char16_t* group, const char16_t* key, const char16_t* defaultValue,
+                               char16_t* buffer, DWORD size, const char16_t* path);
+UINT GetPrivateProfileInt(const char* group, const char* key, int defaultValue, const char* path);
+// A null key removes the group, a null value removes the key.
+BOOL WritePrivateProfileString(const char* group, const char* key, const char* value, const char* path);
+BOOL WritePrivateProfileStringW(const char16_t* group, const char16_t* key, const char16_t* value,
+                                const char16_t* path);

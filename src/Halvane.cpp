@@ -1,0 +1,3 @@
+#include "Halvane.h"
+
+Halvane::Halvane() = default;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "HalvaneExport.h"
+
+// The engine library's empty exported class; it carries no state.
+class HALVANE_API Halvane {
+public:
+    Halvane();
+};

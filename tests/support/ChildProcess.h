@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+// Runs a second process for two-process tests (a writer and a reader of
+// shared memory, a camera client). The child inherits the environment, so a
+// TempXdgEnv set up before start() is shared by both sides. Output goes to a
+// file that the test can read afterwards.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool start(const std::string& program, const std::vector<std::string>& args);
+    // Exit status, or -1 when the child did not end in time (it is then killed)
+    // or died from a signal.
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    bool running() const { return pid_ > 0; }
+    std::string output() const;
+
+    // Runs a program to its end and returns its exit status; output in *out.
+    static int run(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+private:
+    pid_t pid_ = -1;
+    std::string outputPath_;
+};
+
+// The folder of the running test binary, for finding built helper programs.
+std::string testBinaryDir();
