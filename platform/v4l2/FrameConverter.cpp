@@ -44,8 +44,10 @@ bool FrameConverter::toRgb32BottomUp(std::uint32_t fourcc, const std::uint8_t* s
             return false;
         if (w != width || h != height)
             return false;
+        // TurboJPEG rather than libyuv: camera JPEGs are full-range, which
+        // libyuv's decoder expands as if they were video range.
         return tjDecompress2(handle, src, static_cast<unsigned long>(length), dst, width, dstStride, height, TJPF_BGRA,
-                             TJFLAG_BOTTOMUP)
+                             TJFLAG_BOTTOMUP | TJFLAG_FASTDCT)
             == 0;
     }
     return false;
