@@ -1,0 +1,11 @@
+# Capture sources: the delivery contract, the webcam source, device
+# enumeration and the preview graph. The device-independent logic sits in a
+# static library of its own so that tests reach it without a device.
+add_library(halvane_capture_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/CameraFormats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameThrottle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureClock.cpp)
+target_include_directories(halvane_capture_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(halvane_capture_core PUBLIC vantiro_com vantiro_win32 vantiro_tracewell Qt6::Gui Boost::headers)
+
+target_link_libraries(Halvane PRIVATE halvane_capture_core)

@@ -1,0 +1,2 @@
+vantiro_test(capture_core_tests SOURCES capture/FrameThrottleTest.cpp capture/CameraFormatsTest.cpp
+  LIBS halvane_capture_core)
