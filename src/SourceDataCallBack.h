@@ -2,8 +2,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-class VideoData;
-class AudioData;
+struct VideoData;
+struct AudioData;
 
 // The sink every source delivers to. Sources hold it only through a
 // boost::weak_ptr and call it on their own capture threads, holding none of

@@ -4,7 +4,9 @@
 add_library(halvane_capture_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CameraFormats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameThrottle.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CaptureClock.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AvSyncPoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSampleGrabberCB.cpp)
 target_include_directories(halvane_capture_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(halvane_capture_core PUBLIC vantiro_com vantiro_win32 vantiro_tracewell Qt6::Gui Boost::headers)
 

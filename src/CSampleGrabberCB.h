@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CaptureClock.h"
+#include "FrameThrottle.h"
+#include "SourceDataCallBack.h"
+#include "Unknown.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class AvSyncPoint;
+
+inline constexpr IID IID_ISampleGrabberCB_{0x0579154A, 0x2B53, 0x4994, {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
+
+// The frame sink of the webcam and media-file sources: drops frames that come
+// sooner than the wanted rate, copies the rest as 32-bit pixels with alpha
+// 255 into a new VideoData (rows kept in their bottom-up order) and hands it
+// to the data callback. Contained by value in its owner; the graph calls it
+// through a plain pointer without counting references.
+class CSampleGrabberCB {
+public:
+    CSampleGrabberCB();
+    ~CSampleGrabberCB();
+    CSampleGrabberCB(const CSampleGrabberCB&) = delete;
+    CSampleGrabberCB& operator=(const CSampleGrabberCB&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv);
+    ULONG AddRef();
+    ULONG Release();
+    HRESULT SampleCB(double sampleTime, void* sample);
+    HRESULT BufferCB(double sampleTime, std::uint8_t* buffer, long length);
+
+    void setSourceType(int type);
+    void setFrameSize(int width, int height);
+    void restart();
+    void setFrameRate(int rate) { throttle_.setFrameRate(rate); }
+    void setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback) { callback_ = callback; }
+    void setSyncPoint(const boost::shared_ptr<AvSyncPoint>& sync) { sync_ = sync; }
+    // The media owner starts each file from time 0.
+    void setPreviousSampleTime(double x) { throttle_.setPrevious(x); }
+
+    std::size_t copyBufferCapacity() const { return capacity_; }
+
+    static constexpr std::size_t kInitialCopyBuffer = 640 * 480 * 4;
+
+private:
+    boost::weak_ptr<SourceDataCallBack> callback_;
+    boost::shared_ptr<AvSyncPoint> sync_;
+    FrameThrottle throttle_;
+    int sourceType_ = -1;
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<std::uint8_t[]> copy_;
+    std::size_t capacity_ = kInitialCopyBuffer;
+    CaptureClock clock_;
+};
