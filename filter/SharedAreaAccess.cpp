@@ -185,8 +185,9 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
     const std::int32_t height = area_.header.height;
     const std::int64_t payload = load(area_.payloadBytes);
     // The header is the writer's word only: a size the pixel room cannot hold
-    // is no frame.
-    if (width <= 0 || height <= 0 || std::int64_t(width) * height * 4 > std::int64_t(SharedFrameArea::kPixelRoom))
+    // is no frame, nor is a side too long for the scaler's 16.16 steps.
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        std::int64_t(width) * height * 4 > std::int64_t(SharedFrameArea::kPixelRoom))
         return false;
     if (frame) {
         frame->pixels = area_.pixels;

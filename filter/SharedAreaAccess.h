@@ -16,6 +16,7 @@
 class SharedAreaAccess {
 public:
     static constexpr std::int64_t kFreshNs = 2000LL * 1000000; // a frame older than this is stale
+    static constexpr std::int32_t kMaxSide = 8192;
 
     SharedAreaAccess(SharedFrameArea& area, std::mutex& frameLock, std::mutex& flagLock,
                      const FilterClock& clock = FilterClock::system());
