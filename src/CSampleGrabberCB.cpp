@@ -24,8 +24,8 @@ HRESULT CSampleGrabberCB::QueryInterface(REFIID riid, void** ppv)
 {
     if (!ppv)
         return E_POINTER;
-    if (riid == IID_ISampleGrabberCB_ || riid == IID_IUnknown) {
-        *ppv = this;
+    if (riid == IID_ISampleGrabberCB || riid == IID_IUnknown) {
+        *ppv = static_cast<ISampleGrabberCB*>(this);
         return S_OK;
     }
     return E_NOINTERFACE;
@@ -42,7 +42,7 @@ ULONG CSampleGrabberCB::Release()
     return 1;
 }
 
-HRESULT CSampleGrabberCB::SampleCB(double, void*)
+HRESULT CSampleGrabberCB::SampleCB(double, IMediaSample*)
 {
     return 0;
 }
@@ -64,7 +64,7 @@ void CSampleGrabberCB::restart()
     throttle_.restart();
 }
 
-HRESULT CSampleGrabberCB::BufferCB(double sampleTime, std::uint8_t* buffer, long length)
+HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
 {
     if (!callback_.lock())
         return S_OK;

@@ -3,7 +3,7 @@
 #include "CaptureClock.h"
 #include "FrameThrottle.h"
 #include "SourceDataCallBack.h"
-#include "Unknown.h"
+#include "ISampleGrabber.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
@@ -14,25 +14,23 @@
 
 class AvSyncPoint;
 
-inline constexpr IID IID_ISampleGrabberCB_{0x0579154A, 0x2B53, 0x4994, {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
-
 // The frame sink of the webcam and media-file sources: drops frames that come
 // sooner than the wanted rate, copies the rest as 32-bit pixels with alpha
 // 255 into a new VideoData (rows kept in their bottom-up order) and hands it
 // to the data callback. Contained by value in its owner; the graph calls it
 // through a plain pointer without counting references.
-class CSampleGrabberCB {
+class CSampleGrabberCB : public ISampleGrabberCB {
 public:
     CSampleGrabberCB();
-    ~CSampleGrabberCB();
+    virtual ~CSampleGrabberCB();
     CSampleGrabberCB(const CSampleGrabberCB&) = delete;
     CSampleGrabberCB& operator=(const CSampleGrabberCB&) = delete;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv);
-    ULONG AddRef();
-    ULONG Release();
-    HRESULT SampleCB(double sampleTime, void* sample);
-    HRESULT BufferCB(double sampleTime, std::uint8_t* buffer, long length);
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT SampleCB(double sampleTime, IMediaSample* sample) override;
+    HRESULT BufferCB(double sampleTime, BYTE* buffer, long length) override;
 
     void setSourceType(int type);
     void setFrameSize(int width, int height);

@@ -5,10 +5,3 @@
 // A window handle as the engine's interfaces pass it: an opaque pointer (the
 // application passes its QWidget*); null means no window.
 using HWND = void*;
-
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};

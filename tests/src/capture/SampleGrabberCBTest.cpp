@@ -104,8 +104,8 @@ TEST(CSampleGrabberCB, ComSurfaceCountsNothing)
 {
     CSampleGrabberCB grabber;
     void* p = nullptr;
-    EXPECT_EQ(grabber.QueryInterface(IID_ISampleGrabberCB_, &p), S_OK);
-    EXPECT_EQ(p, &grabber);
+    EXPECT_EQ(grabber.QueryInterface(IID_ISampleGrabberCB, &p), S_OK);
+    EXPECT_EQ(p, static_cast<ISampleGrabberCB*>(&grabber));
     EXPECT_EQ(grabber.QueryInterface(IID_IClassFactory, &p), E_NOINTERFACE);
     EXPECT_EQ(grabber.AddRef(), 2u);
     EXPECT_EQ(grabber.Release(), 1u);
