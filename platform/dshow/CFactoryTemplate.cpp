@@ -1,5 +1,7 @@
 #include "CFactoryTemplate.h"
 
+#include "ComModule.h"
+
 namespace {
 std::atomic<long> serverLocks {0};
 }
@@ -60,6 +62,7 @@ HRESULT CClassFactory::LockServer(int lock)
         ++serverLocks;
     else
         --serverLocks;
+    ComModule::lockServer(lock != 0);
     return S_OK;
 }
 
@@ -87,5 +90,5 @@ HRESULT DllGetClassObjectFromTemplates(const CFactoryTemplate* templates, int co
 
 HRESULT DllCanUnloadNowFromKit()
 {
-    return CUnknown::ObjectCount() == 0 && !CClassFactory::IsLocked() ? S_OK : S_FALSE;
+    return ComModule::canUnloadNow();
 }

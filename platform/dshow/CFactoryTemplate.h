@@ -3,24 +3,10 @@
 #include "CUnknown.h"
 #include "MediaTypes.h"
 
-// Setup data a filter module describes itself with for registration.
-struct AMOVIESETUP_MEDIATYPE {
-    const CLSID* clsMajorType;
-    const CLSID* clsMinorType;
-};
-
-struct AMOVIESETUP_PIN {
-    const char16_t* strName;
-    BOOL bRendered;
-    BOOL bOutput;
-    BOOL bZero;
-    BOOL bMany;
-    const CLSID* clsConnectsToFilter;
-    const char16_t* strConnectsToPin;
-    UINT nMediaTypes;
-    const AMOVIESETUP_MEDIATYPE* lpMediaType;
-};
-using REGFILTERPINS = AMOVIESETUP_PIN;
+// Setup data a filter module describes itself with for registration (the
+// pin and type records are the filter mapper's).
+using AMOVIESETUP_MEDIATYPE = REGPINTYPES;
+using AMOVIESETUP_PIN = REGFILTERPINS;
 
 struct AMOVIESETUP_FILTER {
     const CLSID* clsID;
@@ -28,13 +14,6 @@ struct AMOVIESETUP_FILTER {
     DWORD dwMerit;
     UINT nPins;
     const AMOVIESETUP_PIN* lpPin;
-};
-
-struct REGFILTER2 {
-    DWORD dwVersion;
-    DWORD dwMerit;
-    ULONG cPins;
-    const REGFILTERPINS* rgPins;
 };
 
 using LPFNNewCOMObject = CUnknown* (*)(IUnknown* outer, HRESULT* phr);

@@ -1,5 +1,7 @@
 #include "CUnknown.h"
 
+#include "ComModule.h"
+
 namespace {
 std::atomic<long> liveObjects {0};
 }
@@ -9,11 +11,13 @@ CUnknown::CUnknown(const char*, IUnknown* outer)
     , owner_(outer ? outer : &inner_)
 {
     ++liveObjects;
+    ComModule::objectCreated();
 }
 
 CUnknown::~CUnknown()
 {
     --liveObjects;
+    ComModule::objectDestroyed();
 }
 
 long CUnknown::ObjectCount()
