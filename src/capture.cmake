@@ -6,8 +6,13 @@ add_library(halvane_capture_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FrameThrottle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaptureClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AvSyncPoint.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CSampleGrabberCB.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CSampleGrabberCB.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WideText.cpp)
 target_include_directories(halvane_capture_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(halvane_capture_core PUBLIC vantiro_dshow vantiro_com vantiro_win32 vantiro_tracewell Qt6::Gui Boost::headers)
 
-target_link_libraries(Halvane PRIVATE halvane_capture_core)
+target_sources(Halvane PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/VideoDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RealCamera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraPropertyDialog.cpp)
+target_link_libraries(Halvane PRIVATE halvane_capture_core vantiro_v4l2)

@@ -28,6 +28,9 @@ public:
     HRESULT GetMediaType(int position, CMediaType* type) override;
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+    // An unconnected output (the tee's unused preview) has nothing to start.
+    HRESULT Active() override { return IsConnected() ? CBaseOutputPin::Active() : S_OK; }
+    HRESULT Inactive() override { return IsConnected() ? CBaseOutputPin::Inactive() : S_OK; }
 
 private:
     PassFilter* owner_;

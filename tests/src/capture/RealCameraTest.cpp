@@ -1,0 +1,278 @@
+#include "ClassRegistry.h"
+#include "HResult.h"
+#include "LogCapture.h"
+#include "RealCamera.h"
+#include "SourceDataCallBack.h"
+#include "TempXdgEnv.h"
+#include "VideoData.h"
+#include "VideoDevice.h"
+
+#include <QApplication>
+#include <QSlider>
+#include <QTimer>
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The cameras every test of this process sees (the device layer reads this
+// once). Two cameras share a name; one is held by another program.
+const bool kFakeCameras = [] {
+    setenv("VANTIRO_V4L2_FAKE",
+           "Front Cam=YUYV 640x480@30,YUYV 320x240@30,MJPG 1280x720@30;"
+           "Back Cam=YUYV 320x240@60;"
+           "Busy Cam=YUYV 320x240@30,busy;"
+           "Front Cam=YUYV 160x120@30",
+           1);
+    return true;
+}();
+
+constexpr char kVirtualCamera[] = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
+constexpr char kVideoInputCategory[] = "{860BB310-5D01-11D0-BD3B-00A0C911CE86}";
+
+class Collector : public SourceDataCallBack {
+public:
+    void onVideoSource(boost::shared_ptr<VideoData>& data) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(data);
+        arrived.notify_all();
+    }
+    void onAudioSource(boost::shared_ptr<AudioData>&) override {}
+
+    bool waitFor(std::size_t n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return frames.size() >= n; });
+    }
+    std::vector<boost::shared_ptr<VideoData>> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(frames, {});
+    }
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<boost::shared_ptr<VideoData>> frames;
+};
+
+std::wstring displayNameOf(const std::wstring& friendly, int nth = 0)
+{
+    std::vector<VideoDevice::DeviceMsg> devices;
+    VideoDevice::EnumVideoDevice(devices);
+    for (const auto& d : devices)
+        if (d.friendlyName == friendly && nth-- == 0)
+            return d.displayName;
+    return {};
+}
+
+void registerInCategory(const std::string& key, const std::string& name, const std::string& clsid,
+                        const std::string& server)
+{
+    ClassRegistry::writeKey(ClassRegistry::keyPath({"CLSID", kVideoInputCategory, "Instance", key}),
+                            {{"FriendlyName", name}, {"CLSID", clsid}}, true);
+    ClassRegistry::writeKey(ClassRegistry::keyPath({"CLSID", clsid, "InprocServer32"}),
+                            {{ClassRegistry::kDefaultValue, server}}, true);
+}
+
+struct CameraFixture : ::testing::Test {
+    TempXdgEnv env;
+    LogCapture log;
+    boost::shared_ptr<Collector> sink = boost::make_shared<Collector>();
+    RealCamera camera;
+
+    void SetUp() override
+    {
+        boost::weak_ptr<SourceDataCallBack> weak(sink);
+        camera.setDataCallback(weak);
+    }
+    void TearDown() override { camera.stopCamera(); }
+};
+
+} // namespace
+
+TEST_F(CameraFixture, DeliversThrottledBottomUpOpaqueWebcamFrames)
+{
+    std::wstring first; // the first usable camera
+    camera.startCapture(nullptr, RECT{0, 0, 320, 240}, first);
+    ASSERT_TRUE(camera.isCaptureing()) << (log.lines().empty() ? "" : log.lines().back());
+    ASSERT_TRUE(sink->waitFor(5));
+    camera.stopCamera();
+    EXPECT_FALSE(camera.isCaptureing());
+    const auto frames = sink->take();
+    unsigned w = 0, h = 0, bpp = 0;
+    camera.GetCamaraInfo(w, h, bpp);
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    EXPECT_EQ(bpp, 4u);
+    int exactGaps = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const VideoData& v = *frames[i];
+        EXPECT_EQ(v.sourceType, 0);
+        ASSERT_EQ(v.image.format(), QImage::Format_ARGB32);
+        ASSERT_EQ(v.image.size(), QSize(640, 480));
+        // The first row in memory is the bottom of the picture (blue half).
+        const QRgb firstRow = v.image.pixel(10, 0);
+        const QRgb lastRow = v.image.pixel(10, 479);
+        EXPECT_GT(qBlue(firstRow), 180);
+        EXPECT_GT(qRed(lastRow), 180);
+        EXPECT_EQ(qAlpha(firstRow), 255);
+        EXPECT_EQ(qAlpha(v.image.pixel(639, 240)), 255);
+        if (i > 0) {
+            // 30 fps throttled to the default 15: every second frame, 2/30 s
+            // apart (device times are whole microseconds); never closer. A
+            // busy machine may skip a device frame now and then.
+            const std::int64_t gap = v.sampleTime - frames[i - 1]->sampleTime;
+            EXPECT_GE(gap, 666667 - 20);
+            exactGaps += std::abs(gap - 666667) <= 20;
+            EXPECT_GE(v.captureTime, frames[i - 1]->captureTime);
+        }
+    }
+    EXPECT_GE(exactGaps * 2, static_cast<int>(frames.size()) - 1);
+}
+
+TEST_F(CameraFixture, BusyAndMissingDevicesLogAndStayStopped)
+{
+    std::wstring busy = displayNameOf(L"Busy Cam");
+    ASSERT_FALSE(busy.empty());
+    camera.startCapture(busy);
+    EXPECT_FALSE(camera.isCaptureing());
+    EXPECT_TRUE(log.contains("视频设备被其它程序占用.")) << log.lines().size();
+    camera.stopCamera();
+
+    std::wstring missing = L"@device:pnp:v4l2:usb-gone#/dev/video9";
+    camera.startCapture(missing);
+    EXPECT_FALSE(camera.isCaptureing());
+    EXPECT_TRUE(log.contains("在您的系统上没有发现视频设备."));
+}
+
+TEST_F(CameraFixture, DeviceChangeRebuildsForTheNewCamera)
+{
+    std::wstring front = displayNameOf(L"Front Cam");
+    camera.startCapture(front);
+    ASSERT_TRUE(camera.isCaptureing());
+    ASSERT_EQ(camera.getAllFormat().size(), 2u);
+    EXPECT_EQ(camera.getAllFormat()[0].name, "YUY2");
+    EXPECT_EQ(camera.getAllFormat()[0].sizes, (std::vector<QSize>{{640, 480}, {320, 240}}));
+    EXPECT_EQ(camera.getAllFormat()[1].name, "MJPG");
+    ASSERT_TRUE(sink->waitFor(1));
+
+    log.clear();
+    camera.startCapture(front); // the same device while running: nothing happens
+    EXPECT_TRUE(log.lines().empty());
+
+    camera.setCurrentDevice(displayNameOf(L"Back Cam"));
+    ASSERT_TRUE(camera.isCaptureing());
+    ASSERT_EQ(camera.getAllFormat().size(), 1u);
+    EXPECT_EQ(camera.getAllFormat()[0].sizes, (std::vector<QSize>{{320, 240}}));
+    sink->take();
+    ASSERT_TRUE(sink->waitFor(3));
+    const auto frames = sink->take();
+    EXPECT_EQ(frames.back()->image.size(), QSize(320, 240));
+    // 60 fps at the default rate: every third frame passes.
+    EXPECT_NEAR(frames[2]->sampleTime - frames[1]->sampleTime, 500000, 20);
+}
+
+TEST_F(CameraFixture, ChosenFormatAppliesAndSameChoiceDoesNotRebuild)
+{
+    std::wstring front = displayNameOf(L"Front Cam");
+    camera.startCapture(front);
+    ASSERT_TRUE(camera.isCaptureing());
+    GUID subtype{};
+    int index = -2;
+    camera.getFormat(subtype, index);
+    EXPECT_EQ(camera.getCurrentSolution(), 0); // 640 × 480 matches the default size
+    const GUID mjpg = camera.getAllFormat()[1].subtype;
+    camera.setFormat(mjpg, 0);
+    ASSERT_TRUE(camera.isCaptureing());
+    unsigned w = 0, h = 0, bpp = 0;
+    camera.GetCamaraInfo(w, h, bpp);
+    EXPECT_EQ(QSize(w, h), QSize(1280, 720));
+    ASSERT_TRUE(sink->waitFor(2));
+    EXPECT_EQ(sink->take().back()->image.size(), QSize(1280, 720));
+    log.clear();
+    camera.setFormat(mjpg, 0);
+    EXPECT_TRUE(log.lines().empty());
+    camera.getFormat(subtype, index);
+    EXPECT_EQ(subtype, mjpg);
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(CameraFixture, ControlsOutOfRangeFallBackToTheDefault)
+{
+    RealCamera::CameraSettingData data;
+    data.roll = {77, 2};
+    camera.getCameraSettingData(data); // no graph: nothing read
+    EXPECT_EQ(data.brightness.value, 0);
+    std::wstring front = displayNameOf(L"Front Cam");
+    camera.startCapture(front);
+    camera.getCameraSettingData(data);
+    EXPECT_EQ(data.brightness.value, 128);
+    EXPECT_EQ(data.exposure.flags, 1);
+    data.brightness = {300, 2};
+    data.contrast = {40, 2};
+    data.exposure = {500, 2};
+    camera.setCameraSettingData(data);
+    RealCamera::CameraSettingData read;
+    read.roll = {77, 2};
+    camera.getCameraSettingData(read);
+    EXPECT_EQ(read.brightness.value, 128);
+    EXPECT_EQ(read.contrast.value, 40);
+    EXPECT_EQ(read.exposure.value, 500);
+    EXPECT_EQ(read.exposure.flags, 2);
+    EXPECT_EQ(read.roll.value, 77); // the device has no roll control
+}
+
+TEST_F(CameraFixture, PropertyWindowNeedsAGraphAndShowsTheControls)
+{
+    int argc = 1;
+    char name[] = "capture";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    EXPECT_EQ(camera.showCamaraPropertyWindow(nullptr), static_cast<long>(E_FAIL));
+    std::wstring front = displayNameOf(L"Front Cam");
+    camera.startCapture(front);
+    int sliders = 0;
+    QTimer::singleShot(200, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            sliders = static_cast<int>(dialog->findChildren<QSlider*>().size());
+            dialog->close();
+        }
+    });
+    EXPECT_EQ(camera.showCamaraPropertyWindow(nullptr), 0);
+    EXPECT_EQ(sliders, 14); // all controls of the device but iris, colour enable and roll
+}
+
+TEST(VideoDevice, ListsCamerasButNeverOurOwnOrServerlessFilters)
+{
+    TempXdgEnv env;
+    const std::string server = env.root() + "/libSomeCam.so";
+    writeWholeFile(server, "x");
+    registerInCategory("Vantiro", "Vantiro Camera", kVirtualCamera, server);
+    registerInCategory("Soft", "Soft Cam", "{11111111-2222-3333-4444-555555555555}", server);
+    registerInCategory("Gone", "Gone Cam", "{11111111-2222-3333-4444-666666666666}", env.root() + "/missing.so");
+    registerInCategory("Env", "Env Cam", "{11111111-2222-3333-4444-777777777777}", "$HOME/libSomeCam.so");
+
+    std::vector<VideoDevice::DeviceMsg> devices;
+    VideoDevice::EnumVideoDevice(devices);
+    std::vector<std::wstring> names;
+    for (const auto& d : devices)
+        names.push_back(d.friendlyName);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Soft Cam", L"Front Cam", L"Back Cam", L"Busy Cam", L"Front Cam"}));
+    EXPECT_NE(devices[1].displayName, devices[4].displayName);
+
+    IBaseFilter* filter = nullptr;
+    std::wstring upper = devices[1].displayName;
+    for (auto& c : upper)
+        c = towupper(c);
+    EXPECT_EQ(VideoDevice::GetSelectCapDevice(&filter, upper), 1);
+    EXPECT_EQ(filter, nullptr);
+    EXPECT_EQ(VideoDevice::GetSelectCapDevice(nullptr, upper), 0);
+}
