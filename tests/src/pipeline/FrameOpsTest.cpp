@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -133,6 +134,48 @@ TEST(FrameOps, CentredRowCopyDropsTheOddRowAtTheFarEnd)
     FrameOps::centredRowCopy(src.view(), dst.view());
     EXPECT_EQ(at(dst.view(), 0, 0), 0u);
     EXPECT_EQ(at(dst.view(), 0, 479), 479u);
+}
+
+// The scaler's rule written out pixel by pixel, with no shortcuts.
+std::uint32_t referenceSample(const PictureView& s, int dw, int dh, int x, int y)
+{
+    const std::int64_t xr = (std::int64_t(s.width) << 16) / dw + 1, yr = (std::int64_t(s.height) << 16) / dh + 1;
+    const std::int64_t sx = x * xr + (xr >> 1) - 32768, sy = y * yr + (yr >> 1) - 32768;
+    const int x0 = int(sx >> 16), y0 = int(sy >> 16), u = int((sx >> 8) & 255), v = int((sy >> 8) & 255);
+    auto neighbour = [&](int px, int py, int byte) {
+        const bool outside = px < 0 || py < 0 || px >= s.width || py >= s.height;
+        if (outside && byte == 3)
+            return 255;
+        return int(s.row(std::clamp(py, 0, s.height - 1))[std::clamp(px, 0, s.width - 1) * 4 + byte]);
+    };
+    std::uint32_t result = 0;
+    for (int byte = 0; byte < 4; ++byte) {
+        const int p00 = neighbour(x0, y0, byte), p01 = neighbour(x0 + 1, y0, byte);
+        const int p10 = neighbour(x0, y0 + 1, byte), p11 = neighbour(x0 + 1, y0 + 1, byte);
+        const int top = (p00 * 256 + (p01 - p00) * u) >> 8;
+        const int bottom = (p10 * 256 + (p11 - p10) * u) >> 8;
+        result |= std::uint32_t((top * 256 + (bottom - top) * v) >> 8) << (8 * byte);
+    }
+    return result;
+}
+
+TEST(FrameOps, ScaleMatchesTheBilinearRuleEverywhere)
+{
+    std::uint32_t seed = 12345;
+    Picture src(37, 23, 0);
+    for (auto& p : src.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    const std::pair<int, int> sizes[] = {{64, 48}, {17, 11}, {37, 23}, {100, 7}, {1, 1}};
+    for (auto [dw, dh] : sizes) {
+        Picture dst(dw, dh, 0);
+        FrameOps::scale(src.view(), dst.view());
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x)
+                ASSERT_EQ(at(dst.view(), x, y), referenceSample(src.view(), dw, dh, x, y))
+                    << dw << "x" << dh << " at " << x << "," << y;
+    }
 }
 
 TEST(FrameOps, ScaleForcesOpaqueAlphaOnlyFromOutsideNeighbours)
