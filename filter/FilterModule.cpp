@@ -6,8 +6,10 @@
 
 FilterModule::State& FilterModule::state()
 {
-    static State s;
-    return s;
+    // Never destroyed: the module's unload hook runs after the library's
+    // static objects are gone and still needs this state.
+    static State* s = new State;
+    return *s;
 }
 
 void FilterModule::load()

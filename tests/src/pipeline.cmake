@@ -5,3 +5,8 @@ vantiro_test(pipeline_tests
           ${CMAKE_CURRENT_LIST_DIR}/pipeline/FrameStepsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pipeline/VideoDataProcessTest.cpp
   LIBS vantiro_pipeline vantiro_tracewell)
+# The engine against the real filter module, in one process.
+vantiro_test(pipeline_filter_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/EngineToFilterTest.cpp
+  LIBS Halvane vantiro_shm vantiro_com vantiro_trsdata vantiro_tracewell Qt6::Gui)
+target_compile_definitions(pipeline_filter_tests PRIVATE VANTIRO_VERSION_DIR="${VANTIRO_VERSION_DIR}")
+add_dependencies(pipeline_filter_tests Sorvex regsvr)
