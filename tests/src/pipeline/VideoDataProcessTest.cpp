@@ -48,6 +48,14 @@ TEST_F(PipelineTest, PostedSettersConvertTheirValues)
     EXPECT_FLOAT_EQ(s.borderSmooth, 0.0f);
 }
 
+TEST_F(PipelineTest, WorkerThreadIsNamedForItsDuty)
+{
+    bool found = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        found = found || readWholeFile(task.path().string() + "/comm") == "vdp-worker\n";
+    EXPECT_TRUE(found);
+}
+
 TEST_F(PipelineTest, DirectSettersAndVerticalModeActAtOnce)
 {
     vdp->setContrast(50);
