@@ -6,8 +6,8 @@
 
 FilterModule::State& FilterModule::state()
 {
-    // Never destroyed: the module's unload hook runs after the library's
-    // static objects are gone and still needs this state.
+    // Never destroyed: the module's unload step still needs it after the
+    // process's exit handlers have run.
     static State* s = new State;
     return *s;
 }
