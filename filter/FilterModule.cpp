@@ -23,13 +23,6 @@ void FilterModule::load()
         OV_LOG(ov::logger::kFailure, "filter\\sorvex", __LINE__, "cannot map the shared frame area");
 }
 
-void FilterModule::unload()
-{
-    State& s = state();
-    s.access.reset();
-    s.section.reset();
-}
-
 SharedAreaAccess* FilterModule::area()
 {
     return state().access.get();

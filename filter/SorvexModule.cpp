@@ -55,11 +55,6 @@ __attribute__((constructor)) void moduleLoaded()
     setCameraName(FilterModule::cameraName());
 }
 
-__attribute__((destructor)) void moduleUnloaded()
-{
-    FilterModule::unload();
-}
-
 } // namespace
 
 SORVEX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
