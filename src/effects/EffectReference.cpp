@@ -250,6 +250,10 @@ float smoothingKernel(float n, float sigma)
 Colour bilateralPixel(const Picture& frame, int x, int y, float sigma)
 {
     const Colour c = frame.at(x, y);
+    float kernel[5];
+    for (int n = 0; n < 5; ++n) {
+        kernel[n] = smoothingKernel(static_cast<float>(n - 2), sigma);
+    }
     Colour sum;
     float weights = 0;
     for (int j = -2; j <= 2; ++j) {
@@ -257,7 +261,7 @@ Colour bilateralPixel(const Picture& frame, int x, int y, float sigma)
             const Colour q = frame.at(x + i, y + j);
             const Colour dq = q - c;
             const float w = std::exp(-0.5f * (dq.r * dq.r + dq.g * dq.g + dq.b * dq.b) / 0.01f)
-                * smoothingKernel(static_cast<float>(i), sigma) * smoothingKernel(static_cast<float>(j), sigma);
+                * kernel[i + 2] * kernel[j + 2];
             sum = sum + w * q;
             weights += w;
         }

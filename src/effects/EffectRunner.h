@@ -4,6 +4,7 @@
 #include "EffectParams.h"
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 enum class EffectRunnerKind { Compute, Fragment, Cpu };
@@ -47,3 +48,22 @@ public:
     // for values above zero.
     static std::vector<EffectStep> plan(const EffectParams& params, EffectRunnerKind kind);
 };
+
+// Names for test and benchmark output.
+inline const char* effectRunnerName(EffectRunnerKind kind)
+{
+    switch (kind) {
+    case EffectRunnerKind::Compute:
+        return "compute";
+    case EffectRunnerKind::Fragment:
+        return "fragment";
+    case EffectRunnerKind::Cpu:
+        return "processor";
+    }
+    return "";
+}
+
+inline void PrintTo(EffectRunnerKind kind, std::ostream* out)
+{
+    *out << effectRunnerName(kind);
+}

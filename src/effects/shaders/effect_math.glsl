@@ -180,14 +180,17 @@ float smoothingKernel(float n, float sigma)
 vec3 bilateralPass(ivec2 p, float sigma)
 {
     vec3 c = frameAt(p);
+    float kernel[5];
+    for (int n = 0; n < 5; n++) {
+        kernel[n] = smoothingKernel(float(n - 2), sigma);
+    }
     vec3 sum = vec3(0.0);
     float weights = 0.0;
     for (int j = -2; j <= 2; j++) {
         for (int i = -2; i <= 2; i++) {
             vec3 q = frameAt(p + ivec2(i, j));
             vec3 dq = q - c;
-            float w = exp(-0.5 * dot(dq, dq) / 0.01) * smoothingKernel(float(i), sigma)
-                * smoothingKernel(float(j), sigma);
+            float w = exp(-0.5 * dot(dq, dq) / 0.01) * kernel[i + 2] * kernel[j + 2];
             sum += w * q;
             weights += w;
         }

@@ -18,6 +18,11 @@ struct ChoiceCase {
     bool reported;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class EffectRunnerChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
 // Compute when OpenGL 4.3 can be had, fragment when only 3.3 can, the
