@@ -33,8 +33,8 @@ std::vector<uint32_t> frame()
             const int r = std::clamp(x * 255 / kWidth + n, 0, 255);
             const int g = std::clamp(y * 255 / kHeight - n, 0, 255);
             const int b = std::clamp(128 + static_cast<int>(60 * std::sin(x * 0.03)) + n, 0, 255);
-            pixels[static_cast<size_t>(y) * kWidth + x]
-                = static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16 | 0xFF000000u;
+            pixels[static_cast<size_t>(y) * kWidth + x] = static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8
+                | static_cast<uint32_t>(r) << 16 | 0xFF000000u;
         }
     }
     return pixels;
@@ -75,7 +75,8 @@ std::map<std::string, double>& timings()
 
 void record(benchmark::State& state, const std::string& name, std::chrono::steady_clock::duration spent)
 {
-    const double ms = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+    const double ms
+        = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
     timings()[name] = ms;
     state.counters["ms_per_frame"] = ms;
     const auto opencv = timings().find("opencv_bilateral");
@@ -99,8 +100,7 @@ void BM_OpenCvBilateral(benchmark::State& state)
     record(state, "opencv_bilateral", std::chrono::steady_clock::now() - start);
 }
 
-template <typename Runner>
-void runFrames(benchmark::State& state, const char* name, const EffectParams& params)
+template <typename Runner> void runFrames(benchmark::State& state, const char* name, const EffectParams& params)
 {
     auto runner = std::make_unique<Runner>();
     if (!runner->setup(kWidth, kHeight)) {
@@ -121,12 +121,30 @@ void runFrames(benchmark::State& state, const char* name, const EffectParams& pa
     record(state, name, std::chrono::steady_clock::now() - start);
 }
 
-void BM_ComputeSmoothing(benchmark::State& s) { runFrames<ComputeEffectRunner>(s, "compute_smoothing", smoothingOnly()); }
-void BM_FragmentSmoothing(benchmark::State& s) { runFrames<FragmentEffectRunner>(s, "fragment_smoothing", smoothingOnly()); }
-void BM_ProcessorSmoothing(benchmark::State& s) { runFrames<CpuEffectRunner>(s, "processor_smoothing", smoothingOnly()); }
-void BM_ComputeAll(benchmark::State& s) { runFrames<ComputeEffectRunner>(s, "compute_all", allEffects()); }
-void BM_FragmentAll(benchmark::State& s) { runFrames<FragmentEffectRunner>(s, "fragment_all", allEffects()); }
-void BM_ProcessorAll(benchmark::State& s) { runFrames<CpuEffectRunner>(s, "processor_all", allEffects()); }
+void BM_ComputeSmoothing(benchmark::State& s)
+{
+    runFrames<ComputeEffectRunner>(s, "compute_smoothing", smoothingOnly());
+}
+void BM_FragmentSmoothing(benchmark::State& s)
+{
+    runFrames<FragmentEffectRunner>(s, "fragment_smoothing", smoothingOnly());
+}
+void BM_ProcessorSmoothing(benchmark::State& s)
+{
+    runFrames<CpuEffectRunner>(s, "processor_smoothing", smoothingOnly());
+}
+void BM_ComputeAll(benchmark::State& s)
+{
+    runFrames<ComputeEffectRunner>(s, "compute_all", allEffects());
+}
+void BM_FragmentAll(benchmark::State& s)
+{
+    runFrames<FragmentEffectRunner>(s, "fragment_all", allEffects());
+}
+void BM_ProcessorAll(benchmark::State& s)
+{
+    runFrames<CpuEffectRunner>(s, "processor_all", allEffects());
+}
 
 // OpenCV first: the others report their ratio to it.
 BENCHMARK(BM_OpenCvBilateral)->Unit(benchmark::kMillisecond)->UseRealTime();

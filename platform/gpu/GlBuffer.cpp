@@ -33,7 +33,7 @@ void GlBuffer::copyFrom(const GlBuffer& source)
     gl_.BindBuffer(GL_COPY_READ_BUFFER, source.buffer_);
     gl_.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
     gl_.CopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0,
-                          static_cast<GLsizeiptr>(bytes_ < source.bytes_ ? bytes_ : source.bytes_));
+        static_cast<GLsizeiptr>(bytes_ < source.bytes_ ? bytes_ : source.bytes_));
 }
 
 void GlBuffer::bindStorage(GLuint index) const

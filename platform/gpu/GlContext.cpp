@@ -77,15 +77,11 @@ EGLDisplay processDisplay()
 
 EGLContext makeContext(EGLDisplay display, EGLConfig config, GlVersion version, bool robust)
 {
-    std::vector<EGLint> attributes{EGL_CONTEXT_MAJOR_VERSION,
-                                   version.major,
-                                   EGL_CONTEXT_MINOR_VERSION,
-                                   version.minor,
-                                   EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                   EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
+    std::vector<EGLint> attributes {EGL_CONTEXT_MAJOR_VERSION, version.major, EGL_CONTEXT_MINOR_VERSION, version.minor,
+        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
     if (robust) {
-        attributes.insert(attributes.end(),
-                          {EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET});
+        attributes.insert(
+            attributes.end(), {EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET});
     }
     attributes.push_back(EGL_NONE);
     return eglCreateContext(display, config, EGL_NO_CONTEXT, attributes.data());
@@ -160,7 +156,7 @@ bool GlContext::isLost()
     if (simulatedLoss_.exchange(false)) {
         lost_ = true;
     }
-    if (!lost_ && robust_ && gl_.GetGraphicsResetStatus && version_ >= GlVersion{4, 5}) {
+    if (!lost_ && robust_ && gl_.GetGraphicsResetStatus && version_ >= GlVersion {4, 5}) {
         lost_ = gl_.GetGraphicsResetStatus() != GL_NO_ERROR;
     }
     return lost_;

@@ -61,7 +61,7 @@ private:
     GlVersion version_;
     bool robust_ = false;
     bool lost_ = false;
-    std::atomic<bool> simulatedLoss_{false};
+    std::atomic<bool> simulatedLoss_ {false};
 };
 
 } // namespace ov::gpu

@@ -7,8 +7,8 @@ namespace ov::gpu {
 bool GlFunctions::load()
 {
     bool complete = true;
-#define OV_GL_REQUIRED(type, name)                                                                                   \
-    name = reinterpret_cast<type>(eglGetProcAddress("gl" #name));                                                  \
+#define OV_GL_REQUIRED(type, name)                                                                                     \
+    name = reinterpret_cast<type>(eglGetProcAddress("gl" #name));                                                      \
     complete = complete && name != nullptr;
 #define OV_GL_OPTIONAL(type, name) name = reinterpret_cast<type>(eglGetProcAddress("gl" #name));
     OV_GL_FUNCTIONS(OV_GL_REQUIRED)

@@ -86,8 +86,7 @@ bool ComputeEffectRunner::startContext()
     GlContext::Scope scope(*context_);
     program_ = std::make_unique<GlProgram>(context_->gl());
     const bool built = program_->build({{GL_COMPUTE_SHADER,
-                                         {":/effects/compute_head.glsl", ":/effects/effect_math.glsl",
-                                          ":/effects/compute_main.glsl"}}});
+        {":/effects/compute_head.glsl", ":/effects/effect_math.glsl", ":/effects/compute_main.glsl"}}});
     if (!built) {
         std::fprintf(stderr, "effect compute program: %s\n", program_->error().c_str());
         program_.reset();
@@ -158,7 +157,7 @@ void ComputeEffectRunner::writeFrame(const EffectFrame& frame)
     buffers_->rows.resize(static_cast<size_t>(width_) * height_);
     for (int y = 0; y < height_; ++y) {
         std::memcpy(buffers_->rows.data() + static_cast<size_t>(y) * width_,
-                    frame.pixels + static_cast<size_t>(y) * frame.stride, rowBytes);
+            frame.pixels + static_cast<size_t>(y) * frame.stride, rowBytes);
     }
     buffers_->frame.write(buffers_->rows.data(), rowBytes * height_);
 }
@@ -174,12 +173,12 @@ void ComputeEffectRunner::readFrame(const EffectFrame& frame)
     buffers_->out.read(buffers_->rows.data(), rowBytes * height_);
     for (int y = 0; y < height_; ++y) {
         std::memcpy(frame.pixels + static_cast<size_t>(y) * frame.stride,
-                    buffers_->rows.data() + static_cast<size_t>(y) * width_, rowBytes);
+            buffers_->rows.data() + static_cast<size_t>(y) * width_, rowBytes);
     }
 }
 
-EffectRunner::Result ComputeEffectRunner::run(const EffectFrame& frame, const EffectParams& params,
-                                              const EffectKeys& keys)
+EffectRunner::Result ComputeEffectRunner::run(
+    const EffectFrame& frame, const EffectParams& params, const EffectKeys& keys)
 {
     if (!ready_ || frame.width != width_ || frame.height != height_) {
         return Result::Unchanged;

@@ -13,7 +13,7 @@
 // next, and reads the last output back into the frame. Needs OpenGL 4.3.
 class ComputeEffectRunner : public EffectRunner {
 public:
-    static constexpr ov::gpu::GlVersion kVersion{4, 3};
+    static constexpr ov::gpu::GlVersion kVersion {4, 3};
 
     // `ceiling` is the highest OpenGL version this runner may ask for.
     explicit ComputeEffectRunner(ov::gpu::GlVersion ceiling = {99, 0});

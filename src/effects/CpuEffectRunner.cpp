@@ -35,14 +35,14 @@ EffectRunner::Result CpuEffectRunner::run(const EffectFrame& frame, const Effect
     }
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_; ++y) {
-        std::memcpy(frame_.data() + static_cast<size_t>(y) * width_, frame.pixels + static_cast<size_t>(y) * frame.stride,
-                    rowBytes);
+        std::memcpy(frame_.data() + static_cast<size_t>(y) * width_,
+            frame.pixels + static_cast<size_t>(y) * frame.stride, rowBytes);
     }
-    EffectReference::Inputs inputs{width_, height_, background_.data(), filter_.data(), params, keys};
+    EffectReference::Inputs inputs {width_, height_, background_.data(), filter_.data(), params, keys};
     EffectReference::run(frame_, inputs, plan(params, kind()));
     for (int y = 0; y < height_; ++y) {
-        std::memcpy(frame.pixels + static_cast<size_t>(y) * frame.stride, frame_.data() + static_cast<size_t>(y) * width_,
-                    rowBytes);
+        std::memcpy(frame.pixels + static_cast<size_t>(y) * frame.stride,
+            frame_.data() + static_cast<size_t>(y) * width_, rowBytes);
     }
     return Result::Processed;
 }

@@ -9,6 +9,6 @@ EffectKeys EffectKeys::fromColour(int red, int green, int blue, int alpha)
     EffectKeys keys;
     keys.colorKey = {r, g, b, a};
     keys.chromaKey = {-0.100644f * r - 0.338572f * g + 0.439216f * b + 0.501961f * a,
-                      0.439216f * r - 0.398942f * g - 0.040274f * b + 0.501961f * a};
+        0.439216f * r - 0.398942f * g - 0.040274f * b + 0.501961f * a};
     return keys;
 }

@@ -30,8 +30,8 @@ struct EffectParams {
         FlagCount
     };
 
-    std::array<float, ValueCount> values{};
-    std::array<uint8_t, FlagCount> flags{};
+    std::array<float, ValueCount> values {};
+    std::array<uint8_t, FlagCount> flags {};
 
     float operator[](Value v) const { return values[v]; }
     bool flag(Flag f) const { return flags[f] != 0; }

@@ -11,7 +11,7 @@ std::vector<uint32_t> packRows(const EffectPicture& picture)
     std::vector<uint32_t> packed(static_cast<size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y) {
         std::memcpy(packed.data() + static_cast<size_t>(y) * picture.width,
-                    picture.pixels + static_cast<size_t>(y) * picture.stride, static_cast<size_t>(picture.width) * 4);
+            picture.pixels + static_cast<size_t>(y) * picture.stride, static_cast<size_t>(picture.width) * 4);
     }
     return packed;
 }
@@ -67,14 +67,14 @@ std::vector<uint32_t> EffectPass::fitToFrame(const EffectPicture& picture) const
 
 void EffectPass::uploadFilter()
 {
-    const EffectPicture source{reinterpret_cast<const uint8_t*>(filterSource_.data()), filterWidth_, filterHeight_,
-                               filterWidth_ * 4};
+    const EffectPicture source {
+        reinterpret_cast<const uint8_t*>(filterSource_.data()), filterWidth_, filterHeight_, filterWidth_ * 4};
     runner_->uploadFilter(fitToFrame(source).data());
     filterPending_ = false;
 }
 
-bool EffectPass::process(uint8_t* bgra, int width, int height, int stride, const EffectParams& params,
-                         const EffectPicture* background)
+bool EffectPass::process(
+    uint8_t* bgra, int width, int height, int stride, const EffectParams& params, const EffectPicture* background)
 {
     if (!bgra || width <= 0 || height <= 0) {
         return false;
@@ -96,6 +96,6 @@ bool EffectPass::process(uint8_t* bgra, int width, int height, int stride, const
     if (filterPending_) {
         uploadFilter();
     }
-    const EffectFrame frame{bgra, width, height, stride};
+    const EffectFrame frame {bgra, width, height, stride};
     return runner_->run(frame, params, keys_) != EffectRunner::Result::Unchanged;
 }

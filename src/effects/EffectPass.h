@@ -58,7 +58,7 @@ public:
     // could be set up for its size); a lost graphics context gives a frame of
     // zero bytes and true.
     bool process(uint8_t* bgra, int width, int height, int stride, const EffectParams& params,
-                 const EffectPicture* background = nullptr);
+        const EffectPicture* background = nullptr);
 
     EffectRunner& runner() { return *runner_; }
 

@@ -20,10 +20,22 @@ struct Colour {
     float b = 0;
 };
 
-Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Colour operator-(Colour a, Colour b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-Colour operator*(Colour a, float s) { return {a.r * s, a.g * s, a.b * s}; }
-Colour operator*(float s, Colour a) { return a * s; }
+Colour operator+(Colour a, Colour b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Colour operator-(Colour a, Colour b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+Colour operator*(Colour a, float s)
+{
+    return {a.r * s, a.g * s, a.b * s};
+}
+Colour operator*(float s, Colour a)
+{
+    return a * s;
+}
 
 float clamp01(float x)
 {
@@ -43,7 +55,7 @@ Colour mix(Colour a, Colour b, float t)
 Colour unpack(uint32_t word)
 {
     return {static_cast<float>((word >> 16) & 0xFF) / 255.0f, static_cast<float>((word >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(word & 0xFF) / 255.0f};
+        static_cast<float>(word & 0xFF) / 255.0f};
 }
 
 int toLevel(float x)
@@ -162,7 +174,7 @@ Colour hueLightnessSaturation(Colour c, float H, float L, float S)
     const float green = Y - (0.3f / 0.59f) * U - (0.11f / 0.59f) * V;
     const float blue = Y + V;
     return {std::clamp(red, 0.0f, 255.0f) / 255.0f, std::clamp(green, 0.0f, 255.0f) / 255.0f,
-            std::clamp(blue, 0.0f, 255.0f) / 255.0f};
+        std::clamp(blue, 0.0f, 255.0f) / 255.0f};
 }
 
 float filterChannel(float x, float f)
@@ -211,13 +223,13 @@ Colour colourKey(const Picture& frame, const Picture& back, int x, int y, Colour
     const float spill = power15(clamp01(base / p[EffectParams::ReduceFlow]));
     const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
     const float g = clamp01(grey);
-    c = Colour{g, g, g} * (1.0f - spill) + c * spill;
+    c = Colour {g, g, g} * (1.0f - spill) + c * spill;
     const float alpha = full * (1.0f - p[EffectParams::Blend]);
     return back.at(x, y) * (1.0f - alpha) + c * alpha;
 }
 
-Colour colourPixel(const Picture& frame, const Picture& back, const Picture& filter, int x, int y,
-                   const EffectReference::Inputs& in)
+Colour colourPixel(
+    const Picture& frame, const Picture& back, const Picture& filter, int x, int y, const EffectReference::Inputs& in)
 {
     const EffectParams& p = in.params;
     Colour c = frame.at(x, y);
@@ -229,7 +241,7 @@ Colour colourPixel(const Picture& frame, const Picture& back, const Picture& fil
         c = {0.5f + (c.r - 0.5f) * k, 0.5f + (c.g - 0.5f) * k, 0.5f + (c.b - 0.5f) * k};
     }
     if (p[EffectParams::Cyan] != 0 || p[EffectParams::Magenta] != 0 || p[EffectParams::Yellow] != 0) {
-        c = clamp01(c + Colour{p[EffectParams::Cyan], p[EffectParams::Magenta], p[EffectParams::Yellow]});
+        c = clamp01(c + Colour {p[EffectParams::Cyan], p[EffectParams::Magenta], p[EffectParams::Yellow]});
     }
     if (p.flag(EffectParams::IsFilter)) {
         const Colour f = filter.at(x, y);
@@ -260,8 +272,8 @@ Colour bilateralPixel(const Picture& frame, int x, int y, float sigma)
         for (int i = -2; i <= 2; ++i) {
             const Colour q = frame.at(x + i, y + j);
             const Colour dq = q - c;
-            const float w = std::exp(-0.5f * (dq.r * dq.r + dq.g * dq.g + dq.b * dq.b) / 0.01f)
-                * kernel[i + 2] * kernel[j + 2];
+            const float w
+                = std::exp(-0.5f * (dq.r * dq.r + dq.g * dq.g + dq.b * dq.b) / 0.01f) * kernel[i + 2] * kernel[j + 2];
             sum = sum + w * q;
             weights += w;
         }

@@ -39,10 +39,10 @@ std::unique_ptr<EffectRunner> chooseEffectRunner(const EffectRunnerOptions& opti
             continue;
         }
         if (runner->kind() == EffectRunnerKind::Cpu) {
-            static std::atomic<bool> logged{false};
+            static std::atomic<bool> logged {false};
             if (!logged.exchange(true)) {
                 OV_LOG(ov::logger::kFailure, "src\\effectpass", __LINE__,
-                       " no OpenGL context for the effect pass, effects run on the processor");
+                    " no OpenGL context for the effect pass, effects run on the processor");
             }
         }
         return runner;

@@ -9,7 +9,7 @@
 struct EffectRunnerOptions {
     // The highest OpenGL version the runners may use; below 4.3 the compute
     // runner cannot start, below 3.3 neither graphics runner can.
-    ov::gpu::GlVersion glCeiling{99, 0};
+    ov::gpu::GlVersion glCeiling {99, 0};
 };
 
 // The first runner, in rank order compute, fragment, processor, that can be

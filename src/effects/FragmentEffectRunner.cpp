@@ -85,11 +85,10 @@ bool FragmentEffectRunner::startDevice()
     device_ = std::make_unique<Device>(gl);
     for (EffectStep step : {EffectStep::Stretch, EffectStep::Colour, EffectStep::Bilateral, EffectStep::Sharpen}) {
         auto program = std::make_unique<GlProgram>(gl);
-        const bool built = program->build(
-            {{GL_VERTEX_SHADER, {":/effects/fragment_vertex.glsl"}},
-             {GL_FRAGMENT_SHADER,
-              {":/effects/fragment_head.glsl", ":/effects/effect_math.glsl", ":/effects/fragment_tail.glsl",
-               passResource(step)}}});
+        const bool built = program->build({{GL_VERTEX_SHADER, {":/effects/fragment_vertex.glsl"}},
+            {GL_FRAGMENT_SHADER,
+                {":/effects/fragment_head.glsl", ":/effects/effect_math.glsl", ":/effects/fragment_tail.glsl",
+                    passResource(step)}}});
         if (!built) {
             std::fprintf(stderr, "effect fragment program: %s\n", program->error().c_str());
             return false;
@@ -114,8 +113,7 @@ bool FragmentEffectRunner::makeTextures()
     }
     Device& d = *device_;
     // Errors left by an earlier failed set-up must not fail this one.
-    while (d.gl.GetError() != GL_NO_ERROR) {
-    }
+    while (d.gl.GetError() != GL_NO_ERROR) { }
     d.targets = {};
     d.source = std::make_unique<GlTexture>(d.gl, width_, height_);
     d.background = std::make_unique<GlTexture>(d.gl, width_, height_);
@@ -183,8 +181,8 @@ EffectRunner::Result FragmentEffectRunner::blacken(const EffectFrame& frame)
     return Result::Blackened;
 }
 
-EffectRunner::Result FragmentEffectRunner::run(const EffectFrame& frame, const EffectParams& params,
-                                               const EffectKeys& keys)
+EffectRunner::Result FragmentEffectRunner::run(
+    const EffectFrame& frame, const EffectParams& params, const EffectKeys& keys)
 {
     if (!ready_ || frame.width != width_ || frame.height != height_) {
         return Result::Unchanged;
@@ -238,8 +236,8 @@ void FragmentEffectRunner::render(const EffectFrame& frame, const EffectParams& 
             const GLint flags[3] = {params.flags[0], params.flags[1], params.flags[2]};
             gl.Uniform1iv(program.uniform("BackGround"), 3, flags);
             gl.Uniform2f(program.uniform("chromaKey"), keys.chromaKey[0], keys.chromaKey[1]);
-            gl.Uniform4f(program.uniform("colorKey"), keys.colorKey[0], keys.colorKey[1], keys.colorKey[2],
-                         keys.colorKey[3]);
+            gl.Uniform4f(
+                program.uniform("colorKey"), keys.colorKey[0], keys.colorKey[1], keys.colorKey[2], keys.colorKey[3]);
             break;
         }
         case EffectStep::Bilateral:

@@ -14,7 +14,7 @@
 // frame makes the context and everything in it anew.
 class FragmentEffectRunner : public EffectRunner {
 public:
-    static constexpr ov::gpu::GlVersion kVersion{3, 3};
+    static constexpr ov::gpu::GlVersion kVersion {3, 3};
 
     explicit FragmentEffectRunner(ov::gpu::GlVersion ceiling = {99, 0});
     ~FragmentEffectRunner() override;

@@ -12,7 +12,7 @@ std::array<int, 2> firstDirectionFrom(int degree)
 {
     const long double boundary = degree * 3.14159265L / 180.0L;
     const long double cotangent = std::cos(boundary) / std::sin(boundary);
-    std::array<int, 2> best{0, 0};
+    std::array<int, 2> best {0, 0};
     bool found = false;
     for (int y = 1; y <= HueBoundaries::kMaxU; ++y) {
         const long double limit = std::floor(y * cotangent);
@@ -35,7 +35,7 @@ std::array<int, 2> firstDirectionFrom(int degree)
 const std::array<std::array<int, 2>, 181>& HueBoundaries::directions()
 {
     static const std::array<std::array<int, 2>, 181> table = [] {
-        std::array<std::array<int, 2>, 181> t{};
+        std::array<std::array<int, 2>, 181> t {};
         t[0] = {1, 0};
         t[180] = {-1, 0};
         for (int k = 1; k < 180; ++k) {
@@ -49,7 +49,7 @@ const std::array<std::array<int, 2>, 181>& HueBoundaries::directions()
 const std::array<int, 364>& HueBoundaries::packed()
 {
     static const std::array<int, 364> table = [] {
-        std::array<int, 364> t{};
+        std::array<int, 364> t {};
         const auto& d = directions();
         for (int k = 0; k < 181; ++k) {
             t[2 * k] = d[k][0];

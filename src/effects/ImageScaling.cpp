@@ -21,15 +21,14 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 } // namespace
 
-void ImageScaling::scaleBilinear(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
-                                 int targetWidth, int targetHeight)
+void ImageScaling::scaleBilinear(
+    const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target, int targetWidth, int targetHeight)
 {
-    scaleWindow(source, sourceWidth, sourceHeight, targetWidth, targetHeight, 0, 0, target, targetWidth,
-                targetHeight);
+    scaleWindow(source, sourceWidth, sourceHeight, targetWidth, targetHeight, 0, 0, target, targetWidth, targetHeight);
 }
 
 void ImageScaling::scaleWindow(const uint32_t* source, int sourceWidth, int sourceHeight, int scaledWidth,
-                               int scaledHeight, int left, int top, uint32_t* target, int width, int height)
+    int scaledHeight, int left, int top, uint32_t* target, int width, int height)
 {
     if (sourceWidth <= 0 || sourceHeight <= 0 || scaledWidth <= 0 || scaledHeight <= 0) {
         return;
@@ -66,8 +65,8 @@ void ImageScaling::scaleWindow(const uint32_t* source, int sourceWidth, int sour
     }
 }
 
-std::vector<uint32_t> ImageScaling::scaleToCover(const uint32_t* source, int sourceWidth, int sourceHeight, int width,
-                                                 int height)
+std::vector<uint32_t> ImageScaling::scaleToCover(
+    const uint32_t* source, int sourceWidth, int sourceHeight, int width, int height)
 {
     std::vector<uint32_t> result(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), kOpaqueBlack);
     if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) {
@@ -92,15 +91,15 @@ std::vector<uint32_t> ImageScaling::scaleToCover(const uint32_t* source, int sou
         return result;
     }
     if (columns == width) {
-        scaleWindow(source, sourceWidth, sourceHeight, scaledWidth, scaledHeight, left, top, result.data(), width,
-                    rows);
+        scaleWindow(
+            source, sourceWidth, sourceHeight, scaledWidth, scaledHeight, left, top, result.data(), width, rows);
         return result;
     }
     std::vector<uint32_t> window(static_cast<size_t>(columns) * rows);
     scaleWindow(source, sourceWidth, sourceHeight, scaledWidth, scaledHeight, left, top, window.data(), columns, rows);
     for (int y = 0; y < rows; ++y) {
         std::memcpy(result.data() + static_cast<size_t>(y) * width, window.data() + static_cast<size_t>(y) * columns,
-                    static_cast<size_t>(columns) * 4);
+            static_cast<size_t>(columns) * 4);
     }
     return result;
 }

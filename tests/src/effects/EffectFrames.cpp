@@ -47,8 +47,8 @@ std::vector<uint32_t> camera(int width, int height, uint32_t seed)
             const bool greyBlock = x < width / 4 && y < height / 4;
             const bool saturatedBlock = x < width / 4 && y > height * 3 / 4;
             if (keyBlock) {
-                pixels[static_cast<size_t>(y) * width + x] = rgb(std::clamp(n / 4, 0, 255), 255 + std::min(n / 4, 0),
-                                                                 std::clamp(-n / 4, 0, 255));
+                pixels[static_cast<size_t>(y) * width + x]
+                    = rgb(std::clamp(n / 4, 0, 255), 255 + std::min(n / 4, 0), std::clamp(-n / 4, 0, 255));
             } else if (greyBlock) {
                 pixels[static_cast<size_t>(y) * width + x] = rgb(r, r, r);
             } else if (saturatedBlock) {
@@ -68,9 +68,8 @@ std::vector<uint32_t> backdrop(int width, int height, int phase)
         for (int x = 0; x < width; ++x) {
             const double t = (x + phase) * 0.05;
             const double u = (y - phase) * 0.07;
-            pixels[static_cast<size_t>(y) * width + x]
-                = rgb(static_cast<int>(127.5 + 127.5 * std::sin(t)), static_cast<int>(127.5 + 127.5 * std::cos(u)),
-                      static_cast<int>(127.5 + 127.5 * std::sin(t + u)));
+            pixels[static_cast<size_t>(y) * width + x] = rgb(static_cast<int>(127.5 + 127.5 * std::sin(t)),
+                static_cast<int>(127.5 + 127.5 * std::cos(u)), static_cast<int>(127.5 + 127.5 * std::sin(t + u)));
         }
     }
     return pixels;
@@ -81,7 +80,7 @@ int maxChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint3
     int worst = a.size() == b.size() ? 0 : 255;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         worst = std::max({worst, std::abs(red(a[i]) - red(b[i])), std::abs(green(a[i]) - green(b[i])),
-                          std::abs(blue(a[i]) - blue(b[i]))});
+            std::abs(blue(a[i]) - blue(b[i]))});
     }
     return worst;
 }

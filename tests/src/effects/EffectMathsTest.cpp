@@ -35,12 +35,12 @@ TEST(EffectParams, FilledFromPipelineValuesInOrder)
     s.mat = true;
     s.blendPresent = true;
     const EffectParams p = fillEffectParams(s);
-    const std::array<float, 14> expected{180, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.001f, 0.5f, 0.001f, 0.001f, 0.6f,
-                                         0.25f, 1.6f, 2};
+    const std::array<float, 14> expected {
+        180, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.001f, 0.5f, 0.001f, 0.001f, 0.6f, 0.25f, 1.6f, 2};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_FLOAT_EQ(p.values[i], expected[i]) << "element " << i;
     }
-    EXPECT_EQ(p.flags, (std::array<uint8_t, 3>{0, 1, 1}));
+    EXPECT_EQ(p.flags, (std::array<uint8_t, 3> {0, 1, 1}));
 }
 
 TEST(EffectKeys, ChromaOfKeyColourByStudioRangeMatrix)
@@ -61,8 +61,8 @@ TEST(EffectHue, DegreesAreTheExactAngleTruncated)
     struct Exact {
         int r, g, b, degrees;
     };
-    for (const Exact& e : {Exact{200, 10, 200, 45}, Exact{10, 200, 10, 225}, Exact{100, 100, 100, 0},
-                           Exact{11, 0, 70, 0}, Exact{59, 70, 0, 180}}) {
+    for (const Exact& e : {Exact {200, 10, 200, 45}, Exact {10, 200, 10, 225}, Exact {100, 100, 100, 0},
+             Exact {11, 0, 70, 0}, Exact {59, 70, 0, 180}}) {
         EXPECT_EQ(EffectReference::hueDegrees(e.r, e.g, e.b), e.degrees) << e.r << "," << e.g << "," << e.b;
     }
     std::mt19937 random(11);
@@ -87,11 +87,11 @@ TEST(EffectHue, DegreesAreTheExactAngleTruncated)
     EXPECT_GT(checked, 190000);
 }
 
-std::vector<uint32_t> runColour(const std::vector<uint32_t>& frame, int w, int h, const EffectParams& params,
-                                const uint32_t* back = nullptr)
+std::vector<uint32_t> runColour(
+    const std::vector<uint32_t>& frame, int w, int h, const EffectParams& params, const uint32_t* back = nullptr)
 {
     std::vector<uint32_t> out = frame;
-    EffectReference::Inputs in{w, h, back, nullptr, params, EffectKeys::fromColour(0, 255, 0, 255)};
+    EffectReference::Inputs in {w, h, back, nullptr, params, EffectKeys::fromColour(0, 255, 0, 255)};
     EffectReference::run(out, in, {EffectStep::Colour});
     return out;
 }
@@ -197,7 +197,8 @@ TEST(EffectPlan, PassesRunAsEachRunnerDecides)
     using S = EffectStep;
     const PlanCase cases[] = {
         {0, 0, 0, {S::Colour}, {S::Stretch, S::Colour}},
-        {0.3f, 1, 1, {S::Stretch, S::Colour, S::Bilateral, S::Sharpen}, {S::Stretch, S::Colour, S::Bilateral, S::Sharpen}},
+        {0.3f, 1, 1, {S::Stretch, S::Colour, S::Bilateral, S::Sharpen},
+            {S::Stretch, S::Colour, S::Bilateral, S::Sharpen}},
         {-0.3f, -1, -1, {S::Colour, S::Bilateral, S::Sharpen}, {S::Stretch, S::Colour}},
         {0, 0, 0.5f, {S::Colour, S::Sharpen}, {S::Stretch, S::Colour, S::Sharpen}},
     };
@@ -230,7 +231,7 @@ TEST(ImageScaling, CoverCropsTheLongSideEvenly)
     struct Size {
         int sw, sh, w, h;
     };
-    for (const Size s : {Size{30, 40, 64, 36}, Size{64, 20, 30, 30}, Size{16, 9, 32, 18}}) {
+    for (const Size s : {Size {30, 40, 64, 36}, Size {64, 20, 30, 30}, Size {16, 9, 32, 18}}) {
         const std::vector<uint32_t> source = pattern(s.sw, s.sh);
         int scaledW = s.w;
         int scaledH = s.h;
@@ -246,8 +247,8 @@ TEST(ImageScaling, CoverCropsTheLongSideEvenly)
         std::vector<uint32_t> expected(static_cast<size_t>(s.w) * s.h);
         for (int y = 0; y < s.h; ++y) {
             for (int x = 0; x < s.w; ++x) {
-                expected[static_cast<size_t>(y) * s.w + x] = whole[static_cast<size_t>(y + (scaledH - s.h) / 2) * scaledW
-                                                                   + x + (scaledW - s.w) / 2];
+                expected[static_cast<size_t>(y) * s.w + x]
+                    = whole[static_cast<size_t>(y + (scaledH - s.h) / 2) * scaledW + x + (scaledW - s.w) / 2];
             }
         }
         EXPECT_EQ(ImageScaling::scaleToCover(source.data(), s.sw, s.sh, s.w, s.h), expected)

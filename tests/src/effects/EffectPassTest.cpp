@@ -23,7 +23,7 @@ void PrintTo(const ChoiceCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class EffectRunnerChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+class EffectRunnerChoiceTest : public testing::TestWithParam<ChoiceCase> { };
 
 // Compute when OpenGL 4.3 can be had, fragment when only 3.3 can, the
 // processor when there is no OpenGL; the state callback says "fragment runner"
@@ -31,14 +31,14 @@ class EffectRunnerChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 TEST_P(EffectRunnerChoiceTest, PicksRunnerAndReportsStateOnce)
 {
     const ChoiceCase& c = GetParam();
-    EffectPass pass(EffectRunnerOptions{c.ceiling});
+    EffectPass pass(EffectRunnerOptions {c.ceiling});
     EXPECT_EQ(pass.runnerKind(), c.expected);
 
     std::vector<bool> reports;
     pass.setStateCallback([&reports](std::shared_ptr<bool> state) { reports.push_back(*state); });
     pass.reportFirstFrame();
     pass.reportFirstFrame();
-    EXPECT_EQ(reports, std::vector<bool>{c.reported});
+    EXPECT_EQ(reports, std::vector<bool> {c.reported});
 
     // Whatever the runner, the effects apply.
     std::vector<uint32_t> frame = camera(40, 30, 1);
@@ -50,21 +50,21 @@ TEST_P(EffectRunnerChoiceTest, PicksRunnerAndReportsStateOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ceilings, EffectRunnerChoiceTest,
-                         testing::Values(ChoiceCase{"Gl45", {4, 5}, EffectRunnerKind::Compute, false},
-                                         ChoiceCase{"Gl33", {3, 3}, EffectRunnerKind::Fragment, true},
-                                         ChoiceCase{"NoGl", {0, 0}, EffectRunnerKind::Cpu, false}),
-                         [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+    testing::Values(ChoiceCase {"Gl45", {4, 5}, EffectRunnerKind::Compute, false},
+        ChoiceCase {"Gl33", {3, 3}, EffectRunnerKind::Fragment, true},
+        ChoiceCase {"NoGl", {0, 0}, EffectRunnerKind::Cpu, false}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST(EffectPass, LostContextGivesBlackFrameThenRecovers)
 {
-    EffectPass pass(EffectRunnerOptions{{3, 3}});
+    EffectPass pass(EffectRunnerOptions {{3, 3}});
     ASSERT_EQ(pass.runnerKind(), EffectRunnerKind::Fragment);
     pass.setKeyColour(0, 255, 0, 255);
     const int w = 48;
     const int h = 32;
     const std::vector<uint32_t> input = camera(w, h, 3);
     const std::vector<uint32_t> back = backdrop(w, h, 5);
-    const EffectPicture background{reinterpret_cast<const uint8_t*>(back.data()), w, h, w * 4};
+    const EffectPicture background {reinterpret_cast<const uint8_t*>(back.data()), w, h, w * 4};
     EffectSettings settings;
     settings.mat = true;
     settings.backgroundPresent = true;
@@ -92,7 +92,7 @@ TEST(EffectPass, LostContextGivesBlackFrameThenRecovers)
 // runner output that nothing wrote); the next size that works is processed.
 TEST(EffectPass, FailedSetupPassesFrameThrough)
 {
-    EffectPass pass(EffectRunnerOptions{{3, 3}});
+    EffectPass pass(EffectRunnerOptions {{3, 3}});
     ASSERT_EQ(pass.runnerKind(), EffectRunnerKind::Fragment);
     EffectParams params;
     params.values[EffectParams::Contrast] = 0.5f;
@@ -116,14 +116,14 @@ TEST(EffectPass, BackgroundOfOtherSizeCoversFrame)
     const int w = 64;
     const int h = 36;
     std::vector<uint32_t> back(20 * 50, rgb(200, 10, 10));
-    const EffectPicture background{reinterpret_cast<const uint8_t*>(back.data()), 20, 50, 80};
+    const EffectPicture background {reinterpret_cast<const uint8_t*>(back.data()), 20, 50, 80};
     EffectSettings settings;
     settings.mat = true;
     settings.backgroundPresent = true;
     settings.blend = 1000; // nothing of the frame shows
     std::vector<uint32_t> frame = camera(w, h, 5);
-    ASSERT_TRUE(pass.process(reinterpret_cast<uint8_t*>(frame.data()), w, h, w * 4, fillEffectParams(settings),
-                             &background));
+    ASSERT_TRUE(
+        pass.process(reinterpret_cast<uint8_t*>(frame.data()), w, h, w * 4, fillEffectParams(settings), &background));
     EXPECT_EQ(frame, std::vector<uint32_t>(frame.size(), rgb(200, 10, 10)));
 }
 

@@ -28,51 +28,56 @@ const EffectCase kCases[] = {
     {"lightness_down", [](EffectSettings& s) { s.lightness = -0.6f; }},
     {"saturation", [](EffectSettings& s) { s.saturation = 0.7f; }},
     {"contrast", [](EffectSettings& s) { s.contrast = 0.35f; }},
-    {"cyan_magenta_yellow", [](EffectSettings& s) {
-         s.cyan = 40.0f / 200;
-         s.magenta = -30.0f / 200;
-         s.yellow = 55.0f / 200;
-     }},
+    {"cyan_magenta_yellow",
+        [](EffectSettings& s) {
+            s.cyan = 40.0f / 200;
+            s.magenta = -30.0f / 200;
+            s.yellow = 55.0f / 200;
+        }},
     {"skin_smoothing", [](EffectSettings& s) { s.dermaB = 60.0f / 75 * 2; }},
     {"sharpening_whole", [](EffectSettings& s) { s.sharpening = 50.0f / 50; }},
     {"sharpening_fraction", [](EffectSettings& s) { s.sharpening = 17.0f / 50; }},
-    {"negative_smoothing_and_sharpening", [](EffectSettings& s) {
-         s.dermaB = -40.0f / 75 * 2;
-         s.sharpening = -20.0f / 50;
-     }},
+    {"negative_smoothing_and_sharpening",
+        [](EffectSettings& s) {
+            s.dermaB = -40.0f / 75 * 2;
+            s.sharpening = -20.0f / 50;
+        }},
     {"stretch", [](EffectSettings& s) { s.stretchRate2 = 40; }},
-    {"colour_key_with_background", [](EffectSettings& s) {
-         s.mat = true;
-         s.backgroundPresent = true;
-         s.similarity = 120;
-         s.blend = 50;
-         s.reduceFlow = 80;
-         s.broderSmooth = 100.0f / 1000;
-     }},
-    {"colour_key_without_background", [](EffectSettings& s) {
-         s.mat = true;
-         s.similarity = 120;
-     }},
+    {"colour_key_with_background",
+        [](EffectSettings& s) {
+            s.mat = true;
+            s.backgroundPresent = true;
+            s.similarity = 120;
+            s.blend = 50;
+            s.reduceFlow = 80;
+            s.broderSmooth = 100.0f / 1000;
+        }},
+    {"colour_key_without_background",
+        [](EffectSettings& s) {
+            s.mat = true;
+            s.similarity = 120;
+        }},
     {"filter", [](EffectSettings& s) { s.blendPresent = true; }},
-    {"all_together", [](EffectSettings& s) {
-         s.hueDegrees = 20.0f / 100 * 360;
-         s.lightness = 0.2f;
-         s.saturation = -0.3f;
-         s.contrast = 0.25f;
-         s.cyan = 0.05f;
-         s.magenta = 0.1f;
-         s.yellow = -0.05f;
-         s.dermaB = 80.0f / 75 * 2;
-         s.sharpening = 30.0f / 50;
-         s.stretchRate2 = 25;
-         s.mat = true;
-         s.backgroundPresent = true;
-         s.similarity = 150;
-         s.blend = 20;
-         s.reduceFlow = 100;
-         s.broderSmooth = 0.08f;
-         s.blendPresent = true;
-     }},
+    {"all_together",
+        [](EffectSettings& s) {
+            s.hueDegrees = 20.0f / 100 * 360;
+            s.lightness = 0.2f;
+            s.saturation = -0.3f;
+            s.contrast = 0.25f;
+            s.cyan = 0.05f;
+            s.magenta = 0.1f;
+            s.yellow = -0.05f;
+            s.dermaB = 80.0f / 75 * 2;
+            s.sharpening = 30.0f / 50;
+            s.stretchRate2 = 25;
+            s.mat = true;
+            s.backgroundPresent = true;
+            s.similarity = 150;
+            s.blend = 20;
+            s.reduceFlow = 100;
+            s.broderSmooth = 0.08f;
+            s.blendPresent = true;
+        }},
 };
 
 std::unique_ptr<EffectRunner> makeRunner(EffectRunnerKind kind)
@@ -100,7 +105,7 @@ EffectParams prefixOf(EffectParams params, const std::vector<EffectStep>& steps,
             break;
         case EffectStep::Colour:
             for (auto v : {EffectParams::Hue, EffectParams::Lightness, EffectParams::Saturation, EffectParams::Cyan,
-                           EffectParams::Magenta, EffectParams::Yellow, EffectParams::Contrast}) {
+                     EffectParams::Magenta, EffectParams::Yellow, EffectParams::Contrast}) {
                 params.values[v] = 0;
             }
             params.flags = {0, 0, 0};
@@ -121,19 +126,19 @@ protected:
     // Runs the runner on a copy of `input` held with padded rows, checks the
     // padding and alpha, and returns the packed result.
     std::vector<uint32_t> runPadded(EffectRunner& runner, const std::vector<uint32_t>& input, int w, int h,
-                                    const EffectParams& params, const EffectKeys& keys)
+        const EffectParams& params, const EffectKeys& keys)
     {
         const int stride = w * 4 + 12;
         std::vector<uint8_t> padded(static_cast<size_t>(stride) * h, 0xAB);
         for (int y = 0; y < h; ++y) {
             std::memcpy(padded.data() + static_cast<size_t>(y) * stride, input.data() + static_cast<size_t>(y) * w,
-                        static_cast<size_t>(w) * 4);
+                static_cast<size_t>(w) * 4);
         }
         EXPECT_EQ(runner.run({padded.data(), w, h, stride}, params, keys), EffectRunner::Result::Processed);
         std::vector<uint32_t> actual(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y) {
             std::memcpy(actual.data() + static_cast<size_t>(y) * w, padded.data() + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(w) * 4);
+                static_cast<size_t>(w) * 4);
             EXPECT_EQ(padded[static_cast<size_t>(y) * stride + w * 4], 0xAB) << "row padding written";
         }
         for (uint32_t pixel : actual) {
@@ -153,7 +158,7 @@ protected:
 TEST_P(EffectRunnerMatchesReference, OnEveryEffect)
 {
     const EffectRunnerKind kind = GetParam();
-    for (const FrameSize size : {FrameSize{97, 61}, FrameSize{320, 180}}) {
+    for (const FrameSize size : {FrameSize {97, 61}, FrameSize {320, 180}}) {
         const int w = size.width;
         const int h = size.height;
         std::unique_ptr<EffectRunner> runner = makeRunner(kind);
@@ -167,17 +172,18 @@ TEST_P(EffectRunnerMatchesReference, OnEveryEffect)
             const std::vector<uint32_t> input = camera(w, h, seed);
             for (const EffectCase& c : kCases) {
                 SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + "x" + std::to_string(h) + " frame "
-                             + std::to_string(seed));
+                    + std::to_string(seed));
                 EffectSettings settings;
                 c.set(settings);
                 const EffectParams params = fillEffectParams(settings);
-                const EffectReference::Inputs inputs{w, h, background.data(), filter.data(), params, keys};
+                const EffectReference::Inputs inputs {w, h, background.data(), filter.data(), params, keys};
                 const std::vector<EffectStep> steps = EffectRunner::plan(params, kind);
 
                 std::vector<uint32_t> previous = input;
                 int workingPasses = 0;
                 for (size_t n = 1; n <= steps.size(); ++n) {
-                    const std::vector<uint32_t> actual = runPadded(*runner, input, w, h, prefixOf(params, steps, n), keys);
+                    const std::vector<uint32_t> actual
+                        = runPadded(*runner, input, w, h, prefixOf(params, steps, n), keys);
                     std::vector<uint32_t> expected = previous;
                     EffectReference::run(expected, inputs, {steps[n - 1]});
                     EXPECT_LE(maxChannelDifference(actual, expected), 1) << "pass " << n;
@@ -199,10 +205,10 @@ TEST_P(EffectRunnerMatchesReference, OnEveryEffect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, EffectRunnerMatchesReference,
-                         testing::Values(EffectRunnerKind::Compute, EffectRunnerKind::Fragment),
-                         [](const testing::TestParamInfo<EffectRunnerKind>& info) {
-                             return info.param == EffectRunnerKind::Compute ? "Compute" : "Fragment";
-                         });
+    testing::Values(EffectRunnerKind::Compute, EffectRunnerKind::Fragment),
+    [](const testing::TestParamInfo<EffectRunnerKind>& info) {
+        return info.param == EffectRunnerKind::Compute ? "Compute" : "Fragment";
+    });
 
 // Negative smoothing and sharpening values run their passes on the compute
 // runner only, so the two runners' frames differ exactly there.
@@ -219,7 +225,7 @@ TEST(EffectRunners, NegativeSmoothingRunsOnComputeOnly)
         std::unique_ptr<EffectRunner> runner = makeRunner(kind);
         ASSERT_TRUE(runner->setup(w, h));
         results[i] = input;
-        runner->run({reinterpret_cast<uint8_t*>(results[i].data()), w, h, w * 4}, params, EffectKeys{});
+        runner->run({reinterpret_cast<uint8_t*>(results[i].data()), w, h, w * 4}, params, EffectKeys {});
         ++i;
     }
     EXPECT_EQ(results[1], input) << "fragment runner: colour pass with nothing to do, no smoothing";
