@@ -6,8 +6,10 @@
 
 FilterModule::State& FilterModule::state()
 {
-    static State s;
-    return s;
+    // Never destroyed: the module's unload step still needs it after the
+    // process's exit handlers have run.
+    static State* s = new State;
+    return *s;
 }
 
 void FilterModule::load()
@@ -19,13 +21,6 @@ void FilterModule::load()
         s.access = std::make_unique<SharedAreaAccess>(*s.section->area(), s.frameLock, s.flagLock);
     else
         OV_LOG(ov::logger::kFailure, "filter\\sorvex", __LINE__, "cannot map the shared frame area");
-}
-
-void FilterModule::unload()
-{
-    State& s = state();
-    s.access.reset();
-    s.section.reset();
 }
 
 SharedAreaAccess* FilterModule::area()

@@ -9,11 +9,10 @@
 
 // What the filter module holds once per process: the mapped shared frame
 // area with this process's frame and flag locks, and the camera name. Set
-// up when the module is loaded, torn down when it is unloaded.
+// up when the module is loaded; released with the module's static objects.
 class FilterModule {
 public:
     static void load();
-    static void unload();
 
     // Null when the shared area could not be mapped.
     static SharedAreaAccess* area();

@@ -47,6 +47,7 @@ void VideoDataProcess::setRtmpResolution(std::int32_t width, std::int32_t height
 }
 
 void VideoDataProcess::useRtmpResolution(bool use) { d->useRtmpResolution(use); }
+void* VideoDataProcess::GetCutoutImgVideoPtr() { return d->cutoutPlayer(); }
 void VideoDataProcess::setLogPostion(std::int32_t corner) { d->setLogPostion(corner); }
 void VideoDataProcess::setCameraDistance(const CameraDistance& distance) { d->setCameraDistance(distance); }
 void VideoDataProcess::setEyesRange(float v) { d->setFaceSettings([v](FaceShaper::Settings& s) { s.eyes = v; }); }

@@ -68,6 +68,8 @@ public:
     void setDefaultResolution(std::int32_t width, std::int32_t height);
     void setRtmpResolution(std::int32_t width, std::int32_t height);
     void useRtmpResolution(bool use);
+    // The background-video player behind the colour key; the pipeline keeps it.
+    void* GetCutoutImgVideoPtr();
     void setLogPostion(std::int32_t corner);
     void setCameraDistance(const CameraDistance& distance);
     void setEyesRange(float v);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kAlpha = 0xFF000000u;
@@ -79,6 +83,95 @@ bool fitsBuffer(int width, int height)
 
 } // namespace
 
+namespace {
+
+// One destination pixel by the rule above, with edge clamping.
+inline std::uint32_t samplePixel(const std::uint8_t* row0, const std::uint8_t* row1, const Tap& r, const Tap& c)
+{
+    const std::uint64_t p00 = spread(load(row0, c.near) | r.nearOutside | c.nearOutside);
+    const std::uint64_t p01 = spread(load(row0, c.far) | r.nearOutside | c.farOutside);
+    const std::uint64_t p10 = spread(load(row1, c.near) | r.farOutside | c.nearOutside);
+    const std::uint64_t p11 = spread(load(row1, c.far) | r.farOutside | c.farOutside);
+    return pack(mix(mix(p00, p01, c.weight), mix(p10, p11, c.weight), r.weight));
+}
+
+#if defined(__SSE2__)
+// The same arithmetic for a pixel whose four neighbours all lie inside: the
+// two neighbours of a row are adjacent in memory, so one 64-bit load brings
+// both, and each 16-bit lane weighs one byte.
+inline std::uint32_t sampleInside(const std::uint8_t* row0, const std::uint8_t* row1, int x0, __m128i columnWeights,
+                                  __m128i rowWeights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0 * 4)), zero);
+    const __m128i bottom2
+        = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0 * 4)), zero);
+    __m128i top = _mm_mullo_epi16(top2, columnWeights);
+    __m128i bottom = _mm_mullo_epi16(bottom2, columnWeights);
+    top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+    bottom = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
+    __m128i both = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bottom), rowWeights);
+    both = _mm_srli_epi16(_mm_add_epi16(both, _mm_srli_si128(both, 8)), 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(both, zero)));
+}
+
+inline __m128i pairWeights(std::uint32_t w)
+{
+    const short a = static_cast<short>(256 - w), b = static_cast<short>(w);
+    return _mm_set_epi16(b, b, b, b, a, a, a, a);
+}
+#endif
+
+} // namespace
+
+namespace {
+
+struct ScaleJob {
+    PictureView src, dst;
+    std::int64_t yr, ey;
+    const Tap* columns;
+    int firstInside, endInside;
+};
+
+// The row loop comes in a VEX-encoded clone too: on processors with wide
+// vector registers, legacy-encoded vector code that runs after a library
+// left their upper halves in use pays a penalty on every instruction.
+__attribute__((target_clones("avx2", "default"))) void scaleRows(const ScaleJob& job)
+{
+    const Tap* const columns = job.columns;
+    const int dw = job.dst.width;
+#if defined(__SSE2__)
+    thread_local std::vector<std::uint64_t> weightTable;
+    if (weightTable.size() < std::size_t(dw) * 2)
+        weightTable.resize(std::max<std::size_t>(dw, FrameOps::kMaxScalerWidth) * 2);
+    std::uint64_t* const weights = weightTable.data();
+    for (int x = job.firstInside; x < job.endInside; ++x)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + 2 * x), pairWeights(columns[x].weight));
+#endif
+    for (int y = 0; y < job.dst.height; ++y) {
+        const Tap r = tapFor(y, job.yr, job.ey, job.src.height);
+        const std::uint8_t* row0 = job.src.row(r.near);
+        const std::uint8_t* row1 = job.src.row(r.far);
+        std::uint8_t* out = job.dst.row(y);
+        int x = 0;
+#if defined(__SSE2__)
+        if (!r.nearOutside && !r.farOutside) {
+            for (; x < job.firstInside; ++x)
+                store(out, x, samplePixel(row0, row1, r, columns[x]));
+            const __m128i rowWeights = pairWeights(r.weight);
+            for (; x < job.endInside; ++x) {
+                const __m128i columnWeights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 2 * x));
+                store(out, x, sampleInside(row0, row1, columns[x].near, columnWeights, rowWeights));
+            }
+        }
+#endif
+        for (; x < dw; ++x)
+            store(out, x, samplePixel(row0, row1, r, columns[x]));
+    }
+}
+
+} // namespace
+
 void FrameOps::scale(const PictureView& src, const PictureView& dst)
 {
     const int sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
@@ -89,29 +182,21 @@ void FrameOps::scale(const PictureView& src, const PictureView& dst)
     const std::int64_t ex = (xr >> 1) - 32768;
     const std::int64_t ey = (yr >> 1) - 32768;
 
-    // One table per thread, grown once: the fits must not allocate per frame.
-    thread_local std::vector<Tap> columns;
-    if (columns.size() < std::size_t(dw))
-        columns.resize(std::max<std::size_t>(dw, kMaxScalerWidth));
-    for (int x = 0; x < dw; ++x)
+    // A table per thread, grown once: the fits must not allocate per frame.
+    thread_local std::vector<Tap> columnTable;
+    if (columnTable.size() < std::size_t(dw))
+        columnTable.resize(std::max<std::size_t>(dw, kMaxScalerWidth));
+    Tap* const columns = columnTable.data();
+    int firstInside = dw, endInside = dw;
+    for (int x = 0; x < dw; ++x) {
         columns[x] = tapFor(x, xr, ex, sw);
-
-    for (int y = 0; y < dh; ++y) {
-        const Tap r = tapFor(y, yr, ey, sh);
-        const std::uint8_t* row0 = src.row(r.near);
-        const std::uint8_t* row1 = src.row(r.far);
-        std::uint8_t* out = dst.row(y);
-        for (int x = 0; x < dw; ++x) {
-            const Tap& c = columns[x];
-            const std::uint64_t p00 = spread(load(row0, c.near) | r.nearOutside | c.nearOutside);
-            const std::uint64_t p01 = spread(load(row0, c.far) | r.nearOutside | c.farOutside);
-            const std::uint64_t p10 = spread(load(row1, c.near) | r.farOutside | c.nearOutside);
-            const std::uint64_t p11 = spread(load(row1, c.far) | r.farOutside | c.farOutside);
-            const std::uint64_t top = mix(p00, p01, c.weight);
-            const std::uint64_t bottom = mix(p10, p11, c.weight);
-            store(out, x, pack(mix(top, bottom, r.weight)));
-        }
+        const bool inside = !columns[x].nearOutside && !columns[x].farOutside;
+        if (inside && firstInside == dw)
+            firstInside = x;
+        if (inside)
+            endInside = x + 1;
     }
+    scaleRows(ScaleJob{src, dst, yr, ey, columns, firstInside, endInside});
 }
 
 void FrameOps::fillOpaqueBlack(const PictureView& dst)
@@ -174,17 +259,24 @@ PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int sr
         return result;
     }
     const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
-    fillOpaqueBlack(result);
+    // Only the bars are painted black: the scaled picture covers the rest.
     if (sourceRatio < targetRatio) {
         const int b = static_cast<int>(double(targetHeight) * srcWidth / srcHeight);
         const PictureView scaled = viewOver(buffers.first, b, targetHeight);
         scale(source, scaled);
+        const int start = (targetWidth - b) / 2;
+        fillOpaqueBlack(PictureView{result.bits, start, targetHeight, result.stride});
+        fillOpaqueBlack(PictureView{result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight,
+                                    result.stride});
         if (b > 0)
             centredColumnPaste(scaled, result);
     } else {
         const int b = static_cast<int>(double(srcHeight) * targetWidth / srcWidth);
         const PictureView scaled = viewOver(buffers.first, targetWidth, b);
         scale(source, scaled);
+        const int start = (targetHeight - b) / 2;
+        fillOpaqueBlack(PictureView{result.bits, targetWidth, start, result.stride});
+        fillOpaqueBlack(PictureView{result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
         if (b > 0)
             centredRowPaste(scaled, result);
     }

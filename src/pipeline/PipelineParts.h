@@ -2,7 +2,11 @@
 
 #include "EffectPass.h"
 #include "FilterLink.h"
-#include "FrameDecorations.h"
+#include "BackgroundVideo.h"
+#include "FaceShaper.h"
+#include "FlashOverlay.h"
+#include "OverlayList.h"
+#include "TextOverlay.h"
 
 #include <cstdint>
 #include <functional>

@@ -690,9 +690,13 @@ void VideoDataProcess::Impl::sendPreview(const QImage& frame)
         return;
     auto img = boost::make_shared<CallbackImg>();
     const std::size_t rowBytes = std::size_t(preview.width) * 4;
-    img->pixels.resize(rowBytes * preview.height);
-    for (int y = 0; y < preview.height; ++y)
-        std::memcpy(img->pixels.data() + rowBytes * y, preview.row(y), rowBytes);
+    if (std::size_t(preview.stride) == rowBytes) {
+        img->pixels.assign(reinterpret_cast<const char*>(preview.bits), rowBytes * preview.height);
+    } else {
+        img->pixels.resize(rowBytes * preview.height);
+        for (int y = 0; y < preview.height; ++y)
+            std::memcpy(img->pixels.data() + rowBytes * y, preview.row(y), rowBytes);
+    }
     img->previewWidth = preview.width;
     img->previewHeight = preview.height;
     img->outputWidth = frame.width();

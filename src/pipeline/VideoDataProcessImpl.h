@@ -94,6 +94,7 @@ public:
     void setRtmpResolution(std::int32_t w, std::int32_t h);
     void useRtmpResolution(bool use) { useRtmp_ = use; }
     void setLogPostion(std::int32_t corner) { logoCorner_ = corner; }
+    void* cutoutPlayer() const { return parts_.backgroundVideo ? parts_.backgroundVideo->player() : nullptr; }
     void setCameraDistance(const CameraDistance& d);
     void setFaceSettings(const std::function<void(FaceShaper::Settings&)>& change);
     bool isLoadStatus() const;
