@@ -44,6 +44,8 @@ void GraphicsBackgroundBlurEffect::draw(QPainter* painter)
             gp.translate(-bounds.left(), 1 - bounds.top());
             QGraphicsBlurEffect::draw(&gp);
         }
+        // tint straight (not premultiplied) pixels, or colours overflow alpha
+        glow = glow.convertToFormat(QImage::Format_ARGB32);
         kitTintImage(glow, m_color);
         for (int i = 0; i < m_repeat; ++i)
             painter->drawImage(offset, glow);
