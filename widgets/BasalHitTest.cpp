@@ -6,7 +6,10 @@ namespace BasalHit {
 
 namespace {
 
-bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool in(int v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
 
 } // namespace
 
@@ -46,12 +49,27 @@ Code captionBand(const QSize& size, const QPoint& p, bool stripExclusion)
     return Caption;
 }
 
-Code zoneAnswer(Code zone, bool resizable, bool maximised) { return resizable && !maximised ? zone : Nowhere; }
+Code zoneAnswer(Code zone, bool resizable, bool maximised)
+{
+    return resizable && !maximised ? zone : Nowhere;
+}
 
-bool movesLeft(Code z) { return z == Left || z == TopLeft || z == BottomLeft; }
-bool movesRight(Code z) { return z == Right || z == TopRight || z == BottomRight; }
-bool movesTop(Code z) { return z == Top || z == TopLeft || z == TopRight; }
-bool movesBottom(Code z) { return z == Bottom || z == BottomLeft || z == BottomRight; }
+bool movesLeft(Code z)
+{
+    return z == Left || z == TopLeft || z == BottomLeft;
+}
+bool movesRight(Code z)
+{
+    return z == Right || z == TopRight || z == BottomRight;
+}
+bool movesTop(Code z)
+{
+    return z == Top || z == TopLeft || z == TopRight;
+}
+bool movesBottom(Code z)
+{
+    return z == Bottom || z == BottomLeft || z == BottomRight;
+}
 
 QRect dragGeometry(Code zone, const QRect& start, const QPoint& delta, const QSize& minimum, const QSize& maximum)
 {

@@ -62,7 +62,10 @@ BasalWidget::BasalWidget(QWidget* parent, bool opaque)
     setWindowIcon(icon);
 }
 
-BasalWidget::~BasalWidget() { delete m_background; }
+BasalWidget::~BasalWidget()
+{
+    delete m_background;
+}
 
 void BasalWidget::setTitle(const QString& text)
 {
@@ -146,11 +149,19 @@ void BasalWidget::setNomalState()
     }
 }
 
-void BasalWidget::clickedClosed() { hide(); }
+void BasalWidget::clickedClosed()
+{
+    hide();
+}
 
-void BasalWidget::clickedMinized() { showMinimized(); }
+void BasalWidget::clickedMinized()
+{
+    showMinimized();
+}
 
-void BasalWidget::paintDecoration(QPainter*) { }
+void BasalWidget::paintDecoration(QPainter*)
+{
+}
 
 void BasalWidget::closeAllPopups()
 {
@@ -158,7 +169,9 @@ void BasalWidget::closeAllPopups()
     // would beside a native window; there are no foreign dialogs to end.
 }
 
-void BasalWidget::onEscapeKey() { }
+void BasalWidget::onEscapeKey()
+{
+}
 
 void BasalWidget::paintEvent(QPaintEvent* event)
 {
@@ -295,8 +308,8 @@ bool BasalWidget::mouseFilter(QEvent* event)
             m_dragZone = Nowhere;
             return false;
         }
-        setGeometry(dragGeometry(m_dragZone, m_dragStartGeometry, global - m_dragStartGlobal, minimumSize(),
-            maximumSize()));
+        setGeometry(
+            dragGeometry(m_dragZone, m_dragStartGeometry, global - m_dragStartGlobal, minimumSize(), maximumSize()));
         return true;
     case QEvent::MouseButtonRelease:
         if (m_dragZone == Nowhere)

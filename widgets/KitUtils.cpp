@@ -4,9 +4,15 @@
 #include <QFontDatabase>
 #include <QObject>
 
-int kitColorToRgb(const QColor& color) { return (color.red() << 16) | (color.green() << 8) | color.blue(); }
+int kitColorToRgb(const QColor& color)
+{
+    return (color.red() << 16) | (color.green() << 8) | color.blue();
+}
 
-QColor kitRgbToColor(int rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 255); }
+QColor kitRgbToColor(int rgb)
+{
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 255);
+}
 
 QString kitTrimRight(const QString& text)
 {
@@ -45,8 +51,8 @@ QString kitDefaultFontFamily()
 
 void kitRegisterFontSubstitutes()
 {
-    const QStringList cjk { QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
-        QStringLiteral("Noto Sans CJK JP") };
-    for (const char* name : { "Microsoft YaHei", "微软雅黑", "SimSun", "宋体", "NSimSun", "新宋体" })
+    const QStringList cjk {
+        QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK JP")};
+    for (const char* name : {"Microsoft YaHei", "微软雅黑", "SimSun", "宋体", "NSimSun", "新宋体"})
         QFont::insertSubstitutions(QString::fromUtf8(name), cjk);
 }

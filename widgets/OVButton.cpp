@@ -28,7 +28,10 @@ OVButton::OVButton(QWidget* parent)
     setButtonType(4);
 }
 
-OVButton::~OVButton() { delete m_icon; }
+OVButton::~OVButton()
+{
+    delete m_icon;
+}
 
 void OVButton::setButtonType(int type)
 {
@@ -48,13 +51,13 @@ void OVButton::setPicture(const QString& path)
     const QPixmap picture(path);
     const int w = picture.width() / 3;
     for (int i = 0; i < 3; ++i)
-        m_states[i] = StateEntry { picture.copy(i * w, 0, w, picture.height()), QString(), QRect() };
+        m_states[i] = StateEntry {picture.copy(i * w, 0, w, picture.height()), QString(), QRect()};
     update();
 }
 
 void OVButton::setStatePicture(int state, const QString& path, const QRect& source)
 {
-    m_states[state] = StateEntry { QPixmap(), path, source };
+    m_states[state] = StateEntry {QPixmap(), path, source};
     update();
 }
 
@@ -173,7 +176,10 @@ void OVButton::resetFont(bool bold)
     setFont(f);
 }
 
-void OVButton::mouseReleaseEvent(QMouseEvent* event) { QPushButton::mouseReleaseEvent(event); }
+void OVButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPushButton::mouseReleaseEvent(event);
+}
 
 void OVButton::enterEvent(QEnterEvent* event)
 {
@@ -198,7 +204,10 @@ void OVButton::showEvent(QShowEvent* event)
         animateOpacity(0.0, 1.0);
 }
 
-void OVButton::hideEvent(QHideEvent* event) { QPushButton::hideEvent(event); }
+void OVButton::hideEvent(QHideEvent* event)
+{
+    QPushButton::hideEvent(event);
+}
 
 int OVButton::currentStateIndex() const
 {
@@ -322,26 +331,26 @@ void OVButton::paintGradient(QPainter& p, const QStyleOptionButton& opt)
     const bool green = m_buttonType == 0;
     const auto checkedStops = [&] {
         if (green)
-            setStops(g, { { 0, 216, 252, 210 }, { 0.5, 175, 234, 166 }, { 0.51, 153, 227, 141 }, { 1, 116, 205, 102 } });
+            setStops(g, {{0, 216, 252, 210}, {0.5, 175, 234, 166}, {0.51, 153, 227, 141}, {1, 116, 205, 102}});
         else
-            setStops(g, { { 0, 219, 239, 248 }, { 0.5, 200, 231, 245 }, { 1, 181, 222, 241 } });
+            setStops(g, {{0, 219, 239, 248}, {0.5, 200, 231, 245}, {1, 181, 222, 241}});
     };
     if (enabled && (st & QStyle::State_On)) {
         checkedStops();
     } else if (enabled && (st & QStyle::State_Sunken)) {
         if (green)
-            setStops(g, { { 0, 116, 205, 102 }, { 0.5, 153, 227, 141 }, { 0.51, 175, 234, 166 }, { 1, 216, 252, 210 } });
+            setStops(g, {{0, 116, 205, 102}, {0.5, 153, 227, 141}, {0.51, 175, 234, 166}, {1, 216, 252, 210}});
         else
-            setStops(g, { { 0, 181, 222, 241 }, { 0.5, 200, 231, 245 }, { 1, 219, 239, 248 } });
+            setStops(g, {{0, 181, 222, 241}, {0.5, 200, 231, 245}, {1, 219, 239, 248}});
     } else if (enabled && (st & (QStyle::State_MouseOver | QStyle::State_HasFocus))) {
-        setStops(g, { { 0, 255, 255, 255 }, { 1, 208, 208, 208 } });
+        setStops(g, {{0, 255, 255, 255}, {1, 208, 208, 208}});
     } else if (st != QStyle::State_None) {
         if (green)
             checkedStops();
         else
-            setStops(g, { { 0, 254, 254, 254 }, { 1, 208, 208, 208 } });
+            setStops(g, {{0, 254, 254, 254}, {1, 208, 208, 208}});
     } else {
-        setStops(g, { { 0, 255, 255, 255 }, { 1, 208, 208, 208 } });
+        setStops(g, {{0, 255, 255, 255}, {1, 208, 208, 208}});
     }
 
     const QRect body(QPoint(1, 1), QPoint(width() - 2, height() - 2));

@@ -34,8 +34,8 @@ QRect OVCheckBox::indicatorFrameRect(int side) const
     initStyleOption(&opt);
     QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, this);
     indicator.setLeft(indicator.left() + 4);
-    return QRect(indicator.left() + indicator.width() / 2 - side / 2, indicator.top() + indicator.height() / 2 - side / 2,
-        side, side);
+    return QRect(indicator.left() + indicator.width() / 2 - side / 2,
+        indicator.top() + indicator.height() / 2 - side / 2, side, side);
 }
 
 void OVCheckBox::paintEvent(QPaintEvent*)

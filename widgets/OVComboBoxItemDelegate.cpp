@@ -7,8 +7,8 @@ OVComboBoxItemDelegate::OVComboBoxItemDelegate(QObject* parent)
 {
 }
 
-void OVComboBoxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-    const QModelIndex& index) const
+void OVComboBoxItemDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect cell = option.rect.adjusted(1, 1, -1, -1);
     const QRect textRect = cell.adjusted(8, 0, -8, 0);

@@ -21,7 +21,10 @@ OVComboBoxListView::OVComboBoxListView(OVComboBox* parent)
     m_deleteButton->hide();
 }
 
-void OVComboBoxListView::currentCbxItemChange(int row) { m_delegate->setCurrentCbxItem(row); }
+void OVComboBoxListView::currentCbxItemChange(int row)
+{
+    m_delegate->setCurrentCbxItem(row);
+}
 
 void OVComboBoxListView::deleteSeletedItem()
 {

@@ -79,8 +79,8 @@ void OVMultiEdit::keyPressEvent(QKeyEvent* event)
 
 void OVMultiEdit::paintEvent(QPaintEvent* event)
 {
-    const bool showFrame = !m_noFrame
-        && !(m_frameOnHoverOnly && !hasFocus() && !underMouse() && !viewport()->underMouse());
+    const bool showFrame
+        = !m_noFrame && !(m_frameOnHoverOnly && !hasFocus() && !underMouse() && !viewport()->underMouse());
     if (showFrame) {
         QPainter p(viewport());
         const QRect r = viewport()->rect().adjusted(1, 1, -1, -1);

@@ -9,7 +9,11 @@ class OVRadioButton : public QRadioButton {
 public:
     explicit OVRadioButton(QWidget* parent = nullptr);
 
-    void setPicture(const QString& path) { m_path = path; update(); }
+    void setPicture(const QString& path)
+    {
+        m_path = path;
+        update();
+    }
     // Left edge of the frame shown in the current state (picture width w).
     int frameLeft(int pictureWidth) const;
 

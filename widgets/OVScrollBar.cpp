@@ -8,13 +8,13 @@ namespace {
 
 // Fragments of the style sheet; the separator (tabs and blanks) is ignored
 // by the style-sheet parser.
-const char* const kHorizontal[] = { " QScrollBar:%1 {", "margin: 0px 0 0px 0;", "height: 10px;", "}",
+const char* const kHorizontal[] = {" QScrollBar:%1 {", "margin: 0px 0 0px 0;", "height: 10px;", "}",
     "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 {", "background: none;", "}", "QScrollBar::add-line:%1{",
     "background: none;", "%2: %3px;", "subcontrol-position: right;", "subcontrol-origin: margin;", "}",
     "QScrollBar::sub-line:%1{", "background: none;", "%2: %3px;", "subcontrol-position: left;",
     "subcontrol-origin: margin;", "}", "QScrollBar::up-arrow:%1{", "border: 0px;", "width: 10px;", "height: 10px;",
     "background: none;", "}", "QScrollBar::down-arrow:%1{", "border: 0px;", "width: 10px;", "height: 10px;",
-    "background: none;", "}", "QScrollBar::handle:%1{", "background: hsva(255,255,255,0);", "min-%2: 32px;", "}" };
+    "background: none;", "}", "QScrollBar::handle:%1{", "background: hsva(255,255,255,0);", "min-%2: 32px;", "}"};
 
 QString styleTemplate(Qt::Orientation o)
 {
@@ -34,9 +34,9 @@ QString styleTemplate(Qt::Orientation o)
     return parts.join(QStringLiteral("\t\t\t\t\t  "));
 }
 
-const char* const kPicturePaths[] = { "scrollBar_bg.png", "scrollBar_default.png", "scrollBar_enter.png",
-    "arrow_up.png", "arrow_down.png", "scrollBar_bg_hor.png", "scrollBar_default_hor.png",
-    "scrollBar_enter_hor.png", "arrow_left.png", "arrow_right.png" };
+const char* const kPicturePaths[] = {"scrollBar_bg.png", "scrollBar_default.png", "scrollBar_enter.png", "arrow_up.png",
+    "arrow_down.png", "scrollBar_bg_hor.png", "scrollBar_default_hor.png", "scrollBar_enter_hor.png", "arrow_left.png",
+    "arrow_right.png"};
 
 } // namespace
 
@@ -91,7 +91,10 @@ void OVScrollBar::resetMaxCurrentValue(int value)
         m_rememberedValue = value;
 }
 
-void OVScrollBar::resetValue(int, int max) { setValue(qMin(m_rememberedValue, max)); }
+void OVScrollBar::resetValue(int, int max)
+{
+    setValue(qMin(m_rememberedValue, max));
+}
 
 void OVScrollBar::drawSlices(QPainter& p, const QPixmap* picture, const QRect& r) const
 {

@@ -15,7 +15,11 @@ public:
     ~OVScrollBar() override;
 
     void setPicturePainting(bool on);
-    void setBackgroundAlpha(int alpha) { m_backgroundAlpha = alpha; update(); }
+    void setBackgroundAlpha(int alpha)
+    {
+        m_backgroundAlpha = alpha;
+        update();
+    }
     int arrowExtent() const { return m_arrowExtent; }
     bool hasArrows() const { return m_arrows; }
 

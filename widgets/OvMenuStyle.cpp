@@ -11,8 +11,8 @@ OvMenuStyle::OvMenuStyle(int itemWidth)
 {
 }
 
-QSize OvMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-    const QWidget* widget) const
+QSize OvMenuStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
 {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_MenuItem) {
@@ -22,8 +22,8 @@ QSize OvMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
     return result;
 }
 
-void OvMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-    const QWidget* widget) const
+void OvMenuStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     if (element == PE_FrameMenu)
         return;
@@ -57,8 +57,8 @@ void OvMenuStyle::drawPanel(const QRect& r, QPainter* painter) const
     tile(l + 10, t + 10, R - 10, B - 10, QRect(10, 10, 4, 4));
 }
 
-void OvMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-    const QWidget* widget) const
+void OvMenuStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     if (element == CE_MenuEmptyArea)
         return;

@@ -111,11 +111,11 @@ TitleBar::TitleBar(QWidget* parent, int buttons)
         OVButton* button;
         const char* picture;
     } pictures[] = {
-        { ui.btnGroupChat, ":/Resources/mainui_image/group_chat.png" },
-        { ui.btnCallback, ":/Resources/mainui_image/callback.png" },
-        { ui.btnSetting, ":/Resources/mainui_image/window_setting.png" },
-        { ui.btnMin, ":/Resources/mainui_image/window_minimize.png" },
-        { ui.btClose, ":/Resources/mainui_image/window_close.png" },
+        {ui.btnGroupChat, ":/Resources/mainui_image/group_chat.png"},
+        {ui.btnCallback, ":/Resources/mainui_image/callback.png"},
+        {ui.btnSetting, ":/Resources/mainui_image/window_setting.png"},
+        {ui.btnMin, ":/Resources/mainui_image/window_minimize.png"},
+        {ui.btClose, ":/Resources/mainui_image/window_close.png"},
     };
     for (const auto& p : pictures) {
         p.button->setButtonType(1);
@@ -135,13 +135,16 @@ TitleBar::TitleBar(QWidget* parent, int buttons)
     connect(ui.btnCallback, &QAbstractButton::clicked, this, &TitleBar::eQuestionCallback);
     connect(ui.btnGroupChat, &QAbstractButton::clicked, this, &TitleBar::eGroupChat);
     connect(ui.btnOnlineServe, &QAbstractButton::clicked, this, &TitleBar::eOnlineServe);
-    for (QWidget* w : { static_cast<QWidget*>(ui.btClose), static_cast<QWidget*>(ui.btnMin),
-             static_cast<QWidget*>(ui.btnSetting), static_cast<QWidget*>(ui.btnCallback),
-             static_cast<QWidget*>(ui.btnGroupChat) })
+    for (QWidget* w :
+        {static_cast<QWidget*>(ui.btClose), static_cast<QWidget*>(ui.btnMin), static_cast<QWidget*>(ui.btnSetting),
+            static_cast<QWidget*>(ui.btnCallback), static_cast<QWidget*>(ui.btnGroupChat)})
         w->installEventFilter(this);
 }
 
-TitleBar::~TitleBar() { delete m_form; }
+TitleBar::~TitleBar()
+{
+    delete m_form;
+}
 
 void TitleBar::setTitleText(const QString& text)
 {
@@ -150,7 +153,10 @@ void TitleBar::setTitleText(const QString& text)
     m_form->lbText->show();
 }
 
-QString TitleBar::titleText() const { return m_form->lbText->text(); }
+QString TitleBar::titleText() const
+{
+    return m_form->lbText->text();
+}
 
 void TitleBar::setIconPicture(const QString& path)
 {
@@ -158,14 +164,38 @@ void TitleBar::setIconPicture(const QString& path)
     m_form->lbIcon->show();
 }
 
-OVButton* TitleBar::closeButton() const { return m_form->btClose; }
-OVButton* TitleBar::minButton() const { return m_form->btnMin; }
-OVButton* TitleBar::settingButton() const { return m_form->btnSetting; }
-OVLabel* TitleBar::textLabel() const { return m_form->lbText; }
-QLabel* TitleBar::iconLabel() const { return m_form->lbIcon; }
-OVButton* TitleBar::callbackButton() const { return m_form->btnCallback; }
-OVButton* TitleBar::groupChatButton() const { return m_form->btnGroupChat; }
-OVButton* TitleBar::onlineServeButton() const { return m_form->btnOnlineServe; }
+OVButton* TitleBar::closeButton() const
+{
+    return m_form->btClose;
+}
+OVButton* TitleBar::minButton() const
+{
+    return m_form->btnMin;
+}
+OVButton* TitleBar::settingButton() const
+{
+    return m_form->btnSetting;
+}
+OVLabel* TitleBar::textLabel() const
+{
+    return m_form->lbText;
+}
+QLabel* TitleBar::iconLabel() const
+{
+    return m_form->lbIcon;
+}
+OVButton* TitleBar::callbackButton() const
+{
+    return m_form->btnCallback;
+}
+OVButton* TitleBar::groupChatButton() const
+{
+    return m_form->btnGroupChat;
+}
+OVButton* TitleBar::onlineServeButton() const
+{
+    return m_form->btnOnlineServe;
+}
 
 QString TitleBar::tipTextFor(const QObject* button) const
 {

@@ -18,8 +18,8 @@ bool kitHasWindowManager()
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const int rc = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
-        &items, &after, &data);
+    const int rc = XGetWindowProperty(
+        dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
     const bool present = rc == Success && type == XA_WINDOW && items == 1;
     if (data)
         XFree(data);

@@ -30,32 +30,32 @@ const QColor kPanel(28, 46, 74);
 bool toneFor(const QString& name, Tone* t)
 {
     if (name == QLatin1String("blue")) {
-        *t = { QColor(14, 128, 222), QColor(46, 162, 252), QColor(8, 98, 176), QColor(8, 98, 176), QColor(6, 80, 150),
-            Qt::white, QColor(150, 166, 186) };
+        *t = {QColor(14, 128, 222), QColor(46, 162, 252), QColor(8, 98, 176), QColor(8, 98, 176), QColor(6, 80, 150),
+            Qt::white, QColor(150, 166, 186)};
     } else if (name == QLatin1String("green")) {
-        *t = { QColor(40, 170, 110), QColor(62, 196, 132), QColor(28, 136, 86), QColor(28, 136, 86),
-            QColor(20, 110, 70), Qt::white, QColor(150, 166, 186) };
+        *t = {QColor(40, 170, 110), QColor(62, 196, 132), QColor(28, 136, 86), QColor(28, 136, 86), QColor(20, 110, 70),
+            Qt::white, QColor(150, 166, 186)};
     } else if (name == QLatin1String("red")) {
-        *t = { QColor(214, 58, 58), QColor(236, 88, 88), QColor(176, 40, 40), QColor(176, 40, 40), QColor(140, 30, 30),
-            Qt::white, QColor(150, 166, 186) };
+        *t = {QColor(214, 58, 58), QColor(236, 88, 88), QColor(176, 40, 40), QColor(176, 40, 40), QColor(140, 30, 30),
+            Qt::white, QColor(150, 166, 186)};
     } else if (name == QLatin1String("dark")) {
-        *t = { kPanel, QColor(40, 66, 104), QColor(18, 30, 50), QColor(24, 84, 140), QColor(58, 88, 128),
-            QColor(222, 234, 248), QColor(96, 112, 134) };
+        *t = {kPanel, QColor(40, 66, 104), QColor(18, 30, 50), QColor(24, 84, 140), QColor(58, 88, 128),
+            QColor(222, 234, 248), QColor(96, 112, 134)};
     } else if (name == QLatin1String("ghost")) {
-        *t = { QColor(0, 0, 0, 0), QColor(255, 255, 255, 38), QColor(0, 0, 0, 70), QColor(10, 152, 252, 90),
-            QColor(0, 0, 0, 0), QColor(222, 234, 248), QColor(110, 126, 148) };
+        *t = {QColor(0, 0, 0, 0), QColor(255, 255, 255, 38), QColor(0, 0, 0, 70), QColor(10, 152, 252, 90),
+            QColor(0, 0, 0, 0), QColor(222, 234, 248), QColor(110, 126, 148)};
     } else if (name == QLatin1String("ghostred")) {
-        *t = { QColor(0, 0, 0, 0), QColor(226, 52, 52), QColor(176, 34, 34), QColor(176, 34, 34), QColor(0, 0, 0, 0),
-            QColor(222, 234, 248), QColor(110, 126, 148) };
+        *t = {QColor(0, 0, 0, 0), QColor(226, 52, 52), QColor(176, 34, 34), QColor(176, 34, 34), QColor(0, 0, 0, 0),
+            QColor(222, 234, 248), QColor(110, 126, 148)};
     } else if (name == QLatin1String("light")) {
-        *t = { QColor(246, 249, 252), QColor(225, 240, 252), QColor(200, 222, 242), QColor(182, 231, 255),
-            QColor(170, 190, 212), QColor(60, 78, 104), QColor(170, 178, 190) };
+        *t = {QColor(246, 249, 252), QColor(225, 240, 252), QColor(200, 222, 242), QColor(182, 231, 255),
+            QColor(170, 190, 212), QColor(60, 78, 104), QColor(170, 178, 190)};
     } else if (name == QLatin1String("steel")) {
-        *t = { QColor(150, 168, 190), QColor(64, 150, 230), QColor(40, 110, 190), QColor(40, 110, 190),
-            QColor(0, 0, 0, 0), QColor(96, 116, 142), QColor(170, 178, 190) };
+        *t = {QColor(150, 168, 190), QColor(64, 150, 230), QColor(40, 110, 190), QColor(40, 110, 190),
+            QColor(0, 0, 0, 0), QColor(96, 116, 142), QColor(170, 178, 190)};
     } else if (name == QLatin1String("navy")) {
-        *t = { kNavy, QColor(26, 44, 72), QColor(12, 22, 38), QColor(20, 60, 104), QColor(44, 70, 106),
-            QColor(222, 234, 248), QColor(96, 112, 134) };
+        *t = {kNavy, QColor(26, 44, 72), QColor(12, 22, 38), QColor(20, 60, 104), QColor(44, 70, 106),
+            QColor(222, 234, 248), QColor(96, 112, 134)};
     } else {
         return false;
     }
@@ -85,7 +85,10 @@ QColor bodyFor(const Tone& t, State s)
     return t.fill;
 }
 
-bool disabled(State s) { return s == State::Disabled || s == State::CheckedDisabled; }
+bool disabled(State s)
+{
+    return s == State::Disabled || s == State::CheckedDisabled;
+}
 
 // Symbols, drawn into a square box with the pen already chosen.
 using GlyphFn = std::function<void(QPainter&, const QRectF&)>;
@@ -96,13 +99,17 @@ QPolygonF arrowHead(const QRectF& b, int dir)
     const qreal r = b.width() * 0.28;
     switch (dir) {
     case 0:
-        return QPolygonF({ QPointF(c.x() - r, c.y() + r / 2), QPointF(c.x(), c.y() - r / 2), QPointF(c.x() + r, c.y() + r / 2) });
+        return QPolygonF(
+            {QPointF(c.x() - r, c.y() + r / 2), QPointF(c.x(), c.y() - r / 2), QPointF(c.x() + r, c.y() + r / 2)});
     case 1:
-        return QPolygonF({ QPointF(c.x() - r, c.y() - r / 2), QPointF(c.x(), c.y() + r / 2), QPointF(c.x() + r, c.y() - r / 2) });
+        return QPolygonF(
+            {QPointF(c.x() - r, c.y() - r / 2), QPointF(c.x(), c.y() + r / 2), QPointF(c.x() + r, c.y() - r / 2)});
     case 2:
-        return QPolygonF({ QPointF(c.x() + r / 2, c.y() - r), QPointF(c.x() - r / 2, c.y()), QPointF(c.x() + r / 2, c.y() + r) });
+        return QPolygonF(
+            {QPointF(c.x() + r / 2, c.y() - r), QPointF(c.x() - r / 2, c.y()), QPointF(c.x() + r / 2, c.y() + r)});
     default:
-        return QPolygonF({ QPointF(c.x() - r / 2, c.y() - r), QPointF(c.x() + r / 2, c.y()), QPointF(c.x() - r / 2, c.y() + r) });
+        return QPolygonF(
+            {QPointF(c.x() - r / 2, c.y() - r), QPointF(c.x() + r / 2, c.y()), QPointF(c.x() - r / 2, c.y() + r)});
     }
 }
 
@@ -149,14 +156,19 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
         QPainterPath bubble;
         bubble.addRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.7), 3, 3);
         p.drawPath(bubble);
-        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.7), QPointF(r.left() + r.width() * 0.2, r.bottom()));
+        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.7),
+            QPointF(r.left() + r.width() * 0.2, r.bottom()));
     } else if (glyph == QLatin1String("feedback")) {
         const QRectF r = inset(0.24);
         p.drawRect(QRectF(r.left(), r.top() + r.height() * 0.15, r.width(), r.height() * 0.7));
-        p.drawPolyline(QPolygonF({ QPointF(r.left(), r.top() + r.height() * 0.15), c, QPointF(r.right(), r.top() + r.height() * 0.15) }));
+        p.drawPolyline(QPolygonF(
+            {QPointF(r.left(), r.top() + r.height() * 0.15), c, QPointF(r.right(), r.top() + r.height() * 0.15)}));
     } else if (glyph.startsWith(QLatin1String("arrow-")) || glyph.startsWith(QLatin1String("tri-"))) {
         const QString d = glyph.section(QLatin1Char('-'), 1);
-        const int dir = d == QLatin1String("up") ? 0 : d == QLatin1String("down") ? 1 : d == QLatin1String("left") ? 2 : 3;
+        const int dir = d == QLatin1String("up") ? 0
+            : d == QLatin1String("down")         ? 1
+            : d == QLatin1String("left")         ? 2
+                                                 : 3;
         if (glyph.startsWith(QLatin1String("tri-"))) {
             p.setBrush(ink);
             p.setPen(Qt::NoPen);
@@ -166,8 +178,9 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
         }
     } else if (glyph == QLatin1String("check")) {
         const QRectF r = inset(0.25);
-        p.drawPolyline(QPolygonF({ QPointF(r.left(), c.y()), QPointF(r.left() + r.width() * 0.38, r.bottom() - r.height() * 0.1),
-            QPointF(r.right(), r.top() + r.height() * 0.1) }));
+        p.drawPolyline(
+            QPolygonF({QPointF(r.left(), c.y()), QPointF(r.left() + r.width() * 0.38, r.bottom() - r.height() * 0.1),
+                QPointF(r.right(), r.top() + r.height() * 0.1)}));
     } else if (glyph == QLatin1String("plus") || glyph == QLatin1String("minus")) {
         const QRectF r = inset(0.28);
         p.drawLine(QPointF(r.left(), c.y()), QPointF(r.right(), c.y()));
@@ -193,7 +206,8 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
         const QRectF r = inset(0.28);
         p.setBrush(ink);
         p.setPen(Qt::NoPen);
-        p.drawPolygon(QPolygonF({ r.topLeft() + QPointF(r.width() * 0.1, 0), QPointF(r.right(), c.y()), r.bottomLeft() + QPointF(r.width() * 0.1, 0) }));
+        p.drawPolygon(QPolygonF({r.topLeft() + QPointF(r.width() * 0.1, 0), QPointF(r.right(), c.y()),
+            r.bottomLeft() + QPointF(r.width() * 0.1, 0)}));
     } else if (glyph == QLatin1String("pause")) {
         const QRectF r = inset(0.3);
         p.setBrush(ink);
@@ -210,13 +224,16 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
         p.drawEllipse(c, w * 0.22, w * 0.22);
     } else if (glyph == QLatin1String("folder")) {
         const QRectF r = inset(0.22);
-        p.drawPolygon(QPolygonF({ QPointF(r.left(), r.top() + r.height() * 0.12), QPointF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.12),
-            QPointF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.28), QPointF(r.right(), r.top() + r.height() * 0.28),
-            QPointF(r.right(), r.bottom() - r.height() * 0.08), QPointF(r.left(), r.bottom() - r.height() * 0.08) }));
+        p.drawPolygon(QPolygonF({QPointF(r.left(), r.top() + r.height() * 0.12),
+            QPointF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.12),
+            QPointF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.28),
+            QPointF(r.right(), r.top() + r.height() * 0.28), QPointF(r.right(), r.bottom() - r.height() * 0.08),
+            QPointF(r.left(), r.bottom() - r.height() * 0.08)}));
     } else if (glyph == QLatin1String("trash")) {
         const QRectF r = inset(0.24);
         p.drawLine(QPointF(r.left(), r.top() + 2), QPointF(r.right(), r.top() + 2));
-        p.drawRect(QRectF(r.left() + r.width() * 0.15, r.top() + r.height() * 0.25, r.width() * 0.7, r.height() * 0.72));
+        p.drawRect(
+            QRectF(r.left() + r.width() * 0.15, r.top() + r.height() * 0.25, r.width() * 0.7, r.height() * 0.72));
     } else if (glyph == QLatin1String("pencil")) {
         const QRectF r = inset(0.24);
         p.drawLine(r.bottomLeft(), r.topRight());
@@ -241,27 +258,35 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
     } else if (glyph == QLatin1String("speaker") || glyph == QLatin1String("mute")) {
         const QRectF r = inset(0.22);
         p.setBrush(ink);
-        p.drawPolygon(QPolygonF({ QPointF(r.left(), c.y() - r.height() * 0.18), QPointF(r.left() + r.width() * 0.25, c.y() - r.height() * 0.18),
+        p.drawPolygon(QPolygonF({QPointF(r.left(), c.y() - r.height() * 0.18),
+            QPointF(r.left() + r.width() * 0.25, c.y() - r.height() * 0.18),
             QPointF(r.left() + r.width() * 0.5, r.top()), QPointF(r.left() + r.width() * 0.5, r.bottom()),
-            QPointF(r.left() + r.width() * 0.25, c.y() + r.height() * 0.18), QPointF(r.left(), c.y() + r.height() * 0.18) }));
+            QPointF(r.left() + r.width() * 0.25, c.y() + r.height() * 0.18),
+            QPointF(r.left(), c.y() + r.height() * 0.18)}));
         p.setBrush(Qt::NoBrush);
         if (glyph == QLatin1String("mute")) {
-            p.drawLine(QPointF(r.left() + r.width() * 0.65, c.y() - r.height() * 0.2), QPointF(r.right(), c.y() + r.height() * 0.2));
-            p.drawLine(QPointF(r.left() + r.width() * 0.65, c.y() + r.height() * 0.2), QPointF(r.right(), c.y() - r.height() * 0.2));
+            p.drawLine(QPointF(r.left() + r.width() * 0.65, c.y() - r.height() * 0.2),
+                QPointF(r.right(), c.y() + r.height() * 0.2));
+            p.drawLine(QPointF(r.left() + r.width() * 0.65, c.y() + r.height() * 0.2),
+                QPointF(r.right(), c.y() - r.height() * 0.2));
         } else {
-            p.drawArc(QRectF(r.left() + r.width() * 0.35, r.top() + r.height() * 0.2, r.width() * 0.5, r.height() * 0.6), -60 * 16, 120 * 16);
+            p.drawArc(
+                QRectF(r.left() + r.width() * 0.35, r.top() + r.height() * 0.2, r.width() * 0.5, r.height() * 0.6),
+                -60 * 16, 120 * 16);
         }
     } else if (glyph == QLatin1String("refresh")) {
         const QRectF r = inset(0.24);
         p.drawArc(r, 30 * 16, 300 * 16);
         p.setBrush(ink);
         const QPointF tip(r.right() - r.width() * 0.07, r.top() + r.height() * 0.25);
-        p.drawPolygon(QPolygonF({ tip + QPointF(-w * 0.12, -w * 0.02), tip + QPointF(w * 0.05, -w * 0.12), tip + QPointF(w * 0.04, w * 0.06) }));
+        p.drawPolygon(QPolygonF({tip + QPointF(-w * 0.12, -w * 0.02), tip + QPointF(w * 0.05, -w * 0.12),
+            tip + QPointF(w * 0.04, w * 0.06)}));
     } else if (glyph == QLatin1String("music")) {
         const QRectF r = inset(0.22);
         p.setBrush(ink);
         p.drawEllipse(QPointF(r.left() + r.width() * 0.2, r.bottom() - r.height() * 0.12), w * 0.1, w * 0.08);
-        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.bottom() - r.height() * 0.12), QPointF(r.left() + r.width() * 0.3, r.top()));
+        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.bottom() - r.height() * 0.12),
+            QPointF(r.left() + r.width() * 0.3, r.top()));
         p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top()), QPointF(r.right(), r.top() + r.height() * 0.15));
     } else if (glyph == QLatin1String("star")) {
         QPolygonF star;
@@ -277,19 +302,24 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
         const QRectF r = inset(0.24);
         p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.3), QPointF(r.right(), r.top() + r.height() * 0.3));
         p.drawLine(QPointF(r.right(), r.top() + r.height() * 0.7), QPointF(r.left(), r.top() + r.height() * 0.7));
-        p.drawPolyline(QPolygonF({ QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.1), QPointF(r.right(), r.top() + r.height() * 0.3),
-            QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.5) }));
-        p.drawPolyline(QPolygonF({ QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.5), QPointF(r.left(), r.top() + r.height() * 0.7),
-            QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.9) }));
+        p.drawPolyline(QPolygonF({QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.1),
+            QPointF(r.right(), r.top() + r.height() * 0.3),
+            QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.5)}));
+        p.drawPolyline(QPolygonF({QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.5),
+            QPointF(r.left(), r.top() + r.height() * 0.7),
+            QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.9)}));
     } else if (glyph == QLatin1String("rotate")) {
         const QRectF r = inset(0.24);
         p.drawArc(r, 90 * 16, 270 * 16);
-        p.drawPolyline(QPolygonF({ QPointF(c.x() - w * 0.1, r.top() - w * 0.08), QPointF(c.x(), r.top()), QPointF(c.x() - w * 0.1, r.top() + w * 0.08) }));
+        p.drawPolyline(QPolygonF({QPointF(c.x() - w * 0.1, r.top() - w * 0.08), QPointF(c.x(), r.top()),
+            QPointF(c.x() - w * 0.1, r.top() + w * 0.08)}));
     } else if (glyph == QLatin1String("picture")) {
         const QRectF r = inset(0.2);
         p.drawRect(r);
-        p.drawPolyline(QPolygonF({ QPointF(r.left(), r.bottom() - r.height() * 0.2), QPointF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.45),
-            QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.35), QPointF(r.right(), r.top() + r.height() * 0.4) }));
+        p.drawPolyline(QPolygonF({QPointF(r.left(), r.bottom() - r.height() * 0.2),
+            QPointF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.45),
+            QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.35),
+            QPointF(r.right(), r.top() + r.height() * 0.4)}));
     } else if (glyph == QLatin1String("screen")) {
         const QRectF r = inset(0.2);
         p.drawRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.7));
@@ -312,13 +342,15 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
     } else if (glyph == QLatin1String("keyboard")) {
         const QRectF r = inset(0.18);
         p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.6), 2, 2);
-        p.drawLine(QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.62), QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.62));
+        p.drawLine(QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.62),
+            QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.62));
     } else if (glyph == QLatin1String("cursor")) {
         const QRectF r = inset(0.14);
         p.setBrush(Qt::white);
         p.setPen(QPen(Qt::black, 1));
-        p.drawPolygon(QPolygonF({ r.topLeft(), QPointF(r.left(), r.bottom() - r.height() * 0.15), QPointF(r.left() + r.width() * 0.28, r.bottom() - r.height() * 0.38),
-            QPointF(r.left() + r.width() * 0.62, r.bottom() - r.height() * 0.38) }));
+        p.drawPolygon(QPolygonF({r.topLeft(), QPointF(r.left(), r.bottom() - r.height() * 0.15),
+            QPointF(r.left() + r.width() * 0.28, r.bottom() - r.height() * 0.38),
+            QPointF(r.left() + r.width() * 0.62, r.bottom() - r.height() * 0.38)}));
     } else if (glyph == QLatin1String("none")) {
         // plain body
     } else {
@@ -366,16 +398,19 @@ QImage newImage(const PictureRow& row)
     return img;
 }
 
-QRect frameRect(const PictureRow& row, int i) { return QRect(i * row.frameWidth, 0, row.frameWidth, row.frameHeight); }
+QRect frameRect(const PictureRow& row, int i)
+{
+    return QRect(i * row.frameWidth, 0, row.frameWidth, row.frameHeight);
+}
 
 // Frame orders of the strips the kit cuts.
-const State kThree[] = { State::Normal, State::Hover, State::Pressed };
-const State kFour[] = { State::Normal, State::Hover, State::Pressed, State::Checked };
-const State kFive[] = { State::Normal, State::Hover, State::Pressed, State::Checked, State::Disabled };
-const State kEight[] = { State::Normal, State::Hover, State::CheckedPressed, State::Disabled, State::Checked,
-    State::CheckedHover, State::Pressed, State::CheckedDisabled };
-const State kSix[] = { State::Normal, State::Hover, State::Checked, State::CheckedHover, State::Disabled,
-    State::CheckedDisabled };
+const State kThree[] = {State::Normal, State::Hover, State::Pressed};
+const State kFour[] = {State::Normal, State::Hover, State::Pressed, State::Checked};
+const State kFive[] = {State::Normal, State::Hover, State::Pressed, State::Checked, State::Disabled};
+const State kEight[] = {State::Normal, State::Hover, State::CheckedPressed, State::Disabled, State::Checked,
+    State::CheckedHover, State::Pressed, State::CheckedDisabled};
+const State kSix[]
+    = {State::Normal, State::Hover, State::Checked, State::CheckedHover, State::Disabled, State::CheckedDisabled};
 
 const State* statesFor(int frames)
 {
@@ -401,8 +436,12 @@ void paintIndicator(QPainter& p, const QRect& frame, State s, bool radio)
     const qreal side = qMin(frame.width(), frame.height()) - 2;
     QRectF box(0, 0, side, side);
     box.moveCenter(QRectF(frame).center());
-    QColor border = off ? QColor(150, 160, 172) : (s == State::Hover || s == State::CheckedHover) ? kAccent : QColor(120, 140, 166);
-    QColor fill = off ? QColor(214, 220, 226) : isChecked ? (s == State::CheckedHover ? QColor(46, 168, 255) : kAccent) : Qt::white;
+    QColor border = off                                   ? QColor(150, 160, 172)
+        : (s == State::Hover || s == State::CheckedHover) ? kAccent
+                                                          : QColor(120, 140, 166);
+    QColor fill = off ? QColor(214, 220, 226)
+        : isChecked   ? (s == State::CheckedHover ? QColor(46, 168, 255) : kAccent)
+                      : Qt::white;
     p.setPen(QPen(isChecked && !off ? fill.darker(115) : border, 1));
     p.setBrush(fill);
     if (radio) {
@@ -491,7 +530,7 @@ QImage paintPicture(const PictureRow& row, QString* error)
             paintIndicator(p, frameRect(row, i), kSix[i], k == QLatin1String("radio"));
     } else if (k == QLatin1String("menuicon")) {
         // normal, selected (on the blue highlight), disabled
-        const QColor inks[] = { QColor(80, 79, 89), QColor(250, 250, 250), QColor(170, 170, 170) };
+        const QColor inks[] = {QColor(80, 79, 89), QColor(250, 250, 250), QColor(170, 170, 170)};
         for (int i = 0; i < row.frames && i < 3; ++i) {
             const QRect f = frameRect(row, i);
             drawGlyph(p, row.glyph, QRectF(f).adjusted(0, 0, 0, 0), inks[i]);
@@ -499,8 +538,10 @@ QImage paintPicture(const PictureRow& row, QString* error)
     } else if (k == QLatin1String("nine") || k == QLatin1String("popup")) {
         paintPanel(p, frameRect(row, 0), tone, k == QLatin1String("popup"));
     } else if (k == QLatin1String("vbar") || k == QLatin1String("hbar")) {
-        const QColor fill = row.glyph == QLatin1String("track") ? QColor(tone.fill.red(), tone.fill.green(), tone.fill.blue(), 70)
-                                                                 : row.glyph == QLatin1String("hot") ? tone.hover : tone.fill;
+        const QColor fill = row.glyph == QLatin1String("track")
+            ? QColor(tone.fill.red(), tone.fill.green(), tone.fill.blue(), 70)
+            : row.glyph == QLatin1String("hot") ? tone.hover
+                                                : tone.fill;
         paintCapsule(p, frameRect(row, 0), fill, k == QLatin1String("vbar"));
     } else if (k == QLatin1String("slices")) {
         if (row.frames != 15) {
@@ -511,7 +552,7 @@ QImage paintPicture(const PictureRow& row, QString* error)
     } else if (k == QLatin1String("glyph")) {
         // bare symbols on a transparent ground, one per frame in the three
         // button states (ink, bright, dim)
-        const QColor inks[] = { tone.ink, tone.ink.lighter(130), tone.ink.darker(130), kAccent, tone.inkDisabled };
+        const QColor inks[] = {tone.ink, tone.ink.lighter(130), tone.ink.darker(130), kAccent, tone.inkDisabled};
         for (int i = 0; i < row.frames; ++i)
             drawGlyph(p, row.glyph, frameRect(row, i), inks[qMin(i, 4)]);
     } else if (k == QLatin1String("fill")) {

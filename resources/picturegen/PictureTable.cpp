@@ -36,8 +36,8 @@ QList<PictureRow> readPictureTable(const QString& file, QString* error)
             row.frameHeight = size[1].toInt(&okH);
         }
         row.frames = cols[2].toInt(&okF);
-        if (!okW || !okH || !okF || row.frameWidth <= 0 || row.frameHeight <= 0 || row.frames <= 0
-            || row.path.isEmpty() || row.path.startsWith(QLatin1Char('/')) || row.path.contains(QLatin1String(".."))) {
+        if (!okW || !okH || !okF || row.frameWidth <= 0 || row.frameHeight <= 0 || row.frames <= 0 || row.path.isEmpty()
+            || row.path.startsWith(QLatin1Char('/')) || row.path.contains(QLatin1String(".."))) {
             *error = QStringLiteral("%1:%2: bad path, size or frame count").arg(file).arg(lineNo);
             return {};
         }

@@ -48,9 +48,8 @@ struct ZoneCase {
     QPoint at; // in a 400 x 300 window
     Code zone;
 };
-const ZoneCase kZones[] = { { { 2, 2 }, TopLeft }, { { 397, 5 }, TopRight }, { { 6, 296 }, BottomLeft },
-    { { 395, 299 }, BottomRight }, { { 200, 1 }, Top }, { { 1, 150 }, Left }, { { 398, 150 }, Right },
-    { { 200, 298 }, Bottom } };
+const ZoneCase kZones[] = {{{2, 2}, TopLeft}, {{397, 5}, TopRight}, {{6, 296}, BottomLeft}, {{395, 299}, BottomRight},
+    {{200, 1}, Top}, {{1, 150}, Left}, {{398, 150}, Right}, {{200, 298}, Bottom}};
 
 const QPoint kDelta(30, 20);
 

@@ -15,7 +15,7 @@ void ensureKitApp()
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "widgets_kit_tests";
-        static char* argv[] = { name, nullptr };
+        static char* argv[] = {name, nullptr};
         return new OVBaseApp(argc, argv);
     }();
     (void)app;

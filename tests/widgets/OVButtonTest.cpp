@@ -40,8 +40,7 @@ TEST_F(OVButtonTest, PictureButtonShowsTheFrameOfEachState)
     const struct {
         Look look;
         int frame;
-    } cases[] = { { Look::Normal, 0 }, { Look::Hover, 1 }, { Look::Pressed, 2 }, { Look::Checked, 2 },
-        { Look::Disabled, 0 } };
+    } cases[] = {{Look::Normal, 0}, {Look::Hover, 1}, {Look::Pressed, 2}, {Look::Checked, 2}, {Look::Disabled, 0}};
     for (const auto& c : cases) {
         OVButton b;
         b.setButtonType(1);
@@ -58,8 +57,7 @@ TEST_F(OVButtonTest, StripPictureGivesFiveStatesAndKeepsPathOnBadLoad)
     const struct {
         Look look;
         int frame;
-    } cases[] = { { Look::Normal, 0 }, { Look::Hover, 1 }, { Look::Pressed, 2 }, { Look::Checked, 3 },
-        { Look::Disabled, 4 } };
+    } cases[] = {{Look::Normal, 0}, {Look::Hover, 1}, {Look::Pressed, 2}, {Look::Checked, 3}, {Look::Disabled, 4}};
     for (const auto& c : cases) {
         OVButton b;
         b.setButtonType(1);
@@ -78,8 +76,8 @@ TEST_F(OVButtonTest, IconButtonPicksOneOfEightFrames)
     const struct {
         Look look;
         int frame;
-    } cases[] = { { Look::Normal, 0 }, { Look::Hover, 1 }, { Look::CheckedPressed, 2 }, { Look::Disabled, 3 },
-        { Look::Checked, 4 }, { Look::CheckedHover, 5 }, { Look::Pressed, 6 }, { Look::DisabledChecked, 7 } };
+    } cases[] = {{Look::Normal, 0}, {Look::Hover, 1}, {Look::CheckedPressed, 2}, {Look::Disabled, 3},
+        {Look::Checked, 4}, {Look::CheckedHover, 5}, {Look::Pressed, 6}, {Look::DisabledChecked, 7}};
     for (const auto& c : cases) {
         OVButton b;
         b.setButtonType(6);
@@ -111,8 +109,7 @@ TEST_F(OVButtonTest, SlicedButtonDrawsCapsAndTilesTheMiddle)
     const struct {
         Look look;
         int state;
-    } cases[] = { { Look::Normal, 0 }, { Look::Hover, 1 }, { Look::Checked, 2 }, { Look::Pressed, 3 },
-        { Look::Disabled, 4 } };
+    } cases[] = {{Look::Normal, 0}, {Look::Hover, 1}, {Look::Checked, 2}, {Look::Pressed, 3}, {Look::Disabled, 4}};
     for (const auto& c : cases) {
         OVButton b;
         b.setButtonType(2);

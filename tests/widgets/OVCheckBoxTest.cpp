@@ -15,8 +15,8 @@ struct Case {
 };
 // normal, hover, checked, checked hover, disabled, disabled checked; hovering
 // a disabled box changes nothing
-const Case kCases[] = { { true, false, false, 0 }, { true, false, true, 1 }, { true, true, false, 2 },
-    { true, true, true, 3 }, { false, false, false, 4 }, { false, true, false, 5 }, { false, true, true, 5 } };
+const Case kCases[] = {{true, false, false, 0}, {true, false, true, 1}, {true, true, false, 2}, {true, true, true, 3},
+    {false, false, false, 4}, {false, true, false, 5}, {false, true, true, 5}};
 
 } // namespace
 

@@ -16,7 +16,7 @@ TEST(OVComboBox, DeleteButtonRemovesTheSelectedItemOnce)
 {
     ensureKitApp();
     OVComboBox combo;
-    combo.addItems({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") });
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     OVComboBoxListView* view = combo.listView();
     ASSERT_TRUE(qobject_cast<QStandardItemModel*>(view->model()));
     QSignalSpy deleted(view, &OVComboBoxListView::itemDelete);
@@ -37,7 +37,7 @@ TEST(OVComboBox, CurrentRowIsHighlightedInThePopup)
 {
     ensureKitApp();
     OVComboBox combo;
-    combo.addItems({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") });
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     combo.setCurrentIndex(3);
     EXPECT_EQ(combo.listView()->itemDelegateOfList()->currentRow(), 3);
     QStyleOptionViewItem opt;
@@ -48,7 +48,7 @@ TEST(OVComboBox, ReturnIsReportedOnlyWithoutPassThrough)
 {
     ensureKitApp();
     OVComboBox combo;
-    combo.addItems({ QStringLiteral("a"), QStringLiteral("b") });
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
     combo.setCurrentIndex(0);
     QSignalSpy returned(&combo, &OVComboBox::returnKeyPress);
     QTest::keyClick(&combo, Qt::Key_Return);
@@ -65,7 +65,7 @@ TEST(OVComboBox, RightClickDoesNotOpenThePopup)
 {
     ensureKitApp();
     OVComboBox combo;
-    combo.addItems({ QStringLiteral("a"), QStringLiteral("b") });
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
     combo.resize(120, 26);
     combo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));

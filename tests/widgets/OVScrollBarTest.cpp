@@ -47,8 +47,8 @@ TEST(OVScrollBar, OrientationSizeAndArrowExtent)
     horizontal.ensurePolished();
     QStyleOptionSlider opt;
     horizontal.initStyleOption(&opt);
-    const QRect addLine = horizontal.style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine,
-        &horizontal);
+    const QRect addLine
+        = horizontal.style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, &horizontal);
     EXPECT_EQ(addLine.width(), 0);
 }
 

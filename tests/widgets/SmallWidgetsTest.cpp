@@ -158,7 +158,8 @@ TEST(OVMultiEdit, ReadOnlyMenuOffersCopyAndSelectAll)
     QStringList texts;
     for (QAction* a : menu->actions())
         texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    EXPECT_EQ(texts, QStringList({ QString::fromUtf8("复制(&C)"), QStringLiteral("|"), QString::fromUtf8("全部选择(&A)") }));
+    EXPECT_EQ(
+        texts, QStringList({QString::fromUtf8("复制(&C)"), QStringLiteral("|"), QString::fromUtf8("全部选择(&A)")}));
     EXPECT_FALSE(menu->actions().at(0)->isEnabled()); // no selection
     EXPECT_TRUE(menu->actions().at(2)->isEnabled());
     delete menu;

@@ -17,8 +17,8 @@ TEST(TitleBar, ButtonSetChoosesTheVisibleElements)
     const struct {
         int set;
         bool close, text, setting, min, icon;
-    } cases[] = { { 0x1, true, false, false, false, false }, { 0x1F, true, true, true, true, true },
-        { 0xA, false, true, false, true, false } };
+    } cases[] = {{0x1, true, false, false, false, false}, {0x1F, true, true, true, true, true},
+        {0xA, false, true, false, true, false}};
     for (const auto& c : cases) {
         TitleBar bar(nullptr, c.set);
         EXPECT_EQ(!bar.closeButton()->isHidden(), c.close) << c.set;
@@ -39,9 +39,9 @@ TEST(TitleBar, EachButtonEmitsItsSignal)
     const struct {
         OVButton* button;
         void (TitleBar::*signal)();
-    } cases[] = { { bar.closeButton(), &TitleBar::closeClicked }, { bar.settingButton(), &TitleBar::eSetingClicked },
-        { bar.minButton(), &TitleBar::minClicked }, { bar.callbackButton(), &TitleBar::eQuestionCallback },
-        { bar.groupChatButton(), &TitleBar::eGroupChat }, { bar.onlineServeButton(), &TitleBar::eOnlineServe } };
+    } cases[] = {{bar.closeButton(), &TitleBar::closeClicked}, {bar.settingButton(), &TitleBar::eSetingClicked},
+        {bar.minButton(), &TitleBar::minClicked}, {bar.callbackButton(), &TitleBar::eQuestionCallback},
+        {bar.groupChatButton(), &TitleBar::eGroupChat}, {bar.onlineServeButton(), &TitleBar::eOnlineServe}};
     for (const auto& c : cases) {
         QSignalSpy spy(&bar, c.signal);
         c.button->click();

@@ -82,7 +82,7 @@ KitGallery::KitGallery()
     outer->addLayout(grid);
     outer->addStretch();
 
-    const char* states[] = { "normal", "hover", "pressed", "checked", "disabled" };
+    const char* states[] = {"normal", "hover", "pressed", "checked", "disabled"};
     for (int c = 0; c < 5; ++c)
         grid->addWidget(caption(QLatin1String(states[c]), this), 0, c + 1, Qt::AlignHCenter);
 
@@ -145,7 +145,7 @@ KitGallery::KitGallery()
     });
 
     grid->addWidget(caption(QStringLiteral("OVCheckBox"), this), row, 0);
-    const char* checkStates[] = { "normal", "hover", "checked", "checked hover", "disabled", "disabled checked" };
+    const char* checkStates[] = {"normal", "hover", "checked", "checked hover", "disabled", "disabled checked"};
     auto* checks = new QHBoxLayout;
     for (int i = 0; i < 6; ++i) {
         auto* box = new OVCheckBox(this);
@@ -182,7 +182,7 @@ KitGallery::KitGallery()
     grid->addWidget(caption(QStringLiteral("OVComboBox"), this), row, 0);
     auto* combos = new QHBoxLayout;
     auto* combo = new OVComboBox(this);
-    combo->addItems({ tr("1280 x 720"), tr("1920 x 1080"), tr("640 x 480"), tr("320 x 240") });
+    combo->addItems({tr("1280 x 720"), tr("1920 x 1080"), tr("640 x 480"), tr("320 x 240")});
     combo->setCurrentIndex(1);
     combo->setFixedSize(150, 26);
     combos->addWidget(combo);
@@ -193,7 +193,7 @@ KitGallery::KitGallery()
     // the popup's rows, as the open list shows them (current row and a hovered one)
     auto* list = new QListView(this);
     auto* model = new QStandardItemModel(list);
-    for (const QString& t : { tr("1280 x 720"), tr("1920 x 1080"), tr("640 x 480") })
+    for (const QString& t : {tr("1280 x 720"), tr("1920 x 1080"), tr("640 x 480")})
         model->appendRow(new QStandardItem(t));
     auto* delegate = new OVComboBoxItemDelegate(list);
     delegate->setCurrentCbxItem(1);
