@@ -53,6 +53,8 @@ TEST(OVToolTips, AutoHideReportsOnlyWhileThePointerIsAway)
 TEST(OVToolTips, ShowingDoesNotTakeTheFocus)
 {
     ensureKitApp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "activation is the X server's";
     QWidget window;
     window.resize(200, 100);
     window.show();
