@@ -1,0 +1,21 @@
+#pragma once
+
+#include "EffectRunner.h"
+
+// Runs the effect maths on the processor (all cores); used when no graphics
+// context can be had at all.
+class CpuEffectRunner : public EffectRunner {
+public:
+    EffectRunnerKind kind() const override { return EffectRunnerKind::Cpu; }
+    bool setup(int width, int height) override;
+    void uploadBackground(const uint32_t* pixels) override;
+    void uploadFilter(const uint32_t* pixels) override;
+    Result run(const EffectFrame& frame, const EffectParams& params, const EffectKeys& keys) override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint32_t> frame_;
+    std::vector<uint32_t> background_;
+    std::vector<uint32_t> filter_;
+};

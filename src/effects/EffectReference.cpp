@@ -1,0 +1,358 @@
+// oneTBB's headers use `emit` as a name, which Qt defines as a macro.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#pragma pop_macro("emit")
+
+#include "EffectReference.h"
+
+#include "HueBoundaries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Colour {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+};
+
+Colour operator+(Colour a, Colour b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Colour operator-(Colour a, Colour b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+Colour operator*(Colour a, float s)
+{
+    return {a.r * s, a.g * s, a.b * s};
+}
+Colour operator*(float s, Colour a)
+{
+    return a * s;
+}
+
+float clamp01(float x)
+{
+    return std::clamp(x, 0.0f, 1.0f);
+}
+
+Colour clamp01(Colour c)
+{
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+}
+
+Colour mix(Colour a, Colour b, float t)
+{
+    return a * (1.0f - t) + b * t;
+}
+
+Colour unpack(uint32_t word)
+{
+    return {static_cast<float>((word >> 16) & 0xFF) / 255.0f, static_cast<float>((word >> 8) & 0xFF) / 255.0f,
+        static_cast<float>(word & 0xFF) / 255.0f};
+}
+
+int toLevel(float x)
+{
+    return static_cast<int>(std::floor(clamp01(x) * 255.0f + 0.001f));
+}
+
+uint32_t pack(Colour c)
+{
+    return static_cast<uint32_t>(toLevel(c.b)) | static_cast<uint32_t>(toLevel(c.g)) << 8
+        | static_cast<uint32_t>(toLevel(c.r)) << 16 | 0xFF000000u;
+}
+
+class Picture {
+public:
+    Picture(const uint32_t* pixels, int width, int height)
+        : pixels_(pixels)
+        , width_(width)
+        , height_(height)
+    {
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Colour at(int x, int y) const
+    {
+        x = std::clamp(x, 0, width_ - 1);
+        y = std::clamp(y, 0, height_ - 1);
+        return unpack(pixels_[static_cast<size_t>(y) * width_ + x]);
+    }
+    Colour sample(float x, float y) const
+    {
+        x = std::clamp(x, 0.0f, static_cast<float>(width_ - 1));
+        y = std::clamp(y, 0.0f, static_cast<float>(height_ - 1));
+        const int x0 = static_cast<int>(std::floor(x));
+        const int y0 = static_cast<int>(std::floor(y));
+        const float fx = x - static_cast<float>(x0);
+        const float fy = y - static_cast<float>(y0);
+        const int x1 = std::min(x0 + 1, width_ - 1);
+        const int y1 = std::min(y0 + 1, height_ - 1);
+        const Colour top = mix(at(x0, y0), at(x1, y0), fx);
+        const Colour bottom = mix(at(x0, y1), at(x1, y1), fx);
+        return mix(top, bottom, fy);
+    }
+
+private:
+    const uint32_t* pixels_;
+    int width_;
+    int height_;
+};
+
+int isqrt(int n)
+{
+    int r = static_cast<int>(std::sqrt(static_cast<float>(n)));
+    while (r * r > n) {
+        --r;
+    }
+    while ((r + 1) * (r + 1) <= n) {
+        ++r;
+    }
+    return r;
+}
+
+int hueDegreesUpper(int u, int v)
+{
+    if (u == 0) {
+        return v > 0 ? 0 : 180;
+    }
+    const auto& directions = HueBoundaries::directions();
+    int lo = 0;
+    int hi = 179;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (directions[mid][0] * u - directions[mid][1] * v >= 0) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
+int hueOf(int u100, int v100)
+{
+    return u100 >= 0 ? hueDegreesUpper(u100, v100) : 360 - hueDegreesUpper(-u100, v100);
+}
+
+Colour hueLightnessSaturation(Colour c, float H, float L, float S)
+{
+    const int r = static_cast<int>(std::round(c.r * 255.0f));
+    const int g = static_cast<int>(std::round(c.g * 255.0f));
+    const int b = static_cast<int>(std::round(c.b * 255.0f));
+    const int y100 = 30 * r + 59 * g + 11 * b;
+    const int u100 = 70 * r - 59 * g - 11 * b;
+    const int v100 = -30 * r - 59 * g + 89 * b;
+    const int s = isqrt(u100 * u100 + v100 * v100) / 100;
+    const int h = s > 0 ? hueOf(u100, v100) : 0;
+    float Y = static_cast<float>(y100) / 100.0f;
+    if (y100 > 12800) {
+        Y = Y + (255.0f - Y) * L * 0.5f;
+    } else {
+        Y = Y + Y * L * 0.5f;
+    }
+    Y = std::clamp(Y, 0.0f, 255.0f);
+    const int s2 = static_cast<int>(static_cast<float>(s) * (1.0f + S));
+    int h2 = static_cast<int>(static_cast<float>(h) + H);
+    if (h2 > 360) {
+        h2 -= 360;
+    }
+    if (h2 < 0) {
+        h2 += 360;
+    }
+    const float a = 3.14159265f * static_cast<float>(h2) / 180.0f;
+    const float U = static_cast<float>(s2) * std::sin(a);
+    const float V = static_cast<float>(s2) * std::cos(a);
+    const float red = Y + U;
+    const float green = Y - (0.3f / 0.59f) * U - (0.11f / 0.59f) * V;
+    const float blue = Y + V;
+    return {std::clamp(red, 0.0f, 255.0f) / 255.0f, std::clamp(green, 0.0f, 255.0f) / 255.0f,
+        std::clamp(blue, 0.0f, 255.0f) / 255.0f};
+}
+
+float filterChannel(float x, float f)
+{
+    if (x <= 0.5f) {
+        x = x + 0.3f * (2.0f * x - 1.0f) * (x - x * x);
+    } else {
+        x = x + 0.3f * (2.0f * x - 1.0f) * (std::sqrt(x) - x);
+    }
+    if (x <= 0.5f) {
+        x = x + 0.3f * (2.0f * x * f - x);
+    } else {
+        x = x + 0.3f * (1.0f - 2.0f * (1.0f - f) * (1.0f - x) - x);
+    }
+    return x;
+}
+
+float keyDistance(Colour q, const EffectKeys& keys)
+{
+    const float cb = -0.100644f * q.r - 0.338572f * q.g + 0.439216f * q.b + 0.501961f;
+    const float cr = 0.439216f * q.r - 0.398942f * q.g - 0.040274f * q.b + 0.501961f;
+    const float dcb = cb - keys.chromaKey[0];
+    const float dcr = cr - keys.chromaKey[1];
+    return std::sqrt(dcb * dcb + dcr * dcr);
+}
+
+float power15(float x)
+{
+    return x * std::sqrt(x);
+}
+
+Colour colourKey(const Picture& frame, const Picture& back, int x, int y, Colour c, const EffectReference::Inputs& in)
+{
+    const EffectParams& p = in.params;
+    float d = keyDistance(c, in.keys);
+    for (int j = -1; j <= 1; ++j) {
+        for (int i = -1; i <= 1; ++i) {
+            if (i != 0 || j != 0) {
+                d += keyDistance(frame.at(x + i, y + j), in.keys);
+            }
+        }
+    }
+    d /= 9.0f;
+    const float base = d - p[EffectParams::Similarity];
+    const float full = power15(clamp01(base / p[EffectParams::BroderSmooth]));
+    const float spill = power15(clamp01(base / p[EffectParams::ReduceFlow]));
+    const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    const float g = clamp01(grey);
+    c = Colour {g, g, g} * (1.0f - spill) + c * spill;
+    const float alpha = full * (1.0f - p[EffectParams::Blend]);
+    return back.at(x, y) * (1.0f - alpha) + c * alpha;
+}
+
+Colour colourPixel(
+    const Picture& frame, const Picture& back, const Picture& filter, int x, int y, const EffectReference::Inputs& in)
+{
+    const EffectParams& p = in.params;
+    Colour c = frame.at(x, y);
+    if (p[EffectParams::Hue] != 0 || p[EffectParams::Lightness] != 0 || p[EffectParams::Saturation] != 0) {
+        c = hueLightnessSaturation(c, p[EffectParams::Hue], p[EffectParams::Lightness], p[EffectParams::Saturation]);
+    }
+    if (p[EffectParams::Contrast] != 0) {
+        const float k = 1.0f + p[EffectParams::Contrast];
+        c = {0.5f + (c.r - 0.5f) * k, 0.5f + (c.g - 0.5f) * k, 0.5f + (c.b - 0.5f) * k};
+    }
+    if (p[EffectParams::Cyan] != 0 || p[EffectParams::Magenta] != 0 || p[EffectParams::Yellow] != 0) {
+        c = clamp01(c + Colour {p[EffectParams::Cyan], p[EffectParams::Magenta], p[EffectParams::Yellow]});
+    }
+    if (p.flag(EffectParams::IsFilter)) {
+        const Colour f = filter.at(x, y);
+        c = {filterChannel(c.r, f.r), filterChannel(c.g, f.g), filterChannel(c.b, f.b)};
+    }
+    if (p.flag(EffectParams::IsBack) && p.flag(EffectParams::IsMat)
+        && (p[EffectParams::Similarity] > 0 || p[EffectParams::Blend] > 0)) {
+        c = colourKey(frame, back, x, y, c, in);
+    }
+    return clamp01(c);
+}
+
+float smoothingKernel(float n, float sigma)
+{
+    return 0.39894f * std::exp(-0.5f * n * n / (sigma * sigma)) / sigma;
+}
+
+Colour bilateralPixel(const Picture& frame, int x, int y, float sigma)
+{
+    const Colour c = frame.at(x, y);
+    float kernel[5];
+    for (int n = 0; n < 5; ++n) {
+        kernel[n] = smoothingKernel(static_cast<float>(n - 2), sigma);
+    }
+    Colour sum;
+    float weights = 0;
+    for (int j = -2; j <= 2; ++j) {
+        for (int i = -2; i <= 2; ++i) {
+            const Colour q = frame.at(x + i, y + j);
+            const Colour dq = q - c;
+            const float w
+                = std::exp(-0.5f * (dq.r * dq.r + dq.g * dq.g + dq.b * dq.b) / 0.01f) * kernel[i + 2] * kernel[j + 2];
+            sum = sum + w * q;
+            weights += w;
+        }
+    }
+    return {sum.r / weights, sum.g / weights, sum.b / weights};
+}
+
+Colour sharpenPixel(const Picture& frame, int x, int y, float delta)
+{
+    const Colour c = frame.at(x, y);
+    if (x < 3 || y < 3 || x >= frame.width() - 3 || y >= frame.height() - 3) {
+        return c;
+    }
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    const Colour sum = frame.sample(fx - delta, fy - delta) + frame.sample(fx, fy - delta)
+        + frame.sample(fx + delta, fy - delta) + frame.sample(fx - delta, fy) + frame.sample(fx + delta, fy)
+        + frame.sample(fx - delta, fy + delta) + frame.sample(fx, fy + delta) + frame.sample(fx + delta, fy + delta);
+    return clamp01(2.0f * c - 0.125f * sum);
+}
+
+Colour stretchPixel(const Picture& frame, int x, int y, float rate)
+{
+    const float W = static_cast<float>(frame.width());
+    const float R = W / 2.0f;
+    const float x0 = static_cast<float>(x) - W / 2.0f;
+    const float r0 = std::abs(x0);
+    float radius = R * std::sin(r0 / R * (3.1415926f / 2.0f));
+    radius = (radius - r0) * rate + r0;
+    const float sx = x0 < 0.0f ? W / 2.0f - radius : W / 2.0f + radius;
+    return frame.sample(sx, static_cast<float>(y));
+}
+
+} // namespace
+
+int EffectReference::hueDegrees(int red, int green, int blue)
+{
+    const int u100 = 70 * red - 59 * green - 11 * blue;
+    const int v100 = -30 * red - 59 * green + 89 * blue;
+    return isqrt(u100 * u100 + v100 * v100) / 100 > 0 ? hueOf(u100, v100) : 0;
+}
+
+void EffectReference::runStep(EffectStep step, const uint32_t* source, uint32_t* target, const Inputs& in)
+{
+    const Picture frame(source, in.width, in.height);
+    const Picture back(in.background ? in.background : source, in.width, in.height);
+    const Picture filter(in.filter ? in.filter : source, in.width, in.height);
+    const EffectParams& p = in.params;
+    tbb::parallel_for(tbb::blocked_range<int>(0, in.height), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            uint32_t* out = target + static_cast<size_t>(y) * in.width;
+            for (int x = 0; x < in.width; ++x) {
+                Colour c;
+                switch (step) {
+                case EffectStep::Stretch:
+                    c = p[EffectParams::StretchRate] > 0 ? stretchPixel(frame, x, y, p[EffectParams::StretchRate])
+                                                         : frame.at(x, y);
+                    break;
+                case EffectStep::Colour:
+                    c = colourPixel(frame, back, filter, x, y, in);
+                    break;
+                case EffectStep::Bilateral:
+                    c = bilateralPixel(frame, x, y, p[EffectParams::Derma]);
+                    break;
+                case EffectStep::Sharpen:
+                    c = sharpenPixel(frame, x, y, p[EffectParams::Sharpening]);
+                    break;
+                }
+                out[x] = pack(c);
+            }
+        }
+    });
+}
+
+void EffectReference::run(std::vector<uint32_t>& frame, const Inputs& inputs, const std::vector<EffectStep>& steps)
+{
+    std::vector<uint32_t> scratch(frame.size());
+    for (EffectStep step : steps) {
+        runStep(step, frame.data(), scratch.data(), inputs);
+        frame.swap(scratch);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "EffectKeys.h"
+#include "EffectParams.h"
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+enum class EffectRunnerKind { Compute, Fragment, Cpu };
+
+enum class EffectStep { Stretch, Colour, Bilateral, Sharpen };
+
+// A frame of 32-bit pixels whose bytes in memory are blue, green, red, alpha.
+struct EffectFrame {
+    uint8_t* pixels;
+    int width;
+    int height;
+    int stride; // bytes from one row to the next
+};
+
+// One way of running the effect passes. The effect pass holds one for its
+// whole life; all runners compute the same maths.
+class EffectRunner {
+public:
+    enum class Result {
+        Processed, // the frame holds the result
+        Unchanged, // the runner could not run; the frame is as it came
+        Blackened // the device was lost; the frame is all zero bytes
+    };
+
+    virtual ~EffectRunner() = default;
+    virtual EffectRunnerKind kind() const = 0;
+    // Sets the runner up for frames of this size; false leaves it unable to
+    // run until the next set-up.
+    virtual bool setup(int width, int height) = 0;
+    // Frame-sized pictures (width * height packed pixels), kept until the next
+    // upload or set-up.
+    virtual void uploadBackground(const uint32_t* pixels) = 0;
+    virtual void uploadFilter(const uint32_t* pixels) = 0;
+    // Runs the passes over the frame in place.
+    virtual Result run(const EffectFrame& frame, const EffectParams& params, const EffectKeys& keys) = 0;
+
+    // The passes a runner of this kind runs for these values, in order. The
+    // compute runner and the processor skip the stretch at rates <= 0 and
+    // run smoothing and sharpening for any value but zero; the fragment runner
+    // always runs the stretch (a copy at rates <= 0) and the other two only
+    // for values above zero.
+    static std::vector<EffectStep> plan(const EffectParams& params, EffectRunnerKind kind);
+};
+
+// Names for test and benchmark output.
+inline const char* effectRunnerName(EffectRunnerKind kind)
+{
+    switch (kind) {
+    case EffectRunnerKind::Compute:
+        return "compute";
+    case EffectRunnerKind::Fragment:
+        return "fragment";
+    case EffectRunnerKind::Cpu:
+        return "processor";
+    }
+    return "";
+}
+
+inline void PrintTo(EffectRunnerKind kind, std::ostream* out)
+{
+    *out << effectRunnerName(kind);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+
+// For each whole degree k of hue (0..180), a whole-number direction (x, y)
+// such that, for every (V, U) the colour maths can produce (U, V in
+// hundredths of a level), the angle of (V, U) is at least k degrees exactly
+// when x * U - y * V >= 0. The degree scale is the one of the hue formula:
+// radians * 180 / 3.14159265.
+class HueBoundaries {
+public:
+    static constexpr int kMaxU = 17850; // 70 * 255
+    static constexpr int kMaxV = 22695; // 89 * 255
+
+    static const std::array<std::array<int, 2>, 181>& directions();
+    // Packed as the shaders take them: two directions per four integers.
+    static const std::array<int, 364>& packed();
+};

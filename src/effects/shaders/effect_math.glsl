@@ -1,0 +1,240 @@
+// Effect maths shared by the compute and the fragment passes. The including
+// text defines frameAt, backAt and filterAt (pixel fetches clamped to the
+// picture's edge, colours red, green, blue in 0-1), frameSize and the
+// uniform hueBoundary.
+
+struct Effects {
+    float hue;
+    float lightness;
+    float saturation;
+    float cyan;
+    float magenta;
+    float yellow;
+    float similarity;
+    float blend;
+    float reduceFlow;
+    float broderSmooth;
+    float contrast;
+    bool isBack;
+    bool isMat;
+    bool isFilter;
+    vec2 chromaKey;
+};
+
+// Whole levels as written: truncation, with a guard of a thousandth of a
+// level so that float noise never turns a whole level into the one below.
+ivec3 toLevels(vec3 c)
+{
+    return ivec3(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.001));
+}
+
+int isqrt(int n)
+{
+    int r = int(sqrt(float(n)));
+    while (r * r > n) {
+        r--;
+    }
+    while ((r + 1) * (r + 1) <= n) {
+        r++;
+    }
+    return r;
+}
+
+ivec2 hueDirection(int k)
+{
+    ivec4 pair = hueBoundary[k / 2];
+    return (k % 2 == 0) ? pair.xy : pair.zw;
+}
+
+// Whole degrees of the angle of (v, u) for u >= 0, found by exact integer
+// tests against the direction of each degree's boundary: a float atan lands
+// on either side of a boundary depending on the processor.
+int hueDegreesUpper(int u, int v)
+{
+    if (u == 0) {
+        return v > 0 ? 0 : 180;
+    }
+    int lo = 0;
+    int hi = 179;
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        ivec2 d = hueDirection(mid);
+        if (d.x * u - d.y * v >= 0) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
+vec3 hueLightnessSaturation(vec3 c, float H, float L, float S)
+{
+    ivec3 b = ivec3(round(c * 255.0));
+    // Y, U and V in hundredths are whole numbers for whole levels.
+    int y100 = 30 * b.r + 59 * b.g + 11 * b.b;
+    int u100 = 70 * b.r - 59 * b.g - 11 * b.b;
+    int v100 = -30 * b.r - 59 * b.g + 89 * b.b;
+    int s = isqrt(u100 * u100 + v100 * v100) / 100;
+    int h = 0;
+    if (s > 0) {
+        h = u100 >= 0 ? hueDegreesUpper(u100, v100) : 360 - hueDegreesUpper(-u100, v100);
+    }
+    float Y = float(y100) / 100.0;
+    if (y100 > 12800) {
+        Y = Y + (255.0 - Y) * L * 0.5;
+    } else {
+        Y = Y + Y * L * 0.5;
+    }
+    Y = clamp(Y, 0.0, 255.0);
+    int s2 = int(float(s) * (1.0 + S));
+    int h2 = int(float(h) + H);
+    if (h2 > 360) {
+        h2 -= 360;
+    }
+    if (h2 < 0) {
+        h2 += 360;
+    }
+    float a = 3.14159265 * float(h2) / 180.0;
+    float U = float(s2) * sin(a);
+    float V = float(s2) * cos(a);
+    vec3 rgb = vec3(Y + U, Y - (0.3 / 0.59) * U - (0.11 / 0.59) * V, Y + V);
+    return clamp(rgb, 0.0, 255.0) / 255.0;
+}
+
+float filterChannel(float x, float f)
+{
+    if (x <= 0.5) {
+        x = x + 0.3 * (2.0 * x - 1.0) * (x - x * x);
+    } else {
+        x = x + 0.3 * (2.0 * x - 1.0) * (sqrt(x) - x);
+    }
+    if (x <= 0.5) {
+        x = x + 0.3 * (2.0 * x * f - x);
+    } else {
+        x = x + 0.3 * (1.0 - 2.0 * (1.0 - f) * (1.0 - x) - x);
+    }
+    return x;
+}
+
+float keyDistance(vec3 q, vec2 key)
+{
+    float cb = -0.100644 * q.r - 0.338572 * q.g + 0.439216 * q.b + 0.501961;
+    float cr = 0.439216 * q.r - 0.398942 * q.g - 0.040274 * q.b + 0.501961;
+    return length(vec2(cb, cr) - key);
+}
+
+float power15(float x)
+{
+    return x * sqrt(x);
+}
+
+vec3 colourKey(ivec2 p, vec3 c, Effects e)
+{
+    vec3 back = backAt(p);
+    float d = keyDistance(c, e.chromaKey);
+    for (int j = -1; j <= 1; j++) {
+        for (int i = -1; i <= 1; i++) {
+            if (i != 0 || j != 0) {
+                d += keyDistance(frameAt(p + ivec2(i, j)), e.chromaKey);
+            }
+        }
+    }
+    d /= 9.0;
+    float base = d - e.similarity;
+    float full = power15(clamp(base / e.broderSmooth, 0.0, 1.0));
+    float spill = power15(clamp(base / e.reduceFlow, 0.0, 1.0));
+    float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    c = vec3(clamp(grey, 0.0, 1.0)) * (1.0 - spill) + c * spill;
+    float alpha = full * (1.0 - e.blend);
+    return back * (1.0 - alpha) + c * alpha;
+}
+
+vec3 colourPass(ivec2 p, Effects e)
+{
+    vec3 c = frameAt(p);
+    if (e.hue != 0.0 || e.lightness != 0.0 || e.saturation != 0.0) {
+        c = hueLightnessSaturation(c, e.hue, e.lightness, e.saturation);
+    }
+    if (e.contrast != 0.0) {
+        c = 0.5 + (c - 0.5) * (1.0 + e.contrast);
+    }
+    if (e.cyan != 0.0 || e.magenta != 0.0 || e.yellow != 0.0) {
+        c = clamp(c + vec3(e.cyan, e.magenta, e.yellow), 0.0, 1.0);
+    }
+    if (e.isFilter) {
+        vec3 f = filterAt(p);
+        c = vec3(filterChannel(c.r, f.r), filterChannel(c.g, f.g), filterChannel(c.b, f.b));
+    }
+    if (e.isBack && e.isMat && (e.similarity > 0.0 || e.blend > 0.0)) {
+        c = colourKey(p, c, e);
+    }
+    return clamp(c, 0.0, 1.0);
+}
+
+float smoothingKernel(float n, float sigma)
+{
+    return 0.39894 * exp(-0.5 * n * n / (sigma * sigma)) / sigma;
+}
+
+vec3 bilateralPass(ivec2 p, float sigma)
+{
+    vec3 c = frameAt(p);
+    float kernel[5];
+    for (int n = 0; n < 5; n++) {
+        kernel[n] = smoothingKernel(float(n - 2), sigma);
+    }
+    vec3 sum = vec3(0.0);
+    float weights = 0.0;
+    for (int j = -2; j <= 2; j++) {
+        for (int i = -2; i <= 2; i++) {
+            vec3 q = frameAt(p + ivec2(i, j));
+            vec3 dq = q - c;
+            float w = exp(-0.5 * dot(dq, dq) / 0.01) * kernel[i + 2] * kernel[j + 2];
+            sum += w * q;
+            weights += w;
+        }
+    }
+    return sum / weights;
+}
+
+vec3 sampleFrame(vec2 at)
+{
+    ivec2 size = frameSize();
+    vec2 p = clamp(at, vec2(0.0), vec2(size - 1));
+    ivec2 p0 = ivec2(floor(p));
+    vec2 f = p - vec2(p0);
+    ivec2 p1 = min(p0 + 1, size - 1);
+    vec3 top = mix(frameAt(p0), frameAt(ivec2(p1.x, p0.y)), f.x);
+    vec3 bottom = mix(frameAt(ivec2(p0.x, p1.y)), frameAt(p1), f.x);
+    return mix(top, bottom, f.y);
+}
+
+vec3 sharpenPass(ivec2 p, float delta)
+{
+    ivec2 size = frameSize();
+    vec3 c = frameAt(p);
+    if (p.x < 3 || p.y < 3 || p.x >= size.x - 3 || p.y >= size.y - 3) {
+        return c;
+    }
+    vec2 at = vec2(p);
+    vec3 sum = sampleFrame(at + vec2(-delta, -delta)) + sampleFrame(at + vec2(0.0, -delta))
+        + sampleFrame(at + vec2(delta, -delta)) + sampleFrame(at + vec2(-delta, 0.0))
+        + sampleFrame(at + vec2(delta, 0.0)) + sampleFrame(at + vec2(-delta, delta))
+        + sampleFrame(at + vec2(0.0, delta)) + sampleFrame(at + vec2(delta, delta));
+    return clamp(2.0 * c - 0.125 * sum, 0.0, 1.0);
+}
+
+// Narrows the middle of the frame and widens its sides; the middle column and
+// the edge columns stay in place.
+vec3 stretchPass(ivec2 p, float rate)
+{
+    float W = float(frameSize().x);
+    float R = W / 2.0;
+    float x0 = float(p.x) - W / 2.0;
+    float r0 = abs(x0);
+    float radius = R * sin(r0 / R * (3.1415926 / 2.0));
+    radius = (radius - r0) * rate + r0;
+    float sx = x0 < 0.0 ? W / 2.0 - radius : W / 2.0 + radius;
+    return sampleFrame(vec2(sx, float(p.y)));
+}

@@ -1,0 +1,4 @@
+vec3 passColour(ivec2 p)
+{
+    return sharpenPass(p, sigma);
+}

@@ -1,0 +1,235 @@
+#include "ComputeEffectRunner.h"
+#include "EffectFrames.h"
+#include "EffectReference.h"
+#include "FragmentEffectRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace effect_frames;
+
+namespace {
+
+struct EffectCase {
+    const char* name;
+    std::function<void(EffectSettings&)> set;
+};
+
+// Pipeline values as their setters store them (slider value v in comments).
+const EffectCase kCases[] = {
+    {"nothing", [](EffectSettings&) {}},
+    {"hue", [](EffectSettings& s) { s.hueDegrees = 35.0f / 100 * 360; }},
+    {"hue_backwards", [](EffectSettings& s) { s.hueDegrees = -80.0f / 100 * 360; }},
+    {"lightness_up", [](EffectSettings& s) { s.lightness = 0.45f; }},
+    {"lightness_down", [](EffectSettings& s) { s.lightness = -0.6f; }},
+    {"saturation", [](EffectSettings& s) { s.saturation = 0.7f; }},
+    {"contrast", [](EffectSettings& s) { s.contrast = 0.35f; }},
+    {"cyan_magenta_yellow",
+        [](EffectSettings& s) {
+            s.cyan = 40.0f / 200;
+            s.magenta = -30.0f / 200;
+            s.yellow = 55.0f / 200;
+        }},
+    {"skin_smoothing", [](EffectSettings& s) { s.dermaB = 60.0f / 75 * 2; }},
+    {"sharpening_whole", [](EffectSettings& s) { s.sharpening = 50.0f / 50; }},
+    {"sharpening_fraction", [](EffectSettings& s) { s.sharpening = 17.0f / 50; }},
+    {"negative_smoothing_and_sharpening",
+        [](EffectSettings& s) {
+            s.dermaB = -40.0f / 75 * 2;
+            s.sharpening = -20.0f / 50;
+        }},
+    {"stretch", [](EffectSettings& s) { s.stretchRate2 = 40; }},
+    {"colour_key_with_background",
+        [](EffectSettings& s) {
+            s.mat = true;
+            s.backgroundPresent = true;
+            s.similarity = 120;
+            s.blend = 50;
+            s.reduceFlow = 80;
+            s.broderSmooth = 100.0f / 1000;
+        }},
+    {"colour_key_without_background",
+        [](EffectSettings& s) {
+            s.mat = true;
+            s.similarity = 120;
+        }},
+    {"filter", [](EffectSettings& s) { s.blendPresent = true; }},
+    {"all_together",
+        [](EffectSettings& s) {
+            s.hueDegrees = 20.0f / 100 * 360;
+            s.lightness = 0.2f;
+            s.saturation = -0.3f;
+            s.contrast = 0.25f;
+            s.cyan = 0.05f;
+            s.magenta = 0.1f;
+            s.yellow = -0.05f;
+            s.dermaB = 80.0f / 75 * 2;
+            s.sharpening = 30.0f / 50;
+            s.stretchRate2 = 25;
+            s.mat = true;
+            s.backgroundPresent = true;
+            s.similarity = 150;
+            s.blend = 20;
+            s.reduceFlow = 100;
+            s.broderSmooth = 0.08f;
+            s.blendPresent = true;
+        }},
+};
+
+std::unique_ptr<EffectRunner> makeRunner(EffectRunnerKind kind)
+{
+    if (kind == EffectRunnerKind::Compute) {
+        return std::make_unique<ComputeEffectRunner>();
+    }
+    return std::make_unique<FragmentEffectRunner>();
+}
+
+struct FrameSize {
+    int width;
+    int height;
+};
+
+// The values that make a runner stop after the first `count` passes of its
+// plan: later passes are switched off (a colour pass with nothing to do
+// copies the frame).
+EffectParams prefixOf(EffectParams params, const std::vector<EffectStep>& steps, size_t count)
+{
+    for (size_t i = count; i < steps.size(); ++i) {
+        switch (steps[i]) {
+        case EffectStep::Stretch:
+            params.values[EffectParams::StretchRate] = 0;
+            break;
+        case EffectStep::Colour:
+            for (auto v : {EffectParams::Hue, EffectParams::Lightness, EffectParams::Saturation, EffectParams::Cyan,
+                     EffectParams::Magenta, EffectParams::Yellow, EffectParams::Contrast}) {
+                params.values[v] = 0;
+            }
+            params.flags = {0, 0, 0};
+            break;
+        case EffectStep::Bilateral:
+            params.values[EffectParams::Derma] = 0;
+            break;
+        case EffectStep::Sharpen:
+            params.values[EffectParams::Sharpening] = 0;
+            break;
+        }
+    }
+    return params;
+}
+
+class EffectRunnerMatchesReference : public testing::TestWithParam<EffectRunnerKind> {
+protected:
+    // Runs the runner on a copy of `input` held with padded rows, checks the
+    // padding and alpha, and returns the packed result.
+    std::vector<uint32_t> runPadded(EffectRunner& runner, const std::vector<uint32_t>& input, int w, int h,
+        const EffectParams& params, const EffectKeys& keys)
+    {
+        const int stride = w * 4 + 12;
+        std::vector<uint8_t> padded(static_cast<size_t>(stride) * h, 0xAB);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(padded.data() + static_cast<size_t>(y) * stride, input.data() + static_cast<size_t>(y) * w,
+                static_cast<size_t>(w) * 4);
+        }
+        EXPECT_EQ(runner.run({padded.data(), w, h, stride}, params, keys), EffectRunner::Result::Processed);
+        std::vector<uint32_t> actual(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(actual.data() + static_cast<size_t>(y) * w, padded.data() + static_cast<size_t>(y) * stride,
+                static_cast<size_t>(w) * 4);
+            EXPECT_EQ(padded[static_cast<size_t>(y) * stride + w * 4], 0xAB) << "row padding written";
+        }
+        for (uint32_t pixel : actual) {
+            EXPECT_EQ(pixel >> 24, 0xFFu) << "alpha";
+        }
+        return actual;
+    }
+};
+
+// Each graphics runner computes what the processor computes, on frames whose
+// sizes are no multiple of the work-group size and whose rows are padded:
+// every pass of its chain, fed the frame the runner's previous pass gave, is
+// at most one level away in any channel, and so is the whole chain for every
+// effect alone. Where several working passes follow each other a one-level
+// difference can grow in a later pass (whole hue degrees, the sharpening's
+// gain of two), so such chains must match on all but a few pixels.
+TEST_P(EffectRunnerMatchesReference, OnEveryEffect)
+{
+    const EffectRunnerKind kind = GetParam();
+    for (const FrameSize size : {FrameSize {97, 61}, FrameSize {320, 180}}) {
+        const int w = size.width;
+        const int h = size.height;
+        std::unique_ptr<EffectRunner> runner = makeRunner(kind);
+        ASSERT_TRUE(runner->setup(w, h));
+        const std::vector<uint32_t> background = backdrop(w, h, 3);
+        const std::vector<uint32_t> filter = backdrop(w, h, 40);
+        runner->uploadBackground(background.data());
+        runner->uploadFilter(filter.data());
+        const EffectKeys keys = EffectKeys::fromColour(0, 255, 0, 255);
+        for (uint32_t seed = 1; seed <= 2; ++seed) {
+            const std::vector<uint32_t> input = camera(w, h, seed);
+            for (const EffectCase& c : kCases) {
+                SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + "x" + std::to_string(h) + " frame "
+                    + std::to_string(seed));
+                EffectSettings settings;
+                c.set(settings);
+                const EffectParams params = fillEffectParams(settings);
+                const EffectReference::Inputs inputs {w, h, background.data(), filter.data(), params, keys};
+                const std::vector<EffectStep> steps = EffectRunner::plan(params, kind);
+
+                std::vector<uint32_t> previous = input;
+                int workingPasses = 0;
+                for (size_t n = 1; n <= steps.size(); ++n) {
+                    const std::vector<uint32_t> actual
+                        = runPadded(*runner, input, w, h, prefixOf(params, steps, n), keys);
+                    std::vector<uint32_t> expected = previous;
+                    EffectReference::run(expected, inputs, {steps[n - 1]});
+                    EXPECT_LE(maxChannelDifference(actual, expected), 1) << "pass " << n;
+                    workingPasses += actual != previous;
+                    previous = actual;
+                }
+
+                std::vector<uint32_t> expected = input;
+                EffectReference::run(expected, inputs, steps);
+                const int apart = pixelsApart(previous, expected, 1);
+                if (workingPasses > 1) {
+                    EXPECT_LE(apart * 1000, w * h) << "more than one pixel in a thousand";
+                } else {
+                    EXPECT_EQ(apart, 0) << "whole chain";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, EffectRunnerMatchesReference,
+    testing::Values(EffectRunnerKind::Compute, EffectRunnerKind::Fragment),
+    [](const testing::TestParamInfo<EffectRunnerKind>& info) {
+        return info.param == EffectRunnerKind::Compute ? "Compute" : "Fragment";
+    });
+
+// Negative smoothing and sharpening values run their passes on the compute
+// runner only, so the two runners' frames differ exactly there.
+TEST(EffectRunners, NegativeSmoothingRunsOnComputeOnly)
+{
+    const int w = 64;
+    const int h = 48;
+    const std::vector<uint32_t> input = camera(w, h, 7);
+    EffectParams params;
+    params.values[EffectParams::Derma] = -1.5f;
+    std::vector<uint32_t> results[2];
+    int i = 0;
+    for (EffectRunnerKind kind : {EffectRunnerKind::Compute, EffectRunnerKind::Fragment}) {
+        std::unique_ptr<EffectRunner> runner = makeRunner(kind);
+        ASSERT_TRUE(runner->setup(w, h));
+        results[i] = input;
+        runner->run({reinterpret_cast<uint8_t*>(results[i].data()), w, h, w * 4}, params, EffectKeys {});
+        ++i;
+    }
+    EXPECT_EQ(results[1], input) << "fragment runner: colour pass with nothing to do, no smoothing";
+    EXPECT_GT(maxChannelDifference(results[0], input), 10) << "compute runner smooths";
+}
+
+} // namespace
