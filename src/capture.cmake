@@ -14,7 +14,8 @@ target_link_libraries(halvane_capture_core PUBLIC vantiro_dshow vantiro_com vant
 target_sources(Halvane PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VideoDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RealCamera.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CameraPropertyDialog.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CameraPropertyDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OvelaCameraPreview.cpp)
 target_link_libraries(Halvane PRIVATE halvane_capture_core vantiro_v4l2)
 # The exported camera classes name GUIDs and window handles in their headers.
 target_include_directories(Halvane PUBLIC ${PROJECT_SOURCE_DIR}/platform/com ${PROJECT_SOURCE_DIR}/platform/win32)

@@ -1,0 +1,104 @@
+// The virtual camera's own picture shown through a preview graph in this
+// process, and its recording path, which cannot connect.
+#include "ChildProcess.h"
+#include "LogCapture.h"
+#include "OvelaCameraPreview.h"
+#include "TempXdgEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shm_ = "vantiro-preview-" + std::to_string(getpid());
+        setenv("VANTIRO_SHM_NAME", shm_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        shm_unlink(("/" + shm_).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+    }
+    void registerCamera()
+    {
+        const std::string dir = VANTIRO_VERSION_DIR;
+        ASSERT_EQ(ChildProcess::run(dir + "/regsvr", {"/s", dir + "/libSorvex.so"}), 0);
+    }
+
+    TempXdgEnv env;
+    LogCapture log;
+    std::string shm_;
+};
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "preview";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+} // namespace
+
+TEST_F(Preview, WithoutTheVirtualCameraNothingIsShown)
+{
+    app();
+    QWidget owner;
+    OvelaCameraPreview preview;
+    EXPECT_NE(preview.startPreview(&owner, RECT{0, 0, 320, 240}), 0);
+    EXPECT_TRUE(log.contains("在您的系统上没有发现OV虚拟摄像头."));
+    EXPECT_EQ(owner.findChild<QWidget*>("VideoRender"), nullptr);
+    preview.stopPreview();
+    preview.stopRecord(); // neither graph exists: nothing happens
+}
+
+TEST_F(Preview, ShowsTheCameraInAChildOfTheOwnerWindow)
+{
+    registerCamera();
+    app();
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    OvelaCameraPreview preview;
+    ASSERT_EQ(preview.startPreview(&owner, RECT{10, 20, 330, 260}), 0) << (log.lines().empty() ? "" : log.lines()[0]);
+    ASSERT_EQ(preview.startPreview(&owner, RECT{10, 20, 330, 260}), 0); // the first graph goes first
+    auto* video = owner.findChild<QWidget*>("VideoRender");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->geometry(), QRect(10, 20, 320, 240));
+    EXPECT_TRUE(video->isVisible());
+    // Without an engine the camera shows its splash picture: not black.
+    QElapsedTimer timer;
+    timer.start();
+    QImage shot;
+    bool painted = false;
+    while (!painted && timer.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        shot = video->grab().toImage();
+        painted = qGray(shot.pixel(shot.width() / 2, shot.height() / 2)) > 20;
+    }
+    EXPECT_TRUE(painted);
+    preview.stopPreview();
+    EXPECT_FALSE(video->isVisible());
+}
+
+TEST_F(Preview, RecordingStopsAtTheMissingAudioPin)
+{
+    registerCamera();
+    app();
+    OvelaCameraPreview preview;
+    const std::wstring file = L"/tmp/never-written.asf";
+    EXPECT_NE(preview.startRecordPreview(file.c_str()), 0);
+    EXPECT_TRUE(log.contains("录制获取pin失败."));
+    preview.stopRecord();
+}
