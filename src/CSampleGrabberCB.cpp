@@ -73,7 +73,8 @@ HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
     if (!throttle_.admit(sampleTime))
         return S_OK;
     if (!buffer) {
-        OV_LOG(4, kLogSource, 226, "CSampleGrabberCB::BufferCB pBuffer is NULL; error:" << static_cast<std::int32_t>(E_POINTER));
+        OV_LOG(4, kLogSource, 226,
+            "CSampleGrabberCB::BufferCB pBuffer is NULL; error:" << static_cast<std::int32_t>(E_POINTER));
         return E_POINTER;
     }
     if (length > 0 && static_cast<std::size_t>(length) > capacity_) {
@@ -97,8 +98,8 @@ HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
 
     auto data = boost::make_shared<VideoData>();
     data->image = QImage(out, width, height, width * 4, QImage::Format_ARGB32).copy();
-    data->sampleTime = sourceType_ == 1 ? static_cast<std::int64_t>(sampleTime)
-                                        : static_cast<std::int64_t>(sampleTime * 10000000.0);
+    data->sampleTime
+        = sourceType_ == 1 ? static_cast<std::int64_t>(sampleTime) : static_cast<std::int64_t>(sampleTime * 10000000.0);
     data->sourceType = sourceType_;
     data->captureTime = clock_.now100ns();
 

@@ -13,14 +13,13 @@
 
 namespace {
 
-const char* const kPictureNames[10] = {"Brightness", "Contrast", "Hue", "Saturation", "Sharpness",
-                                       "Gamma", "Colour enable", "White balance", "Backlight compensation", "Gain"};
+const char* const kPictureNames[10] = {"Brightness", "Contrast", "Hue", "Saturation", "Sharpness", "Gamma",
+    "Colour enable", "White balance", "Backlight compensation", "Gain"};
 const char* const kLensNames[7] = {"Pan", "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"};
 
 // One control's row: a slider over the device's range and, where the device
 // can regulate the value itself, an automatic switch.
-template <typename Controls>
-bool addRow(QFormLayout* form, Controls* controls, long property, const char* name)
+template <typename Controls> bool addRow(QFormLayout* form, Controls* controls, long property, const char* name)
 {
     long mn, mx, step, def, caps, value, flags;
     if (FAILED(controls->GetRange(property, &mn, &mx, &step, &def, &caps))

@@ -6,7 +6,7 @@ CaptureClock::CaptureClock() = default;
 
 std::int64_t CaptureClock::now100ns()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return fromReading(static_cast<std::int64_t>(ts.tv_sec) * kFrequency + ts.tv_nsec);
 }

@@ -19,8 +19,7 @@ constexpr REFERENCE_TIME kRecordFrameDuration = 666666; // 15 frames per second
 constexpr int kAsfProfileVersion8 = 0x00080000;
 constexpr int kAsfProfileIndex = 26;
 
-template <typename T>
-T* createInstance(REFCLSID clsid, REFIID iid)
+template <typename T> T* createInstance(REFCLSID clsid, REFIID iid)
 {
     void* p = nullptr;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &p)))
@@ -28,8 +27,7 @@ T* createInstance(REFCLSID clsid, REFIID iid)
     return static_cast<T*>(p);
 }
 
-template <typename T>
-T* queryInterface(IUnknown* object, REFIID iid)
+template <typename T> T* queryInterface(IUnknown* object, REFIID iid)
 {
     void* p = nullptr;
     if (!object || FAILED(object->QueryInterface(iid, &p)))
@@ -37,8 +35,7 @@ T* queryInterface(IUnknown* object, REFIID iid)
     return static_cast<T*>(p);
 }
 
-template <typename T>
-void releaseAndClear(T*& p)
+template <typename T> void releaseAndClear(T*& p)
 {
     if (p) {
         p->Release();
@@ -102,7 +99,7 @@ void setCaptureFormat(IBaseFilter* camera, int width, int height, REFERENCE_TIME
 }
 
 HRESULT addCreated(IGraphBuilder* graph, REFCLSID clsid, const char16_t* name, const char* createText, int createLine,
-                   const char* addText, int addLine, IBaseFilter** kept)
+    const char* addText, int addLine, IBaseFilter** kept)
 {
     auto* filter = createInstance<IBaseFilter>(clsid, IID_IBaseFilter);
     if (!filter) {
@@ -145,7 +142,7 @@ public:
     IGraphBuilder* record_ = nullptr;
     int sizeValue_ = 0;
     HWND window_ = nullptr;
-    RECT rect_{0, 0, 0, 0};
+    RECT rect_ {0, 0, 0, 0};
     int width_ = 320;
     int height_ = 240;
 };
@@ -176,11 +173,11 @@ long OvelaCameraPreview::Impl::startPreview(HWND window, const RECT& rect)
     IBaseFilter* tee = nullptr;
     IBaseFilter* renderer = nullptr;
     addCreated(preview_, CLSID_SmartTee, u"SmartTee", "ovgraph create filter CLSID_SmartTee failed.", 176,
-               "ovgraph  add filter CLSID_SmartTee failed.", 182, &tee);
+        "ovgraph  add filter CLSID_SmartTee failed.", 182, &tee);
     addCreated(preview_, CLSID_Colour, u"Colour Convers", "ovgraph create filter CLSID_Colour failed.", 189,
-               "ovgraph  add filter CLSID_Colour failed.", 195, nullptr);
-    addCreated(preview_, CLSID_VideoRenderer, u"VideoRender", "ovgraph create filter CLSID_VideoRenderer failed.",
-               202, "ovgraph  add filter CLSID_VideoRenderer failed.", 208, &renderer);
+        "ovgraph  add filter CLSID_Colour failed.", 195, nullptr);
+    addCreated(preview_, CLSID_VideoRenderer, u"VideoRender", "ovgraph create filter CLSID_VideoRenderer failed.", 202,
+        "ovgraph  add filter CLSID_VideoRenderer failed.", 208, &renderer);
 
     IPin* cameraOut = ov::v4l2::filterPin(camera, PINDIR_OUTPUT, 0);
     IPin* teeIn = tee ? ov::v4l2::filterPin(tee, PINDIR_INPUT, 0) : nullptr;
@@ -239,7 +236,7 @@ long OvelaCameraPreview::Impl::startRecord(const wchar_t* path)
 
     IBaseFilter* tee = nullptr;
     addCreated(record_, CLSID_SmartTee, u"SmartTee", "ovgraph create filter CLSID_SmartTee failed.", 514,
-               "ovgraph  add filter CLSID_SmartTee failed.", 520, &tee);
+        "ovgraph  add filter CLSID_SmartTee failed.", 520, &tee);
 
     auto* builder = createInstance<ICaptureGraphBuilder2>(CLSID_CaptureGraphBuilder2, IID_ICaptureGraphBuilder2);
     if (!builder) {

@@ -20,8 +20,7 @@ namespace {
 
 constexpr const char* kLogSource = "src\\realcamera";
 
-template <typename T>
-void releaseAndClear(T*& p)
+template <typename T> void releaseAndClear(T*& p)
 {
     if (p) {
         p->Release();
@@ -29,8 +28,7 @@ void releaseAndClear(T*& p)
     }
 }
 
-template <typename T>
-T* createInstance(REFCLSID clsid, REFIID iid)
+template <typename T> T* createInstance(REFCLSID clsid, REFIID iid)
 {
     void* p = nullptr;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &p)))
@@ -59,7 +57,7 @@ const VIDEOINFOHEADER* videoInfoOf(const AM_MEDIA_TYPE* mt)
 
 // Adds a filter made in-process under a name, logging either failure.
 void addHelperFilter(IGraphBuilder* graph, REFCLSID clsid, const char16_t* name, const char* createText, int createLine,
-                     const char* addText, int addLine)
+    const char* addText, int addLine)
 {
     auto* filter = createInstance<IBaseFilter>(clsid, IID_IBaseFilter);
     if (!filter) {
@@ -141,7 +139,7 @@ void RealCamera::Impl::readFormats(IBaseFilter* device, std::vector<DeviceFormat
     }
     for (int i = 0; i < count; ++i) {
         AM_MEDIA_TYPE* mt = nullptr;
-        VIDEO_STREAM_CONFIG_CAPS caps{};
+        VIDEO_STREAM_CONFIG_CAPS caps {};
         if (FAILED(config->GetStreamCaps(i, &mt, reinterpret_cast<BYTE*>(&caps))) || !mt)
             continue;
         if (const VIDEOINFOHEADER* vih = videoInfoOf(mt))
@@ -175,7 +173,7 @@ void RealCamera::Impl::applyFormat(IBaseFilter* device, int index)
     const QSize target = format->sizes[index];
     for (int i = 0; i < count; ++i) {
         AM_MEDIA_TYPE* mt = nullptr;
-        VIDEO_STREAM_CONFIG_CAPS caps{};
+        VIDEO_STREAM_CONFIG_CAPS caps {};
         if (FAILED(config->GetStreamCaps(i, &mt, reinterpret_cast<BYTE*>(&caps))) || !mt)
             continue;
         const VIDEOINFOHEADER* vih = videoInfoOf(mt);
@@ -243,15 +241,15 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
     applyFormat(cap, index);
 
     addHelperFilter(graph_, CLSID_AVIDec, u"AVI Decompressor", "create filter CLSID_AVIDec failed.", 654,
-                    "add filter CLSID_AVIDec failed.", 660);
+        "add filter CLSID_AVIDec failed.", 660);
     addHelperFilter(graph_, CLSID_AVIDec, u"AVI Decompressor2", "create filter CLSID_AVIDec2 failed.", 667,
-                    "add filter CLSID_AVIDec2 failed.", 673);
+        "add filter CLSID_AVIDec2 failed.", 673);
     addHelperFilter(graph_, CLSID_Colour, u"Colour Convers", "create filter CLSID_Colour failed.", 680,
-                    "add filter CLSID_Colour failed.", 686);
+        "add filter CLSID_Colour failed.", 686);
     addHelperFilter(graph_, CLSID_VideoRenderer, u"VideoRender", "create filter CLSID_VideoRenderer failed.", 694,
-                    "add filter CLSID_VideoRenderer failed.", 700);
+        "add filter CLSID_VideoRenderer failed.", 700);
 
-    AM_MEDIA_TYPE wanted{};
+    AM_MEDIA_TYPE wanted {};
     wanted.majortype = MEDIATYPE_Video;
     wanted.subtype = MEDIASUBTYPE_RGB32;
     if (FAILED(grabber_->SetMediaType(&wanted))) {
@@ -282,7 +280,7 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
     builder->Release();
     grabberFilter->Release();
 
-    AM_MEDIA_TYPE connected{};
+    AM_MEDIA_TYPE connected {};
     if (FAILED(grabber_->GetConnectedMediaType(&connected))) {
         OV_LOG(4, kLogSource, 824, "无法读取连接的媒体类型. ");
         cap->Release();
@@ -351,7 +349,7 @@ void RealCamera::startCapture(HWND window, const RECT rect, std::wstring& device
 
 void RealCamera::startCapture(std::wstring& deviceName)
 {
-    startCapture(nullptr, RECT{0, 0, 0, 0}, deviceName);
+    startCapture(nullptr, RECT {0, 0, 0, 0}, deviceName);
 }
 
 void RealCamera::setCurrentDevice(const std::wstring deviceName)
@@ -429,8 +427,7 @@ namespace {
 const char* const kLensDebugNames[7] = {"Pan:", "Tilt:", "Roll:", "Zoom:", "Exposure:", "Iris:", "Focus:"};
 
 // Runs `visit(set, property, pair)` for all 17 pairs in their order.
-template <typename Visit>
-void forEachControl(IBaseFilter* cap, RealCamera::CameraSettingData& data, Visit visit)
+template <typename Visit> void forEachControl(IBaseFilter* cap, RealCamera::CameraSettingData& data, Visit visit)
 {
     static constexpr long kPictureOrder[10] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 6};
     void* p = nullptr;

@@ -56,13 +56,12 @@ public:
         // The pairs in the order above, for walking all of them.
         ControlValue& at(int index)
         {
-            static constexpr ControlValue CameraSettingData::*kMembers[kCount] = {
-                &CameraSettingData::brightness, &CameraSettingData::contrast, &CameraSettingData::hue,
-                &CameraSettingData::saturation, &CameraSettingData::sharpness, &CameraSettingData::gamma,
-                &CameraSettingData::whiteBalance, &CameraSettingData::backlightCompensation, &CameraSettingData::gain,
-                &CameraSettingData::colorEnable, &CameraSettingData::pan, &CameraSettingData::tilt,
-                &CameraSettingData::roll, &CameraSettingData::zoom, &CameraSettingData::exposure,
-                &CameraSettingData::iris, &CameraSettingData::focus};
+            static constexpr ControlValue CameraSettingData::*kMembers[kCount] = {&CameraSettingData::brightness,
+                &CameraSettingData::contrast, &CameraSettingData::hue, &CameraSettingData::saturation,
+                &CameraSettingData::sharpness, &CameraSettingData::gamma, &CameraSettingData::whiteBalance,
+                &CameraSettingData::backlightCompensation, &CameraSettingData::gain, &CameraSettingData::colorEnable,
+                &CameraSettingData::pan, &CameraSettingData::tilt, &CameraSettingData::roll, &CameraSettingData::zoom,
+                &CameraSettingData::exposure, &CameraSettingData::iris, &CameraSettingData::focus};
             return this->*kMembers[index];
         }
     };

@@ -34,7 +34,7 @@ public:
     std::wstring device_;
     bool running_ = false;
     HWND window_ = nullptr;
-    RECT rect_{0, 0, 0, 0};
+    RECT rect_ {0, 0, 0, 0};
     unsigned int width_ = 0;
     unsigned int height_ = 0;
     unsigned int bytesPerPixel_ = 0;

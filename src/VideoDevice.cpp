@@ -28,8 +28,8 @@ HRESULT walkCategory(REFCLSID category, const std::function<bool(Device&)>& visi
 {
     ov::v4l2::registerCaptureClasses();
     ICreateDevEnum* devEnum = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                  reinterpret_cast<void**>(&devEnum));
+    HRESULT hr = CoCreateInstance(
+        CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, reinterpret_cast<void**>(&devEnum));
     if (FAILED(hr) || !devEnum)
         return FAILED(hr) ? hr : E_FAIL;
     IEnumMoniker* monikers = nullptr;
@@ -46,7 +46,7 @@ HRESULT walkCategory(REFCLSID category, const std::function<bool(Device&)>& visi
         if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))
             && bag) {
             if (SUCCEEDED(bag->Read(u"FriendlyName", &name))) {
-                Device device{moniker, bag, name};
+                Device device {moniker, bag, name};
                 going = visit(device);
             }
             bag->Release();

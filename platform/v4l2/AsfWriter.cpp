@@ -32,7 +32,7 @@ HRESULT loadAsfSystemProfile(int version, int index, AsfProfile* profile)
         return E_POINTER;
     if (index < 0 || index >= asfSystemProfileCount(version))
         return E_INVALIDARG;
-    *profile = AsfProfile{};
+    *profile = AsfProfile {};
     profile->version = version;
     profile->index = index;
     return S_OK;

@@ -34,8 +34,8 @@ public:
         : camera_(camera)
     {
     }
-    int getRange(ControlSet set, long property, long& minimum, long& maximum, long& step, long& defaultValue,
-                 long& capsFlags);
+    int getRange(
+        ControlSet set, long property, long& minimum, long& maximum, long& step, long& defaultValue, long& capsFlags);
     int get(ControlSet set, long property, long& value, long& flags);
     int set(ControlSet set, long property, long value, long flags);
 

@@ -31,16 +31,17 @@ bool hasCategory(IPin* pin, const GUID& category)
     if (FAILED(pin->QueryInterface(IID_IKsPropertySet, &p)))
         return false;
     auto* props = static_cast<IKsPropertySet*>(p);
-    GUID actual{};
+    GUID actual {};
     DWORD returned = 0;
-    const HRESULT hr = props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &actual, sizeof(actual), &returned);
+    const HRESULT hr
+        = props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &actual, sizeof(actual), &returned);
     props->Release();
     return SUCCEEDED(hr) && actual == category;
 }
 
 bool carriesMajorType(IPin* pin, const GUID& major)
 {
-    AM_MEDIA_TYPE connected{};
+    AM_MEDIA_TYPE connected {};
     if (SUCCEEDED(pin->ConnectionMediaType(&connected))) {
         const bool match = connected.majortype == major;
         FreeMediaType(connected);
@@ -179,8 +180,8 @@ HRESULT CaptureGraphBuilder::GetFiltergraph(IGraphBuilder** graph)
     return S_OK;
 }
 
-HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* type, const char16_t* file, IBaseFilter** writer,
-                                               IUnknown** sink)
+HRESULT CaptureGraphBuilder::SetOutputFileName(
+    const GUID* type, const char16_t* file, IBaseFilter** writer, IUnknown** sink)
 {
     if (!type || !file || !writer)
         return E_POINTER;
@@ -207,8 +208,8 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* type, const char16_t*
     return S_OK;
 }
 
-HRESULT CaptureGraphBuilder::FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid,
-                                           void** object)
+HRESULT CaptureGraphBuilder::FindInterface(
+    const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid, void** object)
 {
     if (!filter || !object)
         return E_POINTER;
@@ -228,8 +229,8 @@ HRESULT CaptureGraphBuilder::FindInterface(const GUID* category, const GUID* typ
     return filter->QueryInterface(iid, object);
 }
 
-HRESULT CaptureGraphBuilder::RenderStream(const GUID* category, const GUID* type, IUnknown* source,
-                                          IBaseFilter* intermediate, IBaseFilter* sink)
+HRESULT CaptureGraphBuilder::RenderStream(
+    const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* intermediate, IBaseFilter* sink)
 {
     if (!graph_)
         return E_UNEXPECTED;

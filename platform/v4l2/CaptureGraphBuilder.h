@@ -19,15 +19,15 @@ public:
     HRESULT SetFiltergraph(IGraphBuilder* graph) override;
     HRESULT GetFiltergraph(IGraphBuilder** graph) override;
     HRESULT SetOutputFileName(const GUID* type, const char16_t* file, IBaseFilter** writer, IUnknown** sink) override;
-    HRESULT FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid,
-                          void** object) override;
+    HRESULT FindInterface(
+        const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid, void** object) override;
     HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* intermediate,
-                         IBaseFilter* sink) override;
+        IBaseFilter* sink) override;
 
 private:
     CaptureGraphBuilder() = default;
     ~CaptureGraphBuilder();
-    std::atomic<ULONG> refs_{0};
+    std::atomic<ULONG> refs_ {0};
     IGraphBuilder* graph_ = nullptr;
 };
 

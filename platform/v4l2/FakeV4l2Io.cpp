@@ -145,9 +145,10 @@ std::shared_ptr<FakeV4l2Io> FakeV4l2Io::fromDescription(const std::string& text)
 
 std::vector<FakeControl> FakeV4l2Io::webcamControls()
 {
-    auto c = [](std::uint32_t id, const char* name, int mn, int mx, int def, std::uint32_t type = V4L2_CTRL_TYPE_INTEGER) {
-        return FakeControl{id, name, mn, mx, 1, def, def, type};
-    };
+    auto c
+        = [](std::uint32_t id, const char* name, int mn, int mx, int def, std::uint32_t type = V4L2_CTRL_TYPE_INTEGER) {
+              return FakeControl {id, name, mn, mx, 1, def, def, type};
+          };
     return {
         c(V4L2_CID_BRIGHTNESS, "Brightness", 0, 255, 128),
         c(V4L2_CID_CONTRAST, "Contrast", 0, 255, 32),
@@ -182,8 +183,8 @@ std::vector<std::uint8_t> FakeV4l2Io::patternFrame(std::uint32_t fourcc, int wid
         unsigned char* jpeg = nullptr;
         unsigned long size = 0;
         std::vector<std::uint8_t> out;
-        if (tj && tjCompress2(tj, argb.data(), width, width * 4, height, TJPF_BGRA, &jpeg, &size, TJSAMP_422, 90, 0)
-                == 0)
+        if (tj
+            && tjCompress2(tj, argb.data(), width, width * 4, height, TJPF_BGRA, &jpeg, &size, TJSAMP_422, 90, 0) == 0)
             out.assign(jpeg, jpeg + size);
         tjFree(jpeg);
         if (tj)
@@ -299,7 +300,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         f->pixelformat = d.fourccs[f->index];
         f->flags = f->pixelformat == V4L2_PIX_FMT_MJPEG ? V4L2_FMT_FLAG_COMPRESSED : 0;
         std::snprintf(reinterpret_cast<char*>(f->description), sizeof(f->description), "%.4s",
-                      reinterpret_cast<const char*>(&f->pixelformat));
+            reinterpret_cast<const char*>(&f->pixelformat));
         return 0;
     }
     case VIDIOC_ENUM_FRAMESIZES: {
@@ -465,8 +466,8 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
             auto key = std::make_tuple(h.format.fourcc, h.format.width, h.format.height);
             auto cached = d.patternCache.find(key);
             if (cached == d.patternCache.end())
-                cached = d.patternCache.emplace(key, patternFrame(h.format.fourcc, h.format.width, h.format.height))
-                             .first;
+                cached
+                    = d.patternCache.emplace(key, patternFrame(h.format.fourcc, h.format.width, h.format.height)).first;
             payload = cached->second;
         }
         const std::size_t n = std::min(payload.size(), h.buffers[index].size());

@@ -20,7 +20,7 @@ bool FrameConverter::canConvert(std::uint32_t fourcc)
 }
 
 bool FrameConverter::toRgb32BottomUp(std::uint32_t fourcc, const std::uint8_t* src, std::size_t length, int width,
-                                     int height, std::uint8_t* dst, int dstStride)
+    int height, std::uint8_t* dst, int dstStride)
 {
     if (!src || !dst || width <= 0 || height <= 0 || dstStride < width * 4)
         return false;
@@ -28,8 +28,8 @@ bool FrameConverter::toRgb32BottomUp(std::uint32_t fourcc, const std::uint8_t* s
         if (length < static_cast<std::size_t>(width) * height * 2)
             return false;
         // Writing upwards from the last row turns the picture bottom-up.
-        return libyuv::YUY2ToARGB(src, width * 2, dst + static_cast<std::ptrdiff_t>(height - 1) * dstStride,
-                                  -dstStride, width, height)
+        return libyuv::YUY2ToARGB(
+                   src, width * 2, dst + static_cast<std::ptrdiff_t>(height - 1) * dstStride, -dstStride, width, height)
             == 0;
     }
     if (fourcc == V4L2_PIX_FMT_MJPEG) {
@@ -47,7 +47,7 @@ bool FrameConverter::toRgb32BottomUp(std::uint32_t fourcc, const std::uint8_t* s
         // TurboJPEG rather than libyuv: camera JPEGs are full-range, which
         // libyuv's decoder expands as if they were video range.
         return tjDecompress2(handle, src, static_cast<unsigned long>(length), dst, width, dstStride, height, TJPF_BGRA,
-                             TJFLAG_BOTTOMUP | TJFLAG_FASTDCT)
+                   TJFLAG_BOTTOMUP | TJFLAG_FASTDCT)
             == 0;
     }
     return false;

@@ -21,7 +21,7 @@ public:
     // short, of another size than stated, or not decodable; dst is then
     // left in an unspecified state.
     bool toRgb32BottomUp(std::uint32_t fourcc, const std::uint8_t* src, std::size_t length, int width, int height,
-                         std::uint8_t* dst, int dstStride);
+        std::uint8_t* dst, int dstStride);
 
 private:
     void* jpeg_ = nullptr;

@@ -21,9 +21,8 @@ std::vector<std::string> LibV4l2Io::deviceNodes()
             nodes.push_back(entry.path().string());
     }
     // video2 before video10
-    std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(nodes.begin(), nodes.end(),
+        [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     return nodes;
 }
 
@@ -68,7 +67,7 @@ int LibV4l2Io::munmap(void* address, std::size_t length)
 
 int LibV4l2Io::waitFrame(int fd, int timeoutMs)
 {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p {fd, POLLIN, 0};
     int result;
     do {
         result = ::poll(&p, 1, timeoutMs);

@@ -80,7 +80,7 @@ HRESULT PassOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
         size = 1920 * 1080 * 4;
     request->cBuffers = std::max<long>(request->cBuffers, 2);
     request->cbBuffer = std::max(request->cbBuffer, size);
-    ALLOCATOR_PROPERTIES actual{};
+    ALLOCATOR_PROPERTIES actual {};
     const HRESULT hr = allocator->SetProperties(request, &actual);
     return FAILED(hr) ? hr : (actual.cbBuffer < size ? E_FAIL : S_OK);
 }
@@ -212,8 +212,8 @@ HRESULT PassFilter::process(IMediaSample* sample)
             const int w = vih->bmiHeader.biWidth;
             const int h = std::abs(vih->bmiHeader.biHeight);
             ok = out->GetSize() >= w * h * 4
-                && converter_.toRgb32BottomUp(fourccOf(inType.subtype), in, static_cast<std::size_t>(length), w, h, p,
-                                              w * 4);
+                && converter_.toRgb32BottomUp(
+                    fourccOf(inType.subtype), in, static_cast<std::size_t>(length), w, h, p, w * 4);
             out->SetActualDataLength(w * h * 4);
         }
         if (ok) {

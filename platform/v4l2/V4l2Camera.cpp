@@ -14,8 +14,7 @@ constexpr std::uint32_t kBufferCount = 4;
 // Bounds how long `stop` waits for the capture thread to notice.
 constexpr int kWaitSliceMs = 100;
 
-template <typename T>
-T zeroed()
+template <typename T> T zeroed()
 {
     T value;
     std::memset(&value, 0, sizeof(value));
@@ -60,7 +59,8 @@ int V4l2Camera::open(const std::string& path)
     auto fmt = zeroed<v4l2_format>();
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (io_->ioctl(fd_, VIDIOC_G_FMT, &fmt) == 0)
-        format_ = {fmt.fmt.pix.pixelformat, static_cast<int>(fmt.fmt.pix.width), static_cast<int>(fmt.fmt.pix.height), 0};
+        format_
+            = {fmt.fmt.pix.pixelformat, static_cast<int>(fmt.fmt.pix.width), static_cast<int>(fmt.fmt.pix.height), 0};
     return 0;
 }
 
@@ -89,7 +89,7 @@ std::vector<V4l2Capability> V4l2Camera::capabilities()
             size.pixel_format = desc.pixelformat;
             if (io_->ioctl(fd_, VIDIOC_ENUM_FRAMESIZES, &size) < 0)
                 break;
-            V4l2Capability c{desc.pixelformat, 0, 0, 0};
+            V4l2Capability c {desc.pixelformat, 0, 0, 0};
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
                 c.width = static_cast<int>(size.discrete.width);
                 c.height = static_cast<int>(size.discrete.height);
@@ -170,8 +170,8 @@ int V4l2Camera::setFormat(std::uint32_t fourcc, int width, int height, int fps)
         parm.parm.capture.timeperframe.denominator = static_cast<std::uint32_t>(fps);
         // Not every driver lets the rate be chosen; the size still holds.
         if (io_->ioctl(fd_, VIDIOC_S_PARM, &parm) == 0 && parm.parm.capture.timeperframe.numerator)
-            format_.fps = static_cast<int>(parm.parm.capture.timeperframe.denominator
-                                           / parm.parm.capture.timeperframe.numerator);
+            format_.fps = static_cast<int>(
+                parm.parm.capture.timeperframe.denominator / parm.parm.capture.timeperframe.numerator);
     }
     return 0;
 }
@@ -260,13 +260,15 @@ void V4l2Camera::captureLoop()
             break;
         }
         if (buf.index < buffers_.size() && !(buf.flags & V4L2_BUF_FLAG_ERROR)) {
-            const std::int64_t micros = static_cast<std::int64_t>(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec;
+            const std::int64_t micros
+                = static_cast<std::int64_t>(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec;
             if (!haveFirst) {
                 haveFirst = true;
                 firstMicros = micros;
             }
             const std::size_t length = std::min<std::size_t>(buf.bytesused, buffers_[buf.index].length);
-            handler_(static_cast<const std::uint8_t*>(buffers_[buf.index].address), length, (micros - firstMicros) * 10);
+            handler_(
+                static_cast<const std::uint8_t*>(buffers_[buf.index].address), length, (micros - firstMicros) * 10);
         }
         io_->ioctl(fd_, VIDIOC_QBUF, &buf);
     }

@@ -82,7 +82,7 @@ private:
     V4l2Capability format_;
     std::vector<Mapping> buffers_;
     FrameHandler handler_;
-    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> stopRequested_ {false};
     std::thread thread_;
 };
 

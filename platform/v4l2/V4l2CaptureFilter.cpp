@@ -210,7 +210,7 @@ HRESULT V4l2CapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
         size = c.width * c.height * 4; // compressed frames stay well below this
     request->cBuffers = std::max(request->cBuffers, kSampleBuffers);
     request->cbBuffer = std::max(request->cbBuffer, size);
-    ALLOCATOR_PROPERTIES actual{};
+    ALLOCATOR_PROPERTIES actual {};
     const HRESULT hr = allocator->SetProperties(request, &actual);
     if (FAILED(hr))
         return hr;
@@ -456,8 +456,8 @@ HRESULT V4l2CaptureFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
     return CSource::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT V4l2CaptureFilter::range(ControlSet set, long property, long* minimum, long* maximum, long* step,
-                                 long* defaultValue, long* capsFlags)
+HRESULT V4l2CaptureFilter::range(
+    ControlSet set, long property, long* minimum, long* maximum, long* step, long* defaultValue, long* capsFlags)
 {
     if (!minimum || !maximum || !step || !defaultValue || !capsFlags)
         return E_POINTER;
@@ -484,8 +484,8 @@ HRESULT V4l2CaptureFilter::getControl(ControlSet set, long property, long* value
     return controls.get(set, property, *value, *flags) == 0 ? S_OK : E_PROP_ID_UNSUPPORTED;
 }
 
-HRESULT V4l2CaptureFilter::GetRange(long property, long* minimum, long* maximum, long* step, long* defaultValue,
-                                    long* capsFlags)
+HRESULT V4l2CaptureFilter::GetRange(
+    long property, long* minimum, long* maximum, long* step, long* defaultValue, long* capsFlags)
 {
     return range(ControlSet::VideoProcAmp, property, minimum, maximum, step, defaultValue, capsFlags);
 }
@@ -500,8 +500,8 @@ HRESULT V4l2CaptureFilter::Get(long property, long* value, long* flags)
     return getControl(ControlSet::VideoProcAmp, property, value, flags);
 }
 
-HRESULT V4l2CaptureFilter::LensControls::GetRange(long property, long* minimum, long* maximum, long* step,
-                                                  long* defaultValue, long* capsFlags)
+HRESULT V4l2CaptureFilter::LensControls::GetRange(
+    long property, long* minimum, long* maximum, long* step, long* defaultValue, long* capsFlags)
 {
     return owner_->range(ControlSet::CameraControl, property, minimum, maximum, step, defaultValue, capsFlags);
 }

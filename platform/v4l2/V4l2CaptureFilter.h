@@ -17,7 +17,7 @@
 namespace ov::v4l2 {
 
 // {6F4B8E1C-2D7A-4C39-9E51-3A0B7C2D9F41}: the class of our V4L2 capture filter.
-inline constexpr CLSID CLSID_V4l2CaptureFilter{
+inline constexpr CLSID CLSID_V4l2CaptureFilter {
     0x6F4B8E1C, 0x2D7A, 0x4C39, {0x9E, 0x51, 0x3A, 0x0B, 0x7C, 0x2D, 0x9F, 0x41}};
 
 class V4l2CaptureFilter;
@@ -47,10 +47,10 @@ public:
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
 
-    HRESULT Set(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data,
-                DWORD dataLength) override;
+    HRESULT Set(
+        REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength) override;
     HRESULT Get(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength,
-                DWORD* returned) override;
+        DWORD* returned) override;
     HRESULT QuerySupported(REFGUID propSet, DWORD id, DWORD* support) override;
 
 private:
@@ -87,8 +87,8 @@ public:
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
-    HRESULT GetRange(long property, long* minimum, long* maximum, long* step, long* defaultValue,
-                     long* capsFlags) override;
+    HRESULT GetRange(
+        long property, long* minimum, long* maximum, long* step, long* defaultValue, long* capsFlags) override;
     HRESULT Set(long property, long value, long flags) override;
     HRESULT Get(long property, long* value, long* flags) override;
 
@@ -105,8 +105,8 @@ public:
         HRESULT QueryInterface(REFIID riid, void** ppv) override { return owner_->QueryInterface(riid, ppv); }
         ULONG AddRef() override { return owner_->AddRef(); }
         ULONG Release() override { return owner_->Release(); }
-        HRESULT GetRange(long property, long* minimum, long* maximum, long* step, long* defaultValue,
-                         long* capsFlags) override;
+        HRESULT GetRange(
+            long property, long* minimum, long* maximum, long* step, long* defaultValue, long* capsFlags) override;
         HRESULT Set(long property, long value, long flags) override;
         HRESULT Get(long property, long* value, long* flags) override;
 
@@ -116,8 +116,8 @@ public:
 
 private:
     friend class V4l2CapturePin;
-    HRESULT range(ControlSet set, long property, long* minimum, long* maximum, long* step, long* defaultValue,
-                  long* capsFlags);
+    HRESULT range(
+        ControlSet set, long property, long* minimum, long* maximum, long* step, long* defaultValue, long* capsFlags);
     HRESULT setControl(ControlSet set, long property, long value, long flags);
     HRESULT getControl(ControlSet set, long property, long* value, long* flags);
 

@@ -42,7 +42,7 @@ void provideV4l2Devices()
     std::call_once(once, [] {
         registerDeviceProvider([](REFGUID category) {
             if (category != CLSID_VideoInputDeviceCategory)
-                return std::vector<DeviceEntry>{};
+                return std::vector<DeviceEntry> {};
             return v4l2VideoInputDevices(systemV4l2Io());
         });
     });

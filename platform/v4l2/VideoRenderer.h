@@ -63,7 +63,7 @@ private:
     HWND owner_ = nullptr;
     QPointer<QWidget> window_;
     bool visible_ = false;
-    std::atomic<std::uint64_t> frames_{0};
+    std::atomic<std::uint64_t> frames_ {0};
 };
 
 } // namespace ov::v4l2

@@ -75,14 +75,13 @@ std::shared_ptr<FakeV4l2Io> fakeCamera()
 {
     FakeDeviceSpec spec;
     spec.card = "Desk Cam";
-    spec.formats = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_YUYV, 32, 24, 100}, {V4L2_PIX_FMT_MJPEG, 64, 48, 100},
-                    {V4L2_PIX_FMT_NV12, 64, 48, 100}};
+    spec.formats = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_YUYV, 32, 24, 100},
+        {V4L2_PIX_FMT_MJPEG, 64, 48, 100}, {V4L2_PIX_FMT_NV12, 64, 48, 100}};
     spec.controls = FakeV4l2Io::webcamControls();
-    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceSpec>{spec});
+    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceSpec> {spec});
 }
 
-template <typename T>
-T* query(IUnknown* object, REFIID iid)
+template <typename T> T* query(IUnknown* object, REFIID iid)
 {
     void* p = nullptr;
     return SUCCEEDED(object->QueryInterface(iid, &p)) ? static_cast<T*>(p) : nullptr;
@@ -113,7 +112,7 @@ TEST(V4l2CaptureFilter, OffersDecodableFormatsAndCapturePinCategory)
     ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
     EXPECT_EQ(count, 3); // NV12 cannot be decoded and is not offered
     AM_MEDIA_TYPE* mt = nullptr;
-    VIDEO_STREAM_CONFIG_CAPS caps{};
+    VIDEO_STREAM_CONFIG_CAPS caps {};
     ASSERT_EQ(config->GetStreamCaps(2, &mt, reinterpret_cast<BYTE*>(&caps)), S_OK);
     EXPECT_EQ(mt->subtype, MEDIASUBTYPE_MJPG);
     EXPECT_EQ(mt->formattype, FORMAT_VideoInfo);
@@ -127,10 +126,10 @@ TEST(V4l2CaptureFilter, OffersDecodableFormatsAndCapturePinCategory)
 
     auto* props = query<IKsPropertySet>(pin, IID_IKsPropertySet);
     ASSERT_TRUE(props);
-    GUID category{};
+    GUID category {};
     DWORD returned = 0;
-    EXPECT_EQ(props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category, sizeof(category), &returned),
-              S_OK);
+    EXPECT_EQ(
+        props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category, sizeof(category), &returned), S_OK);
     EXPECT_EQ(category, PIN_CATEGORY_CAPTURE);
 
     auto* amp = query<IAMVideoProcAmp>(static_cast<IBaseFilter*>(filter), IID_IAMVideoProcAmp);
@@ -159,7 +158,7 @@ TEST(V4l2CaptureFilter, StreamsBottomUpRgbToARgbSink)
     sink->AddRef();
     IPin* out = outputPin(filter);
     ASSERT_EQ(out->Connect(&sink->pin(), nullptr), S_OK);
-    AM_MEDIA_TYPE connected{};
+    AM_MEDIA_TYPE connected {};
     ASSERT_EQ(out->ConnectionMediaType(&connected), S_OK);
     EXPECT_EQ(connected.subtype, MEDIASUBTYPE_RGB32);
     FreeMediaType(connected);

@@ -19,11 +19,11 @@ std::shared_ptr<FakeV4l2Io> twoFormatDevice(bool busy = false)
 {
     FakeDeviceSpec spec;
     spec.card = "Desk Cam";
-    spec.formats = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_MJPEG, 128, 96, 100},
-                    {V4L2_PIX_FMT_YUYV, 32, 24, 100}};
+    spec.formats
+        = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_MJPEG, 128, 96, 100}, {V4L2_PIX_FMT_YUYV, 32, 24, 100}};
     spec.controls = FakeV4l2Io::webcamControls();
     spec.busy = busy;
-    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceSpec>{spec});
+    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceSpec> {spec});
 }
 
 struct Received {
@@ -78,7 +78,7 @@ TEST(V4l2Camera, StreamsDecodableFramesWithDeviceTimes)
             got.lastPicture = picture;
             got.cv.notify_all();
         }),
-                  0);
+            0);
         ASSERT_TRUE(got.waitFor(3));
         camera.stop();
         std::lock_guard<std::mutex> lock(got.mutex);

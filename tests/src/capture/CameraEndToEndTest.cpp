@@ -33,8 +33,8 @@ public:
         ++frames;
         pipeline_.onVideoSource(data);
     }
-    void onAudioSource(boost::shared_ptr<AudioData>&) override {}
-    std::atomic<int> frames{0};
+    void onAudioSource(boost::shared_ptr<AudioData>&) override { }
+    std::atomic<int> frames {0};
 
 private:
     VideoDataProcess& pipeline_;
@@ -73,8 +73,8 @@ TEST(CameraEndToEnd, ClientInAnotherProcessSeesTheWebcamPicture)
         ASSERT_TRUE(camera.isCaptureing());
 
         ChildProcess probe;
-        ASSERT_TRUE(probe.start(versionDir + "/vcam-probe",
-                                {"--size", "640x480", "--format", "RGB32", "--frames", "20", "--out", out}));
+        ASSERT_TRUE(probe.start(
+            versionDir + "/vcam-probe", {"--size", "640x480", "--format", "RGB32", "--frames", "20", "--out", out}));
         ASSERT_EQ(probe.wait(60s), 0) << probe.output();
         camera.stopCamera();
         EXPECT_GT(sink->frames.load(), 0);

@@ -6,8 +6,8 @@ namespace {
 
 GUID fourcc(const char (&c)[5])
 {
-    return GUID{static_cast<std::uint32_t>(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24), 0, 0x10,
-                {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    return GUID {static_cast<std::uint32_t>(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24), 0, 0x10,
+        {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 }
 
 const GUID kYuy2 = fourcc("YUY2");
@@ -30,17 +30,18 @@ TEST(CameraFormats, CapabilitiesGroupBySubtypeInFirstSeenOrder)
     CameraFormats::addCapability(list, kMjpg, 640, 480);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, "YUY2");
-    EXPECT_EQ(list[0].sizes, (std::vector<QSize>{{640, 480}, {320, 240}}));
+    EXPECT_EQ(list[0].sizes, (std::vector<QSize> {{640, 480}, {320, 240}}));
     EXPECT_EQ(list[1].name, "MJPG");
-    EXPECT_EQ(list[1].sizes, (std::vector<QSize>{{1280, 720}, {640, 480}, {640, 480}}));
+    EXPECT_EQ(list[1].sizes, (std::vector<QSize> {{1280, 720}, {640, 480}, {640, 480}}));
 }
 
 TEST(CameraFormats, NamesFollowTheTable)
 {
     EXPECT_EQ(CameraFormats::formatName(fourcc("YUYV")), "YUYV");
     EXPECT_EQ(CameraFormats::formatName(fourcc("IA44")), "IA44");
-    EXPECT_EQ(CameraFormats::formatName(GUID{0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}}),
-              "RGB32");
+    EXPECT_EQ(
+        CameraFormats::formatName(GUID {0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}}),
+        "RGB32");
     EXPECT_EQ(CameraFormats::formatName(fourcc("NV12")), "Unknown");
 }
 
@@ -65,7 +66,8 @@ TEST(CameraFormats, AutomaticChoicePrefersExactThenSmallestCoveringSize)
 
 TEST(CameraFormats, AutomaticChoiceLooksAtTheChosenSubtypeOrElseTheFirst)
 {
-    CameraFormats::FormatList list{{"YUY2", kYuy2, {{320, 240}, {640, 480}}}, {"MJPG", kMjpg, {{640, 480}, {1280, 720}}}};
+    CameraFormats::FormatList list {
+        {"YUY2", kYuy2, {{320, 240}, {640, 480}}}, {"MJPG", kMjpg, {{640, 480}, {1280, 720}}}};
     EXPECT_EQ(CameraFormats::automaticIndex(list, kMjpg, 1280, 720), 1);
     EXPECT_EQ(CameraFormats::automaticIndex(list, fourcc("NV12"), 1280, 720), 1);
     EXPECT_EQ(CameraFormats::automaticIndex(list, GUID_NULL, 320, 240), 0);

@@ -49,7 +49,7 @@ private:
         {
         }
         ~Collector() override { destructorImpl(); }
-        void close() override {}
+        void close() override { }
 
     protected:
         void append(const log4cplus::spi::InternalLoggingEvent& event) override

@@ -56,7 +56,7 @@ TEST_F(Preview, WithoutTheVirtualCameraNothingIsShown)
     app();
     QWidget owner;
     OvelaCameraPreview preview;
-    EXPECT_NE(preview.startPreview(&owner, RECT{0, 0, 320, 240}), 0);
+    EXPECT_NE(preview.startPreview(&owner, RECT {0, 0, 320, 240}), 0);
     EXPECT_TRUE(log.contains("在您的系统上没有发现OV虚拟摄像头."));
     EXPECT_EQ(owner.findChild<QWidget*>("VideoRender"), nullptr);
     preview.stopPreview();
@@ -71,8 +71,8 @@ TEST_F(Preview, ShowsTheCameraInAChildOfTheOwnerWindow)
     owner.resize(400, 300);
     owner.show();
     OvelaCameraPreview preview;
-    ASSERT_EQ(preview.startPreview(&owner, RECT{10, 20, 330, 260}), 0) << (log.lines().empty() ? "" : log.lines()[0]);
-    ASSERT_EQ(preview.startPreview(&owner, RECT{10, 20, 330, 260}), 0); // the first graph goes first
+    ASSERT_EQ(preview.startPreview(&owner, RECT {10, 20, 330, 260}), 0) << (log.lines().empty() ? "" : log.lines()[0]);
+    ASSERT_EQ(preview.startPreview(&owner, RECT {10, 20, 330, 260}), 0); // the first graph goes first
     auto* video = owner.findChild<QWidget*>("VideoRender");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->geometry(), QRect(10, 20, 320, 240));

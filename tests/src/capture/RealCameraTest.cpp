@@ -26,11 +26,11 @@ namespace {
 // once). Two cameras share a name; one is held by another program.
 const bool kFakeCameras = [] {
     setenv("VANTIRO_V4L2_FAKE",
-           "Front Cam=YUYV 640x480@30,YUYV 320x240@30,MJPG 1280x720@30;"
-           "Back Cam=YUYV 320x240@60;"
-           "Busy Cam=YUYV 320x240@30,busy;"
-           "Front Cam=YUYV 160x120@30",
-           1);
+        "Front Cam=YUYV 640x480@30,YUYV 320x240@30,MJPG 1280x720@30;"
+        "Back Cam=YUYV 320x240@60;"
+        "Busy Cam=YUYV 320x240@30,busy;"
+        "Front Cam=YUYV 160x120@30",
+        1);
     return true;
 }();
 
@@ -45,7 +45,7 @@ public:
         frames.push_back(data);
         arrived.notify_all();
     }
-    void onAudioSource(boost::shared_ptr<AudioData>&) override {}
+    void onAudioSource(boost::shared_ptr<AudioData>&) override { }
 
     bool waitFor(std::size_t n)
     {
@@ -73,13 +73,13 @@ std::wstring displayNameOf(const std::wstring& friendly, int nth = 0)
     return {};
 }
 
-void registerInCategory(const std::string& key, const std::string& name, const std::string& clsid,
-                        const std::string& server)
+void registerInCategory(
+    const std::string& key, const std::string& name, const std::string& clsid, const std::string& server)
 {
     ClassRegistry::writeKey(ClassRegistry::keyPath({"CLSID", kVideoInputCategory, "Instance", key}),
-                            {{"FriendlyName", name}, {"CLSID", clsid}}, true);
-    ClassRegistry::writeKey(ClassRegistry::keyPath({"CLSID", clsid, "InprocServer32"}),
-                            {{ClassRegistry::kDefaultValue, server}}, true);
+        {{"FriendlyName", name}, {"CLSID", clsid}}, true);
+    ClassRegistry::writeKey(
+        ClassRegistry::keyPath({"CLSID", clsid, "InprocServer32"}), {{ClassRegistry::kDefaultValue, server}}, true);
 }
 
 struct CameraFixture : ::testing::Test {
@@ -101,7 +101,7 @@ struct CameraFixture : ::testing::Test {
 TEST_F(CameraFixture, DeliversThrottledBottomUpOpaqueWebcamFrames)
 {
     std::wstring first; // the first usable camera
-    camera.startCapture(nullptr, RECT{0, 0, 320, 240}, first);
+    camera.startCapture(nullptr, RECT {0, 0, 320, 240}, first);
     ASSERT_TRUE(camera.isCaptureing()) << (log.lines().empty() ? "" : log.lines().back());
     ASSERT_TRUE(sink->waitFor(5));
     camera.stopCamera();
@@ -160,7 +160,7 @@ TEST_F(CameraFixture, DeviceChangeRebuildsForTheNewCamera)
     ASSERT_TRUE(camera.isCaptureing());
     ASSERT_EQ(camera.getAllFormat().size(), 2u);
     EXPECT_EQ(camera.getAllFormat()[0].name, "YUY2");
-    EXPECT_EQ(camera.getAllFormat()[0].sizes, (std::vector<QSize>{{640, 480}, {320, 240}}));
+    EXPECT_EQ(camera.getAllFormat()[0].sizes, (std::vector<QSize> {{640, 480}, {320, 240}}));
     EXPECT_EQ(camera.getAllFormat()[1].name, "MJPG");
     ASSERT_TRUE(sink->waitFor(1));
 
@@ -171,7 +171,7 @@ TEST_F(CameraFixture, DeviceChangeRebuildsForTheNewCamera)
     camera.setCurrentDevice(displayNameOf(L"Back Cam"));
     ASSERT_TRUE(camera.isCaptureing());
     ASSERT_EQ(camera.getAllFormat().size(), 1u);
-    EXPECT_EQ(camera.getAllFormat()[0].sizes, (std::vector<QSize>{{320, 240}}));
+    EXPECT_EQ(camera.getAllFormat()[0].sizes, (std::vector<QSize> {{320, 240}}));
     sink->take();
     ASSERT_TRUE(sink->waitFor(3));
     const auto frames = sink->take();
@@ -185,7 +185,7 @@ TEST_F(CameraFixture, ChosenFormatAppliesAndSameChoiceDoesNotRebuild)
     std::wstring front = displayNameOf(L"Front Cam");
     camera.startCapture(front);
     ASSERT_TRUE(camera.isCaptureing());
-    GUID subtype{};
+    GUID subtype {};
     int index = -2;
     camera.getFormat(subtype, index);
     EXPECT_EQ(camera.getCurrentSolution(), 0); // 640 × 480 matches the default size
@@ -265,7 +265,7 @@ TEST(VideoDevice, ListsCamerasButNeverOurOwnOrServerlessFilters)
     std::vector<std::wstring> names;
     for (const auto& d : devices)
         names.push_back(d.friendlyName);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"Soft Cam", L"Front Cam", L"Back Cam", L"Busy Cam", L"Front Cam"}));
+    EXPECT_EQ(names, (std::vector<std::wstring> {L"Soft Cam", L"Front Cam", L"Back Cam", L"Busy Cam", L"Front Cam"}));
     EXPECT_NE(devices[1].displayName, devices[4].displayName);
 
     IBaseFilter* filter = nullptr;

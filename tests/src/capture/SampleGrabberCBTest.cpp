@@ -11,7 +11,7 @@ namespace {
 class Collector : public SourceDataCallBack {
 public:
     void onVideoSource(boost::shared_ptr<VideoData>& data) override { frames.push_back(data); }
-    void onAudioSource(boost::shared_ptr<AudioData>&) override {}
+    void onAudioSource(boost::shared_ptr<AudioData>&) override { }
     std::vector<boost::shared_ptr<VideoData>> frames;
 };
 
