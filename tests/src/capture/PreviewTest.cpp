@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 #include "OvelaCameraPreview.h"
 #include "TempXdgEnv.h"
+#include "VideoDevice.h"
+#include "IBaseFilter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,4 +103,21 @@ TEST_F(Preview, RecordingStopsAtTheMissingAudioPin)
     EXPECT_NE(preview.startRecordPreview(file.c_str()), 0);
     EXPECT_TRUE(log.contains("录制获取pin失败."));
     preview.stopRecord();
+}
+
+TEST_F(Preview, WithOnlyOurCameraNoCameraIsOffered)
+{
+    if (std::getenv("VANTIRO_V4L2_FAKE"))
+        GTEST_SKIP() << "fake cameras are present in this process";
+    registerCamera();
+    std::vector<VideoDevice::DeviceMsg> devices;
+    VideoDevice::EnumVideoDevice(devices);
+    EXPECT_TRUE(devices.empty());
+    IBaseFilter* filter = nullptr;
+    std::wstring first;
+    EXPECT_EQ(VideoDevice::GetSelectCapDevice(&filter, first), 1);
+    EXPECT_EQ(filter, nullptr);
+    ASSERT_EQ(VideoDevice::GetOvCapDevice(&filter), 1);
+    ASSERT_NE(filter, nullptr);
+    filter->Release();
 }

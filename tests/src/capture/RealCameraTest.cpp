@@ -168,6 +168,13 @@ TEST_F(CameraFixture, DeviceChangeRebuildsForTheNewCamera)
     camera.startCapture(front); // the same device while running: nothing happens
     EXPECT_TRUE(log.lines().empty());
 
+    // Reading another camera's formats replaces the list.
+    std::vector<RealCamera::DeviceFormat> formats;
+    camera.getCameraSupportFormat(displayNameOf(L"Front Cam", 1), formats);
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(formats[0].sizes, (std::vector<QSize> {{160, 120}}));
+    EXPECT_EQ(camera.getAllFormat().size(), 1u);
+
     camera.setCurrentDevice(displayNameOf(L"Back Cam"));
     ASSERT_TRUE(camera.isCaptureing());
     ASSERT_EQ(camera.getAllFormat().size(), 1u);
