@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -37,9 +37,60 @@ inline Yuv pixelYuv(const std::uint8_t* p)
             (term(r, kVR) - term(g, kVG) - term(b, kVB) + kChromaBias) >> 16};
 }
 
+__attribute__((target("avx2"))) inline __m256i terms8(__m256 i, float c)
+{
+    return _mm256_cvttps_epi32(_mm256_mul_ps(i, _mm256_set1_ps(c * 256.0f)));
+}
+
+// The same row, eight pixels at a time, where the processor has AVX2; the
+// products are the same single-precision multiplications.
+__attribute__((target("avx2"))) int convertRowWide(const std::uint8_t* src, int width, std::uint8_t* luma,
+                                                   std::int32_t* u, std::int32_t* v)
+{
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    const __m256i lumaBias = _mm256_set1_epi32(kLumaBias);
+    const __m256i chromaBias = _mm256_set1_epi32(kChromaBias);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + std::size_t(x) * 4));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, byteMask));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask));
+        const __m256i y = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(terms8(r, kYR), terms8(g, kYG)), _mm256_add_epi32(terms8(b, kYB), lumaBias)),
+            16);
+        const __m256i uu = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(terms8(b, kUB), terms8(g, kUG)), terms8(r, kUR)),
+                             chromaBias),
+            16);
+        const __m256i vv = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(terms8(r, kVR), terms8(g, kVG)), terms8(b, kVB)),
+                             chromaBias),
+            16);
+        // Packing works within each 128-bit half: four luma bytes per half.
+        const __m256i y16 = _mm256_packs_epi32(y, y);
+        const __m256i y8 = _mm256_packus_epi16(y16, y16);
+        const int lo = _mm_cvtsi128_si32(_mm256_castsi256_si128(y8));
+        const int hi = _mm_cvtsi128_si32(_mm256_extracti128_si256(y8, 1));
+        std::memcpy(luma + x, &lo, 4);
+        std::memcpy(luma + x + 4, &hi, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x), uu);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x), vv);
+    }
+    return x;
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
+
 // Luma bytes of one row, and its per-pixel U and V.
 void convertRow(const std::uint8_t* src, int width, std::uint8_t* luma, std::int32_t* u, std::int32_t* v)
 {
+    const int done = kWide ? convertRowWide(src, width, luma, u, v) : 0;
+    src += std::size_t(done) * 4;
+    luma += done;
+    u += done;
+    v += done;
+    width -= done;
     const __m128i byteMask = _mm_set1_epi32(255);
     const __m128i lumaBias = _mm_set1_epi32(kLumaBias);
     const __m128i chromaBias = _mm_set1_epi32(kChromaBias);
@@ -68,6 +119,7 @@ void convertRow(const std::uint8_t* src, int width, std::uint8_t* luma, std::int
         v[x] = c.v;
     }
 }
+
 
 // Block means of two rows of per-pixel values; `width` pixels, the last odd
 // column counted twice.
