@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -21,6 +21,31 @@ inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, int w)
 {
     return (a * 256 + (int(b) - int(a)) * w) >> 8;
 }
+
+// Blends two interpolated rows, sixteen bytes a step, where the processor
+// has AVX2. Returns how many bytes it wrote.
+__attribute__((target("avx2"))) int blendRowsWide(const std::uint16_t* top, const std::uint16_t* bottom, int lanes,
+                                                  int weight, std::uint8_t* out)
+{
+    const __m256i v = _mm256_set1_epi16(static_cast<short>(weight));
+    int i = 0;
+    for (; i + 32 <= lanes; i += 32) {
+        const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + 16));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i + 16));
+        const __m256i r0 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(t0, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b0, t0), v)), 8);
+        const __m256i r1 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(t1, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b1, t1), v)), 8);
+        // Packing interleaves the 128-bit halves; put them back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    return i;
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
 
 } // namespace
 
@@ -124,7 +149,7 @@ void BilinearScaler::scale(const Picture& src, int fullWidth, int fullHeight, in
         std::uint8_t* out = dst + std::size_t(y) * dstStride;
         const __m128i v = _mm_set1_epi16(static_cast<short>(r.weight));
         const int lanes = width * 4;
-        int i = 0;
+        int i = kWide ? blendRowsWide(top, bottom, lanes, r.weight, out) : 0;
         for (; i + 16 <= lanes; i += 16) {
             const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
             const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 8));
