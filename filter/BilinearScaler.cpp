@@ -24,8 +24,8 @@ inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, int w)
 
 // Blends two interpolated rows, sixteen bytes a step, where the processor
 // has AVX2. Returns how many bytes it wrote.
-__attribute__((target("avx2"))) int blendRowsWide(const std::uint16_t* top, const std::uint16_t* bottom, int lanes,
-                                                  int weight, std::uint8_t* out)
+__attribute__((target("avx2"))) int blendRowsWide(
+    const std::uint16_t* top, const std::uint16_t* bottom, int lanes, int weight, std::uint8_t* out)
 {
     const __m256i v = _mm256_set1_epi16(static_cast<short>(weight));
     int i = 0;
@@ -98,14 +98,14 @@ void BilinearScaler::interpolateRow(const std::uint8_t* row, bool outside, std::
     const __m128i alpha = outside ? _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL) : _mm_set1_epi32(-1);
     for (; x + 1 < innerEnd_; x += 2) {
         const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(columns_[x].first) * 4));
-        const __m128i b =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(columns_[x + 1].first) * 4));
+        const __m128i b
+            = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(columns_[x + 1].first) * 4));
         const __m128i pair = _mm_unpacklo_epi32(a, b); // P0a P0b P1a P1b
         const __m128i p0 = _mm_unpacklo_epi8(pair, zero);
         const __m128i p1 = _mm_unpackhi_epi8(pair, zero);
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_.data() + std::size_t(x) * 4));
-        const __m128i h =
-            _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(p0, 8), _mm_mullo_epi16(_mm_sub_epi16(p1, p0), u)), 8);
+        const __m128i h
+            = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(p0, 8), _mm_mullo_epi16(_mm_sub_epi16(p1, p0), u)), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), _mm_and_si128(h, alpha));
     }
     for (; x < width; ++x)
@@ -113,7 +113,7 @@ void BilinearScaler::interpolateRow(const std::uint8_t* row, bool outside, std::
 }
 
 void BilinearScaler::scale(const Picture& src, int fullWidth, int fullHeight, int x0, int y0, int width, int height,
-                           std::uint8_t* dst, int dstStride)
+    std::uint8_t* dst, int dstStride)
 {
     if (src.width <= 0 || src.height <= 0 || fullWidth <= 0 || fullHeight <= 0 || width <= 0 || height <= 0)
         return;
@@ -155,10 +155,10 @@ void BilinearScaler::scale(const Picture& src, int fullWidth, int fullHeight, in
             const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 8));
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
             const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 8));
-            const __m128i r0 =
-                _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t0, 8), _mm_mullo_epi16(_mm_sub_epi16(b0, t0), v)), 8);
-            const __m128i r1 =
-                _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t1, 8), _mm_mullo_epi16(_mm_sub_epi16(b1, t1), v)), 8);
+            const __m128i r0
+                = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t0, 8), _mm_mullo_epi16(_mm_sub_epi16(b0, t0), v)), 8);
+            const __m128i r1
+                = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t1, 8), _mm_mullo_epi16(_mm_sub_epi16(b1, t1), v)), 8);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r0, r1));
         }
         for (; i < lanes; ++i)

@@ -24,7 +24,7 @@ public:
     // its columns [x0, x0 + width) of rows [y0, y0 + height) to `dst`.
     // Nothing is written when any size is 0.
     void scale(const Picture& src, int fullWidth, int fullHeight, int x0, int y0, int width, int height,
-               std::uint8_t* dst, int dstStride);
+        std::uint8_t* dst, int dstStride);
 
     void scale(const Picture& src, int width, int height, std::uint8_t* dst, int dstStride)
     {

@@ -63,8 +63,8 @@ void FrameFitter::packRgb24(const std::uint8_t* src, int width, int height, int 
     }
 }
 
-void FrameFitter::copySameSize(const BilinearScaler::Picture& src, std::size_t payloadBytes, Format format,
-                               std::uint8_t* out, std::size_t outSize)
+void FrameFitter::copySameSize(
+    const BilinearScaler::Picture& src, std::size_t payloadBytes, Format format, std::uint8_t* out, std::size_t outSize)
 {
     const std::size_t need = outputBytes(format, src.width, src.height);
     switch (format) {
@@ -83,8 +83,8 @@ void FrameFitter::copySameSize(const BilinearScaler::Picture& src, std::size_t p
     }
 }
 
-void FrameFitter::fit(const BilinearScaler::Picture& src, int width, int height, Format format, std::uint8_t* out,
-                      std::size_t outSize)
+void FrameFitter::fit(
+    const BilinearScaler::Picture& src, int width, int height, Format format, std::uint8_t* out, std::size_t outSize)
 {
     const std::size_t need = outputBytes(format, width, height);
     if (need == 0 || outSize < need || src.width <= 0 || src.height <= 0)
