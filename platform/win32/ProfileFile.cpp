@@ -209,6 +209,20 @@ void ProfileFile::removeGroup(const std::string& group)
         lines_.erase(lines_.begin() + g, lines_.begin() + groupEnd(g));
 }
 
+std::vector<std::string> ProfileFile::groups() const
+{
+    std::vector<std::string> names;
+    for (const auto& line : lines_) {
+        std::string t = trim(line);
+        if (t.size() >= 2 && t.front() == '[') {
+            auto close = t.find(']');
+            if (close != std::string::npos)
+                names.push_back(trim(t.substr(1, close - 1)));
+        }
+    }
+    return names;
+}
+
 bool ProfileFile::save(const std::string& path) const
 {
     // Written beside the target and renamed over it, so a crash never leaves

@@ -20,6 +20,8 @@ public:
     void setValue(const std::string& group, const std::string& key, const std::string& value);
     void removeKey(const std::string& group, const std::string& key);
     void removeGroup(const std::string& group);
+    // Group names in file order, as written.
+    std::vector<std::string> groups() const;
 
     // Writes the whole file, creating it (not its folder) when missing.
     bool save(const std::string& path) const;

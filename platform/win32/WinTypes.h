@@ -12,6 +12,18 @@ using LONG = std::int32_t;
 using LONGLONG = std::int64_t;
 using REFERENCE_TIME = std::int64_t;
 
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
 #ifndef TRUE
 #define TRUE 1
 #endif

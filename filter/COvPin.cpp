@@ -1,0 +1,274 @@
+#include "COvPin.h"
+
+#include "COvFilter.h"
+#include "CaptureFormats.h"
+#include "FilterModule.h"
+#include "LauncherStart.h"
+#include "ModulePath.h"
+#include "TextCodec.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// The client's program file name, as the engine lists clients.
+std::u16string clientName()
+{
+    const std::string path = ModulePath::executable();
+    const auto slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos)
+        return {};
+    return ov::common::tools::utf8_to_utf16(path.substr(slash + 1));
+}
+
+} // namespace
+
+COvPin::COvPin(HRESULT* phr, COvFilter* filter)
+    : CSourceStream("COvPin", phr, filter, u"Out")
+    , delivery_(FilterModule::area())
+{
+    m_mt = CaptureFormats::mediaType(CaptureFormats::kDefaultIndex);
+}
+
+COvPin::~COvPin() = default;
+
+HRESULT COvPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (riid == IID_IAMStreamConfig)
+        return GetInterface(static_cast<IAMStreamConfig*>(this), ppv);
+    if (riid == IID_IKsPropertySet)
+        return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+    return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT COvPin::Notify(IBaseFilter*, Quality)
+{
+    return S_OK;
+}
+
+REFERENCE_TIME COvPin::frameTime() const
+{
+    const VIDEOINFOHEADER* info = CaptureFormats::videoInfo(m_mt);
+    return info ? info->AvgTimePerFrame : 0;
+}
+
+// ---- IAMStreamConfig ----
+
+HRESULT COvPin::SetFormat(AM_MEDIA_TYPE* type)
+{
+    if (!type)
+        return S_OK;
+    // A type the pin cannot fill is refused and the current one kept.
+    if (!CaptureFormats::servable(*type))
+        return VFW_E_INVALIDMEDIATYPE;
+    {
+        CAutoLock lock(m_pLock);
+        m_mt = *type;
+    }
+    if (IsConnected())
+        m_pFilter->ReconnectPin(this);
+
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(m_mt.Format());
+    const int width = info->bmiHeader.biWidth;
+    const int height = info->bmiHeader.biHeight;
+    const ULONG imageSize = ULONG(info->bmiHeader.biBitCount) * ULONG(height) * ULONG(width) / 8;
+    m_mt.lSampleSize = imageSize;
+    info->bmiHeader.biSizeImage = imageSize;
+    if (SharedAreaAccess* area = FilterModule::area()) {
+        const CaptureFormats::Size engine = CaptureFormats::engineSize(width, height);
+        area->setClientFormat(engine.width, engine.height, clientName());
+    }
+    return S_OK;
+}
+
+HRESULT COvPin::GetFormat(AM_MEDIA_TYPE** type)
+{
+    if (!type)
+        return E_POINTER;
+    CAutoLock lock(m_pLock);
+    *type = CreateMediaType(&m_mt);
+    return *type ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT COvPin::GetNumberOfCapabilities(int* count, int* size)
+{
+    if (!count || !size)
+        return E_POINTER;
+    *count = CaptureFormats::kCount;
+    *size = sizeof(VIDEO_STREAM_CONFIG_CAPS);
+    return S_OK;
+}
+
+HRESULT COvPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps)
+{
+    if (!type || !caps)
+        return E_POINTER;
+    CMediaType capability;
+    {
+        CAutoLock lock(m_pLock);
+        capability = m_mt;
+    }
+    CaptureFormats::Size size = CaptureFormats::size(index);
+    if (size.width == 0) {
+        const VIDEOINFOHEADER* current = CaptureFormats::videoInfo(capability);
+        size = current ? CaptureFormats::Size {current->bmiHeader.biWidth, current->bmiHeader.biHeight}
+                       : CaptureFormats::size(CaptureFormats::kDefaultIndex);
+    }
+    CaptureFormats::rewriteAsCapability(capability, size.width, size.height);
+    *type = CreateMediaType(&capability);
+    if (!*type)
+        return E_OUTOFMEMORY;
+    auto* c = reinterpret_cast<VIDEO_STREAM_CONFIG_CAPS*>(caps);
+    CaptureFormats::fillCaps(*c, size.width, size.height);
+    return S_OK;
+}
+
+// ---- IKsPropertySet ----
+
+HRESULT COvPin::Set(REFGUID, DWORD, void*, DWORD, void*, DWORD)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT COvPin::Get(REFGUID propSet, DWORD id, void*, DWORD, void* data, DWORD dataLength, DWORD* returned)
+{
+    if (propSet != AMPROPSETID_Pin)
+        return E_PROP_SET_UNSUPPORTED;
+    if (id != AMPROPERTY_PIN_CATEGORY)
+        return E_PROP_ID_UNSUPPORTED;
+    if (!data && !returned)
+        return E_POINTER;
+    if (returned)
+        *returned = sizeof(GUID);
+    if (!data)
+        return S_OK;
+    if (dataLength < sizeof(GUID))
+        return E_UNEXPECTED;
+    std::memcpy(data, &PIN_CATEGORY_CAPTURE, sizeof(GUID));
+    return S_OK;
+}
+
+HRESULT COvPin::QuerySupported(REFGUID propSet, DWORD id, DWORD* support)
+{
+    if (propSet != AMPROPSETID_Pin)
+        return E_PROP_SET_UNSUPPORTED;
+    if (id != AMPROPERTY_PIN_CATEGORY)
+        return E_PROP_ID_UNSUPPORTED;
+    if (support)
+        *support = KSPROPERTY_SUPPORT_GET;
+    return S_OK;
+}
+
+// ---- Negotiation ----
+
+HRESULT COvPin::GetMediaType(int position, CMediaType* type)
+{
+    if (!type)
+        return E_POINTER;
+    if (position < 0)
+        return E_INVALIDARG;
+    if (position > CaptureFormats::kCount)
+        return VFW_S_NO_MORE_ITEMS;
+    if (position == 0) {
+        CAutoLock lock(m_pLock);
+        *type = m_mt;
+    } else {
+        *type = CaptureFormats::mediaType(position - 1);
+    }
+    return S_OK;
+}
+
+HRESULT COvPin::CheckMediaType(const CMediaType* type)
+{
+    if (!type)
+        return E_POINTER;
+    CAutoLock lock(m_pLock);
+    return *type == m_mt ? S_OK : E_INVALIDARG;
+}
+
+HRESULT COvPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request)
+{
+    if (!allocator || !request)
+        return E_POINTER;
+    CAutoLock lock(m_pFilter->pStateLock());
+    const VIDEOINFOHEADER* info = CaptureFormats::videoInfo(m_mt);
+    request->cBuffers = 1;
+    request->cbBuffer = info ? long(info->bmiHeader.biSizeImage) : long(m_mt.lSampleSize);
+    ALLOCATOR_PROPERTIES actual {};
+    const HRESULT hr = allocator->SetProperties(request, &actual);
+    // Every connection wakes the product, whatever the allocator said.
+    LauncherStart::run(FilterModule::path());
+    if (FAILED(hr))
+        return hr;
+    return actual.cbBuffer < request->cbBuffer ? E_FAIL : S_OK;
+}
+
+// ---- Delivery ----
+
+HRESULT COvPin::OnThreadCreate()
+{
+    streamTime_ = 0;
+    return S_OK;
+}
+
+HRESULT COvPin::DoBufferProcessingLoop()
+{
+    OnThreadStartPlay();
+    Command command;
+    for (;;) {
+        if (CheckRequest(&command)) {
+            if (command == CMD_STOP)
+                return S_FALSE;
+            Reply(command == CMD_RUN || command == CMD_PAUSE ? S_OK : E_UNEXPECTED);
+            continue;
+        }
+        IMediaSample* sample = nullptr;
+        if (FAILED(GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        HRESULT hr = FillBuffer(sample);
+        if (hr == S_OK) {
+            hr = Deliver(sample);
+            sample->Release();
+            if (hr != S_OK)
+                return S_OK;
+        } else {
+            sample->Release();
+            DeliverEndOfStream();
+            if (hr == S_FALSE)
+                return S_OK;
+            m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
+            return hr;
+        }
+        // Paced by sleeping, not against a clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(FrameDelivery::paceMs(frameTime())));
+    }
+}
+
+HRESULT COvPin::FillBuffer(IMediaSample* sample)
+{
+    if (!sample)
+        return E_POINTER;
+    SharedAreaAccess* area = FilterModule::area();
+    std::unique_lock<std::mutex> frameLock;
+    if (area)
+        frameLock = std::unique_lock<std::mutex>(area->frameLock());
+    BYTE* data = nullptr;
+    const HRESULT hr = sample->GetPointer(&data);
+    if (FAILED(hr))
+        return hr;
+    const long size = sample->GetSize();
+    const VIDEOINFOHEADER* info = CaptureFormats::videoInfo(m_mt);
+    if (data && size > 0 && info)
+        delivery_.fill(data, std::size_t(size), info->bmiHeader.biWidth, info->bmiHeader.biHeight,
+            CaptureFormats::outputFormat(m_mt));
+    REFERENCE_TIME start = streamTime_;
+    REFERENCE_TIME end = streamTime_ + frameTime();
+    streamTime_ = end;
+    sample->SetTime(&start, &end);
+    sample->SetSyncPoint(TRUE);
+    return S_OK;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CSourceStream.h"
+#include "FrameDelivery.h"
+#include "IAMStreamConfig.h"
+#include "IKsPropertySet.h"
+
+class COvFilter;
+
+// The camera's output pin: offers the fixed frame sizes, takes the client's
+// choice through IAMStreamConfig (telling the engine the size and the
+// client's name), starts the launcher when connected, and delivers a sample
+// every frame time from the streaming thread.
+class COvPin final : public CSourceStream, public IAMStreamConfig, public IKsPropertySet {
+public:
+    COvPin(HRESULT* phr, COvFilter* filter);
+    ~COvPin() override;
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+    // IQualityControl
+    HRESULT Notify(IBaseFilter* self, Quality q) override;
+
+    // IAMStreamConfig
+    HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
+    HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
+    HRESULT GetNumberOfCapabilities(int* count, int* size) override;
+    HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
+
+    // IKsPropertySet
+    HRESULT Set(
+        REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength) override;
+    HRESULT Get(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength,
+        DWORD* returned) override;
+    HRESULT QuerySupported(REFGUID propSet, DWORD id, DWORD* support) override;
+
+    // CSourceStream
+    HRESULT GetMediaType(int position, CMediaType* type) override;
+    HRESULT CheckMediaType(const CMediaType* type) override;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+    HRESULT OnThreadCreate() override;
+    HRESULT DoBufferProcessingLoop() override;
+    HRESULT FillBuffer(IMediaSample* sample) override;
+
+private:
+    REFERENCE_TIME frameTime() const;
+
+    REFERENCE_TIME streamTime_ = 0;
+    FrameDelivery delivery_;
+};

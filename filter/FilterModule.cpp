@@ -1,0 +1,48 @@
+#include "FilterModule.h"
+
+#include "CameraName.h"
+#include "Logger.h"
+#include "ModulePath.h"
+
+FilterModule::State& FilterModule::state()
+{
+    static State s;
+    return s;
+}
+
+void FilterModule::load()
+{
+    State& s = state();
+    refreshCameraName();
+    s.section = SharedSection::attach();
+    if (s.section)
+        s.access = std::make_unique<SharedAreaAccess>(*s.section->area(), s.frameLock, s.flagLock);
+    else
+        OV_LOG(ov::logger::kFailure, "filter\\sorvex", __LINE__, "cannot map the shared frame area");
+}
+
+SharedAreaAccess* FilterModule::area()
+{
+    return state().access.get();
+}
+
+std::u16string FilterModule::refreshCameraName()
+{
+    std::u16string name = CameraName::read(true);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.nameLock);
+    s.cameraName = name;
+    return name;
+}
+
+std::u16string FilterModule::cameraName()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.nameLock);
+    return s.cameraName;
+}
+
+std::string FilterModule::path()
+{
+    return ModulePath::of(reinterpret_cast<const void*>(&FilterModule::load));
+}

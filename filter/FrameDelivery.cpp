@@ -1,0 +1,46 @@
+#include "FrameDelivery.h"
+
+#include "SplashResource.h"
+
+#include <algorithm>
+
+FrameDelivery::FrameDelivery(SharedAreaAccess* area)
+    : area_(area)
+{
+}
+
+int FrameDelivery::paceMs(std::int64_t avgTimePerFrame)
+{
+    if (avgTimePerFrame <= 0)
+        return 33;
+    return std::max(0, static_cast<int>(double(avgTimePerFrame) / 10000.0 - 1.0));
+}
+
+const SplashPicture* FrameDelivery::splashFor(int width, int height)
+{
+    // Square outputs take the portrait picture.
+    const bool landscape = width > height;
+    SplashPicture& picture = landscape ? landscape_ : portrait_;
+    bool& tried = landscape ? landscapeTried_ : portraitTried_;
+    if (!tried) {
+        tried = true;
+        picture.load(landscape ? SplashResource::kLandscape : SplashResource::kPortrait);
+    }
+    return picture.loaded() ? &picture : nullptr;
+}
+
+void FrameDelivery::fill(
+    std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
+{
+    SharedAreaAccess::Frame frame {};
+    if (area_ && area_->takeFreshFrame(&frame)) {
+        const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
+        if (frame.width == width && frame.height == height)
+            fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
+        else
+            fitter_.fit(picture, width, height, format, sample, sampleSize);
+        return;
+    }
+    if (const SplashPicture* splash = splashFor(width, height))
+        fitter_.fit(splash->picture(), width, height, format, sample, sampleSize);
+}

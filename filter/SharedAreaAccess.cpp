@@ -1,0 +1,199 @@
+#include "SharedAreaAccess.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// Another process writes the area while we read it: every word is read once
+// into a local and judged there.
+std::int32_t load(const std::int32_t& word)
+{
+    return std::atomic_ref<const std::int32_t>(word).load(std::memory_order_acquire);
+}
+
+void store(std::int32_t& word, std::int32_t value)
+{
+    std::atomic_ref<std::int32_t>(word).store(value, std::memory_order_release);
+}
+
+// The writer's monotonic time lives in the first eight reserved header bytes.
+std::int64_t* monotonicStamp(SharedFrameArea& area)
+{
+    static_assert(offsetof(FrameHeader, reserved) == 0 && alignof(SharedFrameArea) >= 8);
+    return reinterpret_cast<std::int64_t*>(area.header.reserved);
+}
+
+std::size_t entryLength(const char16_t* entry)
+{
+    std::size_t n = 0;
+    while (n < std::size_t(SharedFrameArea::kNameUnits) && entry[n] != u'\0')
+        ++n;
+    return n;
+}
+
+std::int32_t listedCount(const SharedFrameArea& area)
+{
+    return std::clamp(load(area.clientCount), 0, SharedFrameArea::kMaxClients);
+}
+
+} // namespace
+
+SharedAreaAccess::SharedAreaAccess(
+    SharedFrameArea& area, std::mutex& frameLock, std::mutex& flagLock, const FilterClock& clock)
+    : area_(area)
+    , frameLock_(frameLock)
+    , flagLock_(flagLock)
+    , clock_(clock)
+{
+}
+
+HRESULT SharedAreaAccess::setFrameData(const void* record, std::int32_t length)
+{
+    if (!record && length > 0)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(frameLock_);
+    // The area holds the header and 1920 × 1080 pixels; a longer record is cut.
+    const std::size_t n = std::min<std::size_t>(std::max(length, 0), SharedFrameArea::kRecordBytes);
+    std::memcpy(&area_, record, n);
+    std::atomic_ref<std::int64_t>(*monotonicStamp(area_)).store(clock_.monotonicNs(), std::memory_order_release);
+    store(area_.payloadBytes, area_.header.payloadBytes);
+    store(area_.writeTimeMs, clock_.msWithinHour());
+    store(area_.frameValid, 1);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::getRequestedSize(std::int32_t* width, std::int32_t* height)
+{
+    if (!width || !height)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(frameLock_);
+    *width = load(area_.requestedWidth);
+    *height = load(area_.requestedHeight);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::setRequestedSize(std::int32_t width, std::int32_t height)
+{
+    std::lock_guard<std::mutex> lock(frameLock_);
+    store(area_.requestedWidth, width);
+    store(area_.requestedHeight, height);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::getUsedApplist(char16_t* names, std::int32_t* count)
+{
+    if (!count)
+        return E_POINTER;
+    if (load(area_.clientCount) == 0) {
+        *count = 0;
+        return S_OK;
+    }
+    if (!names)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(frameLock_);
+    const std::int32_t listed = listedCount(area_);
+    for (std::int32_t i = 0; i < listed; ++i) {
+        char16_t* out = names + std::size_t(i) * SharedFrameArea::kNameUnits;
+        const std::size_t n = std::min<std::size_t>(entryLength(area_.clientNames[i]), SharedFrameArea::kNameUnits - 1);
+        std::memcpy(out, area_.clientNames[i], n * sizeof(char16_t));
+        out[n] = u'\0';
+    }
+    *count = listed;
+    store(area_.clientCount, 0);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::setFlagA()
+{
+    std::lock_guard<std::mutex> frame(frameLock_);
+    std::lock_guard<std::mutex> flags(flagLock_);
+    store(area_.flagA, 1);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::clearFlagA()
+{
+    std::lock_guard<std::mutex> frame(frameLock_);
+    std::lock_guard<std::mutex> flags(flagLock_);
+    store(area_.flagA, 0);
+    if (load(area_.flagB) == 0)
+        store(area_.flagsIdle, 0);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::setFlagB()
+{
+    std::lock_guard<std::mutex> flags(flagLock_);
+    store(area_.flagB, 1);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::clearFlagB()
+{
+    std::lock_guard<std::mutex> flags(flagLock_);
+    store(area_.flagB, 0);
+    if (load(area_.flagA) == 0)
+        store(area_.flagsIdle, 0);
+    return S_OK;
+}
+
+HRESULT SharedAreaAccess::setFlagValue(std::int32_t value)
+{
+    std::lock_guard<std::mutex> frame(frameLock_);
+    store(area_.flagValue, value);
+    return S_OK;
+}
+
+void SharedAreaAccess::setClientFormat(std::int32_t width, std::int32_t height, const std::u16string& clientName)
+{
+    std::lock_guard<std::mutex> lock(frameLock_);
+    store(area_.requestedWidth, width);
+    store(area_.requestedHeight, height);
+    if (clientName.empty())
+        return;
+    std::u16string name = clientName.substr(0, SharedFrameArea::kNameUnits - 1);
+    // Never leave half of a surrogate pair at the cut.
+    if (name.size() < clientName.size() && !name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF)
+        name.pop_back();
+    const std::int32_t listed = listedCount(area_);
+    for (std::int32_t i = 0; i < listed; ++i) {
+        const char16_t* entry = area_.clientNames[i];
+        if (entryLength(entry) == name.size() && std::equal(name.begin(), name.end(), entry))
+            return;
+    }
+    if (listed >= SharedFrameArea::kMaxClients)
+        return;
+    char16_t* entry = area_.clientNames[listed];
+    std::memcpy(entry, name.data(), name.size() * sizeof(char16_t));
+    entry[name.size()] = u'\0';
+    store(area_.clientCount, listed + 1);
+}
+
+bool SharedAreaAccess::takeFreshFrame(Frame* frame)
+{
+    if (load(area_.frameValid) == 0)
+        return false;
+    const std::int64_t written = std::atomic_ref<std::int64_t>(*monotonicStamp(area_)).load(std::memory_order_acquire);
+    const std::int64_t age = clock_.monotonicNs() - written;
+    if (written == 0 || age < 0 || age > kFreshNs) {
+        store(area_.frameValid, 0);
+        return false;
+    }
+    const std::int32_t width = area_.header.width;
+    const std::int32_t height = area_.header.height;
+    const std::int64_t payload = load(area_.payloadBytes);
+    // The header is the writer's word only: a size the pixel room cannot hold
+    // is no frame, nor is a side too long for the scaler's 16.16 steps.
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
+        || std::int64_t(width) * height * 4 > std::int64_t(SharedFrameArea::kPixelRoom))
+        return false;
+    if (frame) {
+        frame->pixels = area_.pixels;
+        frame->width = width;
+        frame->height = height;
+        frame->payloadBytes = std::size_t(std::clamp<std::int64_t>(payload, 0, SharedFrameArea::kPixelRoom));
+    }
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FilterClock.h"
+#include "HResult.h"
+#include "SharedFrameArea.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Every read and write of the shared frame area made by one process: the
+// engine's `TrsData_buf` calls, the client pin's format setting and the
+// frame test of frame delivery. The two locks order the threads of this
+// process only; between processes the area is read and written unlocked,
+// so nothing read from it is trusted to stay inside it.
+class SharedAreaAccess {
+public:
+    static constexpr std::int64_t kFreshNs = 2000LL * 1000000; // a frame older than this is stale
+    static constexpr std::int32_t kMaxSide = 8192;
+
+    SharedAreaAccess(SharedFrameArea& area, std::mutex& frameLock, std::mutex& flagLock,
+        const FilterClock& clock = FilterClock::system());
+
+    SharedFrameArea& area() const { return area_; }
+    std::mutex& frameLock() const { return frameLock_; }
+
+    // The engine's side (the slots of `TrsData_buf`).
+    HRESULT setFrameData(const void* record, std::int32_t length);
+    HRESULT getRequestedSize(std::int32_t* width, std::int32_t* height);
+    HRESULT setRequestedSize(std::int32_t width, std::int32_t height);
+    HRESULT getUsedApplist(char16_t* names, std::int32_t* count);
+    HRESULT setFlagA();
+    HRESULT clearFlagA();
+    HRESULT setFlagB();
+    HRESULT clearFlagB();
+    HRESULT setFlagValue(std::int32_t value);
+
+    // A client chose a format: the size the engine should produce, and the
+    // client's program name into the list the engine drains (once while
+    // listed; names longer than an entry are cut to 99 units).
+    void setClientFormat(std::int32_t width, std::int32_t height, const std::u16string& clientName);
+
+    // The newest engine frame, when it is fresh and its size fits the pixel
+    // room. A frame found stale by its age is marked invalid so that it stays
+    // stale until the next write. The caller holds the frame lock.
+    struct Frame {
+        const std::uint8_t* pixels; // width × height × 4 bytes, rows bottom-up
+        std::int32_t width;
+        std::int32_t height;
+        std::size_t payloadBytes; // never more than the pixel room
+    };
+    bool takeFreshFrame(Frame* frame);
+
+private:
+    SharedFrameArea& area_;
+    std::mutex& frameLock_;
+    std::mutex& flagLock_;
+    const FilterClock& clock_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Guid.h"
+#include "HResult.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The per-user class registry: what HKEY_CLASSES_ROOT holds for in-process
+// servers and filter categories, kept in one INI file under the data folder
+// ("vantiro/com-registry.ini"). A key path is a group name whose components
+// are joined by backslashes ("CLSID\{...}\InprocServer32"); "@" names a
+// key's default value. Components and values are stored escaped, so any
+// text (a camera name with brackets or line breaks) stays one component.
+// Changes are made under a file lock and written atomically.
+class ClassRegistry {
+public:
+    static constexpr const char* kDefaultValue = "@";
+
+    static std::string filePath();
+    // Joins raw components into a key path, escaping each.
+    static std::string keyPath(const std::vector<std::string>& components);
+
+    static HRESULT setValue(const std::string& key, const std::string& name, const std::string& value);
+    // Sets several values of one key in one write; `replace` first removes
+    // the key with everything below it.
+    using Values = std::vector<std::pair<std::string, std::string>>;
+    static HRESULT writeKey(const std::string& key, const Values& values, bool replace);
+    static std::optional<std::string> value(const std::string& key, const std::string& name);
+    // Removes a key and all keys below it. Missing: HRESULT_FILE_NOT_FOUND.
+    static HRESULT deleteTree(const std::string& key);
+    // Raw (unescaped) names of the keys directly below `key`.
+    static std::vector<std::string> subkeys(const std::string& key);
+
+    // The library registered for a class ("CLSID\{...}\InprocServer32").
+    static std::optional<std::string> inprocServer(const CLSID& clsid);
+
+    // One filter registered in a category ("CLSID\{category}\Instance\<key>").
+    struct CategoryEntry {
+        std::string instanceKey;
+        std::string friendlyName;
+        CLSID clsid;
+        std::uint32_t merit;
+    };
+    static std::vector<CategoryEntry> categoryEntries(const GUID& category);
+    static std::string instanceKeyPath(const GUID& category, const std::string& instanceKey);
+};

@@ -1,0 +1,196 @@
+#include "CSystemDeviceEnum.h"
+
+#include "CDeviceMoniker.h"
+#include "CUnknown.h"
+#include "ClassRegistry.h"
+#include "ComRuntime.h"
+#include "TextCodec.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex& providerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<int, DeviceProvider>& providers()
+{
+    static std::map<int, DeviceProvider> table;
+    return table;
+}
+
+std::u16string utf16(const std::string& text)
+{
+    return ov::common::tools::utf8_to_utf16(text);
+}
+
+class MonikerEnumerator final : public IEnumMoniker {
+public:
+    explicit MonikerEnumerator(std::vector<IMoniker*> monikers, ULONG position = 0)
+        : monikers_(std::move(monikers))
+        , position_(position)
+    {
+        for (IMoniker* moniker : monikers_)
+            moniker->AddRef();
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IEnumMoniker)
+            return GetInterface(this, ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT Next(ULONG count, IMoniker** monikers, ULONG* fetched) override
+    {
+        if (!monikers)
+            return E_POINTER;
+        ULONG n = 0;
+        while (n < count && position_ < monikers_.size()) {
+            monikers[n] = monikers_[position_++];
+            monikers[n]->AddRef();
+            ++n;
+        }
+        if (fetched)
+            *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override
+    {
+        position_ += count;
+        return position_ <= monikers_.size() ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        position_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumMoniker** copy) override
+    {
+        if (!copy)
+            return E_POINTER;
+        *copy = new MonikerEnumerator(monikers_, position_);
+        (*copy)->AddRef();
+        return S_OK;
+    }
+
+private:
+    ~MonikerEnumerator()
+    {
+        for (IMoniker* moniker : monikers_)
+            moniker->Release();
+    }
+    std::vector<IMoniker*> monikers_;
+    ULONG position_;
+    std::atomic<ULONG> refs_ {0};
+};
+
+std::vector<DeviceEntry> registeredFilters(REFGUID category)
+{
+    std::vector<DeviceEntry> entries;
+    for (const ClassRegistry::CategoryEntry& registered : ClassRegistry::categoryEntries(category)) {
+        DeviceEntry entry;
+        entry.friendlyName = utf16(registered.friendlyName);
+        entry.displayName = utf16("@device:sw:" + guidToString(category) + "\\" + registered.instanceKey);
+        entry.properties = {{u"CLSID", utf16(guidToString(registered.clsid))}};
+        const CLSID clsid = registered.clsid;
+        entry.bind = [clsid](REFIID iid, void** object) {
+            return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object);
+        };
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace
+
+int registerDeviceProvider(DeviceProvider provider)
+{
+    std::lock_guard lock(providerMutex());
+    static int nextId = 1;
+    const int id = nextId++;
+    providers()[id] = std::move(provider);
+    return id;
+}
+
+void unregisterDeviceProvider(int id)
+{
+    std::lock_guard lock(providerMutex());
+    providers().erase(id);
+}
+
+HRESULT CSystemDeviceEnum::create(IUnknown* outer, REFIID iid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    auto* enumerator = new CSystemDeviceEnum();
+    enumerator->AddRef();
+    const HRESULT hr = enumerator->QueryInterface(iid, ppv);
+    enumerator->Release();
+    return hr;
+}
+
+HRESULT CSystemDeviceEnum::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ICreateDevEnum)
+        return GetInterface(this, ppv);
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CSystemDeviceEnum::AddRef()
+{
+    return ++refs_;
+}
+
+ULONG CSystemDeviceEnum::Release()
+{
+    const ULONG left = --refs_;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT CSystemDeviceEnum::CreateClassEnumerator(REFCLSID category, IEnumMoniker** monikers, DWORD)
+{
+    if (!monikers)
+        return E_POINTER;
+    *monikers = nullptr;
+    std::vector<DeviceEntry> entries = registeredFilters(category);
+    std::vector<DeviceProvider> extra;
+    {
+        std::lock_guard lock(providerMutex());
+        for (const auto& [id, provider] : providers())
+            extra.push_back(provider);
+    }
+    for (const DeviceProvider& provider : extra)
+        for (DeviceEntry& entry : provider(category))
+            entries.push_back(std::move(entry));
+    if (entries.empty())
+        return S_FALSE;
+    std::vector<IMoniker*> list;
+    for (DeviceEntry& entry : entries)
+        list.push_back(new CDeviceMoniker(std::move(entry)));
+    *monikers = new MonikerEnumerator(list);
+    (*monikers)->AddRef();
+    return S_OK;
+}

@@ -1,0 +1,28 @@
+#include "ComInit.h"
+
+#include "CFilterGraph.h"
+#include "CNullRenderer.h"
+#include "CSampleGrabber.h"
+#include "CSystemDeviceEnum.h"
+#include "ComRuntime.h"
+
+#include <mutex>
+
+HRESULT CoInitializeEx(void*, std::uint32_t)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        CoRegisterBuiltinClass(CLSID_FilterGraph, &CFilterGraph::create);
+        CoRegisterBuiltinClass(CLSID_SystemDeviceEnum, &CSystemDeviceEnum::create);
+        CoRegisterBuiltinClass(CLSID_SampleGrabber, &CSampleGrabber::create);
+        CoRegisterBuiltinClass(CLSID_NullRenderer, &CNullRenderer::create);
+    });
+    return S_OK;
+}
+
+HRESULT CoInitialize(void* reserved)
+{
+    return CoInitializeEx(reserved, 0);
+}
+
+void CoUninitialize() { }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "HResult.h"
+
+#include <cstdint>
+
+// Prepares COM use on a thread: the first call makes the classes this
+// process serves itself available to CoCreateInstance (filter graph, system
+// device enumerator, sample grabber, null renderer). Later calls only count.
+HRESULT CoInitialize(void* reserved);
+HRESULT CoInitializeEx(void* reserved, std::uint32_t flags);
+void CoUninitialize();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SharedFrameArea.h"
+
+#include <memory>
+#include <string>
+
+// The per-user shared-memory object that holds the `SharedFrameArea`
+// ("OvShared"). Every holder keeps a shared lock on a lock file for as long
+// as it has the area mapped; the first holder (nobody else holds the lock)
+// sets the load values while later holders wait, so nobody ever sees a
+// half-set area, and a holder that crashed loses its lock with its life.
+class SharedSection {
+public:
+    ~SharedSection();
+    SharedSection(const SharedSection&) = delete;
+    SharedSection& operator=(const SharedSection&) = delete;
+
+    // Maps the area, setting its load values when this is the first holder.
+    // Null when the object cannot be opened, has the wrong size or belongs to
+    // another user.
+    static std::unique_ptr<SharedSection> attach();
+
+    SharedFrameArea* area() const { return area_; }
+
+    // "/vantiro-OvShared-<uid>", or $VANTIRO_SHM_NAME (tests running side by
+    // side give every test its own area).
+    static std::string objectName();
+
+private:
+    SharedSection() = default;
+
+    SharedFrameArea* area_ = nullptr;
+    int initLockFd_ = -1;
+    int holderLockFd_ = -1;
+    std::string name_;
+};

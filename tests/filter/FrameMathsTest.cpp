@@ -1,0 +1,270 @@
+#include "FrameDelivery.h"
+#include "FrameFitter.h"
+#include "SplashPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ---- A plain restatement of the delivery maths, pixel by pixel, scaling the
+// whole picture before cutting it. The fitter must match it byte for byte.
+
+std::uint8_t channel(const std::vector<std::uint8_t>& p, int w, int h, int x, int y, int c, bool& outside)
+{
+    outside = x < 0 || y < 0 || x >= w || y >= h;
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    return (outside && c == 3) ? 0 : p[(std::size_t(y) * w + x) * 4 + c];
+}
+
+std::vector<std::uint8_t> referenceScale(const std::vector<std::uint8_t>& src, int sw, int sh, int dw, int dh)
+{
+    std::vector<std::uint8_t> out(std::size_t(dw) * dh * 4);
+    const int xr = (sw * 65536) / dw + 1, yr = (sh * 65536) / dh + 1;
+    const int ex = (xr >> 1) - 32768, ey = (yr >> 1) - 32768;
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            const int sx = x * xr + ex, sy = y * yr + ey;
+            const int x0 = sx >> 16, y0 = sy >> 16, u = (sx >> 8) & 255, v = (sy >> 8) & 255;
+            for (int c = 0; c < 4; ++c) {
+                bool o;
+                const std::uint16_t p00 = channel(src, sw, sh, x0, y0, c, o);
+                const std::uint16_t p01 = channel(src, sw, sh, x0 + 1, y0, c, o);
+                const std::uint16_t p10 = channel(src, sw, sh, x0, y0 + 1, c, o);
+                const std::uint16_t p11 = channel(src, sw, sh, x0 + 1, y0 + 1, c, o);
+                const std::uint16_t top = std::uint16_t(p00 * 256 + (p01 - p00) * u) >> 8;
+                const std::uint16_t bottom = std::uint16_t(p10 * 256 + (p11 - p10) * u) >> 8;
+                out[(std::size_t(y) * dw + x) * 4 + c] = std::uint16_t(top * 256 + (bottom - top) * v) >> 8;
+            }
+        }
+    return out;
+}
+
+std::vector<std::uint8_t> referenceI420(const std::vector<std::uint8_t>& p, int w, int h)
+{
+    static std::int32_t t[9][256];
+    const float coef[9] = {65.481f, 128.553f, 24.966f, 37.797f, 74.203f, 112.0f, 112.0f, 93.786f, 18.214f};
+    for (int c = 0; c < 9; ++c)
+        for (int i = 0; i < 256; ++i)
+            t[c][i] = static_cast<std::int32_t>(static_cast<float>(i * 256) * coef[c]);
+    std::vector<int> ys(std::size_t(w) * h), us(ys.size()), vs(ys.size());
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* src = p.data() + std::size_t(h - 1 - row) * w * 4; // top-down
+        for (int x = 0; x < w; ++x) {
+            const int b = src[x * 4], g = src[x * 4 + 1], r = src[x * 4 + 2];
+            const std::size_t i = std::size_t(row) * w + x;
+            ys[i] = (t[0][r] + t[1][g] + t[2][b] + 1048576) >> 16;
+            us[i] = (t[5][b] - t[4][g] - t[3][r] + 8388608) >> 16;
+            vs[i] = (t[6][r] - t[7][g] - t[8][b] + 8388608) >> 16;
+        }
+    }
+    std::vector<std::uint8_t> out(std::size_t(w) * h * 3 / 2);
+    for (std::size_t i = 0; i < ys.size(); ++i)
+        out[i] = std::uint8_t(ys[i]);
+    std::size_t k = 0;
+    for (int j = 0; j < h / 2; ++j)
+        for (int i = 0; i < w / 2; ++i, ++k) {
+            auto sum = [&](const std::vector<int>& v) {
+                return (v[2 * j * w + 2 * i] + v[2 * j * w + 2 * i + 1] + v[(2 * j + 1) * w + 2 * i]
+                           + v[(2 * j + 1) * w + 2 * i + 1])
+                    >> 2;
+            };
+            out[std::size_t(w) * h + k] = std::uint8_t(sum(us));
+            out[std::size_t(w) * h * 5 / 4 + k] = std::uint8_t(sum(vs));
+        }
+    return out;
+}
+
+std::vector<std::uint8_t> referenceFit(
+    const std::vector<std::uint8_t>& src, int sw, int sh, int W, int H, FrameFitter::Format format)
+{
+    std::vector<std::uint8_t> kept(std::size_t(W) * H * 4);
+    const double outAspect = double(W) / H, srcAspect = double(sw) / sh;
+    if (outAspect > srcAspect) {
+        const int h2 = int(double(sh) * W / sw);
+        auto full = referenceScale(src, sw, sh, W, h2);
+        std::memcpy(kept.data(), full.data() + std::size_t((h2 - H) / 2) * W * 4, kept.size());
+    } else if (outAspect < srcAspect) {
+        const int w2 = int(double(sw) * H / sh);
+        auto full = referenceScale(src, sw, sh, w2, H);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(kept.data() + std::size_t(y) * W * 4, full.data() + (std::size_t(y) * w2 + (w2 - W) / 2) * 4,
+                std::size_t(W) * 4);
+    } else {
+        kept = referenceScale(src, sw, sh, W, H);
+    }
+    if (format == FrameFitter::Format::Rgb32)
+        return kept;
+    if (format == FrameFitter::Format::I420)
+        return referenceI420(kept, W, H);
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < kept.size(); i += 4)
+        rgb.insert(rgb.end(), {kept[i], kept[i + 1], kept[i + 2]});
+    return rgb;
+}
+
+// A picture with gradients, hard edges and noise in every byte, alpha included.
+std::vector<std::uint8_t> testPicture(int w, int h)
+{
+    std::vector<std::uint8_t> p(std::size_t(w) * h * 4);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525 + 1013904223;
+            std::uint8_t* px = &p[(std::size_t(y) * w + x) * 4];
+            px[0] = std::uint8_t(x * 255 / w);
+            px[1] = std::uint8_t(((x / 37 + y / 29) & 1) ? 250 : 5);
+            px[2] = std::uint8_t(seed >> 24);
+            px[3] = std::uint8_t(y * 255 / h ^ (seed >> 16));
+        }
+    return p;
+}
+
+struct FitCase {
+    int sw, sh, W, H;
+    FrameFitter::Format format;
+};
+
+class FitGolden : public ::testing::TestWithParam<FitCase> { };
+
+TEST_P(FitGolden, MatchesTheSpecifiedMathsByteForByte)
+{
+    const FitCase c = GetParam();
+    const auto src = testPicture(c.sw, c.sh);
+    const auto expected = referenceFit(src, c.sw, c.sh, c.W, c.H, c.format);
+    std::vector<std::uint8_t> out(expected.size() + 64, 0xEE);
+    FrameFitter fitter;
+    fitter.fit({src.data(), c.sw, c.sh, c.sw * 4}, c.W, c.H, c.format, out.data(), expected.size());
+    ASSERT_EQ(0, std::memcmp(out.data(), expected.data(), expected.size()));
+    EXPECT_EQ(out[expected.size()], 0xEE) << "wrote past the sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivery, FitGolden,
+    ::testing::Values(FitCase {640, 480, 1280, 720, FrameFitter::Format::Rgb32},
+        FitCase {640, 480, 1280, 720, FrameFitter::Format::Rgb24},
+        FitCase {640, 480, 1280, 720, FrameFitter::Format::I420},
+        FitCase {1280, 720, 720, 1280, FrameFitter::Format::Rgb32},
+        FitCase {1280, 720, 720, 1280, FrameFitter::Format::Rgb24},
+        FitCase {1280, 720, 720, 1280, FrameFitter::Format::I420},
+        FitCase {1920, 1080, 640, 360, FrameFitter::Format::Rgb32},
+        FitCase {1920, 1080, 640, 360, FrameFitter::Format::Rgb24},
+        FitCase {1920, 1080, 640, 360, FrameFitter::Format::I420},
+        FitCase {3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
+
+TEST(FrameFitter, CutsTheMiddleOfTheScaledPicture)
+{
+    auto wide = FrameFitter::plan(640, 480, 1280, 720);
+    EXPECT_EQ(wide.fullHeight, 960);
+    EXPECT_EQ(wide.skipY, 120);
+    auto tall = FrameFitter::plan(1280, 720, 720, 1280);
+    EXPECT_EQ(tall.fullWidth, 2275);
+    EXPECT_EQ(tall.skipX, 777);
+    auto same = FrameFitter::plan(1920, 1080, 640, 360);
+    EXPECT_EQ(same.fullWidth, 640);
+    EXPECT_EQ(same.skipX + same.skipY, 0);
+}
+
+TEST(FrameFitter, SameSizeFramesAreCopiedOrConverted)
+{
+    const int w = 8, h = 2;
+    auto src = testPicture(w, h);
+    std::vector<std::uint8_t> out(w * h * 4, 0);
+    FrameFitter fitter;
+    fitter.copySameSize({src.data(), w, h, w * 4}, 20, FrameFitter::Format::Rgb32, out.data(), out.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), src.data(), 20));
+    EXPECT_EQ(out[20], 0) << "RGB32 copies the payload only";
+
+    fitter.copySameSize({src.data(), w, h, w * 4}, src.size(), FrameFitter::Format::Rgb24, out.data(), out.size());
+    for (int i = 0; i < w * h; ++i)
+        ASSERT_EQ(0, std::memcmp(&out[i * 3], &src[i * 4], 3));
+
+    // Black and white rows (the tables cut white to 234), the block averaged.
+    std::vector<std::uint8_t> grey {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> yuv(6);
+    fitter.copySameSize({grey.data(), 2, 2, 8}, 16, FrameFitter::Format::I420, yuv.data(), yuv.size());
+    EXPECT_EQ(yuv, (std::vector<std::uint8_t> {16, 16, 234, 234, 128, 128})) << "bottom-up in, top-down out";
+}
+
+TEST(FrameDelivery, PaceSleepsOneMillisecondLessThanTheFrameTime)
+{
+    EXPECT_EQ(FrameDelivery::paceMs(333333), 32);
+    EXPECT_EQ(FrameDelivery::paceMs(0), 33);
+    EXPECT_EQ(FrameDelivery::paceMs(-1), 33);
+    EXPECT_EQ(FrameDelivery::paceMs(666666), 65);
+}
+
+class SteppingClock final : public FilterClock {
+public:
+    std::int64_t monotonicNs() const override { return now; }
+    std::int32_t msWithinHour() const override { return 0; }
+    std::int64_t now = 1'000'000'000;
+};
+
+TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
+{
+    SharedFrameArea* area = static_cast<SharedFrameArea*>(std::calloc(1, sizeof(SharedFrameArea)));
+    std::mutex frameLock, flagLock;
+    SteppingClock clock;
+    SharedAreaAccess access(*area, frameLock, flagLock, clock);
+    std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0x40);
+    FrameHeader header {};
+    header.width = 640;
+    header.height = 480;
+    header.payloadBytes = 640 * 480 * 4;
+    std::memcpy(record.data(), &header, sizeof header);
+    access.setFrameData(record.data(), static_cast<std::int32_t>(record.size()));
+
+    FrameDelivery delivery(&access);
+    FrameDelivery splashOnly(nullptr);
+    const std::size_t bytes = 640 * 480 * 3;
+    std::vector<std::uint8_t> out(bytes), splash(bytes);
+    splashOnly.fill(splash.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    ASSERT_NE(splash, std::vector<std::uint8_t>(bytes, 0x40));
+
+    clock.now += 2000'000'000;
+    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(bytes, 0x40)) << "2000 ms: still the engine's frame";
+
+    clock.now += 1'000'000;
+    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(out, splash);
+    EXPECT_EQ(area->frameValid, 0);
+    clock.now -= 5'000'000'000;
+    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(out, splash) << "a clock turned back does not revive the frame";
+    std::free(area);
+}
+
+TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)
+{
+    SplashPicture landscape, portrait;
+    ASSERT_TRUE(landscape.load(105));
+    ASSERT_TRUE(portrait.load(108));
+    EXPECT_EQ(landscape.picture().width * 1000 + landscape.picture().height, 640480);
+    EXPECT_EQ(portrait.picture().width * 1000 + portrait.picture().height, 360640);
+
+    struct Case {
+        int width, height;
+        const SplashPicture* expected;
+    } cases[] = {{640, 480, &landscape}, {360, 640, &portrait}, {64, 64, &portrait}, {65, 64, &landscape}};
+    for (const auto& c : cases) {
+        const std::size_t bytes = std::size_t(c.width) * c.height * 4;
+        std::vector<std::uint8_t> out(bytes), expected(bytes);
+        FrameDelivery(nullptr).fill(out.data(), bytes, c.width, c.height, FrameFitter::Format::Rgb32);
+        FrameFitter().fit(c.expected->picture(), c.width, c.height, FrameFitter::Format::Rgb32, expected.data(), bytes);
+        EXPECT_EQ(out, expected) << c.width << "x" << c.height;
+    }
+
+    // Rows come bottom-up: the first row in memory is the lit floor, the
+    // last the dark top of the stage.
+    const BilinearScaler::Picture p = landscape.picture();
+    const std::uint8_t* bottom = p.pixels + 20 * 4;
+    const std::uint8_t* top = p.pixels + std::size_t(p.height - 1) * p.stride + 20 * 4;
+    EXPECT_GT(int(bottom[0]), int(top[0]) + 20);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "SharedAreaAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeClock final : public FilterClock {
+public:
+    std::int64_t monotonicNs() const override { return mono; }
+    std::int32_t msWithinHour() const override { return withinHour; }
+    std::int64_t mono = 5'000'000'000;
+    std::int32_t withinHour = 3'599'900;
+};
+
+class SharedAreaAccessTest : public ::testing::Test {
+protected:
+    SharedAreaAccessTest()
+        : area_(static_cast<SharedFrameArea*>(std::calloc(1, sizeof(SharedFrameArea))))
+        , access_(*area_, frameLock_, flagLock_, clock_)
+    {
+        area_->requestedWidth = 640;
+        area_->requestedHeight = 480;
+    }
+    ~SharedAreaAccessTest() override { std::free(area_); }
+
+    // An engine record as the engine hands it over: header, then pixels.
+    std::vector<std::uint8_t> record(std::int32_t width, std::int32_t height, std::size_t bytes)
+    {
+        std::vector<std::uint8_t> r(bytes, 0x5A);
+        FrameHeader h {};
+        h.payloadBytes = width * height * 4;
+        h.width = width;
+        h.height = height;
+        h.sampleTime = 1234;
+        std::memcpy(r.data(), &h, sizeof h);
+        return r;
+    }
+
+    std::vector<std::u16string> drain()
+    {
+        std::vector<char16_t> names(99 * 100, u'#');
+        std::int32_t count = -1;
+        EXPECT_EQ(access_.getUsedApplist(names.data(), &count), S_OK);
+        std::vector<std::u16string> out;
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(names.data() + i * 100);
+        return out;
+    }
+
+    FakeClock clock_;
+    std::mutex frameLock_, flagLock_;
+    SharedFrameArea* area_;
+    SharedAreaAccess access_;
+};
+
+TEST_F(SharedAreaAccessTest, FrameIsFreshUpTo2000msByTheMonotonicClockAndThenStaysStale)
+{
+    auto r = record(640, 480, SharedFrameArea::kRecordBytes);
+    ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+    EXPECT_EQ(area_->frameValid, 1);
+    EXPECT_EQ(area_->payloadBytes, 640 * 480 * 4);
+    EXPECT_EQ(area_->writeTimeMs, 3'599'900);
+    EXPECT_EQ(area_->header.width, 640);
+
+    SharedAreaAccess::Frame frame {};
+    clock_.mono += 2000'000'000;
+    ASSERT_TRUE(access_.takeFreshFrame(&frame));
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.payloadBytes, 640u * 480 * 4);
+    EXPECT_EQ(frame.pixels, area_->pixels);
+
+    // The hour turning over does not matter; only the age does.
+    clock_.withinHour = 100;
+    clock_.mono += 1'000'000;
+    EXPECT_FALSE(access_.takeFreshFrame(&frame));
+    EXPECT_EQ(area_->frameValid, 0);
+    clock_.mono -= 1'000'000; // even a reader whose clock looks younger finds it stale now
+    EXPECT_FALSE(access_.takeFreshFrame(&frame));
+}
+
+TEST_F(SharedAreaAccessTest, AFrameTheAreaCannotHoldIsNeverReadOrWrittenPastTheRoom)
+{
+    // A record longer than the area's header and pixel room is cut there.
+    auto big = record(4000, 3000, SharedFrameArea::kRecordBytes + 100000);
+    ASSERT_EQ(access_.setFrameData(big.data(), static_cast<std::int32_t>(big.size())), S_OK);
+    EXPECT_EQ(area_->requestedWidth, 640);
+    EXPECT_EQ(area_->clientCount, 0);
+    EXPECT_EQ(area_->frameValid, 1);
+    // Its header claims more pixels than there is room for: no frame.
+    EXPECT_FALSE(access_.takeFreshFrame(nullptr));
+
+    struct Case {
+        std::int32_t width, height, payload;
+        bool usable;
+    } cases[] = {
+        {100000, 1, 400000, false}, {1920, 1080, 1920 * 1080 * 4, true}, {1920, 1081, 1920 * 1081 * 4, false},
+        {0, 480, 0, false}, {640, -480, 0, false}, {65536, 65536, 0, false},
+        {640, 480, 0x7FFFFFFF, true}, // payload word beyond the room is clamped
+    };
+    for (const auto& c : cases) {
+        auto r = record(c.width, c.height, 48);
+        std::memcpy(r.data() + 28, &c.payload, 4);
+        access_.setFrameData(r.data(), 48);
+        SharedAreaAccess::Frame frame {};
+        EXPECT_EQ(access_.takeFreshFrame(&frame), c.usable) << c.width << "x" << c.height;
+        if (c.usable) {
+            EXPECT_LE(frame.payloadBytes, SharedFrameArea::kPixelRoom);
+        }
+    }
+}
+
+TEST_F(SharedAreaAccessTest, ClientListIsASetOfExactNamesThatTheEngineDrains)
+{
+    std::vector<char16_t> untouched(99 * 100, u'#');
+    std::int32_t count = -1;
+    ASSERT_EQ(access_.getUsedApplist(untouched.data(), &count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](char16_t c) { return c == u'#'; }));
+
+    access_.setClientFormat(1280, 720, u"zoom");
+    access_.setClientFormat(1280, 720, u"zoom");
+    access_.setClientFormat(640, 480, u"Zoom");
+    std::int32_t w = 0, h = 0;
+    access_.getRequestedSize(&w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(drain(), (std::vector<std::u16string> {u"zoom", u"Zoom"}));
+    EXPECT_TRUE(drain().empty());
+    access_.setClientFormat(640, 480, u"zoom");
+    EXPECT_EQ(drain(), (std::vector<std::u16string> {u"zoom"}));
+}
+
+TEST_F(SharedAreaAccessTest, ListHoldsAt99NamesAndLongNamesAreCutTo99Units)
+{
+    for (int i = 0; i < 100; ++i)
+        access_.setClientFormat(
+            640, 480, u"app" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26));
+    EXPECT_EQ(area_->clientCount, 99);
+    auto names = drain();
+    ASSERT_EQ(names.size(), 99u);
+    EXPECT_EQ(names.back(), u"appU3");
+
+    const std::u16string longName(150, u'x');
+    access_.setClientFormat(640, 480, longName);
+    access_.setClientFormat(640, 480, longName); // the cut name is recognised as listed
+    names = drain();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], std::u16string(99, u'x'));
+
+    // A count word corrupted by another process never leads past the entries.
+    area_->clientCount = 5000;
+    EXPECT_EQ(drain().size(), 99u);
+}
+
+TEST_F(SharedAreaAccessTest, FlagSlotsSetTheirWords)
+{
+    access_.setFlagA();
+    access_.setFlagB();
+    area_->flagsIdle = 7;
+    access_.clearFlagA();
+    EXPECT_EQ(area_->flagsIdle, 7) << "flag B still set";
+    access_.clearFlagB();
+    EXPECT_EQ(area_->flagsIdle, 0);
+    access_.setFlagValue(-3);
+    EXPECT_EQ(area_->flagValue, -3);
+    EXPECT_EQ(area_->flagA + area_->flagB, 0);
+}
+
+} // namespace

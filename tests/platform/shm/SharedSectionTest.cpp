@@ -1,0 +1,123 @@
+#include "SharedSection.h"
+
+#include "ChildProcess.h"
+#include "TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class SharedSectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        name_ = "vantiro-shmtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        setenv("VANTIRO_SHM_NAME", name_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        shm_unlink(("/" + name_).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+    }
+
+    static bool onlyLoadValuesSet(const SharedFrameArea& area)
+    {
+        SharedFrameArea* expected = static_cast<SharedFrameArea*>(std::calloc(1, sizeof(SharedFrameArea)));
+        expected->requestedWidth = 640;
+        expected->requestedHeight = 480;
+        const bool same = std::memcmp(expected, &area, sizeof(SharedFrameArea)) == 0;
+        std::free(expected);
+        return same;
+    }
+
+    std::string helper() const { return testBinaryDir() + "/shm_holder"; }
+
+    TempXdgEnv env_;
+    std::string name_;
+};
+
+TEST_F(SharedSectionTest, FirstLoaderSeesOnlyTheLoadValuesAndIsOwnerOnly)
+{
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(onlyLoadValuesSet(*section->area()));
+    struct stat st { };
+    ASSERT_EQ(stat(("/dev/shm/" + name_).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::size_t(st.st_size), std::size_t(8346488));
+}
+
+TEST_F(SharedSectionTest, LaterLoadersShareTheAreaAndTheLastLeaverResetsIt)
+{
+    auto first = SharedSection::attach();
+    ASSERT_TRUE(first);
+    first->area()->requestedWidth = 1280;
+    first->area()->pixels[100] = 9;
+    {
+        auto second = SharedSection::attach();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->area()->requestedWidth, 1280);
+        EXPECT_EQ(second->area()->pixels[100], 9);
+    }
+    EXPECT_EQ(first->area()->requestedWidth, 1280) << "a leaver that is not the last must keep the area";
+    first.reset();
+    auto again = SharedSection::attach();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(onlyLoadValuesSet(*again->area()));
+}
+
+TEST_F(SharedSectionTest, LoadersRacingAHolderNeverResetItsArea)
+{
+    ChildProcess holder;
+    ASSERT_TRUE(holder.start(helper(), {"hold"}));
+    for (int i = 0; i < 500 && holder.output().find("ready") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(holder.output().find("ready"), std::string::npos);
+
+    std::vector<std::unique_ptr<ChildProcess>> checkers;
+    for (int i = 0; i < 6; ++i) {
+        checkers.push_back(std::make_unique<ChildProcess>());
+        ASSERT_TRUE(checkers.back()->start(helper(), {"check"}));
+    }
+    for (auto& c : checkers)
+        EXPECT_EQ(c->wait(), 0);
+}
+
+TEST_F(SharedSectionTest, AHolderKilledMidUseLeavesNoStaleBytesForTheNextFirstLoader)
+{
+    {
+        ChildProcess holder;
+        ASSERT_TRUE(holder.start(helper(), {"hold"}));
+        for (int i = 0; i < 500 && holder.output().find("ready") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(holder.output().find("ready"), std::string::npos);
+    } // killed with SIGKILL: no clean-up ran
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(onlyLoadValuesSet(*section->area()));
+}
+
+TEST_F(SharedSectionTest, AnObjectOfTheWrongSizeIsRefused)
+{
+    auto holder = SharedSection::attach();
+    ASSERT_TRUE(holder);
+    // Someone shrank the object under a live holder: a new loader must not map past its end.
+    int fd = shm_open(("/" + name_).c_str(), O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    close(fd);
+    EXPECT_FALSE(SharedSection::attach());
+}
+
+} // namespace
