@@ -50,6 +50,12 @@ public:
         pin_ = new Pin(this, &hr);
     }
     ~TestSink() override { delete pin_; }
+    static TestSink* create()
+    {
+        auto* sink = new TestSink();
+        sink->AddRef();
+        return sink;
+    }
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override { return n == 0 ? pin_ : nullptr; }
     Pin* pin() { return pin_; }
@@ -70,17 +76,26 @@ private:
     Pin* pin_;
 };
 
+// Owns one reference, taken over from the creator.
 template <typename T>
 struct Held {
     T* p;
     explicit Held(T* object)
         : p(object)
     {
-        p->AddRef();
     }
     ~Held() { p->Release(); }
     T* operator->() const { return p; }
 };
+
+// Connected pins hold each other's filters; breaking the link lets both go.
+void unplug(TestSource* source, TestSink* sink)
+{
+    source->Stop();
+    sink->Stop();
+    source->stream()->Disconnect();
+    sink->pin()->Disconnect();
+}
 
 bool waitFor(const std::function<bool()>& condition)
 {
@@ -166,7 +181,7 @@ TEST(SourceKit, EnumeratesProposedTypesThenReportsNoMoreItems)
 TEST(SourceKit, ConnectTriesTypesUntilTheInputAccepts)
 {
     Held source(TestSource::create());
-    Held sink(new TestSink());
+    Held sink(TestSink::create());
     sink->accept = MEDIASUBTYPE_RGB32;
     ASSERT_EQ(source->stream()->Connect(sink->pin(), nullptr), S_OK);
     EXPECT_EQ(*source->stream()->CurrentMediaType().Subtype(), MEDIASUBTYPE_RGB32);
@@ -189,7 +204,7 @@ TEST(SourceKit, ConnectTriesTypesUntilTheInputAccepts)
 TEST(SourceKit, PauseStartsTheStreamingThreadAndStopEndsIt)
 {
     Held source(TestSource::create());
-    Held sink(new TestSink());
+    Held sink(TestSink::create());
     sink->accept = MEDIASUBTYPE_RGB24;
     ASSERT_EQ(source->stream()->Connect(sink->pin(), nullptr), S_OK);
     ASSERT_EQ(sink->Pause(), S_OK);
@@ -209,13 +224,13 @@ TEST(SourceKit, PauseStartsTheStreamingThreadAndStopEndsIt)
     ASSERT_TRUE(waitFor([&] { return sink->received() > atStop; }));
     EXPECT_EQ(source->Stop(), S_OK);
     EXPECT_EQ(source->stream()->threadsCreated, 2);
-    sink->Stop();
+    unplug(source.p, sink.p);
 }
 
 TEST(SourceKit, FillBufferEndingTheStreamStopsDelivery)
 {
     Held source(TestSource::create());
-    Held sink(new TestSink());
+    Held sink(TestSink::create());
     source->stream()->endAt = 2;
     ASSERT_EQ(source->stream()->Connect(sink->pin(), nullptr), S_OK);
     sink->Pause();
@@ -224,6 +239,7 @@ TEST(SourceKit, FillBufferEndingTheStreamStopsDelivery)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(sink->received(), 2u);
     EXPECT_EQ(source->Stop(), S_OK);
+    unplug(source.p, sink.p);
 }
 
 TEST(Allocator, GetBufferWaitsForAFreeSampleAndFailsOnceDecommitted)
