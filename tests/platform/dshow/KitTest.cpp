@@ -10,7 +10,7 @@
 
 namespace {
 
-inline constexpr CLSID CLSID_TestSink{0x7A1E0002, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+inline constexpr CLSID CLSID_TestSink {0x7A1E0002, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 
 // A sink accepting one subtype (or any), recording what it receives.
 class TestSink final : public CBaseFilter {
@@ -77,8 +77,7 @@ private:
 };
 
 // Owns one reference, taken over from the creator.
-template <typename T>
-struct Held {
+template <typename T> struct Held {
     T* p;
     explicit Held(T* object)
         : p(object)
@@ -116,8 +115,14 @@ TEST(ImageSizeRule, RowsRoundUpToFourBytesAndHeightSignIsIgnored)
         WORD bits;
         DWORD size;
     } cases[] = {
-        {640, 480, 24, 921600}, {641, 480, 24, 1924 * 480}, {1, 1, 24, 4},      {3, -2, 24, 24},
-        {640, 480, 32, 1228800}, {640, -480, 12, 460800},   {2, 2, 8, 8},       {0, 100, 32, 0},
+        {640, 480, 24, 921600},
+        {641, 480, 24, 1924 * 480},
+        {1, 1, 24, 4},
+        {3, -2, 24, 24},
+        {640, 480, 32, 1228800},
+        {640, -480, 12, 460800},
+        {2, 2, 8, 8},
+        {0, 100, 32, 0},
     };
     for (const Case& c : cases) {
         BITMAPINFOHEADER header {};
