@@ -6,8 +6,10 @@
 
 FilterModule::State& FilterModule::state()
 {
-    static State s;
-    return s;
+    // Never destroyed: the module's unload step still needs it after the
+    // process's exit handlers have run.
+    static State* s = new State;
+    return *s;
 }
 
 void FilterModule::load()
