@@ -57,7 +57,6 @@ public:
         QImage storedPip;
         bool firstFrame = false;
         std::int64_t lyricClockMs = -1;
-        QSize passSize;
     };
 
     explicit Impl(PipelineParts parts);
@@ -144,8 +143,6 @@ private:
     void feedRecorder(const QImage& frame);
 
     bool effectPassWanted() const;
-    void setUpEffectPass(int w, int h);
-    void handKeyColourToPass();
     ScalerBufferPair outputPair() const { return {scaler_[0].get(), scaler_[1].get()}; }
     ScalerBufferPair previewPair() const { return {scaler_[2].get(), scaler_[3].get()}; }
 
@@ -184,7 +181,6 @@ private:
 
     std::unique_ptr<std::uint8_t[]> output_;
     std::unique_ptr<std::uint8_t[]> scaler_[4];
-    std::unique_ptr<std::uint8_t[]> passOutput_;
     std::vector<char16_t> names_;
 
     std::mutex postMutex_;

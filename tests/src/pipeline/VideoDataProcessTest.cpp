@@ -175,7 +175,7 @@ TEST(PipelineWithoutFilter, LogsOnceDropsFramesAndCallsNothing)
         auto frame = boost::make_shared<VideoData>();
         frame->image = picture;
         frame->sourceType = 0;
-        frame->captureTime = PipelineParts::standard().clock();
+        frame->captureTime = PipelineParts::systemClock();
         vdp.onVideoSource(frame);
         vdp.setHueValue(i);
     }
