@@ -6,7 +6,7 @@ namespace {
 
 EffectPicture pictureOf(const QImage& image)
 {
-    return EffectPicture{image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine())};
+    return EffectPicture {image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine())};
 }
 
 // The pass reads 32-bit pixels B, G, R, A.
@@ -61,5 +61,5 @@ bool EffectPassAdapter::process(QImage& frame, const EffectParams& params, const
         backdropPicture = pictureOf(backdrop);
     }
     return pass_->process(frame.bits(), frame.width(), frame.height(), static_cast<int>(frame.bytesPerLine()), params,
-                          backdrop.isNull() ? nullptr : &backdropPicture);
+        backdrop.isNull() ? nullptr : &backdropPicture);
 }

@@ -131,8 +131,7 @@ std::int64_t VideoDataProcess::Impl::clockNow()
 {
     std::int64_t now = parts_.clock();
     std::int64_t last = lastClock_.load();
-    while (now > last && !lastClock_.compare_exchange_weak(last, now)) {
-    }
+    while (now > last && !lastClock_.compare_exchange_weak(last, now)) { }
     return std::max(now, lastClock_.load());
 }
 
@@ -148,7 +147,7 @@ void VideoDataProcess::Impl::setPipInfo(const PipInfo& info)
 
 PipInfo VideoDataProcess::Impl::pipInfo() const
 {
-    return PipInfo{pipX_, pipY_, pipW_, pipH_};
+    return PipInfo {pipX_, pipY_, pipW_, pipH_};
 }
 
 void VideoDataProcess::Impl::setUiResolution(std::int32_t w, std::int32_t h)
@@ -206,8 +205,7 @@ void VideoDataProcess::Impl::setVideoDataCallback(const boost::function<void(boo
     videoDataCallback_ = cb;
 }
 
-void VideoDataProcess::Impl::setUsedApplistCallBack(
-    const boost::function<void(boost::shared_ptr<QList<QString>>)>& cb)
+void VideoDataProcess::Impl::setUsedApplistCallBack(const boost::function<void(boost::shared_ptr<QList<QString>>)>& cb)
 {
     std::lock_guard<std::mutex> lock(setMutex_);
     applistCallback_ = cb;
@@ -431,11 +429,10 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
     if (frame.size() == out)
         return;
     const bool cover = type == 0 && (out.height() > out.width() || out == QSize(720, 405));
-    const PictureView fitted = cover
-        ? FrameOps::coverFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), out.width(),
-                             out.height(), outputPair())
-        : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
-                                 out.width(), out.height(), outputPair());
+    const PictureView fitted = cover ? FrameOps::coverFit(frame.constBits(), frame.width(), frame.height(),
+                                   frame.bytesPerLine(), out.width(), out.height(), outputPair())
+                                     : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(),
+                                         frame.bytesPerLine(), out.width(), out.height(), outputPair());
     frame = imageOver(fitted);
 }
 
@@ -448,8 +445,8 @@ void VideoDataProcess::Impl::frameSixteenByNine(QImage& frame)
     QImage band = frame.scaled(w, bandHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     keepFrameFormat(band);
     frame.fill(0);
-    const PictureView target{frame.bits(), w, h, int(frame.bytesPerLine())};
-    const PictureView source{band.bits(), band.width(), band.height(), int(band.bytesPerLine())};
+    const PictureView target {frame.bits(), w, h, int(frame.bytesPerLine())};
+    const PictureView source {band.bits(), band.width(), band.height(), int(band.bytesPerLine())};
     FrameOps::centredRowPaste(source, target);
 }
 
@@ -465,8 +462,8 @@ void VideoDataProcess::Impl::stretch(QImage& frame)
         keepFrameFormat(frame);
     }
     if (ws_.stretch2 != 0 && !parts_.effectPass)
-        FrameOps::horizontalWarp(PictureView{frame.bits(), frame.width(), frame.height(), int(frame.bytesPerLine())},
-                                 float(ws_.stretch2) / 100.0f);
+        FrameOps::horizontalWarp(PictureView {frame.bits(), frame.width(), frame.height(), int(frame.bytesPerLine())},
+            float(ws_.stretch2) / 100.0f);
 }
 
 bool VideoDataProcess::Impl::effectPassWanted() const
@@ -573,14 +570,12 @@ bool VideoDataProcess::Impl::pictureInPicture(QImage& frame, int type, const QSi
         // The camera frame may lie in the very buffers the fit writes to.
         const QImage camera = frame.copy();
         const PictureView cameraHalf = FrameOps::coverFit(camera.constBits(), camera.width(), camera.height(),
-                                                          camera.bytesPerLine(), half.width(), half.height(),
-                                                          outputPair());
+            camera.bytesPerLine(), half.width(), half.height(), outputPair());
         if (!cameraHalf.isNull())
             painter.drawImage(cameraAt, imageOver(cameraHalf));
         const QImage& stored = ws_.storedPip;
         const PictureView storedHalf = FrameOps::letterboxFit(stored.constBits(), stored.width(), stored.height(),
-                                                              stored.bytesPerLine(), half.width(), half.height(),
-                                                              outputPair());
+            stored.bytesPerLine(), half.width(), half.height(), outputPair());
         if (!storedHalf.isNull())
             painter.drawImage(storedAt, imageOver(storedHalf));
         painter.end();
@@ -648,11 +643,11 @@ void VideoDataProcess::Impl::sendPreview(const QImage& frame)
     if (!cb)
         return;
     const QSize ui(uiWidth_, uiHeight_);
-    PictureView preview{const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(),
-                        int(frame.bytesPerLine())};
+    PictureView preview {
+        const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
     if (frame.size() != ui)
         preview = FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
-                                         ui.width(), ui.height(), previewPair());
+            ui.width(), ui.height(), previewPair());
     if (preview.isNull())
         return;
     auto img = boost::make_shared<CallbackImg>();

@@ -82,7 +82,7 @@ HRESULT FakeFilterLink::GetUsedApplist(char16_t* names, std::int32_t* count)
 
 void PipelineTest::SetUp()
 {
-    restart(PipelineParts{});
+    restart(PipelineParts {});
 }
 
 void PipelineTest::restart(const PipelineParts& extra)
