@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -22,16 +22,30 @@ inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, int w)
     return (a * 256 + (int(b) - int(a)) * w) >> 8;
 }
 
-std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int u, int v)
+// Blends two interpolated rows, sixteen bytes a step, where the processor
+// has AVX2. Returns how many bytes it wrote.
+__attribute__((target("avx2"))) int blendRowsWide(
+    const std::uint16_t* top, const std::uint16_t* bottom, int lanes, int weight, std::uint8_t* out)
 {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t top = lerp((p00 >> shift) & 255, (p01 >> shift) & 255, u);
-        const std::uint32_t bottom = lerp((p10 >> shift) & 255, (p11 >> shift) & 255, u);
-        out |= lerp(top, bottom, v) << shift;
+    const __m256i v = _mm256_set1_epi16(static_cast<short>(weight));
+    int i = 0;
+    for (; i + 32 <= lanes; i += 32) {
+        const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + 16));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i + 16));
+        const __m256i r0 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(t0, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b0, t0), v)), 8);
+        const __m256i r1 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(t1, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b1, t1), v)), 8);
+        // Packing interleaves the 128-bit halves; put them back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     }
-    return out;
+    return i;
 }
+
+const bool kWide = __builtin_cpu_supports("avx2");
 
 } // namespace
 
@@ -52,79 +66,102 @@ void BilinearScaler::makeTaps(int srcSize, int fullSize, int begin, int count, s
     }
 }
 
+const std::uint16_t* BilinearScaler::line(const Picture& src, int row, bool outside, int avoid)
+{
+    for (Line& l : lines_)
+        if (l.row == row && l.outside == outside)
+            return l.values.data();
+    Line& l = (avoid == 0) ? lines_[1] : lines_[0];
+    l.row = row;
+    l.outside = outside;
+    interpolateRow(src.pixels + std::size_t(row) * src.stride, outside, l.values.data());
+    return l.values.data();
+}
+
+void BilinearScaler::interpolateRow(const std::uint8_t* row, bool outside, std::uint16_t* out) const
+{
+    const int width = static_cast<int>(columns_.size());
+    const std::uint32_t rowMask = outside ? kNoAlpha : 0xFFFFFFFF;
+    auto exact = [&](int x) {
+        const Tap& c = columns_[x];
+        const std::uint32_t p0 = pixelAt(row, c.first) & rowMask & (c.firstOutside ? kNoAlpha : 0xFFFFFFFF);
+        const std::uint32_t p1 = pixelAt(row, c.second) & rowMask & (c.secondOutside ? kNoAlpha : 0xFFFFFFFF);
+        for (int b = 0; b < 4; ++b)
+            out[x * 4 + b] = static_cast<std::uint16_t>(lerp((p0 >> (8 * b)) & 255, (p1 >> (8 * b)) & 255, c.weight));
+    };
+    int x = 0;
+    for (; x < innerBegin_; ++x)
+        exact(x);
+    // Two pixels at a time in 16-bit lanes: each 8-byte load brings a
+    // pixel's two neighbours.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = outside ? _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL) : _mm_set1_epi32(-1);
+    for (; x + 1 < innerEnd_; x += 2) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(columns_[x].first) * 4));
+        const __m128i b
+            = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(columns_[x + 1].first) * 4));
+        const __m128i pair = _mm_unpacklo_epi32(a, b); // P0a P0b P1a P1b
+        const __m128i p0 = _mm_unpacklo_epi8(pair, zero);
+        const __m128i p1 = _mm_unpackhi_epi8(pair, zero);
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_.data() + std::size_t(x) * 4));
+        const __m128i h
+            = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(p0, 8), _mm_mullo_epi16(_mm_sub_epi16(p1, p0), u)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), _mm_and_si128(h, alpha));
+    }
+    for (; x < width; ++x)
+        exact(x);
+}
+
 void BilinearScaler::scale(const Picture& src, int fullWidth, int fullHeight, int x0, int y0, int width, int height,
-                           std::uint8_t* dst, int dstStride)
+    std::uint8_t* dst, int dstStride)
 {
     if (src.width <= 0 || src.height <= 0 || fullWidth <= 0 || fullHeight <= 0 || width <= 0 || height <= 0)
         return;
     makeTaps(src.width, fullWidth, x0, width, columns_);
     makeTaps(src.height, fullHeight, y0, height, rows_);
+    weights_.resize(std::size_t(width) * 4);
+    for (int i = 0; i < width; ++i)
+        std::fill_n(weights_.begin() + std::size_t(i) * 4, 4, static_cast<std::uint16_t>(columns_[i].weight));
 
     // The run of columns whose two neighbours are side by side inside the
-    // source: there both come from one 8-byte load. Source positions grow
-    // with the column, so only the ends of the row can fall outside.
-    int innerBegin = 0;
-    while (innerBegin < width && (columns_[innerBegin].firstOutside || columns_[innerBegin].secondOutside ||
-                                  columns_[innerBegin].second != columns_[innerBegin].first + 1))
-        ++innerBegin;
-    int innerEnd = width;
-    while (innerEnd > innerBegin && (columns_[innerEnd - 1].firstOutside || columns_[innerEnd - 1].secondOutside ||
-                                     columns_[innerEnd - 1].second != columns_[innerEnd - 1].first + 1))
-        --innerEnd;
+    // source. Source positions grow with the column, so only the ends of
+    // the row can fall outside.
+    auto inner = [&](int i) {
+        const Tap& c = columns_[i];
+        return !c.firstOutside && !c.secondOutside && c.second == c.first + 1;
+    };
+    innerBegin_ = 0;
+    while (innerBegin_ < width && !inner(innerBegin_))
+        ++innerBegin_;
+    innerEnd_ = width;
+    while (innerEnd_ > innerBegin_ && !inner(innerEnd_ - 1))
+        --innerEnd_;
+    for (Line& l : lines_) {
+        l.row = -1;
+        l.values.resize(std::size_t(width) * 4);
+    }
 
-    const __m128i zero = _mm_setzero_si128();
     for (int y = 0; y < height; ++y) {
         const Tap& r = rows_[y];
-        const std::uint8_t* row0 = src.pixels + std::size_t(r.first) * src.stride;
-        const std::uint8_t* row1 = src.pixels + std::size_t(r.second) * src.stride;
-        const std::uint32_t mask0 = r.firstOutside ? kNoAlpha : 0xFFFFFFFF;
-        const std::uint32_t mask1 = r.secondOutside ? kNoAlpha : 0xFFFFFFFF;
+        const std::uint16_t* top = line(src, r.first, r.firstOutside, -1);
+        const int topSlot = (top == lines_[0].values.data()) ? 0 : 1;
+        const std::uint16_t* bottom = line(src, r.second, r.secondOutside, topSlot);
         std::uint8_t* out = dst + std::size_t(y) * dstStride;
-
-        auto exact = [&](int x) {
-            const Tap& c = columns_[x];
-            const std::uint32_t m0 = c.firstOutside ? kNoAlpha : 0xFFFFFFFF;
-            const std::uint32_t m1 = c.secondOutside ? kNoAlpha : 0xFFFFFFFF;
-            const std::uint32_t p = blend(pixelAt(row0, c.first) & mask0 & m0, pixelAt(row0, c.second) & mask0 & m1,
-                                          pixelAt(row1, c.first) & mask1 & m0, pixelAt(row1, c.second) & mask1 & m1,
-                                          c.weight, r.weight);
-            std::memcpy(out + std::size_t(x) * 4, &p, 4);
-        };
-
-        int x = 0;
-        for (; x < innerBegin; ++x)
-            exact(x);
-
-        // Two pixels at a time in 16-bit lanes: [P0 of a, P0 of b] and
-        // [P1 of a, P1 of b] for each of the two rows.
-        const __m128i rowMask0 = _mm_set1_epi32(static_cast<int>(mask0));
-        const __m128i rowMask1 = _mm_set1_epi32(static_cast<int>(mask1));
         const __m128i v = _mm_set1_epi16(static_cast<short>(r.weight));
-        for (; x + 1 < innerEnd; x += 2) {
-            const Tap& ca = columns_[x];
-            const Tap& cb = columns_[x + 1];
-            const __m128i a0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + std::size_t(ca.first) * 4));
-            const __m128i b0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + std::size_t(cb.first) * 4));
-            const __m128i a1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + std::size_t(ca.first) * 4));
-            const __m128i b1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + std::size_t(cb.first) * 4));
-            // [P0a P0b P1a P1b] as 32-bit lanes.
-            const __m128i t = _mm_and_si128(_mm_unpacklo_epi32(a0, b0), rowMask0);
-            const __m128i b = _mm_and_si128(_mm_unpacklo_epi32(a1, b1), rowMask1);
-            const __m128i u = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(ca.weight)),
-                                                 _mm_set1_epi16(static_cast<short>(cb.weight)));
-            const __m128i t0 = _mm_unpacklo_epi8(t, zero);
-            const __m128i t1 = _mm_unpackhi_epi8(t, zero);
-            const __m128i b0w = _mm_unpacklo_epi8(b, zero);
-            const __m128i b1w = _mm_unpackhi_epi8(b, zero);
-            const __m128i top =
-                _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t0, 8), _mm_mullo_epi16(_mm_sub_epi16(t1, t0), u)), 8);
-            const __m128i bottom =
-                _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(b0w, 8), _mm_mullo_epi16(_mm_sub_epi16(b1w, b0w), u)), 8);
-            const __m128i res =
-                _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(top, 8), _mm_mullo_epi16(_mm_sub_epi16(bottom, top), v)), 8);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), _mm_packus_epi16(res, res));
+        const int lanes = width * 4;
+        int i = kWide ? blendRowsWide(top, bottom, lanes, r.weight, out) : 0;
+        for (; i + 16 <= lanes; i += 16) {
+            const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+            const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 8));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 8));
+            const __m128i r0
+                = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t0, 8), _mm_mullo_epi16(_mm_sub_epi16(b0, t0), v)), 8);
+            const __m128i r1
+                = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t1, 8), _mm_mullo_epi16(_mm_sub_epi16(b1, t1), v)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r0, r1));
         }
-        for (; x < width; ++x)
-            exact(x);
+        for (; i < lanes; ++i)
+            out[i] = static_cast<std::uint8_t>(lerp(top[i], bottom[i], r.weight));
     }
 }

@@ -24,7 +24,7 @@ public:
     // its columns [x0, x0 + width) of rows [y0, y0 + height) to `dst`.
     // Nothing is written when any size is 0.
     void scale(const Picture& src, int fullWidth, int fullHeight, int x0, int y0, int width, int height,
-               std::uint8_t* dst, int dstStride);
+        std::uint8_t* dst, int dstStride);
 
     void scale(const Picture& src, int width, int height, std::uint8_t* dst, int dstStride)
     {
@@ -43,6 +43,21 @@ private:
     };
     static void makeTaps(int srcSize, int fullSize, int begin, int count, std::vector<Tap>& taps);
 
+    // One source row interpolated along the kept columns, 16 bits a byte.
+    // Neighbouring output rows mostly share their source rows, so the two
+    // last such rows are kept.
+    struct Line {
+        int row = -1;
+        bool outside = false;
+        std::vector<std::uint16_t> values;
+    };
+    const std::uint16_t* line(const Picture& src, int row, bool outside, int avoid);
+    void interpolateRow(const std::uint8_t* row, bool outside, std::uint16_t* out) const;
+
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
+    std::vector<std::uint16_t> weights_; // per column, repeated for the four bytes
+    int innerBegin_ = 0;
+    int innerEnd_ = 0;
+    Line lines_[2];
 };

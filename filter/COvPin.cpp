@@ -113,7 +113,7 @@ HRESULT COvPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps)
     CaptureFormats::Size size = CaptureFormats::size(index);
     if (size.width == 0) {
         const VIDEOINFOHEADER* current = CaptureFormats::videoInfo(capability);
-        size = current ? CaptureFormats::Size{current->bmiHeader.biWidth, current->bmiHeader.biHeight}
+        size = current ? CaptureFormats::Size {current->bmiHeader.biWidth, current->bmiHeader.biHeight}
                        : CaptureFormats::size(CaptureFormats::kDefaultIndex);
     }
     CaptureFormats::rewriteAsCapability(capability, size.width, size.height);
@@ -196,7 +196,7 @@ HRESULT COvPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES*
     const VIDEOINFOHEADER* info = CaptureFormats::videoInfo(m_mt);
     request->cBuffers = 1;
     request->cbBuffer = info ? long(info->bmiHeader.biSizeImage) : long(m_mt.lSampleSize);
-    ALLOCATOR_PROPERTIES actual{};
+    ALLOCATOR_PROPERTIES actual {};
     const HRESULT hr = allocator->SetProperties(request, &actual);
     // Every connection wakes the product, whatever the allocator said.
     LauncherStart::run(FilterModule::path());
@@ -264,7 +264,7 @@ HRESULT COvPin::FillBuffer(IMediaSample* sample)
     const VIDEOINFOHEADER* info = CaptureFormats::videoInfo(m_mt);
     if (data && size > 0 && info)
         delivery_.fill(data, std::size_t(size), info->bmiHeader.biWidth, info->bmiHeader.biHeight,
-                       CaptureFormats::outputFormat(m_mt));
+            CaptureFormats::outputFormat(m_mt));
     REFERENCE_TIME start = streamTime_;
     REFERENCE_TIME end = streamTime_ + frameTime();
     streamTime_ = end;

@@ -29,10 +29,10 @@ public:
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
 
     // IKsPropertySet
-    HRESULT Set(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data,
-                DWORD dataLength) override;
+    HRESULT Set(
+        REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength) override;
     HRESULT Get(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength,
-                DWORD* returned) override;
+        DWORD* returned) override;
     HRESULT QuerySupported(REFGUID propSet, DWORD id, DWORD* support) override;
 
     // CSourceStream

@@ -7,14 +7,27 @@
 namespace {
 
 constexpr CaptureFormats::Size kSizes[CaptureFormats::kCount] = {
-    {1024, 768}, {800, 600},  {640, 480},  {320, 240},   {480, 360},  {400, 300}, {720, 405},  {720, 1280},
-    {360, 640},  {540, 960},  {1080, 1920}, {1280, 720}, {1920, 1080}, {640, 360}, {1024, 576},
+    {1024, 768},
+    {800, 600},
+    {640, 480},
+    {320, 240},
+    {480, 360},
+    {400, 300},
+    {720, 405},
+    {720, 1280},
+    {360, 640},
+    {540, 960},
+    {1080, 1920},
+    {1280, 720},
+    {1920, 1080},
+    {640, 360},
+    {1024, 576},
 };
 
 void fillVideoInfo(VIDEOINFOHEADER& info, int width, int height)
 {
-    info.rcSource = RECT{};
-    info.rcTarget = RECT{};
+    info.rcSource = RECT {};
+    info.rcTarget = RECT {};
     info.dwBitRate = DWORD(width) * DWORD(height) * 480;
     info.AvgTimePerFrame = CaptureFormats::kFrameTime;
     BITMAPINFOHEADER& bmi = info.bmiHeader;
@@ -32,7 +45,7 @@ void fillVideoInfo(VIDEOINFOHEADER& info, int width, int height)
 
 CaptureFormats::Size CaptureFormats::size(int index)
 {
-    return (index >= 0 && index < kCount) ? kSizes[index] : Size{0, 0};
+    return (index >= 0 && index < kCount) ? kSizes[index] : Size {0, 0};
 }
 
 CMediaType CaptureFormats::mediaType(int index)
@@ -68,7 +81,7 @@ void CaptureFormats::rewriteAsCapability(CMediaType& type, int width, int height
 
 void CaptureFormats::fillCaps(VIDEO_STREAM_CONFIG_CAPS& caps, int width, int height)
 {
-    const SIZE s{width, height};
+    const SIZE s {width, height};
     caps.guid = FORMAT_VideoInfo;
     caps.VideoStandard = 0;
     caps.InputSize = caps.MinCroppingSize = caps.MaxCroppingSize = s;

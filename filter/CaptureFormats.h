@@ -9,7 +9,7 @@ public:
     static constexpr int kCount = 15;
     static constexpr REFERENCE_TIME kFrameTime = 333333; // 30 frames a second
     static constexpr REFERENCE_TIME kMaxFrameTime = 1000000;
-    static constexpr int kDefaultIndex = 2;              // 640 × 480
+    static constexpr int kDefaultIndex = 2; // 640 × 480
     // The pin's work buffers hold 3840 × 2160 pixels.
     static constexpr long kMaxPixels = 3840L * 2160;
     static constexpr long kMaxSide = 3840;

@@ -29,12 +29,12 @@ const SplashPicture* FrameDelivery::splashFor(int width, int height)
     return picture.loaded() ? &picture : nullptr;
 }
 
-void FrameDelivery::fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height,
-                         FrameFitter::Format format)
+void FrameDelivery::fill(
+    std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
 {
-    SharedAreaAccess::Frame frame{};
+    SharedAreaAccess::Frame frame {};
     if (area_ && area_->takeFreshFrame(&frame)) {
-        const BilinearScaler::Picture picture{frame.pixels, frame.width, frame.height, frame.width * 4};
+        const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
         if (frame.width == width && frame.height == height)
             fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
         else

@@ -37,28 +37,34 @@ FrameFitter::Plan FrameFitter::plan(int srcWidth, int srcHeight, int width, int 
 
 void FrameFitter::packRgb24(const std::uint8_t* src, int width, int height, int srcStride, std::uint8_t* out)
 {
+    // Packed rows follow each other, so a contiguous source is one long row.
+    if (srcStride == width * 4) {
+        width *= height;
+        height = 1;
+    }
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* s = src + std::size_t(y) * srcStride;
         std::uint8_t* d = out + std::size_t(y) * width * 3;
-        int x = 0;
-        // Four pixels into three words.
-        for (; x + 4 <= width; x += 4, s += 16, d += 12) {
-            std::uint32_t p[4];
-            std::memcpy(p, s, 16);
-            const std::uint32_t w[3] = {(p[0] & 0xFFFFFF) | (p[1] << 24), ((p[1] >> 8) & 0xFFFF) | (p[2] << 16),
-                                        ((p[2] >> 16) & 0xFF) | (p[3] << 8)};
-            std::memcpy(d, w, 12);
+        std::size_t x = 0;
+        const std::size_t n = std::size_t(width);
+        // Two pixels per 8-byte store; each store's last two bytes are
+        // overwritten by the next, so the last pixels go one by one.
+        for (; x + 3 <= n; x += 2) {
+            std::uint64_t p;
+            std::memcpy(&p, s + x * 4, 8);
+            const std::uint64_t packed = (p & 0xFFFFFFull) | ((p >> 8) & 0xFFFFFF000000ull);
+            std::memcpy(d + x * 3, &packed, 8);
         }
-        for (; x < width; ++x, s += 4, d += 3) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
+        for (; x < n; ++x) {
+            d[x * 3 + 0] = s[x * 4 + 0];
+            d[x * 3 + 1] = s[x * 4 + 1];
+            d[x * 3 + 2] = s[x * 4 + 2];
         }
     }
 }
 
-void FrameFitter::copySameSize(const BilinearScaler::Picture& src, std::size_t payloadBytes, Format format,
-                               std::uint8_t* out, std::size_t outSize)
+void FrameFitter::copySameSize(
+    const BilinearScaler::Picture& src, std::size_t payloadBytes, Format format, std::uint8_t* out, std::size_t outSize)
 {
     const std::size_t need = outputBytes(format, src.width, src.height);
     switch (format) {
@@ -77,8 +83,8 @@ void FrameFitter::copySameSize(const BilinearScaler::Picture& src, std::size_t p
     }
 }
 
-void FrameFitter::fit(const BilinearScaler::Picture& src, int width, int height, Format format, std::uint8_t* out,
-                      std::size_t outSize)
+void FrameFitter::fit(
+    const BilinearScaler::Picture& src, int width, int height, Format format, std::uint8_t* out, std::size_t outSize)
 {
     const std::size_t need = outputBytes(format, width, height);
     if (need == 0 || outSize < need || src.width <= 0 || src.height <= 0)

@@ -20,17 +20,17 @@ public:
     // The same-size shortcut of engine frames: RGB32 copies `payloadBytes`
     // (at most the sample), RGB24 drops the fourth byte, I420 converts.
     void copySameSize(const BilinearScaler::Picture& src, std::size_t payloadBytes, Format format, std::uint8_t* out,
-                      std::size_t outSize);
+        std::size_t outSize);
 
     // Scales and cuts `src` into a width × height sample. Writes nothing for
     // an unknown format, empty sizes or a sample too small for the output.
     void fit(const BilinearScaler::Picture& src, int width, int height, Format format, std::uint8_t* out,
-             std::size_t outSize);
+        std::size_t outSize);
 
     // The scaled size before the cut and the part of it that is kept.
     struct Plan {
         int fullWidth, fullHeight; // the scaled picture
-        int skipX, skipY;          // where the kept width × height starts
+        int skipX, skipY; // where the kept width × height starts
     };
     static Plan plan(int srcWidth, int srcHeight, int width, int height);
 

@@ -14,8 +14,7 @@ class I420Converter {
 public:
     // Writes at most outSize bytes. Odd sizes: the last column or row of
     // blocks repeats the picture's last column or row.
-    void convert(const std::uint8_t* pixels, int width, int height, int stride, std::uint8_t* out,
-                 std::size_t outSize);
+    void convert(const std::uint8_t* pixels, int width, int height, int stride, std::uint8_t* out, std::size_t outSize);
 
     static std::size_t imageBytes(int width, int height)
     {

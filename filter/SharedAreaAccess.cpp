@@ -40,8 +40,8 @@ std::int32_t listedCount(const SharedFrameArea& area)
 
 } // namespace
 
-SharedAreaAccess::SharedAreaAccess(SharedFrameArea& area, std::mutex& frameLock, std::mutex& flagLock,
-                                   const FilterClock& clock)
+SharedAreaAccess::SharedAreaAccess(
+    SharedFrameArea& area, std::mutex& frameLock, std::mutex& flagLock, const FilterClock& clock)
     : area_(area)
     , frameLock_(frameLock)
     , flagLock_(flagLock)
@@ -186,8 +186,8 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
     const std::int64_t payload = load(area_.payloadBytes);
     // The header is the writer's word only: a size the pixel room cannot hold
     // is no frame, nor is a side too long for the scaler's 16.16 steps.
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        std::int64_t(width) * height * 4 > std::int64_t(SharedFrameArea::kPixelRoom))
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
+        || std::int64_t(width) * height * 4 > std::int64_t(SharedFrameArea::kPixelRoom))
         return false;
     if (frame) {
         frame->pixels = area_.pixels;

@@ -19,7 +19,7 @@ public:
     static constexpr std::int32_t kMaxSide = 8192;
 
     SharedAreaAccess(SharedFrameArea& area, std::mutex& frameLock, std::mutex& flagLock,
-                     const FilterClock& clock = FilterClock::system());
+        const FilterClock& clock = FilterClock::system());
 
     SharedFrameArea& area() const { return area_; }
     std::mutex& frameLock() const { return frameLock_; }

@@ -23,26 +23,26 @@ void setCameraName(const std::u16string& name)
     cameraName[n] = u'\0';
 }
 
-const REGPINTYPES outputTypes{&MEDIATYPE_Video, &GUID_NULL};
-const AMOVIESETUP_PIN outputPin{u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, nullptr, 1, &outputTypes};
-const AMOVIESETUP_FILTER filterSetup{&CLSID_OvFilter, cameraName, MERIT_DO_NOT_USE, 1, &outputPin};
+const REGPINTYPES outputTypes {&MEDIATYPE_Video, &GUID_NULL};
+const AMOVIESETUP_PIN outputPin {u"Output", FALSE, TRUE, FALSE, FALSE, &GUID_NULL, nullptr, 1, &outputTypes};
+const AMOVIESETUP_FILTER filterSetup {&CLSID_OvFilter, cameraName, MERIT_DO_NOT_USE, 1, &outputPin};
 const CFactoryTemplate templates[] = {
     {cameraName, &CLSID_OvFilter, &COvFilter::CreateInstance, nullptr, &filterSetup},
 };
 constexpr int kTemplateCount = 1;
 
-const REGFILTER2 deviceRegistration{1, MERIT_NORMAL, 1, &outputPin};
+const REGFILTER2 deviceRegistration {1, MERIT_NORMAL, 1, &outputPin};
 
 HRESULT registerDevice(bool doRegister)
 {
     IFilterMapper2* mapper = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                                  reinterpret_cast<void**>(&mapper));
+    HRESULT hr = CoCreateInstance(
+        CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2, reinterpret_cast<void**>(&mapper));
     if (FAILED(hr))
         return hr;
     if (doRegister)
-        hr = mapper->RegisterFilter(CLSID_OvFilter, cameraName, nullptr, &CLSID_VideoInputDeviceCategory, cameraName,
-                                    &deviceRegistration);
+        hr = mapper->RegisterFilter(
+            CLSID_OvFilter, cameraName, nullptr, &CLSID_VideoInputDeviceCategory, cameraName, &deviceRegistration);
     else
         hr = mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, cameraName, CLSID_OvFilter);
     mapper->Release();

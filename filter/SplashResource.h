@@ -9,7 +9,7 @@
 class SplashResource {
 public:
     static constexpr int kLandscape = 105; // 640 × 480
-    static constexpr int kPortrait = 108;  // 360 × 640
+    static constexpr int kPortrait = 108; // 360 × 640
 
     struct Bytes {
         const std::uint8_t* data;

@@ -35,7 +35,7 @@ void fillBuffer(benchmark::State& state, Case c)
     std::uint32_t seed = 7;
     for (auto& b : record)
         b = std::uint8_t((seed = seed * 1664525 + 1013904223) >> 24);
-    FrameHeader h{};
+    FrameHeader h {};
     h.width = c.sw;
     h.height = c.sh;
     h.payloadBytes = c.sw * c.sh * 4;
@@ -62,7 +62,7 @@ void fillBuffer(benchmark::State& state, Case c)
         int keptStride = c.sw * 4;
         if (!same) {
             libyuv::ARGBScaleClip(src, c.sw * 4, c.sw, c.sh, scaled.data(), plan.fullWidth * 4, plan.fullWidth,
-                                  plan.fullHeight, plan.skipX, plan.skipY, c.W, c.H, libyuv::kFilterBilinear);
+                plan.fullHeight, plan.skipX, plan.skipY, c.W, c.H, libyuv::kFilterBilinear);
             kept = scaled.data() + (std::size_t(plan.skipY) * plan.fullWidth + plan.skipX) * 4;
             keptStride = plan.fullWidth * 4;
         }
@@ -89,11 +89,11 @@ void fillBuffer(benchmark::State& state, Case c)
 
 } // namespace
 
-BENCHMARK_CAPTURE(fillBuffer, rgb24_640x480_to_1280x720, Case{640, 480, 1280, 720, FrameFitter::Format::Rgb24})
+BENCHMARK_CAPTURE(fillBuffer, rgb24_640x480_to_1280x720, Case {640, 480, 1280, 720, FrameFitter::Format::Rgb24})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fillBuffer, i420_1920x1080_to_1280x720, Case{1920, 1080, 1280, 720, FrameFitter::Format::I420})
+BENCHMARK_CAPTURE(fillBuffer, i420_1920x1080_to_1280x720, Case {1920, 1080, 1280, 720, FrameFitter::Format::I420})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fillBuffer, i420_1920x1080_to_1920x1080, Case{1920, 1080, 1920, 1080, FrameFitter::Format::I420})
+BENCHMARK_CAPTURE(fillBuffer, i420_1920x1080_to_1920x1080, Case {1920, 1080, 1920, 1080, FrameFitter::Format::I420})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

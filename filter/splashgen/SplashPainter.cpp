@@ -51,8 +51,7 @@ SplashPainter::SplashPainter(int width, int height)
 {
 }
 
-template <typename Inside>
-void SplashPainter::fill(int x0, int y0, int x1, int y1, Rgb c, Inside inside)
+template <typename Inside> void SplashPainter::fill(int x0, int y0, int x1, int y1, Rgb c, Inside inside)
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -102,17 +101,17 @@ void SplashPainter::stage()
 
 void SplashPainter::figure(double cx, double baseY, double scale)
 {
-    const Rgb body{150, 175, 215};
+    const Rgb body {150, 175, 215};
     const double headR = 0.16 * scale, headY = baseY - 0.78 * scale;
     fill(int(cx - headR - 2), int(headY - headR - 2), int(cx + headR + 3), int(headY + headR + 3), body,
-         [&](double x, double y) { return std::hypot(x - cx, y - headY) <= headR; });
+        [&](double x, double y) { return std::hypot(x - cx, y - headY) <= headR; });
     // Shoulders and body: the upper half of an ellipse standing on the floor.
     const double bodyRx = 0.42 * scale, bodyRy = 0.52 * scale;
     fill(int(cx - bodyRx - 2), int(baseY - bodyRy - 2), int(cx + bodyRx + 3), int(baseY + 1), body,
-         [&](double x, double y) {
-             const double dx = (x - cx) / bodyRx, dy = (y - baseY) / bodyRy;
-             return y <= baseY && dx * dx + dy * dy <= 1.0;
-         });
+        [&](double x, double y) {
+            const double dx = (x - cx) / bodyRx, dy = (y - baseY) / bodyRy;
+            return y <= baseY && dx * dx + dy * dy <= 1.0;
+        });
 }
 
 void SplashPainter::logo(double x, double y, double size)
@@ -120,13 +119,13 @@ void SplashPainter::logo(double x, double y, double size)
     // A lens: a white ring around a light blue disc with a highlight.
     const double r = size / 2, cx = x + r, cy = y + r;
     fill(int(x - 2), int(y - 2), int(x + size + 3), int(y + size + 3), {245, 248, 255},
-         [&](double px, double py) { return std::hypot(px - cx, py - cy) <= r; });
+        [&](double px, double py) { return std::hypot(px - cx, py - cy) <= r; });
     fill(int(x - 2), int(y - 2), int(x + size + 3), int(y + size + 3), {40, 120, 230},
-         [&](double px, double py) { return std::hypot(px - cx, py - cy) <= r * 0.72; });
+        [&](double px, double py) { return std::hypot(px - cx, py - cy) <= r * 0.72; });
     fill(int(x - 2), int(y - 2), int(x + size + 3), int(y + size + 3), {12, 30, 80},
-         [&](double px, double py) { return std::hypot(px - cx, py - cy) <= r * 0.38; });
+        [&](double px, double py) { return std::hypot(px - cx, py - cy) <= r * 0.38; });
     fill(int(x - 2), int(y - 2), int(x + size + 3), int(y + size + 3), {230, 240, 255},
-         [&](double px, double py) { return std::hypot(px - (cx - r * 0.2), py - (cy - r * 0.2)) <= r * 0.12; });
+        [&](double px, double py) { return std::hypot(px - (cx - r * 0.2), py - (cy - r * 0.2)) <= r * 0.12; });
 }
 
 void SplashPainter::name(double x, double y, double cell)

@@ -26,8 +26,7 @@ private:
     void name(double x, double y, double cell);
     // Blends colour c over every pixel where inside(x, y) holds, with 4 × 4
     // samples a pixel for smooth edges.
-    template <typename Inside>
-    void fill(int x0, int y0, int x1, int y1, Rgb c, Inside inside);
+    template <typename Inside> void fill(int x0, int y0, int x1, int y1, Rgb c, Inside inside);
 
     int width_;
     int height_;

@@ -67,8 +67,8 @@ std::string unescape(const std::string& text)
 bool equalNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix)
@@ -87,8 +87,7 @@ public:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
     }
     ~RegistryLock()
     {
@@ -190,8 +189,9 @@ std::vector<std::string> ClassRegistry::subkeys(const std::string& key)
                 continue;
             std::string rest = group.substr(prefix.size());
             rest = rest.substr(0, rest.find(kSeparator));
-            if (!rest.empty() && std::none_of(escapedNames.begin(), escapedNames.end(),
-                                              [&](const std::string& n) { return equalNoCase(n, rest); }))
+            if (!rest.empty() && std::none_of(escapedNames.begin(), escapedNames.end(), [&](const std::string& n) {
+                    return equalNoCase(n, rest);
+                }))
                 escapedNames.push_back(rest);
         }
     }
@@ -219,7 +219,7 @@ std::vector<ClassRegistry::CategoryEntry> ClassRegistry::categoryEntries(const G
         auto clsid = guidFromString(value(key, "CLSID").value_or(""));
         if (!clsid)
             continue;
-        CategoryEntry e{instance, value(key, "FriendlyName").value_or(instance), *clsid, 0};
+        CategoryEntry e {instance, value(key, "FriendlyName").value_or(instance), *clsid, 0};
         e.merit = static_cast<std::uint32_t>(std::strtoul(value(key, "Merit").value_or("0").c_str(), nullptr, 0));
         entries.push_back(e);
     }

@@ -3,8 +3,8 @@
 #include <atomic>
 
 namespace {
-std::atomic<long> objects{0};
-std::atomic<long> locks{0};
+std::atomic<long> objects {0};
+std::atomic<long> locks {0};
 } // namespace
 
 void ComModule::objectCreated()

@@ -17,7 +17,7 @@ std::mutex& builtinMutex()
 
 std::map<GUID, BuiltinCreateFn>& builtins()
 {
-    static std::map<GUID, BuiltinCreateFn> table{{CLSID_FilterMapper2, &FilterMapper::create}};
+    static std::map<GUID, BuiltinCreateFn> table {{CLSID_FilterMapper2, &FilterMapper::create}};
     return table;
 }
 

@@ -26,12 +26,12 @@ std::string describePins(const REGFILTER2& data)
         const REGFILTERPINS& pin = data.rgPins[i];
         if (i > 0)
             out += " | ";
-        out += text(pin.strName) + (pin.bOutput ? ",out" : ",in") + (pin.bRendered ? ",rendered" : "") +
-               (pin.bZero ? ",zero" : "") + (pin.bMany ? ",many" : "");
+        out += text(pin.strName) + (pin.bOutput ? ",out" : ",in") + (pin.bRendered ? ",rendered" : "")
+            + (pin.bZero ? ",zero" : "") + (pin.bMany ? ",many" : "");
         for (UINT t = 0; pin.lpMediaType && t < pin.nMediaTypes; ++t) {
             const REGPINTYPES& type = pin.lpMediaType[t];
-            out += "," + guidToString(type.clsMajorType ? *type.clsMajorType : GUID_NULL) + "/" +
-                   guidToString(type.clsMinorType ? *type.clsMinorType : GUID_NULL);
+            out += "," + guidToString(type.clsMajorType ? *type.clsMajorType : GUID_NULL) + "/"
+                + guidToString(type.clsMinorType ? *type.clsMinorType : GUID_NULL);
         }
     }
     return out;
@@ -83,7 +83,7 @@ ULONG FilterMapper::Release()
 HRESULT FilterMapper::CreateCategory(REFCLSID category, DWORD merit, const char16_t* description)
 {
     return ClassRegistry::writeKey(ClassRegistry::keyPath({"CLSID", guidToString(category)}),
-                                   {{"FriendlyName", text(description)}, {"Merit", std::to_string(merit)}}, false);
+        {{"FriendlyName", text(description)}, {"Merit", std::to_string(merit)}}, false);
 }
 
 HRESULT FilterMapper::UnregisterFilter(const CLSID* category, const char16_t* instance, REFCLSID filter)
@@ -93,7 +93,7 @@ HRESULT FilterMapper::UnregisterFilter(const CLSID* category, const char16_t* in
 }
 
 HRESULT FilterMapper::RegisterFilter(REFCLSID filter, const char16_t* name, void** moniker, const CLSID* category,
-                                     const char16_t* instance, const REGFILTER2* data)
+    const char16_t* instance, const REGFILTER2* data)
 {
     if (moniker)
         *moniker = nullptr;
@@ -106,9 +106,7 @@ HRESULT FilterMapper::RegisterFilter(REFCLSID filter, const char16_t* name, void
     // A stale registration under the same key goes with the write, so no
     // value of it survives the new one.
     return ClassRegistry::writeKey(key,
-                                   {{"FriendlyName", text(name)},
-                                    {"CLSID", guidToString(filter)},
-                                    {"Merit", std::to_string(data->dwMerit)},
-                                    {"FilterData", describePins(*data)}},
-                                   true);
+        {{"FriendlyName", text(name)}, {"CLSID", guidToString(filter)}, {"Merit", std::to_string(data->dwMerit)},
+            {"FilterData", describePins(*data)}},
+        true);
 }

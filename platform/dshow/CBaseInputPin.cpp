@@ -1,7 +1,7 @@
 #include "CBaseInputPin.h"
 
-CBaseInputPin::CBaseInputPin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                             const char16_t* pinName)
+CBaseInputPin::CBaseInputPin(
+    const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const char16_t* pinName)
     : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_INPUT)
 {
 }

@@ -2,8 +2,8 @@
 
 #include "CMemAllocator.h"
 
-CBaseOutputPin::CBaseOutputPin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                               const char16_t* pinName)
+CBaseOutputPin::CBaseOutputPin(
+    const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const char16_t* pinName)
     : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_OUTPUT)
 {
 }
@@ -85,8 +85,8 @@ HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator)
     return made->NonDelegatingQueryInterface(IID_IMemAllocator, reinterpret_cast<void**>(allocator));
 }
 
-HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
-                                          DWORD flags)
+HRESULT CBaseOutputPin::GetDeliveryBuffer(
+    IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end, DWORD flags)
 {
     if (!m_pAllocator)
         return VFW_E_NO_ALLOCATOR;

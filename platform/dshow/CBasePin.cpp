@@ -84,7 +84,7 @@ bool isRefusal(HRESULT hr)
 } // namespace
 
 CBasePin::CBasePin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT*, const char16_t* pinName,
-                   PIN_DIRECTION direction)
+    PIN_DIRECTION direction)
     : CUnknown(objectName, nullptr)
     , m_pFilter(filter)
     , m_pLock(lock)

@@ -10,7 +10,7 @@
 class CBasePin : public CUnknown, public IPin, public IQualityControl {
 public:
     CBasePin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const char16_t* pinName,
-             PIN_DIRECTION direction);
+        PIN_DIRECTION direction);
     ~CBasePin() override;
 
     DECLARE_IUNKNOWN

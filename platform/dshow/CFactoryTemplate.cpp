@@ -71,8 +71,8 @@ bool CClassFactory::IsLocked()
     return serverLocks > 0;
 }
 
-HRESULT DllGetClassObjectFromTemplates(const CFactoryTemplate* templates, int count, REFCLSID clsid, REFIID riid,
-                                       void** ppv)
+HRESULT DllGetClassObjectFromTemplates(
+    const CFactoryTemplate* templates, int count, REFCLSID clsid, REFIID riid, void** ppv)
 {
     if (!ppv)
         return E_POINTER;

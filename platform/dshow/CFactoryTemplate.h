@@ -52,7 +52,7 @@ private:
 };
 
 // The module entry points over a template table.
-HRESULT DllGetClassObjectFromTemplates(const CFactoryTemplate* templates, int count, REFCLSID clsid, REFIID riid,
-                                       void** ppv);
+HRESULT DllGetClassObjectFromTemplates(
+    const CFactoryTemplate* templates, int count, REFCLSID clsid, REFIID riid, void** ppv);
 // S_OK when no kit object and no factory lock remain.
 HRESULT DllCanUnloadNowFromKit();

@@ -104,7 +104,8 @@ HRESULT CFilterGraph::AddFilter(IBaseFilter* filter, const char16_t* name)
     for (int n = 1; taken(unique); ++n) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, " %04d", n);
-        unique = (name && *name ? std::u16string(name) : u"Filter") + std::u16string(suffix, suffix + std::strlen(suffix));
+        unique
+            = (name && *name ? std::u16string(name) : u"Filter") + std::u16string(suffix, suffix + std::strlen(suffix));
     }
     filter->AddRef();
     const HRESULT hr = filter->JoinFilterGraph(this, unique.c_str());

@@ -35,7 +35,10 @@ private:
             : self_(self)
         {
         }
-        HRESULT QueryInterface(REFIID riid, void** ppv) override { return self_->NonDelegatingQueryInterface(riid, ppv); }
+        HRESULT QueryInterface(REFIID riid, void** ppv) override
+        {
+            return self_->NonDelegatingQueryInterface(riid, ppv);
+        }
         ULONG AddRef() override { return self_->NonDelegatingAddRef(); }
         ULONG Release() override { return self_->NonDelegatingRelease(); }
 
@@ -50,7 +53,16 @@ private:
 HRESULT GetInterface(IUnknown* unknown, void** ppv);
 
 // IUnknown of a kit class: every call goes to the owner.
-#define DECLARE_IUNKNOWN                                                                                              \
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return GetOwner()->QueryInterface(riid, ppv); }       \
-    ULONG AddRef() override { return GetOwner()->AddRef(); }                                                         \
-    ULONG Release() override { return GetOwner()->Release(); }
+#define DECLARE_IUNKNOWN                                                                                               \
+    HRESULT QueryInterface(REFIID riid, void** ppv) override                                                           \
+    {                                                                                                                  \
+        return GetOwner()->QueryInterface(riid, ppv);                                                                  \
+    }                                                                                                                  \
+    ULONG AddRef() override                                                                                            \
+    {                                                                                                                  \
+        return GetOwner()->AddRef();                                                                                   \
+    }                                                                                                                  \
+    ULONG Release() override                                                                                           \
+    {                                                                                                                  \
+        return GetOwner()->Release();                                                                                  \
+    }

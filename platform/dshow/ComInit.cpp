@@ -25,4 +25,6 @@ HRESULT CoInitialize(void* reserved)
     return CoInitializeEx(reserved, 0);
 }
 
-void CoUninitialize() { }
+void CoUninitialize()
+{
+}

@@ -15,7 +15,7 @@ HRESULT registerClass(const CFactoryTemplate& entry, const std::string& modulePa
     if (FAILED(hr))
         return hr;
     return ClassRegistry::writeKey(ClassRegistry::keyPath({"CLSID", guidToString(*entry.m_ClsID), "InprocServer32"}),
-                                   {{ClassRegistry::kDefaultValue, modulePath}, {"ThreadingModel", "Both"}}, true);
+        {{ClassRegistry::kDefaultValue, modulePath}, {"ThreadingModel", "Both"}}, true);
 }
 
 HRESULT registerFilter(IFilterMapper2* mapper, const CFactoryTemplate& entry)
@@ -23,21 +23,20 @@ HRESULT registerFilter(IFilterMapper2* mapper, const CFactoryTemplate& entry)
     const AMOVIESETUP_FILTER* setup = entry.m_pAMovieSetup_Filter;
     mapper->UnregisterFilter(&CLSID_LegacyAmFilterCategory, nullptr, *entry.m_ClsID);
     const REGFILTER2 data {1, setup->dwMerit, setup->nPins, setup->lpPin};
-    return mapper->RegisterFilter(*entry.m_ClsID, entry.m_Name, nullptr, &CLSID_LegacyAmFilterCategory, nullptr,
-                                  &data);
+    return mapper->RegisterFilter(*entry.m_ClsID, entry.m_Name, nullptr, &CLSID_LegacyAmFilterCategory, nullptr, &data);
 }
 
 } // namespace
 
-HRESULT AMovieDllRegisterServer2(BOOL doRegister, const CFactoryTemplate* templates, int count,
-                                 const void* moduleAddress)
+HRESULT AMovieDllRegisterServer2(
+    BOOL doRegister, const CFactoryTemplate* templates, int count, const void* moduleAddress)
 {
     const std::string modulePath = ModulePath::of(moduleAddress);
     if (doRegister && modulePath.empty())
         return E_FAIL;
     IFilterMapper2* mapper = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                                  reinterpret_cast<void**>(&mapper));
+    HRESULT hr = CoCreateInstance(
+        CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2, reinterpret_cast<void**>(&mapper));
     if (FAILED(hr))
         return hr;
     HRESULT result = S_OK;
@@ -50,7 +49,8 @@ HRESULT AMovieDllRegisterServer2(BOOL doRegister, const CFactoryTemplate* templa
         } else {
             if (entry.m_pAMovieSetup_Filter)
                 result = mapper->UnregisterFilter(&CLSID_LegacyAmFilterCategory, nullptr, *entry.m_ClsID);
-            const HRESULT removed = ClassRegistry::deleteTree(ClassRegistry::keyPath({"CLSID", guidToString(*entry.m_ClsID)}));
+            const HRESULT removed
+                = ClassRegistry::deleteTree(ClassRegistry::keyPath({"CLSID", guidToString(*entry.m_ClsID)}));
             if (SUCCEEDED(result) && FAILED(removed) && removed != HRESULT_FILE_NOT_FOUND)
                 result = removed;
         }

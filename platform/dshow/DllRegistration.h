@@ -7,5 +7,5 @@
 // "Both"), and the filter in the default filter category with its setup
 // data, replacing any earlier registration. `moduleAddress` is any address
 // inside the module (the table itself will do). Returns the first failure.
-HRESULT AMovieDllRegisterServer2(BOOL doRegister, const CFactoryTemplate* templates, int count,
-                                 const void* moduleAddress);
+HRESULT AMovieDllRegisterServer2(
+    BOOL doRegister, const CFactoryTemplate* templates, int count, const void* moduleAddress);

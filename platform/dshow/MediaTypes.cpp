@@ -5,8 +5,8 @@
 
 DWORD GetBitmapSize(const BITMAPINFOHEADER* header)
 {
-    const std::uint64_t rowBits = std::uint64_t(header->biWidth < 0 ? -std::int64_t(header->biWidth) : header->biWidth)
-        * header->biBitCount;
+    const std::uint64_t rowBits
+        = std::uint64_t(header->biWidth < 0 ? -std::int64_t(header->biWidth) : header->biWidth) * header->biBitCount;
     const std::uint64_t rowBytes = ((rowBits + 31) / 32) * 4;
     const std::uint64_t rows = header->biHeight < 0 ? -std::int64_t(header->biHeight) : header->biHeight;
     return DWORD(rowBytes * rows);
@@ -29,7 +29,9 @@ GUID GetBitmapSubtype(const BITMAPINFOHEADER* header)
         }
     }
     if (header->biCompression == BI_BITFIELDS)
-        return header->biBitCount == 16 ? MEDIASUBTYPE_RGB565 : header->biBitCount == 32 ? MEDIASUBTYPE_RGB32 : GUID_NULL;
+        return header->biBitCount == 16 ? MEDIASUBTYPE_RGB565
+            : header->biBitCount == 32  ? MEDIASUBTYPE_RGB32
+                                        : GUID_NULL;
     return fourccSubtype(header->biCompression);
 }
 

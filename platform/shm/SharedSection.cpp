@@ -22,7 +22,7 @@ std::string lockFolder()
         return dir;
     std::string dir = "/tmp/vantiro-runtime-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
-    struct stat st{};
+    struct stat st { };
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
         return {};
     return dir;
@@ -44,7 +44,7 @@ int lockRetrying(int fd, int operation)
 
 bool ownedByUs(int fd)
 {
-    struct stat st{};
+    struct stat st { };
     return fstat(fd, &st) == 0 && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
@@ -97,7 +97,7 @@ std::unique_ptr<SharedSection> SharedSection::attach()
         }
     } else {
         fd = shm_open(section->name_.c_str(), O_RDWR | O_CLOEXEC, 0600);
-        struct stat st{};
+        struct stat st { };
         if (fd >= 0 && (!ownedByUs(fd) || fstat(fd, &st) != 0 || std::size_t(st.st_size) != kSize)) {
             close(fd);
             fd = -1;

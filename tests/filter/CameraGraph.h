@@ -27,8 +27,7 @@ inline std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n)
     return h;
 }
 
-template <typename T>
-T* createObject(REFCLSID clsid, REFIID iid)
+template <typename T> T* createObject(REFCLSID clsid, REFIID iid)
 {
     CoInitialize(nullptr);
     T* object = nullptr;
@@ -102,7 +101,8 @@ struct CameraGraph {
     {
         if (control)
             control->Stop();
-        for (IUnknown* u : std::initializer_list<IUnknown*>{config, control, grabber, renderer, grabberFilter, camera, graph})
+        for (IUnknown* u :
+            std::initializer_list<IUnknown*> {config, control, grabber, renderer, grabberFilter, camera, graph})
             if (u)
                 u->Release();
     }

@@ -69,8 +69,9 @@ std::vector<std::uint8_t> referenceI420(const std::vector<std::uint8_t>& p, int 
     for (int j = 0; j < h / 2; ++j)
         for (int i = 0; i < w / 2; ++i, ++k) {
             auto sum = [&](const std::vector<int>& v) {
-                return (v[2 * j * w + 2 * i] + v[2 * j * w + 2 * i + 1] + v[(2 * j + 1) * w + 2 * i] +
-                        v[(2 * j + 1) * w + 2 * i + 1]) >> 2;
+                return (v[2 * j * w + 2 * i] + v[2 * j * w + 2 * i + 1] + v[(2 * j + 1) * w + 2 * i]
+                           + v[(2 * j + 1) * w + 2 * i + 1])
+                    >> 2;
             };
             out[std::size_t(w) * h + k] = std::uint8_t(sum(us));
             out[std::size_t(w) * h * 5 / 4 + k] = std::uint8_t(sum(vs));
@@ -78,8 +79,8 @@ std::vector<std::uint8_t> referenceI420(const std::vector<std::uint8_t>& p, int 
     return out;
 }
 
-std::vector<std::uint8_t> referenceFit(const std::vector<std::uint8_t>& src, int sw, int sh, int W, int H,
-                                       FrameFitter::Format format)
+std::vector<std::uint8_t> referenceFit(
+    const std::vector<std::uint8_t>& src, int sw, int sh, int W, int H, FrameFitter::Format format)
 {
     std::vector<std::uint8_t> kept(std::size_t(W) * H * 4);
     const double outAspect = double(W) / H, srcAspect = double(sw) / sh;
@@ -92,7 +93,7 @@ std::vector<std::uint8_t> referenceFit(const std::vector<std::uint8_t>& src, int
         auto full = referenceScale(src, sw, sh, w2, H);
         for (int y = 0; y < H; ++y)
             std::memcpy(kept.data() + std::size_t(y) * W * 4, full.data() + (std::size_t(y) * w2 + (w2 - W) / 2) * 4,
-                        std::size_t(W) * 4);
+                std::size_t(W) * 4);
     } else {
         kept = referenceScale(src, sw, sh, W, H);
     }
@@ -128,7 +129,7 @@ struct FitCase {
     FrameFitter::Format format;
 };
 
-class FitGolden : public ::testing::TestWithParam<FitCase> {};
+class FitGolden : public ::testing::TestWithParam<FitCase> { };
 
 TEST_P(FitGolden, MatchesTheSpecifiedMathsByteForByte)
 {
@@ -142,18 +143,17 @@ TEST_P(FitGolden, MatchesTheSpecifiedMathsByteForByte)
     EXPECT_EQ(out[expected.size()], 0xEE) << "wrote past the sample";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delivery, FitGolden,
-    ::testing::Values(FitCase{640, 480, 1280, 720, FrameFitter::Format::Rgb32},
-                      FitCase{640, 480, 1280, 720, FrameFitter::Format::Rgb24},
-                      FitCase{640, 480, 1280, 720, FrameFitter::Format::I420},
-                      FitCase{1280, 720, 720, 1280, FrameFitter::Format::Rgb32},
-                      FitCase{1280, 720, 720, 1280, FrameFitter::Format::Rgb24},
-                      FitCase{1280, 720, 720, 1280, FrameFitter::Format::I420},
-                      FitCase{1920, 1080, 640, 360, FrameFitter::Format::Rgb32},
-                      FitCase{1920, 1080, 640, 360, FrameFitter::Format::Rgb24},
-                      FitCase{1920, 1080, 640, 360, FrameFitter::Format::I420},
-                      FitCase{3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
+INSTANTIATE_TEST_SUITE_P(Delivery, FitGolden,
+    ::testing::Values(FitCase {640, 480, 1280, 720, FrameFitter::Format::Rgb32},
+        FitCase {640, 480, 1280, 720, FrameFitter::Format::Rgb24},
+        FitCase {640, 480, 1280, 720, FrameFitter::Format::I420},
+        FitCase {1280, 720, 720, 1280, FrameFitter::Format::Rgb32},
+        FitCase {1280, 720, 720, 1280, FrameFitter::Format::Rgb24},
+        FitCase {1280, 720, 720, 1280, FrameFitter::Format::I420},
+        FitCase {1920, 1080, 640, 360, FrameFitter::Format::Rgb32},
+        FitCase {1920, 1080, 640, 360, FrameFitter::Format::Rgb24},
+        FitCase {1920, 1080, 640, 360, FrameFitter::Format::I420},
+        FitCase {3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
 
 TEST(FrameFitter, CutsTheMiddleOfTheScaledPicture)
 {
@@ -183,10 +183,10 @@ TEST(FrameFitter, SameSizeFramesAreCopiedOrConverted)
         ASSERT_EQ(0, std::memcmp(&out[i * 3], &src[i * 4], 3));
 
     // Black and white rows (the tables cut white to 234), the block averaged.
-    std::vector<std::uint8_t> grey{255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> grey {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<std::uint8_t> yuv(6);
     fitter.copySameSize({grey.data(), 2, 2, 8}, 16, FrameFitter::Format::I420, yuv.data(), yuv.size());
-    EXPECT_EQ(yuv, (std::vector<std::uint8_t>{16, 16, 234, 234, 128, 128})) << "bottom-up in, top-down out";
+    EXPECT_EQ(yuv, (std::vector<std::uint8_t> {16, 16, 234, 234, 128, 128})) << "bottom-up in, top-down out";
 }
 
 TEST(FrameDelivery, PaceSleepsOneMillisecondLessThanTheFrameTime)
@@ -211,7 +211,7 @@ TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
     SteppingClock clock;
     SharedAreaAccess access(*area, frameLock, flagLock, clock);
     std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0x40);
-    FrameHeader header{};
+    FrameHeader header {};
     header.width = 640;
     header.height = 480;
     header.payloadBytes = 640 * 480 * 4;

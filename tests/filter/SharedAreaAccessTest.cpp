@@ -31,7 +31,7 @@ protected:
     std::vector<std::uint8_t> record(std::int32_t width, std::int32_t height, std::size_t bytes)
     {
         std::vector<std::uint8_t> r(bytes, 0x5A);
-        FrameHeader h{};
+        FrameHeader h {};
         h.payloadBytes = width * height * 4;
         h.width = width;
         h.height = height;
@@ -66,7 +66,7 @@ TEST_F(SharedAreaAccessTest, FrameIsFreshUpTo2000msByTheMonotonicClockAndThenSta
     EXPECT_EQ(area_->writeTimeMs, 3'599'900);
     EXPECT_EQ(area_->header.width, 640);
 
-    SharedAreaAccess::Frame frame{};
+    SharedAreaAccess::Frame frame {};
     clock_.mono += 2000'000'000;
     ASSERT_TRUE(access_.takeFreshFrame(&frame));
     EXPECT_EQ(frame.width, 640);
@@ -97,15 +97,15 @@ TEST_F(SharedAreaAccessTest, AFrameTheAreaCannotHoldIsNeverReadOrWrittenPastTheR
         std::int32_t width, height, payload;
         bool usable;
     } cases[] = {
-        {100000, 1, 400000, false},     {1920, 1080, 1920 * 1080 * 4, true}, {1920, 1081, 1920 * 1081 * 4, false},
-        {0, 480, 0, false},             {640, -480, 0, false},               {65536, 65536, 0, false},
+        {100000, 1, 400000, false}, {1920, 1080, 1920 * 1080 * 4, true}, {1920, 1081, 1920 * 1081 * 4, false},
+        {0, 480, 0, false}, {640, -480, 0, false}, {65536, 65536, 0, false},
         {640, 480, 0x7FFFFFFF, true}, // payload word beyond the room is clamped
     };
     for (const auto& c : cases) {
         auto r = record(c.width, c.height, 48);
         std::memcpy(r.data() + 28, &c.payload, 4);
         access_.setFrameData(r.data(), 48);
-        SharedAreaAccess::Frame frame{};
+        SharedAreaAccess::Frame frame {};
         EXPECT_EQ(access_.takeFreshFrame(&frame), c.usable) << c.width << "x" << c.height;
         if (c.usable) {
             EXPECT_LE(frame.payloadBytes, SharedFrameArea::kPixelRoom);
@@ -128,16 +128,17 @@ TEST_F(SharedAreaAccessTest, ClientListIsASetOfExactNamesThatTheEngineDrains)
     access_.getRequestedSize(&w, &h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
-    EXPECT_EQ(drain(), (std::vector<std::u16string>{u"zoom", u"Zoom"}));
+    EXPECT_EQ(drain(), (std::vector<std::u16string> {u"zoom", u"Zoom"}));
     EXPECT_TRUE(drain().empty());
     access_.setClientFormat(640, 480, u"zoom");
-    EXPECT_EQ(drain(), (std::vector<std::u16string>{u"zoom"}));
+    EXPECT_EQ(drain(), (std::vector<std::u16string> {u"zoom"}));
 }
 
 TEST_F(SharedAreaAccessTest, ListHoldsAt99NamesAndLongNamesAreCutTo99Units)
 {
     for (int i = 0; i < 100; ++i)
-        access_.setClientFormat(640, 480, u"app" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26));
+        access_.setClientFormat(
+            640, 480, u"app" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26));
     EXPECT_EQ(area_->clientCount, 99);
     auto names = drain();
     ASSERT_EQ(names.size(), 99u);

@@ -90,7 +90,7 @@ protected:
 std::vector<std::uint8_t> engineRecord(int width, int height)
 {
     std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0);
-    FrameHeader h{};
+    FrameHeader h {};
     h.payloadBytes = width * height * 4;
     h.width = width;
     h.height = height;
@@ -112,7 +112,7 @@ TEST_F(SorvexTest, RegsvrListsTheCameraUnderItsNameAndRenamingReplacesIt)
 {
     std::string out;
     ASSERT_EQ(regsvr({module_}, &out), 0) << out;
-    EXPECT_EQ(cameraNames(), std::vector<std::string>{"Vantiro"});
+    EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"});
     EXPECT_NE(readWholeFile(CameraName::iniPath()).find("name=Vantiro"), std::string::npos) << "written at load";
     EXPECT_EQ(ClassRegistry::inprocServer(CLSID_OvFilter), module_);
     const std::string classKey = ClassRegistry::keyPath({"CLSID", guidToString(CLSID_OvFilter)});
@@ -125,7 +125,7 @@ TEST_F(SorvexTest, RegsvrListsTheCameraUnderItsNameAndRenamingReplacesIt)
     EXPECT_TRUE(cameraNames().empty());
     writeWholeFile(CameraName::iniPath(), "[filtername]\r\nname=Studio [2]\r\n");
     ASSERT_EQ(regsvr({module_}, &out), 0) << out;
-    EXPECT_EQ(cameraNames(), std::vector<std::string>{"Studio [2]"});
+    EXPECT_EQ(cameraNames(), std::vector<std::string> {"Studio [2]"});
     EXPECT_EQ(ClassRegistry::value(classKey, ClassRegistry::kDefaultValue), "Studio [2]");
 
     EXPECT_EQ(regsvr({env_.root() + "/missing.so"}), 3);
@@ -164,7 +164,7 @@ TEST_F(SorvexTest, ACraftedHeaderNeverMakesAClientReadOutsideTheArea)
     ASSERT_TRUE(buf);
     // Longer than the area, claiming a frame far beyond the pixel room.
     std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes + 4096, 0x77);
-    FrameHeader header{};
+    FrameHeader header {};
     header.width = 100000;
     header.height = 1080;
     header.payloadBytes = 0x7FFFFFF0;
@@ -216,7 +216,7 @@ TEST_F(SorvexTest, PinOffersItsTypesAndConnectsOnlyWithTheCurrentOne)
     ASSERT_EQ(g.config->GetNumberOfCapabilities(&count, &capsSize), S_OK);
     EXPECT_EQ(count * 1000 + capsSize, 15128);
     AM_MEDIA_TYPE* hd = nullptr;
-    VIDEO_STREAM_CONFIG_CAPS caps{};
+    VIDEO_STREAM_CONFIG_CAPS caps {};
     ASSERT_EQ(g.config->GetStreamCaps(11, &hd, reinterpret_cast<BYTE*>(&caps)), S_OK);
     EXPECT_EQ(caps.MaxOutputSize.cx * 10000 + caps.MaxOutputSize.cy, 12800720);
     EXPECT_EQ(caps.MinFrameInterval, 333333);
@@ -258,7 +258,7 @@ TEST_F(SorvexTest, SetFormatRefusesTypesThePinCannotServe)
         {"short block", [](CMediaType& t) { t.cbFormat = 40; }},
         {"YUY2", [](CMediaType& t) { t.SetSubtype(&MEDIASUBTYPE_YUY2); }},
         {"wider than the work buffers",
-         [](CMediaType& t) { reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader.biWidth = 7680; }},
+            [](CMediaType& t) { reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader.biWidth = 7680; }},
         {"zero height", [](CMediaType& t) { reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader.biHeight = 0; }},
     };
     for (const auto& c : cases) {
@@ -288,10 +288,10 @@ TEST_F(SorvexTest, PinAnswersThePinCategoryAndStreamsTheEnginesFrame)
     ASSERT_TRUE(g.ok());
     IKsPropertySet* props = nullptr;
     ASSERT_EQ(g.camera->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&props)), S_OK);
-    GUID category{};
+    GUID category {};
     DWORD returned = 0;
-    EXPECT_EQ(props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category, sizeof category, &returned),
-              S_OK);
+    EXPECT_EQ(
+        props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category, sizeof category, &returned), S_OK);
     EXPECT_EQ(category, PIN_CATEGORY_CAPTURE);
     EXPECT_EQ(returned, 16u);
     EXPECT_EQ(props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category, 8, nullptr), E_UNEXPECTED);

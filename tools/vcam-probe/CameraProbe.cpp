@@ -27,8 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Releases an interface pointer when it goes out of scope.
-template <typename T>
-class Ref {
+template <typename T> class Ref {
 public:
     Ref() = default;
     explicit Ref(T* p)
@@ -70,8 +69,8 @@ std::string subtypeName(const GUID& subtype)
         const GUID* guid;
         const char* name;
     } known[] = {{&MEDIASUBTYPE_RGB24, "RGB24"}, {&MEDIASUBTYPE_RGB32, "RGB32"}, {&MEDIASUBTYPE_I420, "I420"},
-                 {&MEDIASUBTYPE_YUY2, "YUY2"},   {&MEDIASUBTYPE_MJPG, "MJPG"},   {&MEDIASUBTYPE_RGB565, "RGB565"},
-                 {&MEDIASUBTYPE_RGB555, "RGB555"}};
+        {&MEDIASUBTYPE_YUY2, "YUY2"}, {&MEDIASUBTYPE_MJPG, "MJPG"}, {&MEDIASUBTYPE_RGB565, "RGB565"},
+        {&MEDIASUBTYPE_RGB555, "RGB555"}};
     for (const auto& entry : known)
         if (*entry.guid == subtype)
             return entry.name;
@@ -197,8 +196,8 @@ CameraProbe::CameraProbe()
 bool CameraProbe::listDevices(std::vector<std::string>* names, std::string* error)
 {
     Ref<ICreateDevEnum> devices;
-    HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                  devices.out());
+    HRESULT hr
+        = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.out());
     if (FAILED(hr)) {
         *error = "cannot create the device enumerator (" + hex(hr) + ")";
         return false;
@@ -221,8 +220,8 @@ bool CameraProbe::listDevices(std::vector<std::string>* names, std::string* erro
 IBaseFilter* CameraProbe::bind(const std::string& device, std::string* error)
 {
     Ref<ICreateDevEnum> devices;
-    HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                  devices.out());
+    HRESULT hr
+        = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.out());
     if (FAILED(hr)) {
         *error = "cannot create the device enumerator (" + hex(hr) + ")";
         return nullptr;
@@ -306,8 +305,7 @@ bool CameraProbe::capture(const ProbeOptions& options, std::ostream& out, std::s
         if (FAILED(config->GetStreamCaps(i, &offered, caps.data())) || !offered)
             continue;
         const VIDEOINFOHEADER* info = videoInfo(*offered);
-        if (info && info->bmiHeader.biWidth == options.width
-            && std::abs(info->bmiHeader.biHeight) == options.height)
+        if (info && info->bmiHeader.biWidth == options.width && std::abs(info->bmiHeader.biHeight) == options.height)
             type = *offered;
         DeleteMediaType(offered);
     }
@@ -344,10 +342,9 @@ bool CameraProbe::capture(const ProbeOptions& options, std::ostream& out, std::s
     Ref<IMediaControl> control;
     Ref<IMediaEvent> events;
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.out()))
-        || FAILED(CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   grabberFilter.out()))
-        || FAILED(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   renderer.out()))
+        || FAILED(
+            CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, grabberFilter.out()))
+        || FAILED(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, renderer.out()))
         || FAILED(grabberFilter->QueryInterface(IID_ISampleGrabber, grabber.out()))
         || FAILED(graph->QueryInterface(IID_IMediaControl, control.out()))
         || FAILED(graph->QueryInterface(IID_IMediaEvent, events.out()))) {

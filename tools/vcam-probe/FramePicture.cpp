@@ -52,7 +52,7 @@ QImage FramePicture::toImage(Layout layout, int width, int height, const std::ui
             const int d = uPlane[chroma] - 128;
             const int e = vPlane[chroma] - 128;
             out[x] = qRgb(clamp((298 * c + 409 * e + 128) >> 8), clamp((298 * c - 100 * d - 208 * e + 128) >> 8),
-                          clamp((298 * c + 516 * d + 128) >> 8));
+                clamp((298 * c + 516 * d + 128) >> 8));
         }
     }
     return image;

@@ -11,21 +11,21 @@
 
 namespace {
 
-const CLSID kFilter{0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
-const GUID kMajorVideo{0x73646976, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const CLSID kFilter {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kMajorVideo {0x73646976, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 IFilterMapper2* makeMapper()
 {
     IFilterMapper2* mapper = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                               reinterpret_cast<void**>(&mapper)),
-              S_OK);
+                  reinterpret_cast<void**>(&mapper)),
+        S_OK);
     return mapper;
 }
 
 REGFILTER2 registration(const REGFILTERPINS& pin)
 {
-    return REGFILTER2{1, MERIT_NORMAL, 1, &pin};
+    return REGFILTER2 {1, MERIT_NORMAL, 1, &pin};
 }
 
 TEST(ClassRegistry, CategoryListsWhatTheMapperRegistersUnderAnyInstanceName)
@@ -33,16 +33,16 @@ TEST(ClassRegistry, CategoryListsWhatTheMapperRegistersUnderAnyInstanceName)
     TempXdgEnv env;
     IFilterMapper2* mapper = makeMapper();
     ASSERT_TRUE(mapper);
-    const REGPINTYPES types{&kMajorVideo, &GUID_NULL};
-    const REGFILTERPINS pin{u"Output", 0, 1, 0, 0, nullptr, nullptr, 1, &types};
+    const REGPINTYPES types {&kMajorVideo, &GUID_NULL};
+    const REGFILTERPINS pin {u"Output", 0, 1, 0, 0, nullptr, nullptr, 1, &types};
     const REGFILTER2 data = registration(pin);
 
     // Names that would break a naive INI file stay one instance each.
     const std::u16string names[] = {u"Vantiro", u"Cam [1] = x; \\ \"q\" %20", u"Zwei\nZeilen", u"相机"};
     for (const auto& name : names)
-        ASSERT_EQ(mapper->RegisterFilter(kFilter, name.c_str(), nullptr, &CLSID_VideoInputDeviceCategory,
-                                         name.c_str(), &data),
-                  S_OK);
+        ASSERT_EQ(mapper->RegisterFilter(
+                      kFilter, name.c_str(), nullptr, &CLSID_VideoInputDeviceCategory, name.c_str(), &data),
+            S_OK);
 
     auto entries = ClassRegistry::categoryEntries(CLSID_VideoInputDeviceCategory);
     ASSERT_EQ(entries.size(), 4u);
@@ -53,7 +53,7 @@ TEST(ClassRegistry, CategoryListsWhatTheMapperRegistersUnderAnyInstanceName)
         EXPECT_EQ(e.friendlyName, e.instanceKey);
         friendly.push_back(e.friendlyName);
     }
-    EXPECT_EQ(friendly, (std::vector<std::string>{"Vantiro", "Cam [1] = x; \\ \"q\" %20", "Zwei\nZeilen", "相机"}));
+    EXPECT_EQ(friendly, (std::vector<std::string> {"Vantiro", "Cam [1] = x; \\ \"q\" %20", "Zwei\nZeilen", "相机"}));
 
     EXPECT_EQ(mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, u"Cam [1] = x; \\ \"q\" %20", kFilter), S_OK);
     EXPECT_EQ(ClassRegistry::categoryEntries(CLSID_VideoInputDeviceCategory).size(), 3u);
@@ -66,7 +66,7 @@ TEST(ClassRegistry, CategoryListsWhatTheMapperRegistersUnderAnyInstanceName)
     EXPECT_EQ(legacy[0].instanceKey, guidToString(kFilter));
     mapper->Release();
 
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(stat(ClassRegistry::filePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "the registry names libraries that get loaded: owner only";
 }
@@ -77,9 +77,8 @@ TEST(ClassRegistry, DeletingAClassKeyTakesItsSubkeysAndNothingElse)
     const std::string clsKey = ClassRegistry::keyPath({"CLSID", guidToString(kFilter)});
     ASSERT_EQ(ClassRegistry::setValue(clsKey, ClassRegistry::kDefaultValue, "Vantiro"), S_OK);
     ASSERT_EQ(ClassRegistry::writeKey(clsKey + "\\InprocServer32",
-                                      {{ClassRegistry::kDefaultValue, "/opt/lib.so"}, {"ThreadingModel", "Both"}},
-                                      false),
-              S_OK);
+                  {{ClassRegistry::kDefaultValue, "/opt/lib.so"}, {"ThreadingModel", "Both"}}, false),
+        S_OK);
     ASSERT_EQ(ClassRegistry::setValue(clsKey + "0", "keep", "1"), S_OK); // a sibling sharing the prefix
     EXPECT_EQ(ClassRegistry::inprocServer(kFilter), "/opt/lib.so");
     EXPECT_EQ(ClassRegistry::deleteTree(clsKey), S_OK);
@@ -94,7 +93,7 @@ TEST(CoCreateInstance, UnknownClassesAndUnsafeOrBrokenServersFail)
     TempXdgEnv env;
     IUnknown* object = reinterpret_cast<IUnknown*>(0x1);
     EXPECT_EQ(CoCreateInstance(kFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
-              REGDB_E_CLASSNOTREG);
+        REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
 
     const std::string serverKey = ClassRegistry::keyPath({"CLSID", guidToString(kFilter), "InprocServer32"});
@@ -102,7 +101,7 @@ TEST(CoCreateInstance, UnknownClassesAndUnsafeOrBrokenServersFail)
         std::string path;
         HRESULT expected;
     } cases[] = {
-        {"libm.so.6", CO_E_DLLNOTFOUND},        // relative: would be searched for
+        {"libm.so.6", CO_E_DLLNOTFOUND}, // relative: would be searched for
         {env.root() + "/none.so", CO_E_DLLNOTFOUND},
         {"/lib/x86_64-linux-gnu/libm.so.6", CO_E_ERRORINDLL}, // loads, but serves no class
     };
@@ -110,9 +109,9 @@ TEST(CoCreateInstance, UnknownClassesAndUnsafeOrBrokenServersFail)
         if (c.path[0] == '/' && c.expected == CO_E_ERRORINDLL && !std::filesystem::exists(c.path))
             continue;
         ASSERT_EQ(ClassRegistry::setValue(serverKey, ClassRegistry::kDefaultValue, c.path), S_OK);
-        EXPECT_EQ(CoCreateInstance(kFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                   reinterpret_cast<void**>(&object)),
-                  c.expected)
+        EXPECT_EQ(
+            CoCreateInstance(kFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            c.expected)
             << c.path;
     }
 }

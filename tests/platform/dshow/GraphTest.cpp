@@ -19,8 +19,7 @@
 
 namespace {
 
-template <typename T>
-T* create(REFCLSID clsid, REFIID iid)
+template <typename T> T* create(REFCLSID clsid, REFIID iid)
 {
     CoInitialize(nullptr);
     T* object = nullptr;
@@ -208,7 +207,7 @@ TEST(FilterGraph, OneShotGrabberCompletesAfterOneSample)
 
 namespace {
 
-inline constexpr CLSID CLSID_Registered{0x7A1E0003, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+inline constexpr CLSID CLSID_Registered {0x7A1E0003, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 
 std::vector<std::pair<std::u16string, std::u16string>> listCategory(REFGUID category, HRESULT* result = nullptr)
 {
@@ -246,9 +245,9 @@ TEST(DeviceEnumeration, ListsRegisteredFiltersThenProvidedDevices)
 
     IFilterMapper2* mapper = create<IFilterMapper2>(CLSID_FilterMapper2, IID_IFilterMapper2);
     const REGFILTER2 data {1, MERIT_NORMAL, 0, nullptr};
-    ASSERT_EQ(mapper->RegisterFilter(CLSID_Registered, u"Cam [1]", nullptr, &CLSID_VideoInputDeviceCategory,
-                                     u"Cam [1]", &data),
-              S_OK);
+    ASSERT_EQ(mapper->RegisterFilter(
+                  CLSID_Registered, u"Cam [1]", nullptr, &CLSID_VideoInputDeviceCategory, u"Cam [1]", &data),
+        S_OK);
     mapper->Release();
 
     const int id = registerDeviceProvider([](REFGUID category) {
@@ -290,7 +289,8 @@ TEST(DeviceEnumeration, ListsRegisteredFiltersThenProvidedDevices)
     EXPECT_EQ(bag->Read(u"DevicePath", &clsid), E_FAIL);
     bag->Release();
     IBaseFilter* filter = nullptr;
-    EXPECT_TRUE(FAILED(monikers[0]->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter))));
+    EXPECT_TRUE(
+        FAILED(monikers[0]->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter))));
     ASSERT_EQ(monikers[1]->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
     CLSID made {};
     filter->GetClassID(&made);
@@ -341,15 +341,15 @@ TEST(Registration, RegistersTheClassAndTheDefaultCategoryAndRemovesBoth)
     EXPECT_TRUE(ClassRegistry::categoryEntries(CLSID_LegacyAmFilterCategory).empty());
 
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(DllGetClassObjectFromTemplates(templates, 1, CLSID_TestSource, IID_IClassFactory,
-                                             reinterpret_cast<void**>(&factory)),
-              S_OK);
+    ASSERT_EQ(DllGetClassObjectFromTemplates(
+                  templates, 1, CLSID_TestSource, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        S_OK);
     IBaseFilter* filter = nullptr;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
     EXPECT_EQ(DllCanUnloadNowFromKit(), S_FALSE);
     filter->Release();
     factory->Release();
-    EXPECT_EQ(DllGetClassObjectFromTemplates(templates, 1, CLSID_Registered, IID_IClassFactory,
-                                             reinterpret_cast<void**>(&factory)),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(DllGetClassObjectFromTemplates(
+                  templates, 1, CLSID_Registered, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        CLASS_E_CLASSNOTAVAILABLE);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-inline constexpr CLSID CLSID_TestSink{0x7A1E0002, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+inline constexpr CLSID CLSID_TestSink {0x7A1E0002, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 
 // A sink accepting one subtype (or any), recording what it receives.
 class TestSink final : public CBaseFilter {
@@ -50,6 +50,12 @@ public:
         pin_ = new Pin(this, &hr);
     }
     ~TestSink() override { delete pin_; }
+    static TestSink* create()
+    {
+        auto* sink = new TestSink();
+        sink->AddRef();
+        return sink;
+    }
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override { return n == 0 ? pin_ : nullptr; }
     Pin* pin() { return pin_; }
@@ -70,17 +76,25 @@ private:
     Pin* pin_;
 };
 
-template <typename T>
-struct Held {
+// Owns one reference, taken over from the creator.
+template <typename T> struct Held {
     T* p;
     explicit Held(T* object)
         : p(object)
     {
-        p->AddRef();
     }
     ~Held() { p->Release(); }
     T* operator->() const { return p; }
 };
+
+// Connected pins hold each other's filters; breaking the link lets both go.
+void unplug(TestSource* source, TestSink* sink)
+{
+    source->Stop();
+    sink->Stop();
+    source->stream()->Disconnect();
+    sink->pin()->Disconnect();
+}
 
 bool waitFor(const std::function<bool()>& condition)
 {
@@ -101,8 +115,14 @@ TEST(ImageSizeRule, RowsRoundUpToFourBytesAndHeightSignIsIgnored)
         WORD bits;
         DWORD size;
     } cases[] = {
-        {640, 480, 24, 921600}, {641, 480, 24, 1924 * 480}, {1, 1, 24, 4},      {3, -2, 24, 24},
-        {640, 480, 32, 1228800}, {640, -480, 12, 460800},   {2, 2, 8, 8},       {0, 100, 32, 0},
+        {640, 480, 24, 921600},
+        {641, 480, 24, 1924 * 480},
+        {1, 1, 24, 4},
+        {3, -2, 24, 24},
+        {640, 480, 32, 1228800},
+        {640, -480, 12, 460800},
+        {2, 2, 8, 8},
+        {0, 100, 32, 0},
     };
     for (const Case& c : cases) {
         BITMAPINFOHEADER header {};
@@ -166,7 +186,7 @@ TEST(SourceKit, EnumeratesProposedTypesThenReportsNoMoreItems)
 TEST(SourceKit, ConnectTriesTypesUntilTheInputAccepts)
 {
     Held source(TestSource::create());
-    Held sink(new TestSink());
+    Held sink(TestSink::create());
     sink->accept = MEDIASUBTYPE_RGB32;
     ASSERT_EQ(source->stream()->Connect(sink->pin(), nullptr), S_OK);
     EXPECT_EQ(*source->stream()->CurrentMediaType().Subtype(), MEDIASUBTYPE_RGB32);
@@ -189,7 +209,7 @@ TEST(SourceKit, ConnectTriesTypesUntilTheInputAccepts)
 TEST(SourceKit, PauseStartsTheStreamingThreadAndStopEndsIt)
 {
     Held source(TestSource::create());
-    Held sink(new TestSink());
+    Held sink(TestSink::create());
     sink->accept = MEDIASUBTYPE_RGB24;
     ASSERT_EQ(source->stream()->Connect(sink->pin(), nullptr), S_OK);
     ASSERT_EQ(sink->Pause(), S_OK);
@@ -209,13 +229,13 @@ TEST(SourceKit, PauseStartsTheStreamingThreadAndStopEndsIt)
     ASSERT_TRUE(waitFor([&] { return sink->received() > atStop; }));
     EXPECT_EQ(source->Stop(), S_OK);
     EXPECT_EQ(source->stream()->threadsCreated, 2);
-    sink->Stop();
+    unplug(source.p, sink.p);
 }
 
 TEST(SourceKit, FillBufferEndingTheStreamStopsDelivery)
 {
     Held source(TestSource::create());
-    Held sink(new TestSink());
+    Held sink(TestSink::create());
     source->stream()->endAt = 2;
     ASSERT_EQ(source->stream()->Connect(sink->pin(), nullptr), S_OK);
     sink->Pause();
@@ -224,6 +244,7 @@ TEST(SourceKit, FillBufferEndingTheStreamStopsDelivery)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(sink->received(), 2u);
     EXPECT_EQ(source->Stop(), S_OK);
+    unplug(source.p, sink.p);
 }
 
 TEST(Allocator, GetBufferWaitsForAFreeSampleAndFailsOnceDecommitted)

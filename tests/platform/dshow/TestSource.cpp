@@ -31,7 +31,7 @@ TestStream::TestStream(HRESULT* phr, TestSource* source)
     : CSourceStream("test stream", phr, source, u"Out")
 {
     offered = {makeVideoType(MEDIASUBTYPE_RGB24, 64, 48), makeVideoType(MEDIASUBTYPE_RGB32, 32, 24),
-               makeVideoType(MEDIASUBTYPE_I420, 16, 12)};
+        makeVideoType(MEDIASUBTYPE_I420, 16, 12)};
 }
 
 HRESULT TestStream::GetMediaType(int position, CMediaType* type)

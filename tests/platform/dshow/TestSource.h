@@ -8,7 +8,7 @@
 
 // A source whose pin proposes a few RGB and I420 sizes and fills each
 // sample with a counter pattern; it can be told to fail at a given sample.
-inline constexpr CLSID CLSID_TestSource{0x7A1E0001, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+inline constexpr CLSID CLSID_TestSource {0x7A1E0001, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 
 CMediaType makeVideoType(const GUID& subtype, int width, int height);
 

@@ -52,7 +52,7 @@ TEST_F(SharedSectionTest, FirstLoaderSeesOnlyTheLoadValuesAndIsOwnerOnly)
     auto section = SharedSection::attach();
     ASSERT_TRUE(section);
     EXPECT_TRUE(onlyLoadValuesSet(*section->area()));
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(stat(("/dev/shm/" + name_).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(std::size_t(st.st_size), std::size_t(8346488));

@@ -38,9 +38,9 @@ protected:
     {
         const std::string dir = env.root() + "/frames-" + std::to_string(width) + "x" + std::to_string(height) + format;
         const int status = ChildProcess::run(VCAM_PROBE,
-                                             {"--size", std::to_string(width) + "x" + std::to_string(height),
-                                              "--format", format, "--frames", "2", "--out", dir},
-                                             out);
+            {"--size", std::to_string(width) + "x" + std::to_string(height), "--format", format, "--frames", "2",
+                "--out", dir},
+            out);
         if (status != 0)
             return {};
         return QImage(QString::fromStdString(dir + "/frame-0001.png"));
@@ -129,9 +129,8 @@ TEST_F(CameraFixture, EngineFramesArriveAtEverySizeAndFormat)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_NE(writer.output().find("writing"), std::string::npos) << writer.output();
 
-    const QSize sizes[] = {{1024, 768}, {800, 600}, {640, 480},  {320, 240},   {480, 360},
-                           {400, 300},  {720, 405}, {720, 1280}, {360, 640},   {540, 960},
-                           {1080, 1920}, {1280, 720}, {1920, 1080}, {640, 360}, {1024, 576}};
+    const QSize sizes[] = {{1024, 768}, {800, 600}, {640, 480}, {320, 240}, {480, 360}, {400, 300}, {720, 405},
+        {720, 1280}, {360, 640}, {540, 960}, {1080, 1920}, {1280, 720}, {1920, 1080}, {640, 360}, {1024, 576}};
     for (const char* format : {"RGB32", "RGB24", "I420"}) {
         // I420 travels through studio-range YUV and back.
         const int tolerance = std::string(format) == "I420" ? 6 : 0;

@@ -15,8 +15,8 @@ int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     TrsData_buf* area = nullptr;
-    const HRESULT hr = CoCreateInstance(CLSID_OvFilter, nullptr, CLSCTX_INPROC_SERVER, IID_TrsData_buf,
-                                        reinterpret_cast<void**>(&area));
+    const HRESULT hr = CoCreateInstance(
+        CLSID_OvFilter, nullptr, CLSCTX_INPROC_SERVER, IID_TrsData_buf, reinterpret_cast<void**>(&area));
     if (FAILED(hr) || !area) {
         std::printf("cannot reach the camera: 0x%08X\n", static_cast<unsigned>(hr));
         return 1;

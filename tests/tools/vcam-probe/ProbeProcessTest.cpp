@@ -47,8 +47,8 @@ TEST_F(ProbeFixture, ListsDevicesAndTheirTypes)
 TEST_F(ProbeFixture, DefaultsToTheCameraNamedInTheNameFile)
 {
     const std::string ini = env.vantiroConfigDir() + "/filtername.ini";
-    WritePrivateProfileStringW(u"filtername", u"name", u"Synthetic Camera",
-                               std::u16string(ini.begin(), ini.end()).c_str());
+    WritePrivateProfileStringW(
+        u"filtername", u"name", u"Synthetic Camera", std::u16string(ini.begin(), ini.end()).c_str());
     std::string out;
     ASSERT_EQ(probe({"--types"}, &out), 0) << out;
     EXPECT_EQ(out.substr(0, 8), "0: RGB24");
@@ -58,10 +58,10 @@ TEST_F(ProbeFixture, WritesFramesInTheChosenFormat)
 {
     const std::string dir = env.root() + "/frames";
     std::string out;
-    ASSERT_EQ(probe({"--device", "Synthetic Camera", "--size", "32x24", "--format", "RGB32", "--frames", "3", "--out",
-                     dir},
-                    &out),
-              0)
+    ASSERT_EQ(
+        probe({"--device", "Synthetic Camera", "--size", "32x24", "--format", "RGB32", "--frames", "3", "--out", dir},
+            &out),
+        0)
         << out;
     EXPECT_EQ(out.rfind("received 3 frames at ", 0), 0u) << out;
     for (int i = 0; i < 3; ++i) {
@@ -81,9 +81,9 @@ TEST_F(ProbeFixture, WritesFramesInTheChosenFormat)
         const std::string rawDir = env.root() + "/raw-" + raw.format;
         const char* size = raw.bytes == 64 * 48 * 4 ? "64x48" : "32x24";
         ASSERT_EQ(probe({"--device", "Synthetic Camera", "--size", size, "--format", raw.format, "--frames", "2",
-                         "--out", rawDir, "--raw"},
-                        &out),
-                  0)
+                            "--out", rawDir, "--raw"},
+                      &out),
+            0)
             << out;
         EXPECT_EQ(std::filesystem::file_size(rawDir + "/frame-0001.raw"), raw.bytes) << raw.format;
     }
@@ -94,10 +94,10 @@ TEST_F(ProbeFixture, FailsWithOneLineForMissingDevicesAndRefusedFormats)
     std::string out;
     EXPECT_EQ(probe({"--device", "Nobody", "--types"}, &out), 1);
     EXPECT_EQ(out, "vcam-probe: no video input device named \"Nobody\"\n");
-    EXPECT_EQ(probe({"--device", "Synthetic Camera", "--size", "100x100", "--format", "RGB24", "--frames", "1",
-                     "--out", env.root() + "/none"},
-                    &out),
-              1);
+    EXPECT_EQ(probe({"--device", "Synthetic Camera", "--size", "100x100", "--format", "RGB24", "--frames", "1", "--out",
+                        env.root() + "/none"},
+                  &out),
+        1);
     EXPECT_EQ(out.rfind("vcam-probe: the camera refused 100x100 RGB24", 0), 0u) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_FALSE(std::filesystem::exists(env.root() + "/none"));

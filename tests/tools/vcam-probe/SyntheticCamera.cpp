@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr CLSID CLSID_SyntheticCamera{0x7A1E0004, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
+constexpr CLSID CLSID_SyntheticCamera {0x7A1E0004, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 constexpr char16_t kName[] = u"Synthetic Camera";
 constexpr SIZE kSizes[] = {{64, 48}, {32, 24}};
 
@@ -128,8 +128,7 @@ public:
         for (const SIZE& size : kSizes)
             known = known || (size.cx == info->bmiHeader.biWidth && size.cy == info->bmiHeader.biHeight);
         const GUID& subtype = wanted.subtype;
-        if (!known
-            || (subtype != MEDIASUBTYPE_RGB24 && subtype != MEDIASUBTYPE_RGB32 && subtype != MEDIASUBTYPE_I420))
+        if (!known || (subtype != MEDIASUBTYPE_RGB24 && subtype != MEDIASUBTYPE_RGB32 && subtype != MEDIASUBTYPE_I420))
             return VFW_E_INVALIDMEDIATYPE;
         m_mt = typeFor(subtype, info->bmiHeader.biWidth, info->bmiHeader.biHeight);
         if (IsConnected())
@@ -198,8 +197,8 @@ EXPORT HRESULT DllRegisterServer()
     if (FAILED(hr))
         return hr;
     IFilterMapper2* mapper = nullptr;
-    hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                          reinterpret_cast<void**>(&mapper));
+    hr = CoCreateInstance(
+        CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2, reinterpret_cast<void**>(&mapper));
     if (FAILED(hr))
         return hr;
     const REGFILTER2 data {1, MERIT_NORMAL, 1, &kPin};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ZipResult.h"
+#include "ZipTimes.h"
+
+// Reading zip archives: the packages the installers unpack and single items
+// read into memory. Paths and names are UTF-8. Every operation on a handle
+// returns a result code (ZipResult.h) and keeps it as the last result, which
+// zipResultText(kZipLastResult, ...) describes.
+
+struct ZipReader;
+
+// The only kind of handle: one that reads.
+constexpr std::int32_t kZipHandleReading = 1;
+
+struct ZipHandle {
+    std::int32_t kind = kZipHandleReading;
+    ZipReader* reader = nullptr; // owned by the handle
+};
+
+// Win32-style attribute bits, as the archive's writer recorded them.
+constexpr std::uint32_t kZipAttributeReadOnly = 0x01;
+constexpr std::uint32_t kZipAttributeHidden = 0x02;
+constexpr std::uint32_t kZipAttributeSystem = 0x04;
+constexpr std::uint32_t kZipAttributeDirectory = 0x10;
+constexpr std::uint32_t kZipAttributeArchive = 0x20;
+
+struct ZipEntry {
+    std::int32_t index = 0; // for the index -1 request: the number of items
+    std::string name; // the stored path, made safe (at most 259 bytes of it)
+    std::uint32_t attributes = 0;
+    ZipFileTime accessTime = 0;
+    ZipFileTime creationTime = 0;
+    ZipFileTime modificationTime = 0;
+    std::int64_t compressedSize = 0;
+    std::int64_t uncompressedSize = 0;
+};
+
+// Open an archive; null on failure (the last result says why). The password
+// (null for none) opens encrypted items. A descriptor or memory block is
+// borrowed and must outlive the handle; a descriptor is read from its
+// current position on.
+ZipHandle* openZipFile(const std::string& path, const char* password);
+ZipHandle* openZipHandle(int fd, const char* password);
+ZipHandle* openZipMemory(const void* data, std::size_t length, const char* password);
+
+// Index -1 gives the number of items in entry->index.
+std::int32_t readZipEntry(ZipHandle* handle, std::int32_t index, ZipEntry* entry);
+// Byte-wise name match; ignoreCase folds ASCII letters. index and entry may be null.
+std::int32_t findZipItem(
+    ZipHandle* handle, const std::string& name, bool ignoreCase, std::int32_t* index, ZipEntry* entry);
+
+// A relative path lands below the extract base (the current folder unless
+// setExtractBase said otherwise) and may not climb out of it; an absolute
+// path is taken as it stands.
+std::int32_t unzipItemToFile(ZipHandle* handle, std::int32_t index, const std::string& path);
+// Writes to the caller's descriptor, which stays open.
+std::int32_t unzipItemToHandle(ZipHandle* handle, std::int32_t index, int fd);
+// Fills the buffer from its start: kZipMoreData while the item has more
+// (call again with the same index for the next part), kZipOk with its last bytes.
+std::int32_t unzipItemToMemory(ZipHandle* handle, std::int32_t index, void* buffer, std::size_t size);
+
+std::int32_t setExtractBase(ZipHandle* handle, const std::string& folder);
+std::int32_t closeZip(ZipHandle* handle);
+bool zipHandleValid(const ZipHandle* handle);
+
+// The message of a result code (kZipLastResult: of the last result). Copies at
+// most length-1 characters and a terminating 0 into buffer (when given);
+// returns the message's full length.
+int zipResultText(std::int32_t code, char* buffer, int length);
+
+// Unpacks every item below `folder`. True only when every item was unpacked;
+// an item that would land outside the folder, a damaged item, or an archive
+// past the size and item limits makes it false.
+bool extractZipToFolder(const std::string& archivePath, const std::string& folder, const char* password);
+
+// Limits of one extraction, against archives built to fill the disk.
+constexpr std::uint64_t kZipMaxExtractBytes = 4ull << 30;
+constexpr std::int64_t kZipMaxExtractItems = 65536;

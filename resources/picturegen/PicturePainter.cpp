@@ -1,0 +1,579 @@
+#include "PicturePainter.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QtMath>
+
+#include <functional>
+
+namespace {
+
+// The product's colours: deep blue windows, a bright blue accent, light
+// panels for menus, lists and edits.
+struct Tone {
+    QColor fill; // body at rest (alpha 0: no body)
+    QColor hover;
+    QColor pressed;
+    QColor checked;
+    QColor border;
+    QColor ink; // glyph and caption
+    QColor inkDisabled;
+};
+
+const QColor kAccent(10, 152, 252);
+const QColor kNavy(18, 32, 54);
+const QColor kPanel(28, 46, 74);
+
+bool toneFor(const QString& name, Tone* t)
+{
+    if (name == QLatin1String("blue")) {
+        *t = {QColor(14, 128, 222), QColor(46, 162, 252), QColor(8, 98, 176), QColor(8, 98, 176), QColor(6, 80, 150),
+            Qt::white, QColor(150, 166, 186)};
+    } else if (name == QLatin1String("green")) {
+        *t = {QColor(40, 170, 110), QColor(62, 196, 132), QColor(28, 136, 86), QColor(28, 136, 86), QColor(20, 110, 70),
+            Qt::white, QColor(150, 166, 186)};
+    } else if (name == QLatin1String("red")) {
+        *t = {QColor(214, 58, 58), QColor(236, 88, 88), QColor(176, 40, 40), QColor(176, 40, 40), QColor(140, 30, 30),
+            Qt::white, QColor(150, 166, 186)};
+    } else if (name == QLatin1String("dark")) {
+        *t = {kPanel, QColor(40, 66, 104), QColor(18, 30, 50), QColor(24, 84, 140), QColor(58, 88, 128),
+            QColor(222, 234, 248), QColor(96, 112, 134)};
+    } else if (name == QLatin1String("ghost")) {
+        *t = {QColor(0, 0, 0, 0), QColor(255, 255, 255, 38), QColor(0, 0, 0, 70), QColor(10, 152, 252, 90),
+            QColor(0, 0, 0, 0), QColor(222, 234, 248), QColor(110, 126, 148)};
+    } else if (name == QLatin1String("ghostred")) {
+        *t = {QColor(0, 0, 0, 0), QColor(226, 52, 52), QColor(176, 34, 34), QColor(176, 34, 34), QColor(0, 0, 0, 0),
+            QColor(222, 234, 248), QColor(110, 126, 148)};
+    } else if (name == QLatin1String("light")) {
+        *t = {QColor(246, 249, 252), QColor(225, 240, 252), QColor(200, 222, 242), QColor(182, 231, 255),
+            QColor(170, 190, 212), QColor(60, 78, 104), QColor(170, 178, 190)};
+    } else if (name == QLatin1String("steel")) {
+        *t = {QColor(150, 168, 190), QColor(64, 150, 230), QColor(40, 110, 190), QColor(40, 110, 190),
+            QColor(0, 0, 0, 0), QColor(96, 116, 142), QColor(170, 178, 190)};
+    } else if (name == QLatin1String("navy")) {
+        *t = {kNavy, QColor(26, 44, 72), QColor(12, 22, 38), QColor(20, 60, 104), QColor(44, 70, 106),
+            QColor(222, 234, 248), QColor(96, 112, 134)};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+enum class State { Normal, Hover, Pressed, Checked, Disabled, CheckedHover, CheckedDisabled, CheckedPressed };
+
+QColor bodyFor(const Tone& t, State s)
+{
+    switch (s) {
+    case State::Hover:
+        return t.hover;
+    case State::Pressed:
+    case State::CheckedPressed:
+        return t.pressed;
+    case State::Checked:
+        return t.checked;
+    case State::CheckedHover:
+        return t.checked.lighter(120);
+    case State::Disabled:
+    case State::CheckedDisabled:
+        return t.fill.alpha() ? QColor(70, 82, 100) : QColor(0, 0, 0, 0);
+    case State::Normal:
+        break;
+    }
+    return t.fill;
+}
+
+bool disabled(State s)
+{
+    return s == State::Disabled || s == State::CheckedDisabled;
+}
+
+// Symbols, drawn into a square box with the pen already chosen.
+using GlyphFn = std::function<void(QPainter&, const QRectF&)>;
+
+QPolygonF arrowHead(const QRectF& b, int dir)
+{
+    const QPointF c = b.center();
+    const qreal r = b.width() * 0.28;
+    switch (dir) {
+    case 0:
+        return QPolygonF(
+            {QPointF(c.x() - r, c.y() + r / 2), QPointF(c.x(), c.y() - r / 2), QPointF(c.x() + r, c.y() + r / 2)});
+    case 1:
+        return QPolygonF(
+            {QPointF(c.x() - r, c.y() - r / 2), QPointF(c.x(), c.y() + r / 2), QPointF(c.x() + r, c.y() - r / 2)});
+    case 2:
+        return QPolygonF(
+            {QPointF(c.x() + r / 2, c.y() - r), QPointF(c.x() - r / 2, c.y()), QPointF(c.x() + r / 2, c.y() + r)});
+    default:
+        return QPolygonF(
+            {QPointF(c.x() - r / 2, c.y() - r), QPointF(c.x() + r / 2, c.y()), QPointF(c.x() - r / 2, c.y() + r)});
+    }
+}
+
+void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColor& ink)
+{
+    if (glyph.isEmpty())
+        return;
+    p.save();
+    QPen pen(ink, qMax<qreal>(1.5, box.width() / 9.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF b = box;
+    const QPointF c = b.center();
+    const qreal w = b.width();
+    const auto inset = [&](qreal f) { return b.adjusted(w * f, w * f, -w * f, -w * f); };
+    if (glyph.startsWith(QLatin1String("text:"))) {
+        QFont f(QStringLiteral("Noto Sans CJK SC"));
+        f.setPixelSize(qMax(9, int(b.height() * 0.55)));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(b, Qt::AlignCenter, glyph.mid(5));
+    } else if (glyph == QLatin1String("close")) {
+        const QRectF r = inset(0.3);
+        p.drawLine(r.topLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomLeft());
+    } else if (glyph == QLatin1String("min")) {
+        const QRectF r = inset(0.3);
+        p.drawLine(QPointF(r.left(), c.y() + 1), QPointF(r.right(), c.y() + 1));
+    } else if (glyph == QLatin1String("max")) {
+        p.drawRect(inset(0.3));
+    } else if (glyph == QLatin1String("gear")) {
+        const QRectF r = inset(0.22);
+        p.drawEllipse(c, r.width() * 0.18, r.width() * 0.18);
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * M_PI / 4;
+            teeth.moveTo(c + QPointF(qCos(a), qSin(a)) * r.width() * 0.34);
+            teeth.lineTo(c + QPointF(qCos(a), qSin(a)) * r.width() * 0.5);
+        }
+        p.drawPath(teeth);
+        p.drawEllipse(c, r.width() * 0.34, r.width() * 0.34);
+    } else if (glyph == QLatin1String("chat")) {
+        const QRectF r = inset(0.24);
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.7), 3, 3);
+        p.drawPath(bubble);
+        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.7),
+            QPointF(r.left() + r.width() * 0.2, r.bottom()));
+    } else if (glyph == QLatin1String("feedback")) {
+        const QRectF r = inset(0.24);
+        p.drawRect(QRectF(r.left(), r.top() + r.height() * 0.15, r.width(), r.height() * 0.7));
+        p.drawPolyline(QPolygonF(
+            {QPointF(r.left(), r.top() + r.height() * 0.15), c, QPointF(r.right(), r.top() + r.height() * 0.15)}));
+    } else if (glyph.startsWith(QLatin1String("arrow-")) || glyph.startsWith(QLatin1String("tri-"))) {
+        const QString d = glyph.section(QLatin1Char('-'), 1);
+        const int dir = d == QLatin1String("up") ? 0
+            : d == QLatin1String("down")         ? 1
+            : d == QLatin1String("left")         ? 2
+                                                 : 3;
+        if (glyph.startsWith(QLatin1String("tri-"))) {
+            p.setBrush(ink);
+            p.setPen(Qt::NoPen);
+            p.drawPolygon(arrowHead(b, dir));
+        } else {
+            p.drawPolyline(arrowHead(b, dir));
+        }
+    } else if (glyph == QLatin1String("check")) {
+        const QRectF r = inset(0.25);
+        p.drawPolyline(
+            QPolygonF({QPointF(r.left(), c.y()), QPointF(r.left() + r.width() * 0.38, r.bottom() - r.height() * 0.1),
+                QPointF(r.right(), r.top() + r.height() * 0.1)}));
+    } else if (glyph == QLatin1String("plus") || glyph == QLatin1String("minus")) {
+        const QRectF r = inset(0.28);
+        p.drawLine(QPointF(r.left(), c.y()), QPointF(r.right(), c.y()));
+        if (glyph == QLatin1String("plus"))
+            p.drawLine(QPointF(c.x(), r.top()), QPointF(c.x(), r.bottom()));
+    } else if (glyph == QLatin1String("camera") || glyph == QLatin1String("logo")) {
+        const QRectF r = inset(0.16);
+        QPainterPath body;
+        body.addRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.68), 3, 3);
+        if (glyph == QLatin1String("logo")) {
+            p.setBrush(ink);
+            p.setPen(Qt::NoPen);
+            p.drawPath(body);
+            p.setBrush(kAccent);
+            p.drawEllipse(QPointF(c.x(), r.top() + r.height() * 0.54), r.width() * 0.22, r.width() * 0.22);
+            p.setBrush(kNavy);
+            p.drawEllipse(QPointF(c.x(), r.top() + r.height() * 0.54), r.width() * 0.1, r.width() * 0.1);
+        } else {
+            p.drawPath(body);
+            p.drawEllipse(QPointF(c.x(), r.top() + r.height() * 0.54), r.width() * 0.2, r.width() * 0.2);
+        }
+    } else if (glyph == QLatin1String("play")) {
+        const QRectF r = inset(0.28);
+        p.setBrush(ink);
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF({r.topLeft() + QPointF(r.width() * 0.1, 0), QPointF(r.right(), c.y()),
+            r.bottomLeft() + QPointF(r.width() * 0.1, 0)}));
+    } else if (glyph == QLatin1String("pause")) {
+        const QRectF r = inset(0.3);
+        p.setBrush(ink);
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(r.left(), r.top(), r.width() * 0.33, r.height()));
+        p.drawRect(QRectF(r.right() - r.width() * 0.33, r.top(), r.width() * 0.33, r.height()));
+    } else if (glyph == QLatin1String("stop")) {
+        p.setBrush(ink);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(inset(0.32), 2, 2);
+    } else if (glyph == QLatin1String("record") || glyph == QLatin1String("dot")) {
+        p.setBrush(glyph == QLatin1String("record") ? QColor(236, 64, 64) : ink);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(c, w * 0.22, w * 0.22);
+    } else if (glyph == QLatin1String("folder")) {
+        const QRectF r = inset(0.22);
+        p.drawPolygon(QPolygonF({QPointF(r.left(), r.top() + r.height() * 0.12),
+            QPointF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.12),
+            QPointF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.28),
+            QPointF(r.right(), r.top() + r.height() * 0.28), QPointF(r.right(), r.bottom() - r.height() * 0.08),
+            QPointF(r.left(), r.bottom() - r.height() * 0.08)}));
+    } else if (glyph == QLatin1String("trash")) {
+        const QRectF r = inset(0.24);
+        p.drawLine(QPointF(r.left(), r.top() + 2), QPointF(r.right(), r.top() + 2));
+        p.drawRect(
+            QRectF(r.left() + r.width() * 0.15, r.top() + r.height() * 0.25, r.width() * 0.7, r.height() * 0.72));
+    } else if (glyph == QLatin1String("pencil")) {
+        const QRectF r = inset(0.24);
+        p.drawLine(r.bottomLeft(), r.topRight());
+        p.drawLine(r.bottomLeft(), r.bottomLeft() + QPointF(r.width() * 0.3, 0));
+    } else if (glyph == QLatin1String("eye")) {
+        const QRectF r = inset(0.18);
+        QPainterPath eye;
+        eye.moveTo(r.left(), c.y());
+        eye.quadTo(c.x(), r.top(), r.right(), c.y());
+        eye.quadTo(c.x(), r.bottom(), r.left(), c.y());
+        p.drawPath(eye);
+        p.drawEllipse(c, w * 0.1, w * 0.1);
+    } else if (glyph == QLatin1String("info") || glyph == QLatin1String("tip")) {
+        const QRectF r = inset(0.16);
+        p.drawEllipse(r);
+        p.drawLine(QPointF(c.x(), c.y() - r.height() * 0.02), QPointF(c.x(), c.y() + r.height() * 0.25));
+        p.drawPoint(QPointF(c.x(), c.y() - r.height() * 0.22));
+    } else if (glyph == QLatin1String("power")) {
+        const QRectF r = inset(0.22);
+        p.drawArc(r, 120 * 16, 300 * 16);
+        p.drawLine(QPointF(c.x(), r.top() - 1), QPointF(c.x(), c.y()));
+    } else if (glyph == QLatin1String("speaker") || glyph == QLatin1String("mute")) {
+        const QRectF r = inset(0.22);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({QPointF(r.left(), c.y() - r.height() * 0.18),
+            QPointF(r.left() + r.width() * 0.25, c.y() - r.height() * 0.18),
+            QPointF(r.left() + r.width() * 0.5, r.top()), QPointF(r.left() + r.width() * 0.5, r.bottom()),
+            QPointF(r.left() + r.width() * 0.25, c.y() + r.height() * 0.18),
+            QPointF(r.left(), c.y() + r.height() * 0.18)}));
+        p.setBrush(Qt::NoBrush);
+        if (glyph == QLatin1String("mute")) {
+            p.drawLine(QPointF(r.left() + r.width() * 0.65, c.y() - r.height() * 0.2),
+                QPointF(r.right(), c.y() + r.height() * 0.2));
+            p.drawLine(QPointF(r.left() + r.width() * 0.65, c.y() + r.height() * 0.2),
+                QPointF(r.right(), c.y() - r.height() * 0.2));
+        } else {
+            p.drawArc(
+                QRectF(r.left() + r.width() * 0.35, r.top() + r.height() * 0.2, r.width() * 0.5, r.height() * 0.6),
+                -60 * 16, 120 * 16);
+        }
+    } else if (glyph == QLatin1String("refresh")) {
+        const QRectF r = inset(0.24);
+        p.drawArc(r, 30 * 16, 300 * 16);
+        p.setBrush(ink);
+        const QPointF tip(r.right() - r.width() * 0.07, r.top() + r.height() * 0.25);
+        p.drawPolygon(QPolygonF({tip + QPointF(-w * 0.12, -w * 0.02), tip + QPointF(w * 0.05, -w * 0.12),
+            tip + QPointF(w * 0.04, w * 0.06)}));
+    } else if (glyph == QLatin1String("music")) {
+        const QRectF r = inset(0.22);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(r.left() + r.width() * 0.2, r.bottom() - r.height() * 0.12), w * 0.1, w * 0.08);
+        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.bottom() - r.height() * 0.12),
+            QPointF(r.left() + r.width() * 0.3, r.top()));
+        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top()), QPointF(r.right(), r.top() + r.height() * 0.15));
+    } else if (glyph == QLatin1String("star")) {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal a = -M_PI / 2 + i * M_PI / 5;
+            const qreal rad = (i % 2 ? 0.16 : 0.36) * w;
+            star << c + QPointF(qCos(a), qSin(a)) * rad;
+        }
+        p.setBrush(ink);
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(star);
+    } else if (glyph == QLatin1String("swap")) {
+        const QRectF r = inset(0.24);
+        p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.3), QPointF(r.right(), r.top() + r.height() * 0.3));
+        p.drawLine(QPointF(r.right(), r.top() + r.height() * 0.7), QPointF(r.left(), r.top() + r.height() * 0.7));
+        p.drawPolyline(QPolygonF({QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.1),
+            QPointF(r.right(), r.top() + r.height() * 0.3),
+            QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.5)}));
+        p.drawPolyline(QPolygonF({QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.5),
+            QPointF(r.left(), r.top() + r.height() * 0.7),
+            QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.9)}));
+    } else if (glyph == QLatin1String("rotate")) {
+        const QRectF r = inset(0.24);
+        p.drawArc(r, 90 * 16, 270 * 16);
+        p.drawPolyline(QPolygonF({QPointF(c.x() - w * 0.1, r.top() - w * 0.08), QPointF(c.x(), r.top()),
+            QPointF(c.x() - w * 0.1, r.top() + w * 0.08)}));
+    } else if (glyph == QLatin1String("picture")) {
+        const QRectF r = inset(0.2);
+        p.drawRect(r);
+        p.drawPolyline(QPolygonF({QPointF(r.left(), r.bottom() - r.height() * 0.2),
+            QPointF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.45),
+            QPointF(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.35),
+            QPointF(r.right(), r.top() + r.height() * 0.4)}));
+    } else if (glyph == QLatin1String("screen")) {
+        const QRectF r = inset(0.2);
+        p.drawRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.7));
+        p.drawLine(QPointF(c.x(), r.top() + r.height() * 0.7), QPointF(c.x(), r.bottom()));
+        p.drawLine(QPointF(r.left() + r.width() * 0.25, r.bottom()), QPointF(r.right() - r.width() * 0.25, r.bottom()));
+    } else if (glyph == QLatin1String("pip")) {
+        const QRectF r = inset(0.2);
+        p.drawRect(r);
+        p.setBrush(ink);
+        p.drawRect(QRectF(c.x(), c.y(), r.width() * 0.4, r.height() * 0.4));
+    } else if (glyph == QLatin1String("cross")) {
+        const QRectF r = inset(0.2);
+        p.drawLine(QPointF(c.x(), r.top()), QPointF(c.x(), r.bottom()));
+        p.drawLine(QPointF(r.left(), c.y()), QPointF(r.right(), c.y()));
+    } else if (glyph == QLatin1String("straw")) {
+        const QRectF r = inset(0.22);
+        p.drawLine(r.bottomLeft(), QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.25));
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(r.right() - r.width() * 0.15, r.top() + r.height() * 0.15), w * 0.1, w * 0.1);
+    } else if (glyph == QLatin1String("keyboard")) {
+        const QRectF r = inset(0.18);
+        p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.6), 2, 2);
+        p.drawLine(QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.62),
+            QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.62));
+    } else if (glyph == QLatin1String("cursor")) {
+        const QRectF r = inset(0.14);
+        p.setBrush(Qt::white);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawPolygon(QPolygonF({r.topLeft(), QPointF(r.left(), r.bottom() - r.height() * 0.15),
+            QPointF(r.left() + r.width() * 0.28, r.bottom() - r.height() * 0.38),
+            QPointF(r.left() + r.width() * 0.62, r.bottom() - r.height() * 0.38)}));
+    } else if (glyph == QLatin1String("none")) {
+        // plain body
+    } else {
+        // An unknown name is a caption: short names stand for themselves.
+        QFont f(QStringLiteral("Noto Sans CJK SC"));
+        f.setPixelSize(qMax(9, int(b.height() * 0.55)));
+        p.setFont(f);
+        p.drawText(b, Qt::AlignCenter, glyph);
+    }
+    p.restore();
+}
+
+// A button body with its glyph (or caption) in one frame.
+void paintButtonFrame(QPainter& p, const QRect& frame, const Tone& t, State s, const QString& glyph)
+{
+    const QRectF r = QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = qMin<qreal>(4, frame.height() / 4.0);
+    const QColor body = bodyFor(t, s);
+    if (body.alpha()) {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, body.lighter(112));
+        g.setColorAt(1, body.darker(108));
+        p.setBrush(g);
+        p.setPen(t.border.alpha() && !disabled(s) ? QPen(t.border, 1) : Qt::NoPen);
+        p.drawRoundedRect(r, radius, radius);
+    }
+    const QColor ink = disabled(s) ? t.inkDisabled : t.ink;
+    const qreal side = qMin(frame.width(), frame.height());
+    QRectF box(0, 0, side, side);
+    box.moveCenter(QRectF(frame).center());
+    if (glyph.startsWith(QLatin1String("text:"))
+        || (glyph.size() > 1 && !glyph.contains(QLatin1Char('-')) && glyph.at(0).unicode() > 0x2e80)) {
+        // captions use the whole frame
+        box = QRectF(frame).adjusted(2, 0, -2, 0);
+    }
+    if (s == State::Pressed || s == State::CheckedPressed)
+        box.translate(0, 1);
+    drawGlyph(p, glyph, box, ink);
+}
+
+QImage newImage(const PictureRow& row)
+{
+    QImage img(row.frameWidth * row.frames, row.frameHeight, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+QRect frameRect(const PictureRow& row, int i)
+{
+    return QRect(i * row.frameWidth, 0, row.frameWidth, row.frameHeight);
+}
+
+// Frame orders of the strips the kit cuts.
+const State kThree[] = {State::Normal, State::Hover, State::Pressed};
+const State kFour[] = {State::Normal, State::Hover, State::Pressed, State::Checked};
+const State kFive[] = {State::Normal, State::Hover, State::Pressed, State::Checked, State::Disabled};
+const State kEight[] = {State::Normal, State::Hover, State::CheckedPressed, State::Disabled, State::Checked,
+    State::CheckedHover, State::Pressed, State::CheckedDisabled};
+const State kSix[]
+    = {State::Normal, State::Hover, State::Checked, State::CheckedHover, State::Disabled, State::CheckedDisabled};
+
+const State* statesFor(int frames)
+{
+    switch (frames) {
+    case 1:
+    case 3:
+        return kThree;
+    case 4:
+        return kFour;
+    case 5:
+        return kFive;
+    case 8:
+        return kEight;
+    default:
+        return nullptr;
+    }
+}
+
+void paintIndicator(QPainter& p, const QRect& frame, State s, bool radio)
+{
+    const bool isChecked = s == State::Checked || s == State::CheckedHover || s == State::CheckedDisabled;
+    const bool off = disabled(s);
+    const qreal side = qMin(frame.width(), frame.height()) - 2;
+    QRectF box(0, 0, side, side);
+    box.moveCenter(QRectF(frame).center());
+    QColor border = off                                   ? QColor(150, 160, 172)
+        : (s == State::Hover || s == State::CheckedHover) ? kAccent
+                                                          : QColor(120, 140, 166);
+    QColor fill = off ? QColor(214, 220, 226)
+        : isChecked   ? (s == State::CheckedHover ? QColor(46, 168, 255) : kAccent)
+                      : Qt::white;
+    p.setPen(QPen(isChecked && !off ? fill.darker(115) : border, 1));
+    p.setBrush(fill);
+    if (radio) {
+        p.setBrush(off ? fill : Qt::white);
+        p.setPen(QPen(isChecked && !off ? kAccent : border, 1.2));
+        p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (isChecked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(off ? QColor(150, 160, 172) : fill);
+            p.drawEllipse(box.center(), side * 0.24, side * 0.24);
+        }
+        return;
+    }
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+    if (isChecked)
+        drawGlyph(p, QStringLiteral("check"), box, off ? QColor(150, 160, 172) : Qt::white);
+}
+
+// A rounded panel cut later into nine slices: the corners keep the rounding.
+void paintPanel(QPainter& p, const QRect& frame, const Tone& t, bool shadow)
+{
+    QRectF r = QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (shadow) {
+        for (int i = 0; i < 4; ++i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 14 + 6 * i));
+            p.drawRoundedRect(r.adjusted(i, i + 1, -i, -i + 1), 6, 6);
+        }
+        r.adjust(3, 3, -3, -4);
+    }
+    p.setPen(t.border.alpha() ? QPen(t.border, 1) : Qt::NoPen);
+    p.setBrush(t.fill);
+    p.drawRoundedRect(r, 4, 4);
+}
+
+// A capsule along the picture, cut later into three slices along its length.
+void paintCapsule(QPainter& p, const QRect& frame, const QColor& fill, bool vertical)
+{
+    const qreal thick = vertical ? frame.width() : frame.height();
+    QRectF r = QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, thick / 2 - 0.5, thick / 2 - 0.5);
+}
+
+// Type-2 strips: per state three slices (left cap, tiled middle, right cap).
+void paintSlices(QPainter& p, const PictureRow& row, const Tone& t)
+{
+    for (int s = 0; s < 5; ++s) {
+        const QRect whole(s * 3 * row.frameWidth, 0, 3 * row.frameWidth, row.frameHeight);
+        p.save();
+        p.setClipRect(whole);
+        paintButtonFrame(p, whole, t, kFive[s], QString());
+        p.restore();
+    }
+}
+
+} // namespace
+
+QImage paintPicture(const PictureRow& row, QString* error)
+{
+    Tone tone;
+    if (!toneFor(row.palette, &tone)) {
+        *error = QStringLiteral("unknown palette %1").arg(row.palette);
+        return {};
+    }
+    QImage img = newImage(row);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QString& k = row.kind;
+    if (k == QLatin1String("button")) {
+        const State* states = statesFor(row.frames);
+        if (!states) {
+            *error = QStringLiteral("a button has 1, 3, 4, 5 or 8 frames");
+            return {};
+        }
+        for (int i = 0; i < row.frames; ++i)
+            paintButtonFrame(p, frameRect(row, i), tone, states[i], row.glyph);
+    } else if (k == QLatin1String("check") || k == QLatin1String("radio")) {
+        if (row.frames != 6) {
+            *error = QStringLiteral("check and radio boxes have 6 frames");
+            return {};
+        }
+        for (int i = 0; i < 6; ++i)
+            paintIndicator(p, frameRect(row, i), kSix[i], k == QLatin1String("radio"));
+    } else if (k == QLatin1String("menuicon")) {
+        // normal, selected (on the blue highlight), disabled
+        const QColor inks[] = {QColor(80, 79, 89), QColor(250, 250, 250), QColor(170, 170, 170)};
+        for (int i = 0; i < row.frames && i < 3; ++i) {
+            const QRect f = frameRect(row, i);
+            drawGlyph(p, row.glyph, QRectF(f).adjusted(0, 0, 0, 0), inks[i]);
+        }
+    } else if (k == QLatin1String("nine") || k == QLatin1String("popup")) {
+        paintPanel(p, frameRect(row, 0), tone, k == QLatin1String("popup"));
+    } else if (k == QLatin1String("vbar") || k == QLatin1String("hbar")) {
+        const QColor fill = row.glyph == QLatin1String("track")
+            ? QColor(tone.fill.red(), tone.fill.green(), tone.fill.blue(), 70)
+            : row.glyph == QLatin1String("hot") ? tone.hover
+                                                : tone.fill;
+        paintCapsule(p, frameRect(row, 0), fill, k == QLatin1String("vbar"));
+    } else if (k == QLatin1String("slices")) {
+        if (row.frames != 15) {
+            *error = QStringLiteral("a sliced button has 15 frames");
+            return {};
+        }
+        paintSlices(p, row, tone);
+    } else if (k == QLatin1String("glyph")) {
+        // bare symbols on a transparent ground, one per frame in the three
+        // button states (ink, bright, dim)
+        const QColor inks[] = {tone.ink, tone.ink.lighter(130), tone.ink.darker(130), kAccent, tone.inkDisabled};
+        for (int i = 0; i < row.frames; ++i)
+            drawGlyph(p, row.glyph, frameRect(row, i), inks[qMin(i, 4)]);
+    } else if (k == QLatin1String("fill")) {
+        // backgrounds: a soft vertical gradient with the glyph in the middle
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            QLinearGradient g(f.topLeft(), f.bottomLeft());
+            g.setColorAt(0, tone.fill.lighter(115));
+            g.setColorAt(1, tone.fill);
+            p.setPen(tone.border.alpha() ? QPen(tone.border, 1) : Qt::NoPen);
+            p.setBrush(g);
+            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+            const qreal side = qMin(f.width(), f.height()) * 0.6;
+            QRectF box(0, 0, side, side);
+            box.moveCenter(QRectF(f).center());
+            drawGlyph(p, row.glyph, box, tone.ink);
+        }
+    } else {
+        *error = QStringLiteral("unknown kind %1").arg(k);
+        return {};
+    }
+    p.end();
+    return img.convertToFormat(QImage::Format_ARGB32);
+}

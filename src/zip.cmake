@@ -1,0 +1,1 @@
+target_link_libraries(Halvane PRIVATE vantiro_zip)
