@@ -433,6 +433,13 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
                                    frame.bytesPerLine(), out.width(), out.height(), outputPair())
                                      : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(),
                                          frame.bytesPerLine(), out.width(), out.height(), outputPair());
+    if (fitted.isNull()) {
+        // Only a target beyond the scaler buffers gets here; the output size
+        // never is one.
+        frame = frame.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        keepFrameFormat(frame);
+        return;
+    }
     frame = imageOver(fitted);
 }
 

@@ -126,6 +126,18 @@ TEST(FrameOps, EqualShapesNeverPaintBars)
     }
 }
 
+TEST(FrameOps, CoverOfAnExtremeShapeStaysInsideTheBuffers)
+{
+    // Scaled whole, 4000 x 10 would need 288000 x 720 pixels of intermediate.
+    Buffers buffers;
+    Picture src(4000, 10, 0xFF123456u);
+    const PictureView out = FrameOps::coverFit(src.view().bits, 4000, 10, 4000 * 4, 960, 720, buffers.pair());
+    ASSERT_EQ(out.width, 960);
+    ASSERT_EQ(out.height, 720);
+    EXPECT_TRUE(rowIs(out, 0, 0xFF123456u));
+    EXPECT_TRUE(rowIs(out, 719, 0xFF123456u));
+}
+
 TEST(FrameOps, CentredRowCopyDropsTheOddRowAtTheFarEnd)
 {
     Picture src(2, 481, 0);
