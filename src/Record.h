@@ -32,9 +32,9 @@ public:
     virtual void stop_record();
 
 protected:
-    std::atomic<bool> recording_{false};
-    std::atomic<bool> paused_{false};
-    std::atomic<bool> pushing_{false};
+    std::atomic<bool> recording_ {false};
+    std::atomic<bool> paused_ {false};
+    std::atomic<bool> pushing_ {false};
     std::mutex mutex_;
     std::string filePath_;
     QSize recordSize_;

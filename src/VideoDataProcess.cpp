@@ -25,16 +25,46 @@ void VideoDataProcess::onVideoSource(const boost::shared_ptr<VideoData>& frame)
 
 // ---- direct -----------------------------------------------------------------
 
-void VideoDataProcess::setContrast(std::int32_t v) { d->setContrast(v); }
-void VideoDataProcess::setDataType(std::int32_t type) { d->setDataType(type); }
-void VideoDataProcess::setPipInfo(const PipInfo& info) { d->setPipInfo(info); }
-void VideoDataProcess::exchangePipPos(bool swap) { d->exchangePipPos(swap); }
-void VideoDataProcess::setIsPipMode(PipMode mode) { d->setIsPipMode(mode); }
-PipMode VideoDataProcess::getPipModeState() { return d->pipMode(); }
-bool VideoDataProcess::getPipPosState() { return d->pipSwap(); }
-bool VideoDataProcess::getVerticalModeState() { return d->verticalMode(); }
-void VideoDataProcess::setRotateValue(std::int32_t degrees) { d->setRotateValue(degrees); }
-void VideoDataProcess::setUiResolution(std::int32_t width, std::int32_t height) { d->setUiResolution(width, height); }
+void VideoDataProcess::setContrast(std::int32_t v)
+{
+    d->setContrast(v);
+}
+void VideoDataProcess::setDataType(std::int32_t type)
+{
+    d->setDataType(type);
+}
+void VideoDataProcess::setPipInfo(const PipInfo& info)
+{
+    d->setPipInfo(info);
+}
+void VideoDataProcess::exchangePipPos(bool swap)
+{
+    d->exchangePipPos(swap);
+}
+void VideoDataProcess::setIsPipMode(PipMode mode)
+{
+    d->setIsPipMode(mode);
+}
+PipMode VideoDataProcess::getPipModeState()
+{
+    return d->pipMode();
+}
+bool VideoDataProcess::getPipPosState()
+{
+    return d->pipSwap();
+}
+bool VideoDataProcess::getVerticalModeState()
+{
+    return d->verticalMode();
+}
+void VideoDataProcess::setRotateValue(std::int32_t degrees)
+{
+    d->setRotateValue(degrees);
+}
+void VideoDataProcess::setUiResolution(std::int32_t width, std::int32_t height)
+{
+    d->setUiResolution(width, height);
+}
 
 void VideoDataProcess::setDefaultResolution(std::int32_t width, std::int32_t height)
 {
@@ -46,11 +76,26 @@ void VideoDataProcess::setRtmpResolution(std::int32_t width, std::int32_t height
     d->setRtmpResolution(width, height);
 }
 
-void VideoDataProcess::useRtmpResolution(bool use) { d->useRtmpResolution(use); }
-void* VideoDataProcess::GetCutoutImgVideoPtr() { return d->cutoutPlayer(); }
-void VideoDataProcess::setLogPostion(std::int32_t corner) { d->setLogPostion(corner); }
-void VideoDataProcess::setCameraDistance(const CameraDistance& distance) { d->setCameraDistance(distance); }
-void VideoDataProcess::setEyesRange(float v) { d->setFaceSettings([v](FaceShaper::Settings& s) { s.eyes = v; }); }
+void VideoDataProcess::useRtmpResolution(bool use)
+{
+    d->useRtmpResolution(use);
+}
+void* VideoDataProcess::GetCutoutImgVideoPtr()
+{
+    return d->cutoutPlayer();
+}
+void VideoDataProcess::setLogPostion(std::int32_t corner)
+{
+    d->setLogPostion(corner);
+}
+void VideoDataProcess::setCameraDistance(const CameraDistance& distance)
+{
+    d->setCameraDistance(distance);
+}
+void VideoDataProcess::setEyesRange(float v)
+{
+    d->setFaceSettings([v](FaceShaper::Settings& s) { s.eyes = v; });
+}
 
 void VideoDataProcess::setCheekboneRange(std::int32_t v)
 {
@@ -87,8 +132,14 @@ void VideoDataProcess::setChinEnable(bool on)
     d->setFaceSettings([on](FaceShaper::Settings& s) { s.chinOn = on; });
 }
 
-bool VideoDataProcess::isLoadStatus() { return d->isLoadStatus(); }
-void VideoDataProcess::setRecorder(const boost::weak_ptr<Record>& recorder) { d->setRecorder(recorder); }
+bool VideoDataProcess::isLoadStatus()
+{
+    return d->isLoadStatus();
+}
+void VideoDataProcess::setRecorder(const boost::weak_ptr<Record>& recorder)
+{
+    d->setRecorder(recorder);
+}
 
 void VideoDataProcess::setVerticalMode(bool vertical, std::int32_t width, std::int32_t height)
 {
@@ -100,8 +151,7 @@ void VideoDataProcess::setVideoDataCallback(const boost::function<void(boost::sh
     d->setVideoDataCallback(callback);
 }
 
-void VideoDataProcess::setUsedApplistCallBack(
-    const boost::function<void(boost::shared_ptr<QList<QString>>)>& callback)
+void VideoDataProcess::setUsedApplistCallBack(const boost::function<void(boost::shared_ptr<QList<QString>>)>& callback)
 {
     d->setUsedApplistCallBack(callback);
 }
@@ -111,12 +161,20 @@ void VideoDataProcess::setd3dFaildCallBack(const boost::function<void(boost::sha
     d->setd3dFaildCallBack(callback);
 }
 
-void VideoDataProcess::setAudioHandlePtr(const boost::shared_ptr<AudioHandle>& handle) { d->setAudioHandlePtr(handle); }
-void VideoDataProcess::startOverFlash(const QString& file, bool loop) { d->startOverFlash(file, loop); }
-void VideoDataProcess::stopOverFlash() { d->stopOverFlash(); }
+void VideoDataProcess::setAudioHandlePtr(const boost::shared_ptr<AudioHandle>& handle)
+{
+    d->setAudioHandlePtr(handle);
+}
+void VideoDataProcess::startOverFlash(const QString& file, bool loop)
+{
+    d->startOverFlash(file, loop);
+}
+void VideoDataProcess::stopOverFlash()
+{
+    d->stopOverFlash();
+}
 
 // ---- posted: each task carries its own copy of the arguments ----------------
-
 
 void VideoDataProcess::SetFaceDetect(bool on)
 {

@@ -25,9 +25,13 @@ public:
     }
     HRESULT SetFrameData(const void* record, std::int32_t length) override
     {
+        const auto start = std::chrono::steady_clock::now();
         std::memcpy(area_.data(), record, std::size_t(length));
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return S_OK;
     }
+    // Time spent copying the whole output buffer into the area.
+    double copySeconds = 0;
     HRESULT GetRequestedSize(std::int32_t* w, std::int32_t* h) override
     {
         *w = w_;
@@ -50,16 +54,20 @@ void workerPerFrame(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     PipelineParts parts;
-    parts.connector = [w, h](HRESULT& hr) -> std::unique_ptr<FilterLink> {
+    AreaLink* link = nullptr;
+    parts.connector = [w, h, &link](HRESULT& hr) -> std::unique_ptr<FilterLink> {
         hr = S_OK;
-        return std::make_unique<AreaLink>(w, h);
+        auto made = std::make_unique<AreaLink>(w, h);
+        link = made.get();
+        return made;
     };
     std::int64_t now = 1'000'000'000;
     parts.clock = [&now] { return now; };
     auto impl = boost::make_shared<VideoDataProcess::Impl>(std::move(parts));
     while (!impl->hasFilter())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    impl->setVideoDataCallback([](boost::shared_ptr<CallbackImg> img) { benchmark::DoNotOptimize(img->pixels.data()); });
+    impl->setVideoDataCallback(
+        [](boost::shared_ptr<CallbackImg> img) { benchmark::DoNotOptimize(img->pixels.data()); });
 
     QImage picture(w, h, QImage::Format_ARGB32);
     picture.fill(0xFF336699u);
@@ -84,6 +92,8 @@ void workerPerFrame(benchmark::State& state)
     state.counters["worker_ms"] = workerSeconds / n * 1e3;
     state.counters["copy_ms"] = copySeconds / n * 1e3;
     state.counters["worker_per_copy"] = workerSeconds / copySeconds;
+    // The share of the fixed 8,294,448-byte write into the area.
+    state.counters["area_write_ms"] = link->copySeconds / n * 1e3;
 }
 
 } // namespace

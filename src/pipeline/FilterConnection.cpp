@@ -47,8 +47,8 @@ static_assert(TrsData_buf::kNameUnits * 2 == FilterLink::kNameEntryBytes, "clien
 std::unique_ptr<FilterLink> connectToFilter(HRESULT& hr)
 {
     IUnknown* filter = nullptr;
-    hr = CoCreateInstance(CLSID_OvFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                          reinterpret_cast<void**>(&filter));
+    hr = CoCreateInstance(
+        CLSID_OvFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
     if (FAILED(hr) || !filter) {
         if (SUCCEEDED(hr))
             hr = E_FAIL;

@@ -25,8 +25,8 @@ inline std::uint64_t spread(std::uint32_t p)
 
 inline std::uint32_t pack(std::uint64_t v)
 {
-    return static_cast<std::uint32_t>((v & 0xFFu) | ((v >> 8) & 0xFF00u) | ((v >> 16) & 0xFF0000u)
-                                      | ((v >> 24) & 0xFF000000u));
+    return static_cast<std::uint32_t>(
+        (v & 0xFFu) | ((v >> 8) & 0xFF00u) | ((v >> 16) & 0xFF0000u) | ((v >> 24) & 0xFF000000u));
 }
 
 // (a * 256 + (b - a) * w) >> 8 per lane; a * (256 - w) + b * w never leaves
@@ -73,7 +73,7 @@ inline Tap tapFor(std::int64_t i, std::int64_t step, std::int64_t offset, int so
 
 PictureView viewOver(std::uint8_t* buffer, int width, int height)
 {
-    return PictureView{buffer, width, height, width * 4};
+    return PictureView {buffer, width, height, width * 4};
 }
 
 bool fitsBuffer(int width, int height)
@@ -99,13 +99,12 @@ inline std::uint32_t samplePixel(const std::uint8_t* row0, const std::uint8_t* r
 // The same arithmetic for a pixel whose four neighbours all lie inside: the
 // two neighbours of a row are adjacent in memory, so one 64-bit load brings
 // both, and each 16-bit lane weighs one byte.
-inline std::uint32_t sampleInside(const std::uint8_t* row0, const std::uint8_t* row1, int x0, __m128i columnWeights,
-                                  __m128i rowWeights)
+inline std::uint32_t sampleInside(
+    const std::uint8_t* row0, const std::uint8_t* row1, int x0, __m128i columnWeights, __m128i rowWeights)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0 * 4)), zero);
-    const __m128i bottom2
-        = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0 * 4)), zero);
+    const __m128i bottom2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0 * 4)), zero);
     __m128i top = _mm_mullo_epi16(top2, columnWeights);
     __m128i bottom = _mm_mullo_epi16(bottom2, columnWeights);
     top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
@@ -196,7 +195,7 @@ void FrameOps::scale(const PictureView& src, const PictureView& dst)
         if (inside)
             endInside = x + 1;
     }
-    scaleRows(ScaleJob{src, dst, yr, ey, columns, firstInside, endInside});
+    scaleRows(ScaleJob {src, dst, yr, ey, columns, firstInside, endInside});
 }
 
 void FrameOps::fillOpaqueBlack(const PictureView& dst)
@@ -245,12 +244,12 @@ void FrameOps::centredColumnPaste(const PictureView& src, const PictureView& dst
         std::memcpy(dst.row(y) + std::size_t(start) * 4, src.row(y), bytes);
 }
 
-PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride,
-                                   int targetWidth, int targetHeight, const ScalerBufferPair& buffers)
+PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
+    int targetHeight, const ScalerBufferPair& buffers)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || !fitsBuffer(targetWidth, targetHeight))
         return {};
-    const PictureView source{const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
+    const PictureView source {const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
     const double sourceRatio = double(srcWidth) / srcHeight;
     const double targetRatio = double(targetWidth) / targetHeight;
     if (sourceRatio == targetRatio) {
@@ -265,9 +264,9 @@ PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int sr
         const PictureView scaled = viewOver(buffers.first, b, targetHeight);
         scale(source, scaled);
         const int start = (targetWidth - b) / 2;
-        fillOpaqueBlack(PictureView{result.bits, start, targetHeight, result.stride});
-        fillOpaqueBlack(PictureView{result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight,
-                                    result.stride});
+        fillOpaqueBlack(PictureView {result.bits, start, targetHeight, result.stride});
+        fillOpaqueBlack(PictureView {
+            result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, result.stride});
         if (b > 0)
             centredColumnPaste(scaled, result);
     } else {
@@ -275,8 +274,8 @@ PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int sr
         const PictureView scaled = viewOver(buffers.first, targetWidth, b);
         scale(source, scaled);
         const int start = (targetHeight - b) / 2;
-        fillOpaqueBlack(PictureView{result.bits, targetWidth, start, result.stride});
-        fillOpaqueBlack(PictureView{result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
+        fillOpaqueBlack(PictureView {result.bits, targetWidth, start, result.stride});
+        fillOpaqueBlack(PictureView {result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
         if (b > 0)
             centredRowPaste(scaled, result);
     }
@@ -284,11 +283,11 @@ PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int sr
 }
 
 PictureView FrameOps::coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
-                               int targetHeight, const ScalerBufferPair& buffers)
+    int targetHeight, const ScalerBufferPair& buffers)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || !fitsBuffer(targetWidth, targetHeight))
         return {};
-    const PictureView source{const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
+    const PictureView source {const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
     const double sourceRatio = double(srcWidth) / srcHeight;
     const double targetRatio = double(targetWidth) / targetHeight;
     const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
@@ -302,7 +301,7 @@ PictureView FrameOps::coverFit(const std::uint8_t* src, int srcWidth, int srcHei
             // An extreme shape would overrun the intermediate: scale only the
             // middle rows that the cut keeps.
             const int keep = std::max(1, static_cast<int>(double(srcWidth) * targetHeight / targetWidth));
-            const PictureView middle{source.row((srcHeight - keep) / 2), srcWidth, keep, srcStride};
+            const PictureView middle {source.row((srcHeight - keep) / 2), srcWidth, keep, srcStride};
             scale(middle, result);
             return result;
         }
@@ -313,8 +312,7 @@ PictureView FrameOps::coverFit(const std::uint8_t* src, int srcWidth, int srcHei
         const int b = static_cast<int>(double(srcWidth) * targetHeight / srcHeight);
         if (!fitsBuffer(b, targetHeight)) {
             const int keep = std::max(1, static_cast<int>(double(srcHeight) * targetWidth / targetHeight));
-            const PictureView middle{source.bits + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight,
-                                     srcStride};
+            const PictureView middle {source.bits + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight, srcStride};
             scale(middle, result);
             return result;
         }
@@ -332,7 +330,7 @@ void FrameOps::horizontalWarp(const PictureView& picture, float k)
         return;
     std::vector<std::uint8_t> copy(std::size_t(picture.stride) * h);
     std::memcpy(copy.data(), picture.bits, copy.size());
-    const PictureView source{copy.data(), w, h, picture.stride};
+    const PictureView source {copy.data(), w, h, picture.stride};
 
     const float half = float(w) * 0.5f;
     const int centre = w / 2;
@@ -367,8 +365,8 @@ void FrameOps::horizontalWarp(const PictureView& picture, float k)
             const std::uint8_t* p10 = source.row(y1) + std::size_t(x0) * 4;
             const std::uint8_t* p11 = source.row(y1) + std::size_t(x1) * 4;
             for (int c = 0; c < 3; ++c) {
-                const float v = (1 - fx) * (1 - fy) * p00[c] + fx * (1 - fy) * p01[c] + (1 - fx) * fy * p10[c]
-                    + fx * fy * p11[c];
+                const float v
+                    = (1 - fx) * (1 - fy) * p00[c] + fx * (1 - fy) * p01[c] + (1 - fx) * fy * p10[c] + fx * fy * p11[c];
                 out[std::size_t(j) * 4 + c] = static_cast<std::uint8_t>(v);
             }
             out[std::size_t(j) * 4 + 3] = 255;

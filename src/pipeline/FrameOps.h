@@ -39,9 +39,9 @@ public:
     // buffers, valid until the pair is used again; a null view when the
     // target does not fit the buffers.
     static PictureView letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride,
-                                    int targetWidth, int targetHeight, const ScalerBufferPair& buffers);
-    static PictureView coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride,
-                                int targetWidth, int targetHeight, const ScalerBufferPair& buffers);
+        int targetWidth, int targetHeight, const ScalerBufferPair& buffers);
+    static PictureView coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
+        int targetHeight, const ScalerBufferPair& buffers);
 
     // n rows into a picture of m rows (m <= n), dropping the odd row at the far end.
     static void centredRowCopy(const PictureView& src, const PictureView& dst);

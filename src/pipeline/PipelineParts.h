@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EffectPass.h"
 #include "FilterLink.h"
 #include "BackgroundVideo.h"
 #include "FaceShaper.h"
 #include "FlashOverlay.h"
 #include "OverlayList.h"
+#include "PipelineEffectPass.h"
 #include "TextOverlay.h"
 
 #include <cstdint>
@@ -19,7 +19,8 @@ struct PipelineParts {
     FilterConnector connector;
     // 100-ns ticks that never run backwards.
     std::function<std::int64_t()> clock;
-    std::shared_ptr<EffectPass> effectPass;
+    // Null: no effect pass, the frame goes on unchanged.
+    std::shared_ptr<PipelineEffectPass> effectPass;
     std::shared_ptr<FaceShaper> face;
     std::shared_ptr<OverlayList> overlays;
     std::shared_ptr<TextOverlay> caption;
@@ -27,6 +28,9 @@ struct PipelineParts {
     std::shared_ptr<BackgroundVideo> backgroundVideo;
     std::shared_ptr<FlashOverlay> flash;
 
-    // The parts of a real engine: the registered filter and the system clock.
+    // The parts of a real engine: the registered filter, the system clock and
+    // the effect pass.
     static PipelineParts standard();
+    // The performance counter in 100-ns ticks; capture times use the same.
+    static std::int64_t systemClock();
 };

@@ -1,5 +1,6 @@
 #include "VideoDataProcessImpl.h"
 
+#include "EffectPassAdapter.h"
 #include "Record.h"
 
 #include <Logger.h>
@@ -41,14 +42,18 @@ bool isSmallClientSize(const QSize& size)
 
 } // namespace
 
+std::int64_t PipelineParts::systemClock()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100);
+}
+
 PipelineParts PipelineParts::standard()
 {
     PipelineParts parts;
     parts.connector = connectToFilter;
-    parts.clock = [] {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100);
-    };
+    parts.clock = systemClock;
+    parts.effectPass = std::make_shared<EffectPassAdapter>();
     return parts;
 }
 
@@ -56,12 +61,11 @@ VideoDataProcess::Impl::Impl(PipelineParts parts)
     : parts_(std::move(parts))
 {
     if (!parts_.clock)
-        parts_.clock = PipelineParts::standard().clock;
+        parts_.clock = PipelineParts::systemClock;
     output_ = std::make_unique_for_overwrite<std::uint8_t[]>(kOutputBufferBytes);
     std::memset(output_.get(), 0, kHeaderBytes);
     for (auto& buffer : scaler_)
         buffer = std::make_unique_for_overwrite<std::uint8_t[]>(FrameOps::kScalerBufferBytes);
-    passOutput_ = std::make_unique_for_overwrite<std::uint8_t[]>(640 * 480 * 4);
     names_.resize(std::size_t(FilterLink::kNameEntries) * FilterLink::kNameEntryBytes / 2);
 
     guard_.emplace(boost::asio::make_work_guard(io_));
@@ -127,8 +131,7 @@ std::int64_t VideoDataProcess::Impl::clockNow()
 {
     std::int64_t now = parts_.clock();
     std::int64_t last = lastClock_.load();
-    while (now > last && !lastClock_.compare_exchange_weak(last, now)) {
-    }
+    while (now > last && !lastClock_.compare_exchange_weak(last, now)) { }
     return std::max(now, lastClock_.load());
 }
 
@@ -144,7 +147,7 @@ void VideoDataProcess::Impl::setPipInfo(const PipInfo& info)
 
 PipInfo VideoDataProcess::Impl::pipInfo() const
 {
-    return PipInfo{pipX_, pipY_, pipW_, pipH_};
+    return PipInfo {pipX_, pipY_, pipW_, pipH_};
 }
 
 void VideoDataProcess::Impl::setUiResolution(std::int32_t w, std::int32_t h)
@@ -202,8 +205,7 @@ void VideoDataProcess::Impl::setVideoDataCallback(const boost::function<void(boo
     videoDataCallback_ = cb;
 }
 
-void VideoDataProcess::Impl::setUsedApplistCallBack(
-    const boost::function<void(boost::shared_ptr<QList<QString>>)>& cb)
+void VideoDataProcess::Impl::setUsedApplistCallBack(const boost::function<void(boost::shared_ptr<QList<QString>>)>& cb)
 {
     std::lock_guard<std::mutex> lock(setMutex_);
     applistCallback_ = cb;
@@ -273,8 +275,8 @@ void VideoDataProcess::Impl::applyBroderSmoothValue(std::int32_t v)
 void VideoDataProcess::Impl::applyColorValue(const QColor& colour)
 {
     ws_.keyColour = colour;
-    if (parts_.effectPass && ws_.passSize.isValid())
-        handKeyColourToPass();
+    if (parts_.effectPass)
+        parts_.effectPass->setKeyColour(colour);
 }
 
 void VideoDataProcess::Impl::applyFlashData(const QImage& frame)
@@ -369,7 +371,7 @@ void VideoDataProcess::Impl::reportFirstFrame()
         std::lock_guard<std::mutex> lock(setMutex_);
         cb = d3dCallback_;
     }
-    const bool fragmentPass = parts_.effectPass && parts_.effectPass->kind() == EffectPass::Kind::Fragment;
+    const bool fragmentPass = parts_.effectPass && parts_.effectPass->kind() == PipelineEffectPass::Kind::Fragment;
     if (cb)
         cb(boost::make_shared<bool>(fragmentPass));
 }
@@ -427,11 +429,17 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
     if (frame.size() == out)
         return;
     const bool cover = type == 0 && (out.height() > out.width() || out == QSize(720, 405));
-    const PictureView fitted = cover
-        ? FrameOps::coverFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), out.width(),
-                             out.height(), outputPair())
-        : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
-                                 out.width(), out.height(), outputPair());
+    const PictureView fitted = cover ? FrameOps::coverFit(frame.constBits(), frame.width(), frame.height(),
+                                   frame.bytesPerLine(), out.width(), out.height(), outputPair())
+                                     : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(),
+                                         frame.bytesPerLine(), out.width(), out.height(), outputPair());
+    if (fitted.isNull()) {
+        // Only a target beyond the scaler buffers gets here; the output size
+        // never is one.
+        frame = frame.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        keepFrameFormat(frame);
+        return;
+    }
     frame = imageOver(fitted);
 }
 
@@ -444,8 +452,8 @@ void VideoDataProcess::Impl::frameSixteenByNine(QImage& frame)
     QImage band = frame.scaled(w, bandHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     keepFrameFormat(band);
     frame.fill(0);
-    const PictureView target{frame.bits(), w, h, int(frame.bytesPerLine())};
-    const PictureView source{band.bits(), band.width(), band.height(), int(band.bytesPerLine())};
+    const PictureView target {frame.bits(), w, h, int(frame.bytesPerLine())};
+    const PictureView source {band.bits(), band.width(), band.height(), int(band.bytesPerLine())};
     FrameOps::centredRowPaste(source, target);
 }
 
@@ -461,8 +469,8 @@ void VideoDataProcess::Impl::stretch(QImage& frame)
         keepFrameFormat(frame);
     }
     if (ws_.stretch2 != 0 && !parts_.effectPass)
-        FrameOps::horizontalWarp(PictureView{frame.bits(), frame.width(), frame.height(), int(frame.bytesPerLine())},
-                                 float(ws_.stretch2) / 100.0f);
+        FrameOps::horizontalWarp(PictureView {frame.bits(), frame.width(), frame.height(), int(frame.bytesPerLine())},
+            float(ws_.stretch2) / 100.0f);
 }
 
 bool VideoDataProcess::Impl::effectPassWanted() const
@@ -473,85 +481,48 @@ bool VideoDataProcess::Impl::effectPassWanted() const
         || ws_.stretch2 != 0;
 }
 
-void VideoDataProcess::Impl::handKeyColourToPass()
-{
-    const QColor& c = ws_.keyColour;
-    const float rgba[4] = {c.red() / 255.0f, c.green() / 255.0f, c.blue() / 255.0f, c.alpha() / 255.0f};
-    parts_.effectPass->setColorKey(rgba);
-    static const float kStudioYCbCr[4][4] = {
-        {0.182586f, 0.614231f, 0.062007f, 0.062745f},
-        {-0.100644f, -0.338572f, 0.439216f, 0.501961f},
-        {0.439216f, -0.398942f, -0.040274f, 0.501961f},
-        {0.0f, 0.0f, 0.0f, 1.0f},
-    };
-    float ycbcr[4];
-    FrameOps::colourTransform(kStudioYCbCr, rgba, ycbcr);
-    parts_.effectPass->setChromaKey(ycbcr[1], ycbcr[2]);
-}
-
-void VideoDataProcess::Impl::setUpEffectPass(int w, int h)
-{
-    passOutput_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * h * 4);
-    parts_.effectPass->setUp(w, h);
-    ws_.passSize = QSize(w, h);
-    handKeyColourToPass();
-}
-
 void VideoDataProcess::Impl::effectPass(QImage& frame)
 {
     if (!parts_.effectPass || !effectPassWanted())
         return;
-    EffectPass& pass = *parts_.effectPass;
+    PipelineEffectPass& pass = *parts_.effectPass;
     const QSize size = frame.size();
-    if (size != ws_.passSize)
-        setUpEffectPass(size.width(), size.height());
 
-    bool background = false;
+    QImage background;
     if (ws_.matOn && ws_.matSource != -1) {
-        QImage picture;
         if (ws_.matSource != 0) {
             if (parts_.backgroundVideo)
-                picture = parts_.backgroundVideo->newestFrame();
+                background = parts_.backgroundVideo->newestFrame();
         } else if (parts_.overlays) {
-            picture = parts_.overlays->renderMatBackground(size);
-        }
-        if (!picture.isNull()) {
-            pass.uploadBackground(picture);
-            background = true;
+            background = parts_.overlays->renderMatBackground(size);
         }
     }
     const bool blendPresent = parts_.overlays && parts_.overlays->blendPresent();
     if (blendPresent && parts_.overlays->takeBlendChanged()) {
         const QImage filterPicture = parts_.overlays->renderBlendImage(size);
         if (!filterPicture.isNull())
-            pass.uploadFilterPicture(filterPicture);
+            pass.setFilter(filterPicture);
     }
-    if (pass.kind() == EffectPass::Kind::Fragment && ws_.stretch2 != 0)
-        pass.uploadStretchSource(frame);
-    pass.upload(frame);
 
-    EffectParameters p;
-    p.values[0] = ws_.hueDegrees;
-    p.values[1] = ws_.lightness;
-    p.values[2] = ws_.saturation;
-    p.values[3] = ws_.cyan;
-    p.values[4] = ws_.magenta;
-    p.values[5] = ws_.yellow;
-    p.values[6] = float(std::max(ws_.similarity, 1)) / 1000.0f;
-    p.values[7] = float(std::max(ws_.blend, 1)) / 1000.0f;
-    p.values[8] = float(std::max(ws_.reduceFlow, 1)) / 1000.0f;
-    p.values[9] = std::max(ws_.borderSmooth, 0.001f);
-    p.values[10] = contrast_;
-    p.values[11] = float(ws_.stretch2) / 100.0f;
-    p.values[12] = ws_.dermaB;
-    p.values[13] = ws_.sharpening;
-    p.backgroundPresent = background;
-    p.matOn = ws_.matOn;
-    p.blendPresent = blendPresent;
-    pass.setParameters(p);
-
-    if (pass.run(passOutput_.get()))
-        frame = QImage(passOutput_.get(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32);
+    EffectSettings settings;
+    settings.hueDegrees = ws_.hueDegrees;
+    settings.lightness = ws_.lightness;
+    settings.saturation = ws_.saturation;
+    settings.cyan = ws_.cyan;
+    settings.magenta = ws_.magenta;
+    settings.yellow = ws_.yellow;
+    settings.similarity = float(ws_.similarity);
+    settings.blend = float(ws_.blend);
+    settings.reduceFlow = float(ws_.reduceFlow);
+    settings.broderSmooth = ws_.borderSmooth;
+    settings.contrast = contrast_;
+    settings.stretchRate2 = ws_.stretch2;
+    settings.dermaB = ws_.dermaB;
+    settings.sharpening = ws_.sharpening;
+    settings.backgroundPresent = !background.isNull();
+    settings.mat = ws_.matOn;
+    settings.blendPresent = blendPresent;
+    pass.process(frame, fillEffectParams(settings), background.isNull() ? nullptr : &background);
 }
 
 void VideoDataProcess::Impl::faceStep(QImage& frame)
@@ -606,14 +577,12 @@ bool VideoDataProcess::Impl::pictureInPicture(QImage& frame, int type, const QSi
         // The camera frame may lie in the very buffers the fit writes to.
         const QImage camera = frame.copy();
         const PictureView cameraHalf = FrameOps::coverFit(camera.constBits(), camera.width(), camera.height(),
-                                                          camera.bytesPerLine(), half.width(), half.height(),
-                                                          outputPair());
+            camera.bytesPerLine(), half.width(), half.height(), outputPair());
         if (!cameraHalf.isNull())
             painter.drawImage(cameraAt, imageOver(cameraHalf));
         const QImage& stored = ws_.storedPip;
         const PictureView storedHalf = FrameOps::letterboxFit(stored.constBits(), stored.width(), stored.height(),
-                                                              stored.bytesPerLine(), half.width(), half.height(),
-                                                              outputPair());
+            stored.bytesPerLine(), half.width(), half.height(), outputPair());
         if (!storedHalf.isNull())
             painter.drawImage(storedAt, imageOver(storedHalf));
         painter.end();
@@ -681,11 +650,11 @@ void VideoDataProcess::Impl::sendPreview(const QImage& frame)
     if (!cb)
         return;
     const QSize ui(uiWidth_, uiHeight_);
-    PictureView preview{const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(),
-                        int(frame.bytesPerLine())};
+    PictureView preview {
+        const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
     if (frame.size() != ui)
         preview = FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
-                                         ui.width(), ui.height(), previewPair());
+            ui.width(), ui.height(), previewPair());
     if (preview.isNull())
         return;
     auto img = boost::make_shared<CallbackImg>();

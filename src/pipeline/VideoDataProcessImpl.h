@@ -41,7 +41,7 @@ public:
         bool doubleSidedMirror = false;
         bool mirrorOn = false, mirrorHorizontal = false, mirrorVertical = false;
         std::int32_t matSource = -1;
-        QSize perfectShowSize{320, 240};
+        QSize perfectShowSize {320, 240};
         QList<QSize> sizeList;
         std::int32_t stretch = 0;
         std::int32_t stretch2 = 0;
@@ -52,12 +52,11 @@ public:
         std::int32_t similarity = 1, blend = 1, reduceFlow = 1;
         std::int32_t savedSimilarity = 0, savedBlend = 0, savedReduceFlow = 0;
         float borderSmooth = 0;
-        QColor keyColour{Qt::black};
+        QColor keyColour {Qt::black};
         bool matOn = false;
         QImage storedPip;
         bool firstFrame = false;
         std::int64_t lyricClockMs = -1;
-        QSize passSize;
     };
 
     explicit Impl(PipelineParts parts);
@@ -144,8 +143,6 @@ private:
     void feedRecorder(const QImage& frame);
 
     bool effectPassWanted() const;
-    void setUpEffectPass(int w, int h);
-    void handKeyColourToPass();
     ScalerBufferPair outputPair() const { return {scaler_[0].get(), scaler_[1].get()}; }
     ScalerBufferPair previewPair() const { return {scaler_[2].get(), scaler_[3].get()}; }
 
@@ -153,18 +150,18 @@ private:
     WorkerState ws_;
 
     // Written by direct setters from any thread; read by the worker per frame.
-    std::atomic<float> contrast_{0};
-    std::atomic<std::int32_t> dataType_{0};
-    std::atomic<std::int32_t> pipX_{0}, pipY_{0}, pipW_{0}, pipH_{0};
-    std::atomic<bool> pipSwap_{false};
-    std::atomic<std::int32_t> pipMode_{0};
-    std::atomic<bool> vertical_{false};
-    std::atomic<std::int32_t> rotation_{0};
-    std::atomic<std::int32_t> uiWidth_{640}, uiHeight_{480};
-    std::atomic<std::int32_t> rtmpWidth_{0}, rtmpHeight_{0};
-    std::atomic<bool> useRtmp_{false};
-    std::atomic<std::int32_t> logoCorner_{0};
-    std::atomic<std::int32_t> distanceLevel_{0}, distanceX_{20}, distanceY_{30};
+    std::atomic<float> contrast_ {0};
+    std::atomic<std::int32_t> dataType_ {0};
+    std::atomic<std::int32_t> pipX_ {0}, pipY_ {0}, pipW_ {0}, pipH_ {0};
+    std::atomic<bool> pipSwap_ {false};
+    std::atomic<std::int32_t> pipMode_ {0};
+    std::atomic<bool> vertical_ {false};
+    std::atomic<std::int32_t> rotation_ {0};
+    std::atomic<std::int32_t> uiWidth_ {640}, uiHeight_ {480};
+    std::atomic<std::int32_t> rtmpWidth_ {0}, rtmpHeight_ {0};
+    std::atomic<bool> useRtmp_ {false};
+    std::atomic<std::int32_t> logoCorner_ {0};
+    std::atomic<std::int32_t> distanceLevel_ {0}, distanceX_ {20}, distanceY_ {30};
 
     // Callbacks, the recorder and the face settings change rarely; a short
     // lock keeps a setter from tearing a value that the worker copies.
@@ -177,19 +174,18 @@ private:
     boost::function<void(boost::shared_ptr<bool>)> d3dCallback_;
 
     std::unique_ptr<FilterLink> filter_;
-    std::atomic<bool> filterReady_{false};
-    std::atomic<bool> filterFailed_{false};
-    std::atomic<std::int64_t> lastClock_{0};
-    std::atomic<std::int64_t> pending_{0};
+    std::atomic<bool> filterReady_ {false};
+    std::atomic<bool> filterFailed_ {false};
+    std::atomic<std::int64_t> lastClock_ {0};
+    std::atomic<std::int64_t> pending_ {0};
 
     std::unique_ptr<std::uint8_t[]> output_;
     std::unique_ptr<std::uint8_t[]> scaler_[4];
-    std::unique_ptr<std::uint8_t[]> passOutput_;
     std::vector<char16_t> names_;
 
     std::mutex postMutex_;
     boost::asio::io_context io_;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard_;
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopping_ {false};
     std::thread worker_;
 };

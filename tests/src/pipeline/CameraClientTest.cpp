@@ -48,7 +48,7 @@ class CountingRecord : public Record {
 public:
     void add_video_data(QImage&) override { ++frames; }
     void setPushing(bool on) { pushing_ = on; }
-    std::atomic<int> frames{0};
+    std::atomic<int> frames {0};
 };
 
 // Posts frames at 30 per second until stopped, as a capture source does.
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ {false};
     std::thread thread_;
 };
 
@@ -123,7 +123,7 @@ TEST(CameraClient, ReceivesThePipelinesFramesInItsOwnSizeAndFormat)
         TestSource source(pipeline);
         ChildProcess probe;
         ASSERT_TRUE(probe.start(versionDir + "/vcam-probe",
-                                {"--size", "1280x720", "--format", "I420", "--frames", "30", "--out", out, "--raw"}));
+            {"--size", "1280x720", "--format", "I420", "--frames", "30", "--out", out, "--raw"}));
         ASSERT_EQ(probe.wait(60s), 0) << probe.output();
 
         // Idle recorder: nothing was handed to it.

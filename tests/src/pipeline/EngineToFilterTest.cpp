@@ -87,8 +87,8 @@ TEST_F(EngineToFilter, FramesLandInTheSharedAreaAndClientsAreReported)
     SharedFrameArea* area = section->area();
 
     VideoDataProcess vdp;
-    std::atomic<int> previews{0};
-    std::atomic<bool> clientSeen{false};
+    std::atomic<int> previews {0};
+    std::atomic<bool> clientSeen {false};
     vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg>) { ++previews; });
     vdp.setUsedApplistCallBack([&](boost::shared_ptr<QList<QString>> names) {
         if (names->size() == 1 && names->front() == "chat-client")
@@ -131,11 +131,10 @@ TEST_F(EngineToFilter, FramesLandInTheSharedAreaAndClientsAreReported)
 
 TEST_F(EngineToFilter, MissingFilterLibraryIsLoggedAndNothingIsCalled)
 {
-    ASSERT_EQ(ClassRegistry::setValue(
-                  ClassRegistry::keyPath({"CLSID", guidToString(CLSID_OvFilter), "InprocServer32"}),
+    ASSERT_EQ(ClassRegistry::setValue(ClassRegistry::keyPath({"CLSID", guidToString(CLSID_OvFilter), "InprocServer32"}),
                   ClassRegistry::kDefaultValue, env_.root() + "/gone/libSorvex.so"),
-              S_OK);
-    std::atomic<int> calls{0};
+        S_OK);
+    std::atomic<int> calls {0};
     {
         VideoDataProcess vdp;
         vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg>) { ++calls; });

@@ -77,7 +77,8 @@ TEST(FrameOps, LetterboxPutsBarsWhereTheShapesDiffer)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
         Picture src(c.sw, c.sh, red);
-        const PictureView out = FrameOps::letterboxFit(src.view().bits, c.sw, c.sh, c.sw * 4, c.tw, c.th, buffers.pair());
+        const PictureView out
+            = FrameOps::letterboxFit(src.view().bits, c.sw, c.sh, c.sw * 4, c.tw, c.th, buffers.pair());
         ASSERT_EQ(out.width, c.tw);
         ASSERT_EQ(out.height, c.th);
         const int size = c.columns ? c.tw : c.th;
@@ -123,6 +124,18 @@ TEST(FrameOps, EqualShapesNeverPaintBars)
         for (int y : {0, 359, 719})
             EXPECT_TRUE(rowIs(out, y, 0xFF00FF00u)) << y;
     }
+}
+
+TEST(FrameOps, CoverOfAnExtremeShapeStaysInsideTheBuffers)
+{
+    // Scaled whole, 4000 x 10 would need 288000 x 720 pixels of intermediate.
+    Buffers buffers;
+    Picture src(4000, 10, 0xFF123456u);
+    const PictureView out = FrameOps::coverFit(src.view().bits, 4000, 10, 4000 * 4, 960, 720, buffers.pair());
+    ASSERT_EQ(out.width, 960);
+    ASSERT_EQ(out.height, 720);
+    EXPECT_TRUE(rowIs(out, 0, 0xFF123456u));
+    EXPECT_TRUE(rowIs(out, 719, 0xFF123456u));
 }
 
 TEST(FrameOps, CentredRowCopyDropsTheOddRowAtTheFarEnd)
@@ -206,7 +219,7 @@ TEST(FrameOps, WarpOfOnePixelWideStaysInsideThePicture)
 {
     // The pixel before the picture is a different colour: reading it would show.
     std::vector<std::uint32_t> memory = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu};
-    const PictureView oneWide{reinterpret_cast<std::uint8_t*>(memory.data() + 1), 1, 2, 8};
+    const PictureView oneWide {reinterpret_cast<std::uint8_t*>(memory.data() + 1), 1, 2, 8};
     FrameOps::horizontalWarp(oneWide, 1.0f);
     EXPECT_EQ(at(oneWide, 0, 0), 0xFF0000FFu);
     EXPECT_EQ(at(oneWide, 0, 1), 0xFF0000FFu);

@@ -58,9 +58,14 @@ TEST_F(PipelineTest, OutputSizeFollowsTheClientsWithinTheSharedRoom)
         bool vertical;
     };
     const Case cases[] = {
-        {{320, 240}, {640, 480}, false}, {{480, 360}, {640, 480}, false}, {{400, 300}, {640, 480}, false},
-        {{1280, 720}, {1280, 720}, false}, {{720, 1280}, {720, 1280}, true}, {{1080, 1920}, {1080, 1920}, true},
-        {{2560, 1440}, {1920, 1080}, false}, {{4000, 4000}, {1440, 1440}, true},
+        {{320, 240}, {640, 480}, false},
+        {{480, 360}, {640, 480}, false},
+        {{400, 300}, {640, 480}, false},
+        {{1280, 720}, {1280, 720}, false},
+        {{720, 1280}, {720, 1280}, true},
+        {{1080, 1920}, {1080, 1920}, true},
+        {{2560, 1440}, {1920, 1080}, false},
+        {{4000, 4000}, {1440, 1440}, true},
     };
     for (const Case& c : cases) {
         filter->request(c.requested.width(), c.requested.height());
@@ -139,7 +144,7 @@ TEST_F(PipelineTest, NegativeStretchWidensAndKeepsTheMiddle)
 
 TEST_F(PipelineTest, CameraDistanceCropsTheWindowAboveTheMiddle)
 {
-    impl->setCameraDistance(CameraDistance{10, 20, 30});
+    impl->setCameraDistance(CameraDistance {10, 20, 30});
     // Twice the crop's size: the corner pixels of the output are the crop's own.
     filter->request(960, 720);
     process(positionPicture(640, 480), 0);
@@ -182,7 +187,7 @@ TEST_F(PipelineTest, MirrorAndDoubleSidedMirror)
 TEST_F(PipelineTest, InsetModeStoresOneSourceAndDrawsItOverTheOther)
 {
     impl->setIsPipMode(PipInset);
-    impl->setPipInfo(PipInfo{10, 20, 160, 120});
+    impl->setPipInfo(PipInfo {10, 20, 160, 120});
     // Without swap: camera frames are only stored; screen frames carry them.
     process(solidPicture(640, 480, kGreen), 0);
     EXPECT_EQ(filter->writeCount(), 0);

@@ -82,7 +82,14 @@ HRESULT FakeFilterLink::GetUsedApplist(char16_t* names, std::int32_t* count)
 
 void PipelineTest::SetUp()
 {
-    PipelineParts parts;
+    restart(PipelineParts {});
+}
+
+void PipelineTest::restart(const PipelineParts& extra)
+{
+    vdp.reset();
+    impl.reset();
+    PipelineParts parts = extra;
     auto state = filter;
     parts.connector = [state](HRESULT& hr) -> std::unique_ptr<FilterLink> {
         hr = S_OK;

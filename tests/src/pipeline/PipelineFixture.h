@@ -71,6 +71,8 @@ class PipelineTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Starts the pipeline again over the fake filter with these parts added.
+    void restart(const PipelineParts& extra);
 
     // Runs everything posted so far on the worker, then returns.
     void drainWorker();

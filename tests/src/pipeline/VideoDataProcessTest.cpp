@@ -95,7 +95,7 @@ TEST_F(PipelineTest, CallbacksReportPreviewFirstFrameAndClients)
     EXPECT_EQ(previews[0]->outputHeight, 720);
     EXPECT_EQ(previews[0]->pixels.size(), 640u * 480 * 4);
     ASSERT_EQ(clientLists.size(), 1u) << "the list is drained by the first report";
-    EXPECT_EQ(clientLists[0], (QList<QString>{"vcam-probe", "chat"}));
+    EXPECT_EQ(clientLists[0], (QList<QString> {"vcam-probe", "chat"}));
 }
 
 TEST_F(PipelineTest, FirstFrameReportsTheEffectPassStateOnce)
@@ -129,11 +129,12 @@ TEST_F(PipelineTest, RecorderGetsFramesOnlyWhileRecordingOrPushing)
         {"recording", [&] { recorder->start_record(size); }, true},
         {"paused", [&] { recorder->pause_record(); }, false},
         {"paused and pushing", [&] { recorder->setPushing(true); }, true},
-        {"stopped, push ended", [&] {
-             recorder->stop_record();
-             recorder->setPushing(false);
-         },
-         false},
+        {"stopped, push ended",
+            [&] {
+                recorder->stop_record();
+                recorder->setPushing(false);
+            },
+            false},
     };
     for (const Step& step : steps) {
         step.act();
@@ -160,7 +161,7 @@ TEST(PipelineWithoutFilter, LogsOnceDropsFramesAndCallsNothing)
     };
     auto impl = boost::make_shared<VideoDataProcess::Impl>(std::move(parts));
     VideoDataProcess vdp(impl);
-    std::atomic<int> calls{0};
+    std::atomic<int> calls {0};
     vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg>) { ++calls; });
     vdp.setUsedApplistCallBack([&](boost::shared_ptr<QList<QString>>) { ++calls; });
     vdp.setd3dFaildCallBack([&](boost::shared_ptr<bool>) { ++calls; });
@@ -175,7 +176,7 @@ TEST(PipelineWithoutFilter, LogsOnceDropsFramesAndCallsNothing)
         auto frame = boost::make_shared<VideoData>();
         frame->image = picture;
         frame->sourceType = 0;
-        frame->captureTime = PipelineParts::standard().clock();
+        frame->captureTime = PipelineParts::systemClock();
         vdp.onVideoSource(frame);
         vdp.setHueValue(i);
     }
