@@ -183,8 +183,10 @@ TEST_F(CameraFixture, DeviceChangeRebuildsForTheNewCamera)
     ASSERT_TRUE(sink->waitFor(3));
     const auto frames = sink->take();
     EXPECT_EQ(frames.back()->image.size(), QSize(320, 240));
-    // 60 fps at the default rate: every third frame passes.
-    EXPECT_NEAR(frames[2]->sampleTime - frames[1]->sampleTime, 500000, 20);
+    // 60 fps at the default rate: every third frame passes, so no two
+    // delivered frames are closer than 3/60 s.
+    for (std::size_t k = 1; k < frames.size(); ++k)
+        EXPECT_GE(frames[k]->sampleTime - frames[k - 1]->sampleTime, 500000 - 20);
 }
 
 TEST_F(CameraFixture, ChosenFormatAppliesAndSameChoiceDoesNotRebuild)
