@@ -69,6 +69,7 @@ struct FakeV4l2Io::Device {
     FakeDeviceSpec spec;
     std::vector<std::uint32_t> fourccs; // distinct, in order of first listing
     Handle* owner = nullptr; // the opener that holds buffers or streams
+    bool unplugged = false;
     std::uint64_t delivered = 0;
     std::map<std::tuple<std::uint32_t, int, int>, std::vector<std::uint8_t>> patternCache;
 };
@@ -226,11 +227,20 @@ void FakeV4l2Io::setBusy(const std::string& path, bool busy)
         d->spec.busy = busy;
 }
 
+void FakeV4l2Io::unplug(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Device* d = deviceOf(path))
+        d->unplugged = true;
+}
+
 std::vector<std::string> FakeV4l2Io::deviceNodes()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> nodes;
     for (const auto& d : devices_)
-        nodes.push_back(d->path);
+        if (!d->unplugged)
+            nodes.push_back(d->path);
     return nodes;
 }
 
@@ -538,6 +548,10 @@ int FakeV4l2Io::waitFrame(int fd, int timeoutMs)
         auto it = handles_.find(fd);
         if (it == handles_.end()) {
             errno = EBADF;
+            return -1;
+        }
+        if (it->second->device->unplugged) {
+            errno = ENODEV;
             return -1;
         }
         if (!it->second->streaming || it->second->queue.empty()) {

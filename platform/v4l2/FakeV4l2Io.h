@@ -69,6 +69,8 @@ public:
     std::uint64_t framesDelivered(const std::string& path) const;
     std::int32_t controlValue(const std::string& path, std::uint32_t id) const;
     void setBusy(const std::string& path, bool busy);
+    // The device goes away: waiting for frames fails as for an unplugged camera.
+    void unplug(const std::string& path);
 
     std::vector<std::string> deviceNodes() override;
     int open(const std::string& path) override;

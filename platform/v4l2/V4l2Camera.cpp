@@ -152,7 +152,7 @@ int V4l2Camera::setFormat(std::uint32_t fourcc, int width, int height, int fps)
 {
     if (fd_ < 0)
         return EBADF;
-    if (isStreaming())
+    if (thread_.joinable())
         return EBUSY;
     auto fmt = zeroed<v4l2_format>();
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -180,7 +180,7 @@ int V4l2Camera::start(FrameHandler handler)
 {
     if (fd_ < 0)
         return EBADF;
-    if (isStreaming())
+    if (thread_.joinable())
         return 0;
     auto req = zeroed<v4l2_requestbuffers>();
     req.count = kBufferCount;
@@ -213,6 +213,7 @@ int V4l2Camera::start(FrameHandler handler)
         return fail(errno);
     handler_ = std::move(handler);
     stopRequested_ = false;
+    lost_ = false;
     thread_ = std::thread([this] { captureLoop(); });
     return 0;
 }
@@ -247,8 +248,10 @@ void V4l2Camera::captureLoop()
     std::int64_t firstMicros = 0;
     while (!stopRequested_) {
         const int ready = io_->waitFrame(fd_, kWaitSliceMs);
-        if (ready < 0)
-            break; // the device went away
+        if (ready < 0) {
+            lost_ = true; // unplugged
+            break;
+        }
         if (ready == 0)
             continue;
         auto buf = zeroed<v4l2_buffer>();
@@ -257,6 +260,7 @@ void V4l2Camera::captureLoop()
         if (io_->ioctl(fd_, VIDIOC_DQBUF, &buf) < 0) {
             if (errno == EAGAIN)
                 continue;
+            lost_ = true;
             break;
         }
         if (buf.index < buffers_.size() && !(buf.flags & V4L2_BUF_FLAG_ERROR)) {

@@ -64,7 +64,8 @@ public:
     // 0 or an errno value (EBUSY when another program holds the device).
     int start(FrameHandler handler);
     void stop();
-    bool isStreaming() const { return thread_.joinable(); }
+    // False once stopped, and once the device went away while streaming.
+    bool isStreaming() const { return thread_.joinable() && !lost_; }
 
 private:
     struct Mapping {
@@ -83,6 +84,7 @@ private:
     std::vector<Mapping> buffers_;
     FrameHandler handler_;
     std::atomic<bool> stopRequested_ {false};
+    std::atomic<bool> lost_ {false};
     std::thread thread_;
 };
 

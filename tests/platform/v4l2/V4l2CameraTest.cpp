@@ -160,3 +160,24 @@ TEST(FakeV4l2Io, DescriptionNamesDevicesFormatsAndBusyState)
     EXPECT_EQ(front.capabilities().size(), 2u);
     EXPECT_FALSE(FakeV4l2Io::fromDescription("nothing useful"));
 }
+
+TEST(V4l2Camera, UnpluggedDeviceEndsStreamingAndLeavesTheList)
+{
+    auto io = twoFormatDevice();
+    V4l2Camera camera(io);
+    ASSERT_EQ(camera.open("/dev/video0"), 0);
+    Received got;
+    ASSERT_EQ(camera.start([&](auto, auto, std::int64_t t) {
+        std::lock_guard<std::mutex> lock(got.mutex);
+        got.times.push_back(t);
+        got.cv.notify_all();
+    }),
+        0);
+    ASSERT_TRUE(got.waitFor(1));
+    io->unplug("/dev/video0");
+    for (int i = 0; i < 100 && camera.isStreaming(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(camera.isStreaming());
+    EXPECT_TRUE(io->deviceNodes().empty());
+    camera.stop();
+}
