@@ -328,9 +328,11 @@ void FrameOps::horizontalWarp(const PictureView& picture, float k)
     const int w = picture.width, h = picture.height;
     if (picture.isNull())
         return;
-    std::vector<std::uint8_t> copy(std::size_t(picture.stride) * h);
-    std::memcpy(copy.data(), picture.bits, copy.size());
-    const PictureView source {copy.data(), w, h, picture.stride};
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    std::vector<std::uint8_t> copy(rowBytes * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(copy.data() + rowBytes * y, picture.row(y), rowBytes);
+    const PictureView source {copy.data(), w, h, int(rowBytes)};
 
     const float half = float(w) * 0.5f;
     const int centre = w / 2;
