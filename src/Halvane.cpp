@@ -1,3 +1,5 @@
 #include "Halvane.h"
 
 Halvane::Halvane() = default;
+Halvane::~Halvane() = default;
+Halvane& Halvane::operator=(const Halvane&) = default;

@@ -6,4 +6,6 @@
 class HALVANE_API Halvane {
 public:
     Halvane();
+    ~Halvane();
+    Halvane& operator=(const Halvane&);
 };

@@ -1,0 +1,102 @@
+// Worker time per frame with no effects, next to one plain copy of the same
+// frame in the same run.
+#include "VideoDataProcessImpl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Stands in for the filter: copies each record into an area of the real
+// size, as the filter does under its lock.
+class AreaLink : public FilterLink {
+public:
+    AreaLink(int w, int h)
+        : area_(8346488)
+        , w_(w)
+        , h_(h)
+    {
+    }
+    HRESULT SetFrameData(const void* record, std::int32_t length) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(area_.data(), record, std::size_t(length));
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return S_OK;
+    }
+    // Time spent copying the whole output buffer into the area.
+    double copySeconds = 0;
+    HRESULT GetRequestedSize(std::int32_t* w, std::int32_t* h) override
+    {
+        *w = w_;
+        *h = h_;
+        return S_OK;
+    }
+    HRESULT SetRequestedSize(std::int32_t, std::int32_t) override { return S_OK; }
+    HRESULT GetUsedApplist(char16_t*, std::int32_t* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+
+private:
+    std::vector<std::uint8_t> area_;
+    int w_, h_;
+};
+
+void workerPerFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    PipelineParts parts;
+    AreaLink* link = nullptr;
+    parts.connector = [w, h, &link](HRESULT& hr) -> std::unique_ptr<FilterLink> {
+        hr = S_OK;
+        auto made = std::make_unique<AreaLink>(w, h);
+        link = made.get();
+        return made;
+    };
+    std::int64_t now = 1'000'000'000;
+    parts.clock = [&now] { return now; };
+    auto impl = boost::make_shared<VideoDataProcess::Impl>(std::move(parts));
+    while (!impl->hasFilter())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl->setVideoDataCallback(
+        [](boost::shared_ptr<CallbackImg> img) { benchmark::DoNotOptimize(img->pixels.data()); });
+
+    QImage picture(w, h, QImage::Format_ARGB32);
+    picture.fill(0xFF336699u);
+    auto frame = boost::make_shared<VideoData>();
+    frame->image = picture;
+    frame->sourceType = 0;
+    frame->captureTime = now;
+
+    std::vector<std::uint8_t> copyTarget(std::size_t(w) * h * 4);
+    double workerSeconds = 0, copySeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        impl->processFrame(frame);
+        auto t1 = std::chrono::steady_clock::now();
+        std::memcpy(copyTarget.data(), picture.constBits(), copyTarget.size());
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        workerSeconds += std::chrono::duration<double>(t1 - t0).count();
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["worker_ms"] = workerSeconds / n * 1e3;
+    state.counters["copy_ms"] = copySeconds / n * 1e3;
+    state.counters["worker_per_copy"] = workerSeconds / copySeconds;
+    // The share of the fixed 8,294,448-byte write into the area.
+    state.counters["area_write_ms"] = link->copySeconds / n * 1e3;
+}
+
+} // namespace
+
+BENCHMARK(workerPerFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

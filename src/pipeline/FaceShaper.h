@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+
+// The face models and the face step that reshapes the frame in place.
+class FaceShaper {
+public:
+    struct Settings {
+        float eyes = 0;
+        std::int32_t cheekbone = 0, cheeks = 0, chin = 0;
+        bool eyesOn = false, cheekboneOn = false, cheeksOn = false, chinOn = false;
+    };
+    virtual ~FaceShaper() = default;
+    virtual bool modelsLoaded() const = 0;
+    virtual bool isLoading() const = 0;
+    virtual void apply(QImage& frame, const Settings& settings) = 0;
+};

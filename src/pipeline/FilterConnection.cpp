@@ -1,0 +1,66 @@
+#include "FilterLink.h"
+
+#include <ComRuntime.h>
+#include <IBaseFilter.h>
+#include <TrsData_buf.h>
+
+namespace {
+
+// The filter's private interface as the pipeline holds it; the only
+// reference the pipeline keeps to the filter object.
+class TrsDataBufLink : public FilterLink {
+public:
+    explicit TrsDataBufLink(TrsData_buf* buffer)
+        : buffer_(buffer)
+    {
+    }
+    ~TrsDataBufLink() override { buffer_->Release(); }
+    TrsDataBufLink(const TrsDataBufLink&) = delete;
+    TrsDataBufLink& operator=(const TrsDataBufLink&) = delete;
+
+    HRESULT SetFrameData(const void* record, std::int32_t length) override
+    {
+        return buffer_->SetFrameData(record, length);
+    }
+    HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) override
+    {
+        return buffer_->GetRequestedSize(width, height);
+    }
+    HRESULT SetRequestedSize(std::int32_t width, std::int32_t height) override
+    {
+        return buffer_->SetRequestedSize(width, height);
+    }
+    HRESULT GetUsedApplist(char16_t* names, std::int32_t* count) override
+    {
+        return buffer_->GetUsedApplist(names, count);
+    }
+
+private:
+    TrsData_buf* buffer_;
+};
+
+static_assert(TrsData_buf::kRecordBytes == 8294448, "the engine hands the whole output buffer");
+static_assert(TrsData_buf::kNameUnits * 2 == FilterLink::kNameEntryBytes, "client list entries");
+
+} // namespace
+
+std::unique_ptr<FilterLink> connectToFilter(HRESULT& hr)
+{
+    IUnknown* filter = nullptr;
+    hr = CoCreateInstance(
+        CLSID_OvFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
+    if (FAILED(hr) || !filter) {
+        if (SUCCEEDED(hr))
+            hr = E_FAIL;
+        return nullptr;
+    }
+    TrsData_buf* buffer = nullptr;
+    hr = filter->QueryInterface(IID_TrsData_buf, reinterpret_cast<void**>(&buffer));
+    filter->Release();
+    if (FAILED(hr) || !buffer) {
+        if (SUCCEEDED(hr))
+            hr = E_NOINTERFACE;
+        return nullptr;
+    }
+    return std::make_unique<TrsDataBufLink>(buffer);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <HResult.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The pipeline's hold on the virtual camera filter: the calls it makes on the
+// filter's private interface, in the interface's own terms. The worker
+// thread obtains one; the frame writes, size reads and client-list reads go
+// through it.
+class FilterLink {
+public:
+    // The client list: entries of 200 bytes, each a NUL-terminated UTF-16 name.
+    static constexpr int kNameEntries = 260;
+    static constexpr int kNameEntryBytes = 200;
+
+    virtual ~FilterLink() = default;
+    virtual HRESULT SetFrameData(const void* record, std::int32_t length) = 0;
+    virtual HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) = 0;
+    virtual HRESULT SetRequestedSize(std::int32_t width, std::int32_t height) = 0;
+    virtual HRESULT GetUsedApplist(char16_t* names, std::int32_t* count) = 0;
+};
+
+// Makes the filter object and asks it for its private interface, on the
+// calling thread; on failure returns null and the result code in hr.
+using FilterConnector = std::function<std::unique_ptr<FilterLink>(HRESULT& hr)>;
+
+// The real connection: the registered filter class, created in process.
+std::unique_ptr<FilterLink> connectToFilter(HRESULT& hr);

@@ -1,0 +1,411 @@
+#include "FrameOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::uint32_t kAlpha = 0xFF000000u;
+constexpr std::uint64_t kLaneMask = 0x00FF00FF00FF00FFull;
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+// Four bytes of a pixel in four 16-bit lanes, so that one multiply weighs
+// all channels at once without carrying into the next lane.
+inline std::uint64_t spread(std::uint32_t p)
+{
+    const std::uint64_t v = p;
+    return (v & 0xFFu) | ((v & 0xFF00u) << 8) | ((v & 0xFF0000u) << 16) | ((v & 0xFF000000u) << 24);
+}
+
+inline std::uint32_t pack(std::uint64_t v)
+{
+    return static_cast<std::uint32_t>(
+        (v & 0xFFu) | ((v >> 8) & 0xFF00u) | ((v >> 16) & 0xFF0000u) | ((v >> 24) & 0xFF000000u));
+}
+
+// (a * 256 + (b - a) * w) >> 8 per lane; a * (256 - w) + b * w never leaves
+// 0..65280, so the lanes stay apart.
+inline std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint32_t w)
+{
+    return ((a * (256u - w) + b * w) >> 8) & kLaneMask;
+}
+
+inline std::uint32_t load(const std::uint8_t* row, int x)
+{
+    std::uint32_t p;
+    std::memcpy(&p, row + std::size_t(x) * 4, 4);
+    return p;
+}
+
+inline void store(std::uint8_t* row, int x, std::uint32_t p)
+{
+    std::memcpy(row + std::size_t(x) * 4, &p, 4);
+}
+
+struct Tap {
+    int near;
+    int far;
+    std::uint32_t nearOutside; // alpha forced opaque when the neighbour lies outside
+    std::uint32_t farOutside;
+    std::uint32_t weight;
+};
+
+// Where destination column or row i samples its source.
+inline Tap tapFor(std::int64_t i, std::int64_t step, std::int64_t offset, int sourceSize)
+{
+    const std::int64_t s = i * step + offset;
+    const std::int64_t p0 = s >> 16;
+    const std::int64_t p1 = p0 + 1;
+    Tap t;
+    t.weight = static_cast<std::uint32_t>((s >> 8) & 255);
+    t.nearOutside = (p0 < 0 || p0 >= sourceSize) ? kAlpha : 0;
+    t.farOutside = (p1 < 0 || p1 >= sourceSize) ? kAlpha : 0;
+    t.near = static_cast<int>(std::clamp<std::int64_t>(p0, 0, sourceSize - 1));
+    t.far = static_cast<int>(std::clamp<std::int64_t>(p1, 0, sourceSize - 1));
+    return t;
+}
+
+PictureView viewOver(std::uint8_t* buffer, int width, int height)
+{
+    return PictureView {buffer, width, height, width * 4};
+}
+
+bool fitsBuffer(int width, int height)
+{
+    return width > 0 && height > 0 && std::size_t(width) * std::size_t(height) * 4 <= FrameOps::kScalerBufferBytes;
+}
+
+} // namespace
+
+namespace {
+
+// One destination pixel by the rule above, with edge clamping.
+inline std::uint32_t samplePixel(const std::uint8_t* row0, const std::uint8_t* row1, const Tap& r, const Tap& c)
+{
+    const std::uint64_t p00 = spread(load(row0, c.near) | r.nearOutside | c.nearOutside);
+    const std::uint64_t p01 = spread(load(row0, c.far) | r.nearOutside | c.farOutside);
+    const std::uint64_t p10 = spread(load(row1, c.near) | r.farOutside | c.nearOutside);
+    const std::uint64_t p11 = spread(load(row1, c.far) | r.farOutside | c.farOutside);
+    return pack(mix(mix(p00, p01, c.weight), mix(p10, p11, c.weight), r.weight));
+}
+
+#if defined(__SSE2__)
+// The same arithmetic for a pixel whose four neighbours all lie inside: the
+// two neighbours of a row are adjacent in memory, so one 64-bit load brings
+// both, and each 16-bit lane weighs one byte.
+inline std::uint32_t sampleInside(
+    const std::uint8_t* row0, const std::uint8_t* row1, int x0, __m128i columnWeights, __m128i rowWeights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0 * 4)), zero);
+    const __m128i bottom2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0 * 4)), zero);
+    __m128i top = _mm_mullo_epi16(top2, columnWeights);
+    __m128i bottom = _mm_mullo_epi16(bottom2, columnWeights);
+    top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+    bottom = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
+    __m128i both = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bottom), rowWeights);
+    both = _mm_srli_epi16(_mm_add_epi16(both, _mm_srli_si128(both, 8)), 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(both, zero)));
+}
+
+inline __m128i pairWeights(std::uint32_t w)
+{
+    const short a = static_cast<short>(256 - w), b = static_cast<short>(w);
+    return _mm_set_epi16(b, b, b, b, a, a, a, a);
+}
+#endif
+
+} // namespace
+
+namespace {
+
+struct ScaleJob {
+    PictureView src, dst;
+    std::int64_t yr, ey;
+    const Tap* columns;
+    int firstInside, endInside;
+};
+
+// The row loop comes in a VEX-encoded clone too: on processors with wide
+// vector registers, legacy-encoded vector code that runs after a library
+// left their upper halves in use pays a penalty on every instruction.
+__attribute__((target_clones("avx2", "default"))) void scaleRows(const ScaleJob& job)
+{
+    const Tap* const columns = job.columns;
+    const int dw = job.dst.width;
+#if defined(__SSE2__)
+    thread_local std::vector<std::uint64_t> weightTable;
+    if (weightTable.size() < std::size_t(dw) * 2)
+        weightTable.resize(std::max<std::size_t>(dw, FrameOps::kMaxScalerWidth) * 2);
+    std::uint64_t* const weights = weightTable.data();
+    for (int x = job.firstInside; x < job.endInside; ++x)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + 2 * x), pairWeights(columns[x].weight));
+#endif
+    for (int y = 0; y < job.dst.height; ++y) {
+        const Tap r = tapFor(y, job.yr, job.ey, job.src.height);
+        const std::uint8_t* row0 = job.src.row(r.near);
+        const std::uint8_t* row1 = job.src.row(r.far);
+        std::uint8_t* out = job.dst.row(y);
+        int x = 0;
+#if defined(__SSE2__)
+        if (!r.nearOutside && !r.farOutside) {
+            for (; x < job.firstInside; ++x)
+                store(out, x, samplePixel(row0, row1, r, columns[x]));
+            const __m128i rowWeights = pairWeights(r.weight);
+            for (; x < job.endInside; ++x) {
+                const __m128i columnWeights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 2 * x));
+                store(out, x, sampleInside(row0, row1, columns[x].near, columnWeights, rowWeights));
+            }
+        }
+#endif
+        for (; x < dw; ++x)
+            store(out, x, samplePixel(row0, row1, r, columns[x]));
+    }
+}
+
+} // namespace
+
+void FrameOps::scale(const PictureView& src, const PictureView& dst)
+{
+    const int sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || !src.bits || !dst.bits)
+        return;
+    const std::int64_t xr = (std::int64_t(sw) * 65536) / dw + 1;
+    const std::int64_t yr = (std::int64_t(sh) * 65536) / dh + 1;
+    const std::int64_t ex = (xr >> 1) - 32768;
+    const std::int64_t ey = (yr >> 1) - 32768;
+
+    // A table per thread, grown once: the fits must not allocate per frame.
+    thread_local std::vector<Tap> columnTable;
+    if (columnTable.size() < std::size_t(dw))
+        columnTable.resize(std::max<std::size_t>(dw, kMaxScalerWidth));
+    Tap* const columns = columnTable.data();
+    int firstInside = dw, endInside = dw;
+    for (int x = 0; x < dw; ++x) {
+        columns[x] = tapFor(x, xr, ex, sw);
+        const bool inside = !columns[x].nearOutside && !columns[x].farOutside;
+        if (inside && firstInside == dw)
+            firstInside = x;
+        if (inside)
+            endInside = x + 1;
+    }
+    scaleRows(ScaleJob {src, dst, yr, ey, columns, firstInside, endInside});
+}
+
+void FrameOps::fillOpaqueBlack(const PictureView& dst)
+{
+    for (int y = 0; y < dst.height; ++y) {
+        std::uint8_t* row = dst.row(y);
+        for (int x = 0; x < dst.width; ++x)
+            store(row, x, kOpaqueBlack);
+    }
+}
+
+void FrameOps::centredRowCopy(const PictureView& src, const PictureView& dst)
+{
+    const int n = src.height, m = dst.height;
+    const int d = n - m;
+    const int first = d / 2;
+    const int end = n - d / 2 - (d % 2 != 0 ? 1 : 0);
+    const std::size_t bytes = std::size_t(std::min(src.width, dst.width)) * 4;
+    for (int y = first, out = 0; y < end && out < m; ++y, ++out)
+        std::memcpy(dst.row(out), src.row(y), bytes);
+}
+
+void FrameOps::centredColumnCopy(const PictureView& src, const PictureView& dst)
+{
+    const int start = (src.width - dst.width) / 2;
+    const std::size_t bytes = std::size_t(dst.width) * 4;
+    const int rows = std::min(src.height, dst.height);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(dst.row(y), src.row(y) + std::size_t(start) * 4, bytes);
+}
+
+void FrameOps::centredRowPaste(const PictureView& band, const PictureView& dst)
+{
+    const int e = (dst.height - band.height) / 2;
+    const std::size_t bytes = std::size_t(std::min(band.width, dst.width)) * 4;
+    for (int y = 0; y < band.height; ++y)
+        std::memcpy(dst.row(e + y), band.row(y), bytes);
+}
+
+void FrameOps::centredColumnPaste(const PictureView& src, const PictureView& dst)
+{
+    const int start = (dst.width - src.width) / 2;
+    const std::size_t bytes = std::size_t(src.width) * 4;
+    const int rows = std::min(src.height, dst.height);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(dst.row(y) + std::size_t(start) * 4, src.row(y), bytes);
+}
+
+PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
+    int targetHeight, const ScalerBufferPair& buffers)
+{
+    if (srcWidth <= 0 || srcHeight <= 0 || !fitsBuffer(targetWidth, targetHeight))
+        return {};
+    const PictureView source {const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
+    const double sourceRatio = double(srcWidth) / srcHeight;
+    const double targetRatio = double(targetWidth) / targetHeight;
+    if (sourceRatio == targetRatio) {
+        const PictureView result = viewOver(buffers.first, targetWidth, targetHeight);
+        scale(source, result);
+        return result;
+    }
+    const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
+    // Only the bars are painted black, and the scaled picture is written
+    // straight into its place between them: the same pixels as scaling into
+    // the first buffer and pasting, without the extra copy.
+    if (sourceRatio < targetRatio) {
+        const int b = static_cast<int>(double(targetHeight) * srcWidth / srcHeight);
+        const int start = (targetWidth - b) / 2;
+        fillOpaqueBlack(PictureView {result.bits, start, targetHeight, result.stride});
+        fillOpaqueBlack(PictureView {
+            result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, result.stride});
+        scale(source, PictureView {result.bits + std::size_t(start) * 4, b, targetHeight, result.stride});
+    } else {
+        const int b = static_cast<int>(double(srcHeight) * targetWidth / srcWidth);
+        const int start = (targetHeight - b) / 2;
+        fillOpaqueBlack(PictureView {result.bits, targetWidth, start, result.stride});
+        fillOpaqueBlack(PictureView {result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
+        scale(source, PictureView {result.row(start), targetWidth, b, result.stride});
+    }
+    return result;
+}
+
+PictureView FrameOps::coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
+    int targetHeight, const ScalerBufferPair& buffers)
+{
+    if (srcWidth <= 0 || srcHeight <= 0 || !fitsBuffer(targetWidth, targetHeight))
+        return {};
+    const PictureView source {const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
+    const double sourceRatio = double(srcWidth) / srcHeight;
+    const double targetRatio = double(targetWidth) / targetHeight;
+    const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
+    if (sourceRatio == targetRatio) {
+        scale(source, result);
+        return result;
+    }
+    if (sourceRatio < targetRatio) {
+        const int b = static_cast<int>(double(targetWidth) * srcHeight / srcWidth);
+        if (!fitsBuffer(targetWidth, b)) {
+            // An extreme shape would overrun the intermediate: scale only the
+            // middle rows that the cut keeps.
+            const int keep = std::max(1, static_cast<int>(double(srcWidth) * targetHeight / targetWidth));
+            const PictureView middle {source.row((srcHeight - keep) / 2), srcWidth, keep, srcStride};
+            scale(middle, result);
+            return result;
+        }
+        const PictureView scaled = viewOver(buffers.first, targetWidth, b);
+        scale(source, scaled);
+        centredRowCopy(scaled, result);
+    } else {
+        const int b = static_cast<int>(double(srcWidth) * targetHeight / srcHeight);
+        if (!fitsBuffer(b, targetHeight)) {
+            const int keep = std::max(1, static_cast<int>(double(srcHeight) * targetWidth / targetHeight));
+            const PictureView middle {source.bits + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight, srcStride};
+            scale(middle, result);
+            return result;
+        }
+        const PictureView scaled = viewOver(buffers.first, b, targetHeight);
+        scale(source, scaled);
+        centredColumnCopy(scaled, result);
+    }
+    return result;
+}
+
+void FrameOps::horizontalWarp(const PictureView& picture, float k)
+{
+    const int w = picture.width, h = picture.height;
+    if (picture.isNull())
+        return;
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    std::vector<std::uint8_t> copy(rowBytes * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(copy.data() + rowBytes * y, picture.row(y), rowBytes);
+    const PictureView source {copy.data(), w, h, int(rowBytes)};
+
+    const float half = float(w) * 0.5f;
+    const int centre = w / 2;
+    // A picture one pixel wide or high has no second column or row to blend
+    // with: the sample stays on the last one instead of reading outside.
+    const float maxX = float(std::max(w - 2, 0));
+    const float maxY = float(std::max(h - 2, 0));
+    for (int i = 0; i < h; ++i) {
+        std::uint8_t* out = picture.row(i);
+        for (int j = 0; j < w; ++j) {
+            const int f = j - centre;
+            const float r = float(std::abs(f));
+            const float theta = f < 0 ? 3.1415925f : 0.0f;
+            const float a = r / half * 1.5707963f;
+            const float m = std::sin(a) * half;
+            const float r2 = r + (m - r) * k;
+            float x = std::cos(theta) * r2 + float(centre);
+            float y = float(i);
+            if (x < 0)
+                x = 0;
+            if (x >= float(w - 1))
+                x = maxX;
+            if (y < 0)
+                y = 0;
+            if (y >= float(h - 1))
+                y = maxY;
+            const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+            const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+            const float fx = x - float(x0), fy = y - float(y0);
+            const std::uint8_t* p00 = source.row(y0) + std::size_t(x0) * 4;
+            const std::uint8_t* p01 = source.row(y0) + std::size_t(x1) * 4;
+            const std::uint8_t* p10 = source.row(y1) + std::size_t(x0) * 4;
+            const std::uint8_t* p11 = source.row(y1) + std::size_t(x1) * 4;
+            for (int c = 0; c < 3; ++c) {
+                const float v
+                    = (1 - fx) * (1 - fy) * p00[c] + fx * (1 - fy) * p01[c] + (1 - fx) * fy * p10[c] + fx * fy * p11[c];
+                out[std::size_t(j) * 4 + c] = static_cast<std::uint8_t>(v);
+            }
+            out[std::size_t(j) * 4 + 3] = 255;
+        }
+    }
+}
+
+void FrameOps::filterBlend(const PictureView& frame, const PictureView& pendant)
+{
+    const int w = std::min(frame.width, pendant.width);
+    const int h = std::min(frame.height, pendant.height);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = frame.row(y);
+        for (int x = 0; x < w * 4; ++x) {
+            if (x % 4 == 3)
+                continue;
+            const float v = row[x] / 255.0f;
+            const float d = v <= 0.5f ? v - v * v : std::sqrt(v) - v;
+            const float soft = v + 0.3f * (2 * v - 1) * d;
+            row[x] = static_cast<std::uint8_t>(soft * 255);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = frame.row(y);
+        const std::uint8_t* over = pendant.row(y);
+        for (int x = 0; x < w * 4; ++x) {
+            if (x % 4 == 3)
+                continue;
+            const int c = row[x], p = over[x];
+            const int o = c > 128 ? 255 - ((255 - p) * (255 - c)) / 128 - c : (p * c) / 128 - c;
+            row[x] = static_cast<std::uint8_t>(static_cast<int>(o * 0.3f + c));
+        }
+    }
+}
+
+void FrameOps::colourTransform(const float matrix[4][4], const float vector[4], float result[4])
+{
+    for (int r = 0; r < 4; ++r) {
+        float sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += matrix[r][c] * vector[c];
+        result[r] = sum;
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A 32-bit picture in memory: bytes B, G, R, A per pixel, rows as stored
+// (row 0 is the bottom row as clients show it). The view owns nothing.
+struct PictureView {
+    std::uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0; // bytes from one row to the next
+
+    std::uint8_t* row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
+    bool isNull() const { return bits == nullptr || width <= 0 || height <= 0; }
+};
+
+// One pair of scratch buffers for the fits: the first holds the scaled
+// intermediate, the second the result. Each holds a 3840 x 2160 picture.
+struct ScalerBufferPair {
+    std::uint8_t* first = nullptr;
+    std::uint8_t* second = nullptr;
+};
+
+// The processor's image operations: the bilinear scaler, the letterbox and
+// cover fits with their centred copies, the horizontal warp, the filter blend
+// and the 4 x 4 colour transform.
+class FrameOps {
+public:
+    static constexpr int kMaxScalerWidth = 3840;
+    static constexpr int kMaxScalerHeight = 2160;
+    static constexpr std::size_t kScalerBufferBytes = std::size_t(kMaxScalerWidth) * kMaxScalerHeight * 4;
+
+    // Bilinear in 16.16 fixed point; neighbours outside the source take the
+    // nearest edge pixel with an opaque alpha. Writes nothing when a size is 0.
+    static void scale(const PictureView& src, const PictureView& dst);
+
+    // Both return a picture of the target size over one of the pair's
+    // buffers, valid until the pair is used again; a null view when the
+    // target does not fit the buffers.
+    static PictureView letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride,
+        int targetWidth, int targetHeight, const ScalerBufferPair& buffers);
+    static PictureView coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
+        int targetHeight, const ScalerBufferPair& buffers);
+
+    // n rows into a picture of m rows (m <= n), dropping the odd row at the far end.
+    static void centredRowCopy(const PictureView& src, const PictureView& dst);
+    // The middle dst.width pixels of every row.
+    static void centredColumnCopy(const PictureView& src, const PictureView& dst);
+    // A band of b rows into the middle of a picture of m rows (b <= m).
+    static void centredRowPaste(const PictureView& band, const PictureView& dst);
+    // Narrower rows into the middle of every row of dst.
+    static void centredColumnPaste(const PictureView& src, const PictureView& dst);
+
+    static void fillOpaqueBlack(const PictureView& dst);
+
+    // Squeezes (k > 0) or widens (k < 0) the middle columns, in place.
+    static void horizontalWarp(const PictureView& picture, float k);
+
+    // Soft light of the frame with itself, then overlay of the pendant, both
+    // at 30 %; in place on the frame. Both pictures have the same size.
+    static void filterBlend(const PictureView& frame, const PictureView& pendant);
+
+    static void colourTransform(const float matrix[4][4], const float vector[4], float result[4]);
+};

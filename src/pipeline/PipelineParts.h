@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FilterLink.h"
+#include "BackgroundVideo.h"
+#include "FaceShaper.h"
+#include "FlashOverlay.h"
+#include "OverlayList.h"
+#include "PipelineEffectPass.h"
+#include "TextOverlay.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// What the pipeline works with besides its own state: how it reaches the
+// filter, its clock, and the steps that other components provide. A missing
+// step leaves the frame as it is.
+struct PipelineParts {
+    FilterConnector connector;
+    // 100-ns ticks that never run backwards.
+    std::function<std::int64_t()> clock;
+    // Null: no effect pass, the frame goes on unchanged.
+    std::shared_ptr<PipelineEffectPass> effectPass;
+    std::shared_ptr<FaceShaper> face;
+    std::shared_ptr<OverlayList> overlays;
+    std::shared_ptr<TextOverlay> caption;
+    std::shared_ptr<TextOverlay> lyric;
+    std::shared_ptr<BackgroundVideo> backgroundVideo;
+    std::shared_ptr<FlashOverlay> flash;
+
+    // The parts of a real engine: the registered filter, the system clock and
+    // the effect pass.
+    static PipelineParts standard();
+    // The performance counter in 100-ns ticks; capture times use the same.
+    static std::int64_t systemClock();
+};

@@ -1,0 +1,155 @@
+#include "ChildProcess.h"
+#include "ClassRegistry.h"
+#include "SharedSection.h"
+#include "TempXdgEnv.h"
+#include "TrsData_buf.h"
+#include "VideoDataProcess.h"
+
+#include <Logger.h>
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::int64_t clockTicks()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count()
+        / 100;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+boost::shared_ptr<VideoData> cameraFrame(const QImage& picture)
+{
+    auto frame = boost::make_shared<VideoData>();
+    frame->image = picture;
+    frame->sourceType = 0;
+    frame->sampleTime = 42;
+    frame->captureTime = clockTicks();
+    return frame;
+}
+
+// Each test gets its own registry (through its XDG folders) and its own area.
+class EngineToFilter : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        shmName_ = "vantiro-pipeline-" + std::to_string(getpid());
+        setenv("VANTIRO_SHM_NAME", shmName_.c_str(), 1);
+        ov::logger::init_log4plus_logger(env_.root(), "engine", true, "logs", "", false);
+    }
+    void TearDown() override
+    {
+        shm_unlink(("/" + shmName_).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+    }
+    std::string logText() const
+    {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(env_.root() + "/logs"))
+            text += readWholeFile(entry.path().string());
+        return text;
+    }
+
+    TempXdgEnv env_;
+    std::string shmName_;
+};
+
+} // namespace
+
+TEST_F(EngineToFilter, FramesLandInTheSharedAreaAndClientsAreReported)
+{
+    const std::string versionDir = VANTIRO_VERSION_DIR;
+    ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    SharedFrameArea* area = section->area();
+
+    VideoDataProcess vdp;
+    std::atomic<int> previews {0};
+    std::atomic<bool> clientSeen {false};
+    vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg>) { ++previews; });
+    vdp.setUsedApplistCallBack([&](boost::shared_ptr<QList<QString>> names) {
+        if (names->size() == 1 && names->front() == "chat-client")
+            clientSeen = true;
+    });
+    vdp.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+
+    QImage picture(640, 480, QImage::Format_ARGB32);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            picture.setPixel(x, y, qRgba(x & 255, y & 255, (x + y) & 255, 255));
+    ASSERT_TRUE(waitFor([&] {
+        vdp.onVideoSource(cameraFrame(picture));
+        return previews.load() > 0;
+    }));
+    EXPECT_EQ(area->frameValid, 1);
+    EXPECT_EQ(area->header.width, 640);
+    EXPECT_EQ(area->header.height, 480);
+    EXPECT_EQ(area->header.sampleTime, 42);
+    EXPECT_EQ(std::memcmp(area->pixels, picture.constBits(), 640 * 480 * 4), 0);
+
+    // A client that set a format is named to the application once.
+    std::u16string name = u"chat-client";
+    std::memcpy(area->clientNames[0], name.c_str(), (name.size() + 1) * 2);
+    area->clientCount = 1;
+    ASSERT_TRUE(waitFor([&] {
+        vdp.onVideoSource(cameraFrame(picture));
+        return clientSeen.load();
+    }));
+    EXPECT_EQ(area->clientCount, 0);
+
+    vdp.setVerticalMode(true, 720, 1280);
+    EXPECT_EQ(area->requestedWidth, 720);
+    EXPECT_EQ(area->requestedHeight, 1280);
+    EXPECT_TRUE(waitFor([&] {
+        vdp.onVideoSource(cameraFrame(picture));
+        return area->header.width == 720 && area->header.height == 1280;
+    }));
+}
+
+TEST_F(EngineToFilter, MissingFilterLibraryIsLoggedAndNothingIsCalled)
+{
+    ASSERT_EQ(ClassRegistry::setValue(ClassRegistry::keyPath({"CLSID", guidToString(CLSID_OvFilter), "InprocServer32"}),
+                  ClassRegistry::kDefaultValue, env_.root() + "/gone/libSorvex.so"),
+        S_OK);
+    std::atomic<int> calls {0};
+    {
+        VideoDataProcess vdp;
+        vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg>) { ++calls; });
+        vdp.setUsedApplistCallBack([&](boost::shared_ptr<QList<QString>>) { ++calls; });
+        vdp.setd3dFaildCallBack([&](boost::shared_ptr<bool>) { ++calls; });
+        const QImage picture(640, 480, QImage::Format_ARGB32);
+        ASSERT_TRUE(waitFor([&] {
+            vdp.onVideoSource(cameraFrame(picture));
+            return logText().find("create OvSorvex failed!") != std::string::npos;
+        }));
+        for (int i = 0; i < 50; ++i)
+            vdp.onVideoSource(cameraFrame(picture));
+    }
+    EXPECT_EQ(calls.load(), 0);
+    const std::string text = logText();
+    EXPECT_NE(text.find(" create OvSorvex failed! hr:-"), std::string::npos) << text;
+    EXPECT_NE(text.find("(src\\videodataprocess:807)"), std::string::npos) << text;
+}
