@@ -23,6 +23,9 @@ option(VANTIRO_BUILD_BENCH "Build the benchmarks" ON)
 option(VANTIRO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 add_compile_options(-Wall -Wextra)
+# A shared library with an unresolved symbol fails at its link, not when a
+# program first loads it.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 if(VANTIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

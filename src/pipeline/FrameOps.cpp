@@ -258,26 +258,22 @@ PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int sr
         return result;
     }
     const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
-    // Only the bars are painted black: the scaled picture covers the rest.
+    // Only the bars are painted black, and the scaled picture is written
+    // straight into its place between them: the same pixels as scaling into
+    // the first buffer and pasting, without the extra copy.
     if (sourceRatio < targetRatio) {
         const int b = static_cast<int>(double(targetHeight) * srcWidth / srcHeight);
-        const PictureView scaled = viewOver(buffers.first, b, targetHeight);
-        scale(source, scaled);
         const int start = (targetWidth - b) / 2;
         fillOpaqueBlack(PictureView {result.bits, start, targetHeight, result.stride});
         fillOpaqueBlack(PictureView {
             result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, result.stride});
-        if (b > 0)
-            centredColumnPaste(scaled, result);
+        scale(source, PictureView {result.bits + std::size_t(start) * 4, b, targetHeight, result.stride});
     } else {
         const int b = static_cast<int>(double(srcHeight) * targetWidth / srcWidth);
-        const PictureView scaled = viewOver(buffers.first, targetWidth, b);
-        scale(source, scaled);
         const int start = (targetHeight - b) / 2;
         fillOpaqueBlack(PictureView {result.bits, targetWidth, start, result.stride});
         fillOpaqueBlack(PictureView {result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
-        if (b > 0)
-            centredRowPaste(scaled, result);
+        scale(source, PictureView {result.row(start), targetWidth, b, result.stride});
     }
     return result;
 }
@@ -328,9 +324,11 @@ void FrameOps::horizontalWarp(const PictureView& picture, float k)
     const int w = picture.width, h = picture.height;
     if (picture.isNull())
         return;
-    std::vector<std::uint8_t> copy(std::size_t(picture.stride) * h);
-    std::memcpy(copy.data(), picture.bits, copy.size());
-    const PictureView source {copy.data(), w, h, picture.stride};
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    std::vector<std::uint8_t> copy(rowBytes * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(copy.data() + rowBytes * y, picture.row(y), rowBytes);
+    const PictureView source {copy.data(), w, h, int(rowBytes)};
 
     const float half = float(w) * 0.5f;
     const int centre = w / 2;
