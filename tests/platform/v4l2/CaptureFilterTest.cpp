@@ -1,4 +1,6 @@
 #include "CBaseInputPin.h"
+#include "CaptureGraphBuilder.h"
+#include "PassFilter.h"
 #include "FakeV4l2Io.h"
 #include "V4l2CaptureFilter.h"
 
@@ -203,5 +205,52 @@ TEST(V4l2CaptureFilter, BusyDeviceFailsToStart)
     sink->pin().Disconnect();
     out->Release();
     filter->Release();
+    sink->Release();
+}
+
+TEST(ColourConverter, TurnsTheCamerasYuy2IntoBottomUpRgb32)
+{
+    HRESULT hr = S_OK;
+    auto* filter = new V4l2CaptureFilter(fakeCamera(), "/dev/video0", &hr);
+    static_cast<IBaseFilter*>(filter)->AddRef();
+    IBaseFilter* converter = nullptr;
+    ASSERT_EQ(PassFilter::createColourConverter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&converter)), S_OK);
+    auto* sink = new SinkFilter;
+    sink->AddRef();
+    IPin* out = outputPin(filter);
+    IPin* convIn = filterPin(converter, PINDIR_INPUT, 0);
+    IPin* convOut = filterPin(converter, PINDIR_OUTPUT, 0);
+    sink->pin().accepted = MEDIASUBTYPE_YUY2;
+    ASSERT_EQ(out->Connect(convIn, nullptr), S_OK);
+    AM_MEDIA_TYPE mt {};
+    out->ConnectionMediaType(&mt);
+    EXPECT_EQ(mt.subtype, MEDIASUBTYPE_YUY2); // the camera's own format first
+    FreeMediaType(mt);
+    EXPECT_TRUE(FAILED(convOut->Connect(&sink->pin(), nullptr))); // it offers RGB32 only
+    sink->pin().accepted = MEDIASUBTYPE_RGB32;
+    ASSERT_EQ(convOut->Connect(&sink->pin(), nullptr), S_OK);
+
+    ASSERT_EQ(sink->Run(0), S_OK);
+    ASSERT_EQ(converter->Run(0), S_OK);
+    ASSERT_EQ(filter->Run(0), S_OK);
+    ASSERT_TRUE(sink->pin().waitFor(2));
+    filter->Stop();
+    converter->Stop();
+    sink->Stop();
+    {
+        std::lock_guard<std::mutex> lock(sink->pin().mutex);
+        ASSERT_EQ(sink->pin().last.size(), 64u * 48u * 4u);
+        const std::uint8_t* bottom = sink->pin().last.data();
+        EXPECT_NEAR(bottom[0], kFakeLowerColour[2], 12);
+        EXPECT_NEAR(bottom[47 * 64 * 4 + 2], kFakeUpperColour[0], 12);
+        EXPECT_EQ(sink->pin().times[1], 100000);
+    }
+    for (IPin* pin : {out, convIn, convOut})
+        pin->Disconnect();
+    sink->pin().Disconnect();
+    for (IPin* pin : {out, convIn, convOut})
+        pin->Release();
+    converter->Release();
+    static_cast<IBaseFilter*>(filter)->Release();
     sink->Release();
 }
