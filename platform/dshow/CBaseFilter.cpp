@@ -114,7 +114,11 @@ HRESULT CBaseFilter::Stop()
     CAutoLock lock(m_pLock);
     HRESULT result = S_OK;
     if (m_State != State_Stopped) {
+        // Only connected pins were made active; an unconnected output pin has
+        // no allocator to release.
         for (int i = 0; i < GetPinCount(); ++i) {
+            if (!GetPin(i)->IsConnected())
+                continue;
             const HRESULT hr = GetPin(i)->Inactive();
             if (FAILED(hr) && SUCCEEDED(result))
                 result = hr;
@@ -129,6 +133,8 @@ HRESULT CBaseFilter::Pause()
     CAutoLock lock(m_pLock);
     if (m_State == State_Stopped) {
         for (int i = 0; i < GetPinCount(); ++i) {
+            if (!GetPin(i)->IsConnected())
+                continue;
             const HRESULT hr = GetPin(i)->Active();
             if (FAILED(hr))
                 return hr;
