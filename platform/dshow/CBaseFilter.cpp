@@ -1,80 +1,13 @@
 #include "CBaseFilter.h"
 
 #include "CBasePin.h"
+#include "CInterfaceEnumerator.h"
 
 #include <vector>
 
 namespace {
 
-// A snapshot of a filter's pins, each held with a reference.
-class PinEnumerator final : public IEnumPins {
-public:
-    explicit PinEnumerator(std::vector<IPin*> pins, ULONG position = 0)
-        : pins_(std::move(pins))
-        , position_(position)
-    {
-        for (IPin* pin : pins_)
-            pin->AddRef();
-    }
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IEnumPins)
-            return GetInterface(this, ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) override
-    {
-        if (!pins)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < count && position_ < pins_.size()) {
-            pins[n] = pins_[position_++];
-            pins[n]->AddRef();
-            ++n;
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        position_ += count;
-        return position_ <= pins_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        position_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumPins** copy) override
-    {
-        if (!copy)
-            return E_POINTER;
-        *copy = new PinEnumerator(pins_, position_);
-        (*copy)->AddRef();
-        return S_OK;
-    }
-
-private:
-    ~PinEnumerator()
-    {
-        for (IPin* pin : pins_)
-            pin->Release();
-    }
-    std::vector<IPin*> pins_;
-    ULONG position_;
-    std::atomic<ULONG> refs_ {0};
-};
+using PinEnumerator = CInterfaceEnumerator<IEnumPins, IPin, IID_IEnumPins>;
 
 void copyName(char16_t* target, std::size_t capacity, const std::u16string& name)
 {

@@ -1,6 +1,7 @@
 #include "CSystemDeviceEnum.h"
 
 #include "CDeviceMoniker.h"
+#include "CInterfaceEnumerator.h"
 #include "CUnknown.h"
 #include "ClassRegistry.h"
 #include "ComRuntime.h"
@@ -29,75 +30,7 @@ std::u16string utf16(const std::string& text)
     return ov::common::tools::utf8_to_utf16(text);
 }
 
-class MonikerEnumerator final : public IEnumMoniker {
-public:
-    explicit MonikerEnumerator(std::vector<IMoniker*> monikers, ULONG position = 0)
-        : monikers_(std::move(monikers))
-        , position_(position)
-    {
-        for (IMoniker* moniker : monikers_)
-            moniker->AddRef();
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumMoniker)
-            return GetInterface(this, ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT Next(ULONG count, IMoniker** monikers, ULONG* fetched) override
-    {
-        if (!monikers)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < count && position_ < monikers_.size()) {
-            monikers[n] = monikers_[position_++];
-            monikers[n]->AddRef();
-            ++n;
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        position_ += count;
-        return position_ <= monikers_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        position_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumMoniker** copy) override
-    {
-        if (!copy)
-            return E_POINTER;
-        *copy = new MonikerEnumerator(monikers_, position_);
-        (*copy)->AddRef();
-        return S_OK;
-    }
-
-private:
-    ~MonikerEnumerator()
-    {
-        for (IMoniker* moniker : monikers_)
-            moniker->Release();
-    }
-    std::vector<IMoniker*> monikers_;
-    ULONG position_;
-    std::atomic<ULONG> refs_ {0};
-};
+using MonikerEnumerator = CInterfaceEnumerator<IEnumMoniker, IMoniker, IID_IEnumMoniker>;
 
 std::vector<DeviceEntry> registeredFilters(REFGUID category)
 {
