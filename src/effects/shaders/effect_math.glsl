@@ -1,7 +1,13 @@
 // Effect maths shared by the compute and the fragment passes. The including
 // text defines frameAt, backAt and filterAt (pixel fetches clamped to the
-// picture's edge, colours red, green, blue in 0-1), frameSize and the
-// uniform hueBoundary.
+// picture's edge, colours red, green, blue in 0-1), frameLevelsAt (the same
+// fetch as whole levels), frameSize, the uniform hueBoundary, the shared
+// tables (hueSine, rangeWeight, spatialWeight, stretchColumn) and PRECISE.
+//
+// Float results are PRECISE and written out operation by operation as the
+// processor computes them: a compiler that fused a multiply and an add would
+// round otherwise, and a level that comes out one apart in an early pass
+// grows in the passes after it.
 
 struct Effects {
     float hue;
@@ -25,7 +31,8 @@ struct Effects {
 // level so that float noise never turns a whole level into the one below.
 ivec3 toLevels(vec3 c)
 {
-    return ivec3(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.001));
+    PRECISE vec3 scaled = clamp(c, 0.0, 1.0) * 255.0 + 0.001;
+    return ivec3(floor(scaled));
 }
 
 int isqrt(int n)
@@ -80,7 +87,7 @@ vec3 hueLightnessSaturation(vec3 c, float H, float L, float S)
     if (s > 0) {
         h = u100 >= 0 ? hueDegreesUpper(u100, v100) : 360 - hueDegreesUpper(-u100, v100);
     }
-    float Y = float(y100) / 100.0;
+    PRECISE float Y = float(y100) / 100.0;
     if (y100 > 12800) {
         Y = Y + (255.0 - Y) * L * 0.5;
     } else {
@@ -95,15 +102,16 @@ vec3 hueLightnessSaturation(vec3 c, float H, float L, float S)
     if (h2 < 0) {
         h2 += 360;
     }
-    float a = 3.14159265 * float(h2) / 180.0;
-    float U = float(s2) * sin(a);
-    float V = float(s2) * cos(a);
-    vec3 rgb = vec3(Y + U, Y - (0.3 / 0.59) * U - (0.11 / 0.59) * V, Y + V);
-    return clamp(rgb, 0.0, 255.0) / 255.0;
+    PRECISE float U = float(s2) * hueSine(h2);
+    PRECISE float V = float(s2) * hueSine(h2 + 90);
+    PRECISE vec3 rgb = vec3(Y + U, Y - (0.3 / 0.59) * U - (0.11 / 0.59) * V, Y + V);
+    PRECISE vec3 result = clamp(rgb, 0.0, 255.0) / 255.0;
+    return result;
 }
 
-float filterChannel(float x, float f)
+float filterChannel(float level, float f)
 {
+    PRECISE float x = level;
     if (x <= 0.5) {
         x = x + 0.3 * (2.0 * x - 1.0) * (x - x * x);
     } else {
@@ -119,20 +127,24 @@ float filterChannel(float x, float f)
 
 float keyDistance(vec3 q, vec2 key)
 {
-    float cb = -0.100644 * q.r - 0.338572 * q.g + 0.439216 * q.b + 0.501961;
-    float cr = 0.439216 * q.r - 0.398942 * q.g - 0.040274 * q.b + 0.501961;
-    return length(vec2(cb, cr) - key);
+    PRECISE float cb = -0.100644 * q.r - 0.338572 * q.g + 0.439216 * q.b + 0.501961;
+    PRECISE float cr = 0.439216 * q.r - 0.398942 * q.g - 0.040274 * q.b + 0.501961;
+    PRECISE float dcb = cb - key.x;
+    PRECISE float dcr = cr - key.y;
+    PRECISE float distance = sqrt(dcb * dcb + dcr * dcr);
+    return distance;
 }
 
 float power15(float x)
 {
-    return x * sqrt(x);
+    PRECISE float y = x * sqrt(x);
+    return y;
 }
 
 vec3 colourKey(ivec2 p, vec3 c, Effects e)
 {
-    vec3 back = backAt(p);
-    float d = keyDistance(c, e.chromaKey);
+    PRECISE vec3 back = backAt(p);
+    PRECISE float d = keyDistance(c, e.chromaKey);
     for (int j = -1; j <= 1; j++) {
         for (int i = -1; i <= 1; i++) {
             if (i != 0 || j != 0) {
@@ -141,18 +153,19 @@ vec3 colourKey(ivec2 p, vec3 c, Effects e)
         }
     }
     d /= 9.0;
-    float base = d - e.similarity;
-    float full = power15(clamp(base / e.broderSmooth, 0.0, 1.0));
-    float spill = power15(clamp(base / e.reduceFlow, 0.0, 1.0));
-    float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-    c = vec3(clamp(grey, 0.0, 1.0)) * (1.0 - spill) + c * spill;
-    float alpha = full * (1.0 - e.blend);
-    return back * (1.0 - alpha) + c * alpha;
+    PRECISE float base = d - e.similarity;
+    PRECISE float full = power15(clamp(base / e.broderSmooth, 0.0, 1.0));
+    PRECISE float spill = power15(clamp(base / e.reduceFlow, 0.0, 1.0));
+    PRECISE float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    PRECISE vec3 spilled = vec3(clamp(grey, 0.0, 1.0)) * (1.0 - spill) + c * spill;
+    PRECISE float alpha = full * (1.0 - e.blend);
+    PRECISE vec3 keyed = back * (1.0 - alpha) + spilled * alpha;
+    return keyed;
 }
 
-vec3 colourPass(ivec2 p, Effects e)
+ivec3 colourPass(ivec2 p, Effects e)
 {
-    vec3 c = frameAt(p);
+    PRECISE vec3 c = frameAt(p);
     if (e.hue != 0.0 || e.lightness != 0.0 || e.saturation != 0.0) {
         c = hueLightnessSaturation(c, e.hue, e.lightness, e.saturation);
     }
@@ -169,28 +182,24 @@ vec3 colourPass(ivec2 p, Effects e)
     if (e.isBack && e.isMat && (e.similarity > 0.0 || e.blend > 0.0)) {
         c = colourKey(p, c, e);
     }
-    return clamp(c, 0.0, 1.0);
+    return toLevels(c);
 }
 
-float smoothingKernel(float n, float sigma)
+// Fixed point throughout, so that every runner finds the same levels: the
+// range weight of a colour difference is the product of its channels' table
+// weights, and the mean is cut to whole levels.
+ivec3 bilateralPass(ivec2 p)
 {
-    return 0.39894 * exp(-0.5 * n * n / (sigma * sigma)) / sigma;
-}
-
-vec3 bilateralPass(ivec2 p, float sigma)
-{
-    vec3 c = frameAt(p);
-    float kernel[5];
-    for (int n = 0; n < 5; n++) {
-        kernel[n] = smoothingKernel(float(n - 2), sigma);
-    }
-    vec3 sum = vec3(0.0);
-    float weights = 0.0;
+    ivec3 c = frameLevelsAt(p);
+    ivec3 sum = ivec3(0);
+    int weights = 0;
     for (int j = -2; j <= 2; j++) {
         for (int i = -2; i <= 2; i++) {
-            vec3 q = frameAt(p + ivec2(i, j));
-            vec3 dq = q - c;
-            float w = exp(-0.5 * dot(dq, dq) / 0.01) * kernel[i + 2] * kernel[j + 2];
+            ivec3 q = frameLevelsAt(p + ivec2(i, j));
+            ivec3 d = abs(q - c);
+            int w = (rangeWeight(d.r) * rangeWeight(d.g)) >> 15;
+            w = (w * rangeWeight(d.b)) >> 15;
+            w = (w * spatialWeight(abs(j) * 3 + abs(i))) >> 15;
             sum += w * q;
             weights += w;
         }
@@ -203,38 +212,40 @@ vec3 sampleFrame(vec2 at)
     ivec2 size = frameSize();
     vec2 p = clamp(at, vec2(0.0), vec2(size - 1));
     ivec2 p0 = ivec2(floor(p));
-    vec2 f = p - vec2(p0);
+    PRECISE vec2 f = p - vec2(p0);
     ivec2 p1 = min(p0 + 1, size - 1);
-    vec3 top = mix(frameAt(p0), frameAt(ivec2(p1.x, p0.y)), f.x);
-    vec3 bottom = mix(frameAt(ivec2(p0.x, p1.y)), frameAt(p1), f.x);
-    return mix(top, bottom, f.y);
+    // mix written out: implementations differ in how they compute it.
+    PRECISE vec3 top = frameAt(p0) * (1.0 - f.x) + frameAt(ivec2(p1.x, p0.y)) * f.x;
+    PRECISE vec3 bottom = frameAt(ivec2(p0.x, p1.y)) * (1.0 - f.x) + frameAt(p1) * f.x;
+    PRECISE vec3 sampled = top * (1.0 - f.y) + bottom * f.y;
+    return sampled;
 }
 
-vec3 sharpenPass(ivec2 p, float delta)
+ivec3 sharpenPass(ivec2 p, float delta)
 {
     ivec2 size = frameSize();
-    vec3 c = frameAt(p);
+    PRECISE vec3 c = frameAt(p);
     if (p.x < 3 || p.y < 3 || p.x >= size.x - 3 || p.y >= size.y - 3) {
-        return c;
+        return frameLevelsAt(p);
     }
     vec2 at = vec2(p);
-    vec3 sum = sampleFrame(at + vec2(-delta, -delta)) + sampleFrame(at + vec2(0.0, -delta))
+    PRECISE vec3 sum = sampleFrame(at + vec2(-delta, -delta)) + sampleFrame(at + vec2(0.0, -delta))
         + sampleFrame(at + vec2(delta, -delta)) + sampleFrame(at + vec2(-delta, 0.0))
         + sampleFrame(at + vec2(delta, 0.0)) + sampleFrame(at + vec2(-delta, delta))
         + sampleFrame(at + vec2(0.0, delta)) + sampleFrame(at + vec2(delta, delta));
-    return clamp(2.0 * c - 0.125 * sum, 0.0, 1.0);
+    PRECISE vec3 sharpened = 2.0 * c - 0.125 * sum;
+    return toLevels(sharpened);
 }
 
 // Narrows the middle of the frame and widens its sides; the middle column and
-// the edge columns stay in place.
-vec3 stretchPass(ivec2 p, float rate)
+// the edge columns stay in place. The source columns come from the shared
+// table, the blend of the two pixels around one is in fixed point.
+ivec3 stretchPass(ivec2 p)
 {
-    float W = float(frameSize().x);
-    float R = W / 2.0;
-    float x0 = float(p.x) - W / 2.0;
-    float r0 = abs(x0);
-    float radius = R * sin(r0 / R * (3.1415926 / 2.0));
-    radius = (radius - r0) * rate + r0;
-    float sx = x0 < 0.0 ? W / 2.0 - radius : W / 2.0 + radius;
-    return sampleFrame(vec2(sx, float(p.y)));
+    int at = stretchColumn(p.x);
+    int x0 = at >> 16;
+    int f = at & 0xFFFF;
+    ivec3 a = frameLevelsAt(ivec2(x0, p.y));
+    ivec3 b = frameLevelsAt(ivec2(x0 + 1, p.y));
+    return (a * (65536 - f) + b * f) >> 16;
 }
