@@ -273,21 +273,20 @@ Colour colourPixel(
     return clamp01(c);
 }
 
-// Fixed point throughout, so that every runner finds the same levels: the
-// range weight of a colour difference is the product of its channels' table
-// weights, and the mean is cut to whole levels.
+// Fixed point throughout, as the shaders compute it, so that every runner
+// finds the same levels; the mean is cut to whole levels.
 Levels bilateralPixel(const Picture& frame, int x, int y, const std::array<int32_t, 12>& spatial)
 {
-    const auto& range = EffectTables::rangeWeights();
     const Levels c = frame.levels(x, y);
     Levels sum;
     int weights = 0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
             const Levels q = frame.levels(x + i, y + j);
-            int w = (range[std::abs(q.r - c.r)] * range[std::abs(q.g - c.g)]) >> 15;
-            w = (w * range[std::abs(q.b - c.b)]) >> 15;
-            w = (w * spatial[std::abs(j) * 3 + std::abs(i)]) >> 15;
+            const Levels d {q.r - c.r, q.g - c.g, q.b - c.b};
+            const int w = (EffectTables::rangeWeight(d.r * d.r + d.g * d.g + d.b * d.b)
+                              * spatial[static_cast<size_t>(std::abs(j) * 3 + std::abs(i))])
+                >> 15;
             sum = {sum.r + w * q.r, sum.g + w * q.g, sum.b + w * q.b};
             weights += w;
         }

@@ -27,17 +27,24 @@ float EffectTables::sine(int degrees)
     return std::bit_cast<float>(sineBits()[static_cast<size_t>((degrees % 360 + 360) % 360)]);
 }
 
-const std::array<int32_t, 256>& EffectTables::rangeWeights()
+int EffectTables::rangeWeight(int d2)
 {
-    static const std::array<int32_t, 256> table = [] {
-        std::array<int32_t, 256> t {};
-        for (int d = 0; d < 256; ++d) {
-            const double x = d / 255.0;
-            t[d] = static_cast<int32_t>(std::lround(kWeightOne * std::exp(-0.5 * x * x / 0.01)));
-        }
-        return t;
-    }();
-    return table;
+    // The exponent in base two with 24 fraction bits (18612 = 2^24 / (2 *
+    // 0.01 * 255^2 * ln 2)); its whole part shifts, its fraction x goes through
+    // a polynomial for 2^-x. Right shifts of negative numbers round down, as
+    // in the shaders.
+    const int t = std::min(d2, 14436) * 18612;
+    const int whole = t >> 24;
+    if (whole >= 16) {
+        return 0;
+    }
+    const int x = (t >> 9) & 0x7FFF;
+    int p = 224;
+    p = -1744 + ((p * x + 16384) >> 15);
+    p = 7846 + ((p * x + 16384) >> 15);
+    p = -22710 + ((p * x + 16384) >> 15);
+    p = 32768 + ((p * x + 16384) >> 15);
+    return p >> whole;
 }
 
 std::array<int32_t, 12> EffectTables::spatialWeights(float sigma)
@@ -75,7 +82,6 @@ std::vector<int32_t> EffectTables::block(int width, float derma, float stretchRa
 {
     std::vector<int32_t> b(static_cast<size_t>(kColumnOffset + std::max(width, 0)));
     std::copy(sineBits().begin(), sineBits().end(), b.begin() + kSineOffset);
-    std::copy(rangeWeights().begin(), rangeWeights().end(), b.begin() + kRangeOffset);
     const auto spatial = spatialWeights(derma);
     std::copy(spatial.begin(), spatial.end(), b.begin() + kSpatialOffset);
     if (stretchRate > 0) {

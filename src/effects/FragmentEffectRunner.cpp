@@ -108,7 +108,6 @@ bool FragmentEffectRunner::startDevice()
         gl.Uniform1i(program->uniform("stretchColumns"), kColumnsUnit);
         gl.Uniform4iv(program->uniform("hueBoundary"), 91, HueBoundaries::packed().data());
         gl.Uniform4iv(program->uniform("hueSines"), EffectTables::kSineCount / 4, EffectTables::sineBits().data());
-        gl.Uniform4iv(program->uniform("rangeWeights"), 64, EffectTables::rangeWeights().data());
         device_->programs[static_cast<size_t>(step)] = std::move(program);
     }
     gl.UseProgram(0);

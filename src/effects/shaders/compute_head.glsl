@@ -12,9 +12,8 @@ layout(std430, binding = 4) writeonly buffer BufferOut { uint outPixels[]; };
 // The tables shared with the processor's maths, one after the other.
 layout(std430, binding = 5) readonly buffer EffectTables { int tables[]; };
 const int kSineOffset = 0;
-const int kRangeOffset = 452;
-const int kSpatialOffset = 708;
-const int kColumnOffset = 720;
+const int kSpatialOffset = 452;
+const int kColumnOffset = 464;
 
 layout(std140, binding = 0) uniform globals {
     uint width;
@@ -84,11 +83,6 @@ ivec3 frameLevelsAt(ivec2 p)
 float hueSine(int degrees)
 {
     return intBitsToFloat(tables[kSineOffset + (degrees % 360 + 360) % 360]);
-}
-
-int rangeWeight(int difference)
-{
-    return tables[kRangeOffset + difference];
 }
 
 int spatialWeight(int index)

@@ -2,7 +2,7 @@
 // text defines frameAt, backAt and filterAt (pixel fetches clamped to the
 // picture's edge, colours red, green, blue in 0-1), frameLevelsAt (the same
 // fetch as whole levels), frameSize, the uniform hueBoundary, the shared
-// tables (hueSine, rangeWeight, spatialWeight, stretchColumn) and PRECISE.
+// tables (hueSine, spatialWeight, stretchColumn) and PRECISE.
 //
 // Float results are PRECISE and written out operation by operation as the
 // processor computes them: a compiler that fused a multiply and an add would
@@ -185,9 +185,29 @@ ivec3 colourPass(ivec2 p, Effects e)
     return toLevels(c);
 }
 
-// Fixed point throughout, so that every runner finds the same levels: the
-// range weight of a colour difference is the product of its channels' table
-// weights, and the mean is cut to whole levels.
+// The smoothing's range weight of a colour difference whose squared length in
+// levels is d2: 2^15 exp(-0.5 (|q - c| / 255)^2 / 0.1^2), in integers so that
+// every runner finds the same number. The exponent is taken in base two with
+// 24 fraction bits (18612 = 2^24 / (2 * 0.01 * 255^2 * ln 2)); its whole part
+// shifts, its fraction x goes through a polynomial for 2^-x (within two units).
+int rangeWeight(int d2)
+{
+    int t = min(d2, 14436) * 18612;
+    int whole = t >> 24;
+    if (whole >= 16) {
+        return 0;
+    }
+    int x = (t >> 9) & 0x7FFF;
+    int p = 224;
+    p = -1744 + ((p * x + 16384) >> 15);
+    p = 7846 + ((p * x + 16384) >> 15);
+    p = -22710 + ((p * x + 16384) >> 15);
+    p = 32768 + ((p * x + 16384) >> 15);
+    return p >> whole;
+}
+
+// Fixed point throughout, so that every runner finds the same levels; the
+// mean is cut to whole levels.
 ivec3 bilateralPass(ivec2 p)
 {
     ivec3 c = frameLevelsAt(p);
@@ -196,10 +216,8 @@ ivec3 bilateralPass(ivec2 p)
     for (int j = -2; j <= 2; j++) {
         for (int i = -2; i <= 2; i++) {
             ivec3 q = frameLevelsAt(p + ivec2(i, j));
-            ivec3 d = abs(q - c);
-            int w = (rangeWeight(d.r) * rangeWeight(d.g)) >> 15;
-            w = (w * rangeWeight(d.b)) >> 15;
-            w = (w * spatialWeight(abs(j) * 3 + abs(i))) >> 15;
+            ivec3 d = q - c;
+            int w = (rangeWeight(d.r * d.r + d.g * d.g + d.b * d.b) * spatialWeight(abs(j) * 3 + abs(i))) >> 15;
             sum += w * q;
             weights += w;
         }

@@ -12,7 +12,6 @@ uniform sampler2D filterTex;
 uniform ivec4 hueBoundary[91];
 // The tables shared with the processor's maths.
 uniform ivec4 hueSines[113];
-uniform ivec4 rangeWeights[64];
 uniform ivec4 spatialWeights[3];
 uniform isampler2D stretchColumns;
 uniform float Whitening[12];
@@ -50,11 +49,6 @@ float hueSine(int degrees)
 {
     int k = (degrees % 360 + 360) % 360;
     return intBitsToFloat(hueSines[k / 4][k % 4]);
-}
-
-int rangeWeight(int difference)
-{
-    return rangeWeights[difference / 4][difference % 4];
 }
 
 int spatialWeight(int index)
