@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -25,17 +26,9 @@ Colour operator+(Colour a, Colour b)
 {
     return {a.r + b.r, a.g + b.g, a.b + b.b};
 }
-Colour operator-(Colour a, Colour b)
-{
-    return {a.r - b.r, a.g - b.g, a.b - b.b};
-}
 Colour operator*(Colour a, float s)
 {
     return {a.r * s, a.g * s, a.b * s};
-}
-Colour operator*(float s, Colour a)
-{
-    return a * s;
 }
 
 float clamp01(float x)
@@ -46,11 +39,6 @@ float clamp01(float x)
 Colour clamp01(Colour c)
 {
     return {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
-}
-
-Colour mix(Colour a, Colour b, float t)
-{
-    return a * (1.0f - t) + b * t;
 }
 
 Colour unpack(uint32_t word)
@@ -104,20 +92,6 @@ public:
         x = std::clamp(x, 0, width_ - 1);
         y = std::clamp(y, 0, height_ - 1);
         return pixels_[static_cast<size_t>(y) * width_ + x];
-    }
-    Colour sample(float x, float y) const
-    {
-        x = std::clamp(x, 0.0f, static_cast<float>(width_ - 1));
-        y = std::clamp(y, 0.0f, static_cast<float>(height_ - 1));
-        const int x0 = static_cast<int>(std::floor(x));
-        const int y0 = static_cast<int>(std::floor(y));
-        const float fx = x - static_cast<float>(x0);
-        const float fy = y - static_cast<float>(y0);
-        const int x1 = std::min(x0 + 1, width_ - 1);
-        const int y1 = std::min(y0 + 1, height_ - 1);
-        const Colour top = mix(at(x0, y0), at(x1, y0), fx);
-        const Colour bottom = mix(at(x0, y1), at(x1, y1), fx);
-        return mix(top, bottom, fy);
     }
 
 private:
@@ -294,18 +268,43 @@ Levels bilateralPixel(const Picture& frame, int x, int y, const std::array<int32
     return {sum.r / weights, sum.g / weights, sum.b / weights};
 }
 
-Colour sharpenPixel(const Picture& frame, int x, int y, float delta)
+// The bilinear mix of the four pixels around a point given in 1/1024 pixel
+// (clamped to the frame), in levels times 2^20.
+Levels sampleFixed(const Picture& frame, int x, int y)
 {
-    const Colour c = frame.at(x, y);
+    x = std::clamp(x, 0, (frame.width() - 1) * 1024);
+    y = std::clamp(y, 0, (frame.height() - 1) * 1024);
+    const int x0 = x >> 10;
+    const int y0 = y >> 10;
+    const int fx = x & 1023;
+    const int fy = y & 1023;
+    const Levels a = frame.levels(x0, y0);
+    const Levels b = frame.levels(x0 + 1, y0);
+    const Levels c = frame.levels(x0, y0 + 1);
+    const Levels d = frame.levels(x0 + 1, y0 + 1);
+    const auto blend = [fx, fy](int p, int q, int r, int s) {
+        return (p * (1024 - fx) + q * fx) * (1024 - fy) + (r * (1024 - fx) + s * fx) * fy;
+    };
+    return {blend(a.r, b.r, c.r, d.r), blend(a.g, b.g, c.g, d.g), blend(a.b, b.b, c.b, d.b)};
+}
+
+// Fixed point, the offset taken to 1/1024 pixel: 2c - 1/8 of the sum of the
+// eight samples, cut to whole levels (the sum stays below 2^31).
+Levels sharpenPixel(const Picture& frame, int x, int y, float delta)
+{
+    const Levels c = frame.levels(x, y);
     if (x < 3 || y < 3 || x >= frame.width() - 3 || y >= frame.height() - 3) {
         return c;
     }
-    const float fx = static_cast<float>(x);
-    const float fy = static_cast<float>(y);
-    const Colour sum = frame.sample(fx - delta, fy - delta) + frame.sample(fx, fy - delta)
-        + frame.sample(fx + delta, fy - delta) + frame.sample(fx - delta, fy) + frame.sample(fx + delta, fy)
-        + frame.sample(fx - delta, fy + delta) + frame.sample(fx, fy + delta) + frame.sample(fx + delta, fy + delta);
-    return clamp01(2.0f * c - 0.125f * sum);
+    const int d = static_cast<int>(std::floor(delta * 1024.0f + 0.5f));
+    Levels sum;
+    for (const auto& [i, j] : {std::pair {-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}}) {
+        const Levels s = sampleFixed(frame, x * 1024 + i, y * 1024 + j);
+        sum = {sum.r + s.r, sum.g + s.g, sum.b + s.b};
+    }
+    const auto level
+        = [](int centre, int total) { return std::clamp(2 * centre - ((total + 0x7FFFFF) >> 23), 0, 255); };
+    return {level(c.r, sum.r), level(c.g, sum.g), level(c.b, sum.b)};
 }
 
 Levels stretchPixel(const Picture& frame, int x, int y, const std::vector<int32_t>& columns)

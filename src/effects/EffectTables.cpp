@@ -34,10 +34,7 @@ int EffectTables::rangeWeight(int d2)
     // a polynomial for 2^-x. Right shifts of negative numbers round down, as
     // in the shaders.
     const int t = std::min(d2, 14436) * 18612;
-    const int whole = t >> 24;
-    if (whole >= 16) {
-        return 0;
-    }
+    const int whole = t >> 24; // at most 16, where every weight is 0
     const int x = (t >> 9) & 0x7FFF;
     int p = 224;
     p = -1744 + ((p * x + 16384) >> 15);

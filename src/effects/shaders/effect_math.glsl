@@ -193,10 +193,7 @@ ivec3 colourPass(ivec2 p, Effects e)
 int rangeWeight(int d2)
 {
     int t = min(d2, 14436) * 18612;
-    int whole = t >> 24;
-    if (whole >= 16) {
-        return 0;
-    }
+    int whole = t >> 24; // at most 16, where every weight is 0
     int x = (t >> 9) & 0x7FFF;
     int p = 224;
     p = -1744 + ((p * x + 16384) >> 15);
@@ -206,53 +203,69 @@ int rangeWeight(int d2)
     return p >> whole;
 }
 
+// sum / weights for sums below 2^31: a float quotient, off by at most one
+// whichever way the division rounds, then set right in integers (integer
+// division is slow on graphics processors).
+ivec3 divideLevels(ivec3 sum, int weights)
+{
+    ivec3 q = ivec3(vec3(sum) / float(weights));
+    q -= ivec3(greaterThan(q * weights, sum));
+    q += ivec3(lessThanEqual((q + 1) * weights, sum));
+    return q;
+}
+
 // Fixed point throughout, so that every runner finds the same levels; the
 // mean is cut to whole levels.
 ivec3 bilateralPass(ivec2 p)
 {
     ivec3 c = frameLevelsAt(p);
+    int spatial[9];
+    for (int k = 0; k < 9; k++) {
+        spatial[k] = spatialWeight(k);
+    }
     ivec3 sum = ivec3(0);
     int weights = 0;
     for (int j = -2; j <= 2; j++) {
         for (int i = -2; i <= 2; i++) {
             ivec3 q = frameLevelsAt(p + ivec2(i, j));
             ivec3 d = q - c;
-            int w = (rangeWeight(d.r * d.r + d.g * d.g + d.b * d.b) * spatialWeight(abs(j) * 3 + abs(i))) >> 15;
+            int w = (rangeWeight(d.r * d.r + d.g * d.g + d.b * d.b) * spatial[abs(j) * 3 + abs(i)]) >> 15;
             sum += w * q;
             weights += w;
         }
     }
-    return sum / weights;
+    return divideLevels(sum, weights);
 }
 
-vec3 sampleFrame(vec2 at)
+// The bilinear mix of the four pixels around a point given in 1/1024 pixel
+// (clamped to the frame), in levels times 2^20.
+ivec3 sampleFixed(ivec2 at)
 {
     ivec2 size = frameSize();
-    vec2 p = clamp(at, vec2(0.0), vec2(size - 1));
-    ivec2 p0 = ivec2(floor(p));
-    PRECISE vec2 f = p - vec2(p0);
+    ivec2 q = clamp(at, ivec2(0), (size - 1) * 1024);
+    ivec2 p0 = q >> 10;
+    ivec2 f = q & 1023;
     ivec2 p1 = min(p0 + 1, size - 1);
-    // mix written out: implementations differ in how they compute it.
-    PRECISE vec3 top = frameAt(p0) * (1.0 - f.x) + frameAt(ivec2(p1.x, p0.y)) * f.x;
-    PRECISE vec3 bottom = frameAt(ivec2(p0.x, p1.y)) * (1.0 - f.x) + frameAt(p1) * f.x;
-    PRECISE vec3 sampled = top * (1.0 - f.y) + bottom * f.y;
-    return sampled;
+    ivec3 top = frameLevelsAt(p0) * (1024 - f.x) + frameLevelsAt(ivec2(p1.x, p0.y)) * f.x;
+    ivec3 bottom = frameLevelsAt(ivec2(p0.x, p1.y)) * (1024 - f.x) + frameLevelsAt(p1) * f.x;
+    return top * (1024 - f.y) + bottom * f.y;
 }
 
+// Fixed point, the offset taken to 1/1024 pixel: 2c - 1/8 of the sum of the
+// eight samples, cut to whole levels (the sum stays below 2^31).
 ivec3 sharpenPass(ivec2 p, float delta)
 {
     ivec2 size = frameSize();
-    PRECISE vec3 c = frameAt(p);
+    ivec3 c = frameLevelsAt(p);
     if (p.x < 3 || p.y < 3 || p.x >= size.x - 3 || p.y >= size.y - 3) {
-        return frameLevelsAt(p);
+        return c;
     }
-    vec2 at = vec2(p);
-    PRECISE vec3 sum = sampleFrame(at + vec2(-delta, -delta)) + sampleFrame(at + vec2(0.0, -delta))
-        + sampleFrame(at + vec2(delta, -delta)) + sampleFrame(at + vec2(-delta, 0.0))
-        + sampleFrame(at + vec2(delta, 0.0)) + sampleFrame(at + vec2(-delta, delta))
-        + sampleFrame(at + vec2(0.0, delta)) + sampleFrame(at + vec2(delta, delta));
-    PRECISE vec3 sharpened = 2.0 * c - 0.125 * sum;
-    return toLevels(sharpened);
+    int d = int(floor(delta * 1024.0 + 0.5));
+    ivec2 at = p * 1024;
+    ivec3 sum = sampleFixed(at + ivec2(-d, -d)) + sampleFixed(at + ivec2(0, -d)) + sampleFixed(at + ivec2(d, -d))
+        + sampleFixed(at + ivec2(-d, 0)) + sampleFixed(at + ivec2(d, 0)) + sampleFixed(at + ivec2(-d, d))
+        + sampleFixed(at + ivec2(0, d)) + sampleFixed(at + ivec2(d, d));
+    return clamp(2 * c - ((sum + 0x7FFFFF) >> 23), 0, 255);
 }
 
 // Narrows the middle of the frame and widens its sides; the middle column and
