@@ -189,7 +189,7 @@ TEST(EffectStretch, MiddleAndEdgeColumnsStayInPlace)
     EXPECT_LT(out[25] >> 16 & 0xFF, frame[25] >> 16 & 0xFF);
 }
 
-// The fixed-point smoothing and stretch stay within one level of their
+// The fixed-point smoothing, sharpening and stretch stay within one level of their
 // formulas evaluated in double precision (levels cut as when written).
 std::vector<uint32_t> noisyFrame(int w, int h)
 {
@@ -273,6 +273,51 @@ TEST(EffectFixedPoint, SmoothingStaysWithinALevelOfItsFormula)
         p.values[EffectParams::Derma] = sigma;
         std::vector<uint32_t> out = frame;
         EffectReference::run(out, {w, h, nullptr, nullptr, p, {}}, {EffectStep::Bilateral});
+        EXPECT_LE(farthest(out, expected), 1);
+        EXPECT_NE(out, frame);
+    }
+}
+
+TEST(EffectFixedPoint, SharpeningStaysWithinALevelOfItsFormula)
+{
+    const int w = 21;
+    const int h = 15;
+    const std::vector<uint32_t> frame = noisyFrame(w, h);
+    const auto sample = [&](double x, double y, int shift) {
+        x = std::clamp(x, 0.0, w - 1.0);
+        y = std::clamp(y, 0.0, h - 1.0);
+        const int x0 = static_cast<int>(x);
+        const int y0 = static_cast<int>(y);
+        const int x1 = std::min(x0 + 1, w - 1);
+        const int y1 = std::min(y0 + 1, h - 1);
+        const double fx = x - x0;
+        const double fy = y - y0;
+        const auto at = [&](int u, int v) { return channel(frame[static_cast<size_t>(v) * w + u], shift); };
+        return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+    };
+    for (const float delta : {17.0f / 50, 1.0f, 1.3f, -20.0f / 50}) {
+        SCOPED_TRACE(delta);
+        std::vector<int> expected;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool border = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+                for (int c = 0; c < 3; ++c) {
+                    const int shift = 16 - 8 * c;
+                    double sum = 0;
+                    for (int j = -1; j <= 1; ++j) {
+                        for (int i = -1; i <= 1; ++i) {
+                            sum += (i != 0 || j != 0) ? sample(x + i * delta, y + j * delta, shift) : 0.0;
+                        }
+                    }
+                    const double centre = channel(frame[static_cast<size_t>(y) * w + x], shift);
+                    expected.push_back(cutLevel(border ? centre : 2 * centre - 0.125 * sum));
+                }
+            }
+        }
+        EffectParams p;
+        p.values[EffectParams::Sharpening] = delta;
+        std::vector<uint32_t> out = frame;
+        EffectReference::run(out, {w, h, nullptr, nullptr, p, {}}, {EffectStep::Sharpen});
         EXPECT_LE(farthest(out, expected), 1);
         EXPECT_NE(out, frame);
     }
