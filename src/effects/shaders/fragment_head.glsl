@@ -36,7 +36,7 @@ vec3 fetchClamped(sampler2D picture, ivec2 p)
 // gives the same float as there.
 ivec3 frameLevelsAt(ivec2 p)
 {
-    return ivec3(round(fetchClamped(BaseTex, p) * 255.0));
+    return ivec3(fetchClamped(BaseTex, p) * 255.0 + 0.5);
 }
 
 vec3 frameAt(ivec2 p)
