@@ -296,7 +296,9 @@ Levels sharpenPixel(const Picture& frame, int x, int y, float delta)
     if (x < 3 || y < 3 || x >= frame.width() - 3 || y >= frame.height() - 3) {
         return c;
     }
-    const int d = static_cast<int>(std::floor(delta * 1024.0f + 0.5f));
+    // Beyond 8192 pixels every offset sample of a frame up to that size lies
+    // on its edge.
+    const int d = static_cast<int>(std::floor(std::clamp(delta, -8192.0f, 8192.0f) * 1024.0f + 0.5f));
     Levels sum;
     for (const auto& [i, j] : {std::pair {-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}}) {
         const Levels s = sampleFixed(frame, x * 1024 + i, y * 1024 + j);

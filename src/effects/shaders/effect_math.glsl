@@ -260,7 +260,9 @@ ivec3 sharpenPass(ivec2 p, float delta)
     if (p.x < 3 || p.y < 3 || p.x >= size.x - 3 || p.y >= size.y - 3) {
         return c;
     }
-    int d = int(floor(delta * 1024.0 + 0.5));
+    // Beyond 8192 pixels every offset sample of a frame up to that size lies
+    // on its edge.
+    int d = int(floor(clamp(delta, -8192.0, 8192.0) * 1024.0 + 0.5));
     ivec2 at = p * 1024;
     ivec3 sum = sampleFixed(at + ivec2(-d, -d)) + sampleFixed(at + ivec2(0, -d)) + sampleFixed(at + ivec2(d, -d))
         + sampleFixed(at + ivec2(-d, 0)) + sampleFixed(at + ivec2(d, 0)) + sampleFixed(at + ivec2(-d, d))
