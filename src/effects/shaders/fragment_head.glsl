@@ -32,13 +32,13 @@ vec3 fetchClamped(sampler2D picture, ivec2 p)
     return texelFetch(picture, clamp(p, ivec2(0), textureSize(picture, 0) - 1), 0).rgb;
 }
 
-// Whole levels first, then the processor's own division, so that each level
-// gives the same float as there.
 ivec3 frameLevelsAt(ivec2 p)
 {
     return ivec3(fetchClamped(BaseTex, p) * 255.0 + 0.5);
 }
 
+// Whole levels first, then the processor's own division: the texture's own
+// conversion to float is not always the nearest float to level / 255.
 vec3 frameAt(ivec2 p)
 {
     PRECISE vec3 c = vec3(frameLevelsAt(p)) / 255.0;
