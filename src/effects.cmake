@@ -11,6 +11,7 @@ add_library(vantiro_effects OBJECT
   effects/EffectPass.cpp
   effects/EffectReference.cpp
   effects/HueBoundaries.cpp
+  effects/EffectTables.cpp
   effects/ImageScaling.cpp
   effects/CpuEffectRunner.cpp
   effects/ComputeEffectRunner.cpp
@@ -19,3 +20,6 @@ add_library(vantiro_effects OBJECT
 target_include_directories(vantiro_effects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/effects)
 target_link_libraries(vantiro_effects PUBLIC vantiro_gpu vantiro_tracewell TBB::tbb Qt6::Core)
 target_link_libraries(Halvane PRIVATE vantiro_effects)
+# The processor's maths must round as the graphics programs do: no fused
+# multiply-adds.
+set_source_files_properties(effects/EffectReference.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")

@@ -1,5 +1,6 @@
 #include "ComputeEffectRunner.h"
 
+#include "EffectTables.h"
 #include "HueBoundaries.h"
 
 #include <cstdio>
@@ -37,18 +38,20 @@ constexpr GLuint kFrameBinding = 0;
 constexpr GLuint kFilterBinding = 2;
 constexpr GLuint kBackBinding = 3;
 constexpr GLuint kOutBinding = 4;
+constexpr GLuint kTablesBinding = 5;
 constexpr GLuint kGlobalsBinding = 0;
 constexpr GLuint kGroupSize = 16;
 
 } // namespace
 
 struct ComputeEffectRunner::Buffers {
-    Buffers(const ov::gpu::GlFunctions& gl, size_t bytes)
+    Buffers(const ov::gpu::GlFunctions& gl, size_t bytes, size_t tableBytes)
         : frame(gl, bytes)
         , filter(gl, bytes)
         , back(gl, bytes)
         , out(gl, bytes)
         , globals(gl, sizeof(Globals))
+        , tables(gl, tableBytes)
     {
     }
     GlBuffer frame;
@@ -56,6 +59,7 @@ struct ComputeEffectRunner::Buffers {
     GlBuffer back;
     GlBuffer out;
     GlBuffer globals;
+    GlBuffer tables;
     std::vector<uint32_t> rows; // packs frames whose stride is wider than their rows
 };
 
@@ -118,7 +122,8 @@ bool ComputeEffectRunner::setup(int width, int height)
     const auto& gl = context_->gl();
     buffers_.reset();
     gl.GetError();
-    buffers_ = std::make_unique<Buffers>(gl, static_cast<size_t>(width) * height * 4);
+    buffers_ = std::make_unique<Buffers>(gl, static_cast<size_t>(width) * height * 4,
+        (static_cast<size_t>(EffectTables::kColumnOffset) + static_cast<size_t>(width)) * 4);
     if (gl.GetError() != GL_NO_ERROR) {
         buffers_.reset();
         return false;
@@ -207,6 +212,10 @@ EffectRunner::Result ComputeEffectRunner::run(
     buffers_->back.bindStorage(kBackBinding);
     buffers_->out.bindStorage(kOutBinding);
     buffers_->globals.bindUniform(kGlobalsBinding);
+    const std::vector<int32_t> tables
+        = EffectTables::block(width_, params[EffectParams::Derma], params[EffectParams::StretchRate]);
+    buffers_->tables.write(tables.data(), tables.size() * 4);
+    buffers_->tables.bindStorage(kTablesBinding);
 
     const auto groups = [](int size) { return (static_cast<GLuint>(size) + kGroupSize - 1) / kGroupSize; };
     const std::vector<EffectStep> steps = plan(params, kind());

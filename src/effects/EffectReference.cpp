@@ -7,10 +7,12 @@
 
 #include "EffectReference.h"
 
+#include "EffectTables.h"
 #include "HueBoundaries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,17 +26,9 @@ Colour operator+(Colour a, Colour b)
 {
     return {a.r + b.r, a.g + b.g, a.b + b.b};
 }
-Colour operator-(Colour a, Colour b)
-{
-    return {a.r - b.r, a.g - b.g, a.b - b.b};
-}
 Colour operator*(Colour a, float s)
 {
     return {a.r * s, a.g * s, a.b * s};
-}
-Colour operator*(float s, Colour a)
-{
-    return a * s;
 }
 
 float clamp01(float x)
@@ -47,11 +41,6 @@ Colour clamp01(Colour c)
     return {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
 }
 
-Colour mix(Colour a, Colour b, float t)
-{
-    return a * (1.0f - t) + b * t;
-}
-
 Colour unpack(uint32_t word)
 {
     return {static_cast<float>((word >> 16) & 0xFF) / 255.0f, static_cast<float>((word >> 8) & 0xFF) / 255.0f,
@@ -61,6 +50,23 @@ Colour unpack(uint32_t word)
 int toLevel(float x)
 {
     return static_cast<int>(std::floor(clamp01(x) * 255.0f + 0.001f));
+}
+
+struct Levels {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+Levels levelsOf(uint32_t word)
+{
+    return {static_cast<int>((word >> 16) & 0xFF), static_cast<int>((word >> 8) & 0xFF), static_cast<int>(word & 0xFF)};
+}
+
+uint32_t pack(Levels l)
+{
+    return static_cast<uint32_t>(l.b) | static_cast<uint32_t>(l.g) << 8 | static_cast<uint32_t>(l.r) << 16
+        | 0xFF000000u;
 }
 
 uint32_t pack(Colour c)
@@ -79,25 +85,13 @@ public:
     }
     int width() const { return width_; }
     int height() const { return height_; }
-    Colour at(int x, int y) const
+    Colour at(int x, int y) const { return unpack(word(x, y)); }
+    Levels levels(int x, int y) const { return levelsOf(word(x, y)); }
+    uint32_t word(int x, int y) const
     {
         x = std::clamp(x, 0, width_ - 1);
         y = std::clamp(y, 0, height_ - 1);
-        return unpack(pixels_[static_cast<size_t>(y) * width_ + x]);
-    }
-    Colour sample(float x, float y) const
-    {
-        x = std::clamp(x, 0.0f, static_cast<float>(width_ - 1));
-        y = std::clamp(y, 0.0f, static_cast<float>(height_ - 1));
-        const int x0 = static_cast<int>(std::floor(x));
-        const int y0 = static_cast<int>(std::floor(y));
-        const float fx = x - static_cast<float>(x0);
-        const float fy = y - static_cast<float>(y0);
-        const int x1 = std::min(x0 + 1, width_ - 1);
-        const int y1 = std::min(y0 + 1, height_ - 1);
-        const Colour top = mix(at(x0, y0), at(x1, y0), fx);
-        const Colour bottom = mix(at(x0, y1), at(x1, y1), fx);
-        return mix(top, bottom, fy);
+        return pixels_[static_cast<size_t>(y) * width_ + x];
     }
 
 private:
@@ -167,9 +161,8 @@ Colour hueLightnessSaturation(Colour c, float H, float L, float S)
     if (h2 < 0) {
         h2 += 360;
     }
-    const float a = 3.14159265f * static_cast<float>(h2) / 180.0f;
-    const float U = static_cast<float>(s2) * std::sin(a);
-    const float V = static_cast<float>(s2) * std::cos(a);
+    const float U = static_cast<float>(s2) * EffectTables::sine(h2);
+    const float V = static_cast<float>(s2) * EffectTables::sine(h2 + 90);
     const float red = Y + U;
     const float green = Y - (0.3f / 0.59f) * U - (0.11f / 0.59f) * V;
     const float blue = Y + V;
@@ -254,57 +247,77 @@ Colour colourPixel(
     return clamp01(c);
 }
 
-float smoothingKernel(float n, float sigma)
+// Fixed point throughout, as the shaders compute it, so that every runner
+// finds the same levels; the mean is cut to whole levels.
+Levels bilateralPixel(const Picture& frame, int x, int y, const std::array<int32_t, 12>& spatial)
 {
-    return 0.39894f * std::exp(-0.5f * n * n / (sigma * sigma)) / sigma;
-}
-
-Colour bilateralPixel(const Picture& frame, int x, int y, float sigma)
-{
-    const Colour c = frame.at(x, y);
-    float kernel[5];
-    for (int n = 0; n < 5; ++n) {
-        kernel[n] = smoothingKernel(static_cast<float>(n - 2), sigma);
-    }
-    Colour sum;
-    float weights = 0;
+    const Levels c = frame.levels(x, y);
+    Levels sum;
+    int weights = 0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
-            const Colour q = frame.at(x + i, y + j);
-            const Colour dq = q - c;
-            const float w
-                = std::exp(-0.5f * (dq.r * dq.r + dq.g * dq.g + dq.b * dq.b) / 0.01f) * kernel[i + 2] * kernel[j + 2];
-            sum = sum + w * q;
+            const Levels q = frame.levels(x + i, y + j);
+            const Levels d {q.r - c.r, q.g - c.g, q.b - c.b};
+            const int w = (EffectTables::rangeWeight(d.r * d.r + d.g * d.g + d.b * d.b)
+                              * spatial[static_cast<size_t>(std::abs(j) * 3 + std::abs(i))])
+                >> 15;
+            sum = {sum.r + w * q.r, sum.g + w * q.g, sum.b + w * q.b};
             weights += w;
         }
     }
     return {sum.r / weights, sum.g / weights, sum.b / weights};
 }
 
-Colour sharpenPixel(const Picture& frame, int x, int y, float delta)
+// The bilinear mix of the four pixels around a point given in 1/1024 pixel
+// (clamped to the frame), in levels times 2^20.
+Levels sampleFixed(const Picture& frame, int x, int y)
 {
-    const Colour c = frame.at(x, y);
+    x = std::clamp(x, 0, (frame.width() - 1) * 1024);
+    y = std::clamp(y, 0, (frame.height() - 1) * 1024);
+    const int x0 = x >> 10;
+    const int y0 = y >> 10;
+    const int fx = x & 1023;
+    const int fy = y & 1023;
+    const Levels a = frame.levels(x0, y0);
+    const Levels b = frame.levels(x0 + 1, y0);
+    const Levels c = frame.levels(x0, y0 + 1);
+    const Levels d = frame.levels(x0 + 1, y0 + 1);
+    const auto blend = [fx, fy](int p, int q, int r, int s) {
+        return (p * (1024 - fx) + q * fx) * (1024 - fy) + (r * (1024 - fx) + s * fx) * fy;
+    };
+    return {blend(a.r, b.r, c.r, d.r), blend(a.g, b.g, c.g, d.g), blend(a.b, b.b, c.b, d.b)};
+}
+
+// Fixed point, the offset taken to 1/1024 pixel: 2c - 1/8 of the sum of the
+// eight samples, cut to whole levels (the sum stays below 2^31).
+Levels sharpenPixel(const Picture& frame, int x, int y, float delta)
+{
+    const Levels c = frame.levels(x, y);
     if (x < 3 || y < 3 || x >= frame.width() - 3 || y >= frame.height() - 3) {
         return c;
     }
-    const float fx = static_cast<float>(x);
-    const float fy = static_cast<float>(y);
-    const Colour sum = frame.sample(fx - delta, fy - delta) + frame.sample(fx, fy - delta)
-        + frame.sample(fx + delta, fy - delta) + frame.sample(fx - delta, fy) + frame.sample(fx + delta, fy)
-        + frame.sample(fx - delta, fy + delta) + frame.sample(fx, fy + delta) + frame.sample(fx + delta, fy + delta);
-    return clamp01(2.0f * c - 0.125f * sum);
+    // Beyond 8192 pixels every offset sample of a frame up to that size lies
+    // on its edge.
+    const int d = static_cast<int>(std::floor(std::clamp(delta, -8192.0f, 8192.0f) * 1024.0f + 0.5f));
+    Levels sum;
+    for (const auto& [i, j] : {std::pair {-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}}) {
+        const Levels s = sampleFixed(frame, x * 1024 + i, y * 1024 + j);
+        sum = {sum.r + s.r, sum.g + s.g, sum.b + s.b};
+    }
+    const auto level
+        = [](int centre, int total) { return std::clamp(2 * centre - ((total + 0x7FFFFF) >> 23), 0, 255); };
+    return {level(c.r, sum.r), level(c.g, sum.g), level(c.b, sum.b)};
 }
 
-Colour stretchPixel(const Picture& frame, int x, int y, float rate)
+Levels stretchPixel(const Picture& frame, int x, int y, const std::vector<int32_t>& columns)
 {
-    const float W = static_cast<float>(frame.width());
-    const float R = W / 2.0f;
-    const float x0 = static_cast<float>(x) - W / 2.0f;
-    const float r0 = std::abs(x0);
-    float radius = R * std::sin(r0 / R * (3.1415926f / 2.0f));
-    radius = (radius - r0) * rate + r0;
-    const float sx = x0 < 0.0f ? W / 2.0f - radius : W / 2.0f + radius;
-    return frame.sample(sx, static_cast<float>(y));
+    const int at = columns[static_cast<size_t>(x)];
+    const int x0 = at >> 16;
+    const int f = at & 0xFFFF;
+    const Levels a = frame.levels(x0, y);
+    const Levels b = frame.levels(x0 + 1, y);
+    const auto blend = [f](int u, int v) { return (u * (EffectTables::kColumnOne - f) + v * f) >> 16; };
+    return {blend(a.r, b.r), blend(a.g, b.g), blend(a.b, b.b)};
 }
 
 } // namespace
@@ -322,27 +335,28 @@ void EffectReference::runStep(EffectStep step, const uint32_t* source, uint32_t*
     const Picture back(in.background ? in.background : source, in.width, in.height);
     const Picture filter(in.filter ? in.filter : source, in.width, in.height);
     const EffectParams& p = in.params;
+    const bool stretching = step == EffectStep::Stretch && p[EffectParams::StretchRate] > 0;
+    const std::vector<int32_t> columns
+        = stretching ? EffectTables::stretchColumns(in.width, p[EffectParams::StretchRate]) : std::vector<int32_t> {};
+    const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(p[EffectParams::Derma]);
     tbb::parallel_for(tbb::blocked_range<int>(0, in.height), [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y != rows.end(); ++y) {
             uint32_t* out = target + static_cast<size_t>(y) * in.width;
             for (int x = 0; x < in.width; ++x) {
-                Colour c;
                 switch (step) {
                 case EffectStep::Stretch:
-                    c = p[EffectParams::StretchRate] > 0 ? stretchPixel(frame, x, y, p[EffectParams::StretchRate])
-                                                         : frame.at(x, y);
+                    out[x] = stretching ? pack(stretchPixel(frame, x, y, columns)) : (frame.word(x, y) | 0xFF000000u);
                     break;
                 case EffectStep::Colour:
-                    c = colourPixel(frame, back, filter, x, y, in);
+                    out[x] = pack(colourPixel(frame, back, filter, x, y, in));
                     break;
                 case EffectStep::Bilateral:
-                    c = bilateralPixel(frame, x, y, p[EffectParams::Derma]);
+                    out[x] = pack(bilateralPixel(frame, x, y, spatial));
                     break;
                 case EffectStep::Sharpen:
-                    c = sharpenPixel(frame, x, y, p[EffectParams::Sharpening]);
+                    out[x] = pack(sharpenPixel(frame, x, y, p[EffectParams::Sharpening]));
                     break;
                 }
-                out[x] = pack(c);
             }
         }
     });

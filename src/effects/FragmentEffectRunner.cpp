@@ -2,11 +2,13 @@
 
 #include "GlProgram.h"
 #include "GlTexture.h"
+#include "EffectTables.h"
 #include "HueBoundaries.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using ov::gpu::GlContext;
 using ov::gpu::GlProgram;
@@ -17,6 +19,7 @@ namespace {
 constexpr GLuint kFrameUnit = 0;
 constexpr GLuint kBackUnit = 1;
 constexpr GLuint kFilterUnit = 2;
+constexpr GLuint kColumnsUnit = 3;
 
 const char* passResource(EffectStep step)
 {
@@ -40,11 +43,16 @@ struct FragmentEffectRunner::Device {
         : gl(functions)
     {
     }
-    ~Device() { gl.DeleteVertexArrays(1, &vertexArray); }
+    ~Device()
+    {
+        gl.DeleteVertexArrays(1, &vertexArray);
+        gl.DeleteTextures(1, &columns);
+    }
 
     const ov::gpu::GlFunctions& gl;
     std::array<std::unique_ptr<GlProgram>, 4> programs; // by EffectStep
     GLuint vertexArray = 0;
+    GLuint columns = 0; // the stretch's source columns, one integer texel each
     std::unique_ptr<GlTexture> source;
     std::unique_ptr<GlTexture> background;
     std::unique_ptr<GlTexture> filter;
@@ -97,11 +105,14 @@ bool FragmentEffectRunner::startDevice()
         gl.Uniform1i(program->uniform("BaseTex"), kFrameUnit);
         gl.Uniform1i(program->uniform("blendTex1"), kBackUnit);
         gl.Uniform1i(program->uniform("filterTex"), kFilterUnit);
+        gl.Uniform1i(program->uniform("stretchColumns"), kColumnsUnit);
         gl.Uniform4iv(program->uniform("hueBoundary"), 91, HueBoundaries::packed().data());
+        gl.Uniform4iv(program->uniform("hueSines"), EffectTables::kSineCount / 4, EffectTables::sineBits().data());
         device_->programs[static_cast<size_t>(step)] = std::move(program);
     }
     gl.UseProgram(0);
     gl.GenVertexArrays(1, &device_->vertexArray);
+    gl.GenTextures(1, &device_->columns);
     return true;
 }
 
@@ -123,6 +134,15 @@ bool FragmentEffectRunner::makeTextures()
     const bool complete = d.source->complete() && d.background->complete() && d.filter->complete()
         && d.targets[0]->complete() && d.targets[1]->complete();
     if (!complete) {
+        return false;
+    }
+    d.gl.ActiveTexture(GL_TEXTURE0 + kColumnsUnit);
+    d.gl.BindTexture(GL_TEXTURE_2D, d.columns);
+    d.gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    d.gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    d.gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R32I, width_, 1, 0, GL_RED_INTEGER, GL_INT, nullptr);
+    d.gl.ActiveTexture(GL_TEXTURE0);
+    if (d.gl.GetError() != GL_NO_ERROR) {
         return false;
     }
     d.background->upload(reinterpret_cast<const uint8_t*>(background_.data()), width_ * 4);
@@ -230,6 +250,15 @@ void FragmentEffectRunner::render(const EffectFrame& frame, const EffectParams& 
         switch (step) {
         case EffectStep::Stretch:
             gl.Uniform1f(program.uniform("sigma"), params[EffectParams::StretchRate]);
+            if (params[EffectParams::StretchRate] > 0) {
+                const std::vector<int32_t> columns
+                    = EffectTables::stretchColumns(width_, params[EffectParams::StretchRate]);
+                gl.ActiveTexture(GL_TEXTURE0 + kColumnsUnit);
+                gl.BindTexture(GL_TEXTURE_2D, d.columns);
+                gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, 1, GL_RED_INTEGER, GL_INT, columns.data());
+                gl.ActiveTexture(GL_TEXTURE0);
+            }
             break;
         case EffectStep::Colour: {
             gl.Uniform1fv(program.uniform("Whitening"), 12, params.values.data());
@@ -240,9 +269,12 @@ void FragmentEffectRunner::render(const EffectFrame& frame, const EffectParams& 
                 program.uniform("colorKey"), keys.colorKey[0], keys.colorKey[1], keys.colorKey[2], keys.colorKey[3]);
             break;
         }
-        case EffectStep::Bilateral:
+        case EffectStep::Bilateral: {
             gl.Uniform1f(program.uniform("sigma"), params[EffectParams::Derma]);
+            const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(params[EffectParams::Derma]);
+            gl.Uniform4iv(program.uniform("spatialWeights"), 3, spatial.data());
             break;
+        }
         case EffectStep::Sharpen:
             gl.Uniform1f(program.uniform("sigma"), params[EffectParams::Sharpening]);
             break;

@@ -1,6 +1,5 @@
-uint packPixel(vec3 c)
+uint packPixel(ivec3 l)
 {
-    ivec3 l = toLevels(c);
     return uint(l.b) | (uint(l.g) << 8) | (uint(l.r) << 16) | 0xFF000000u;
 }
 
@@ -10,13 +9,13 @@ void main()
     if (p.x >= int(out_width) || p.y >= int(out_height)) {
         return;
     }
-    vec3 c;
+    ivec3 c;
     if (isBulr != 0u) {
-        c = bilateralPass(p, Derma);
+        c = bilateralPass(p);
     } else if (isSharpening != 0u) {
         c = sharpenPass(p, Sharpening);
     } else if (isStretchRate != 0u) {
-        c = StretchRate > 0.0 ? stretchPass(p, StretchRate) : frameAt(p);
+        c = StretchRate > 0.0 ? stretchPass(p) : frameLevelsAt(p);
     } else {
         Effects e = Effects(hue, lightness, Saturation, Cyan, Magenta, Yellow, Similarity, Blend, ReduceFlow,
                             BroderSmooth, contrast, IsBack != 0u, IsMat != 0u, IsFilter != 0u,

@@ -1,7 +1,13 @@
 // Effect maths shared by the compute and the fragment passes. The including
 // text defines frameAt, backAt and filterAt (pixel fetches clamped to the
-// picture's edge, colours red, green, blue in 0-1), frameSize and the
-// uniform hueBoundary.
+// picture's edge, colours red, green, blue in 0-1), frameLevelsAt (the same
+// fetch as whole levels), frameSize, the uniform hueBoundary, the shared
+// tables (hueSine, spatialWeight, stretchColumn) and PRECISE.
+//
+// Float results are PRECISE and written out operation by operation as the
+// processor computes them: a compiler that fused a multiply and an add would
+// round otherwise, and a level that comes out one apart in an early pass
+// grows in the passes after it.
 
 struct Effects {
     float hue;
@@ -25,7 +31,8 @@ struct Effects {
 // level so that float noise never turns a whole level into the one below.
 ivec3 toLevels(vec3 c)
 {
-    return ivec3(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.001));
+    PRECISE vec3 scaled = clamp(c, 0.0, 1.0) * 255.0 + 0.001;
+    return ivec3(floor(scaled));
 }
 
 int isqrt(int n)
@@ -80,7 +87,7 @@ vec3 hueLightnessSaturation(vec3 c, float H, float L, float S)
     if (s > 0) {
         h = u100 >= 0 ? hueDegreesUpper(u100, v100) : 360 - hueDegreesUpper(-u100, v100);
     }
-    float Y = float(y100) / 100.0;
+    PRECISE float Y = float(y100) / 100.0;
     if (y100 > 12800) {
         Y = Y + (255.0 - Y) * L * 0.5;
     } else {
@@ -95,15 +102,16 @@ vec3 hueLightnessSaturation(vec3 c, float H, float L, float S)
     if (h2 < 0) {
         h2 += 360;
     }
-    float a = 3.14159265 * float(h2) / 180.0;
-    float U = float(s2) * sin(a);
-    float V = float(s2) * cos(a);
-    vec3 rgb = vec3(Y + U, Y - (0.3 / 0.59) * U - (0.11 / 0.59) * V, Y + V);
-    return clamp(rgb, 0.0, 255.0) / 255.0;
+    PRECISE float U = float(s2) * hueSine(h2);
+    PRECISE float V = float(s2) * hueSine(h2 + 90);
+    PRECISE vec3 rgb = vec3(Y + U, Y - (0.3 / 0.59) * U - (0.11 / 0.59) * V, Y + V);
+    PRECISE vec3 result = clamp(rgb, 0.0, 255.0) / 255.0;
+    return result;
 }
 
-float filterChannel(float x, float f)
+float filterChannel(float level, float f)
 {
+    PRECISE float x = level;
     if (x <= 0.5) {
         x = x + 0.3 * (2.0 * x - 1.0) * (x - x * x);
     } else {
@@ -119,20 +127,24 @@ float filterChannel(float x, float f)
 
 float keyDistance(vec3 q, vec2 key)
 {
-    float cb = -0.100644 * q.r - 0.338572 * q.g + 0.439216 * q.b + 0.501961;
-    float cr = 0.439216 * q.r - 0.398942 * q.g - 0.040274 * q.b + 0.501961;
-    return length(vec2(cb, cr) - key);
+    PRECISE float cb = -0.100644 * q.r - 0.338572 * q.g + 0.439216 * q.b + 0.501961;
+    PRECISE float cr = 0.439216 * q.r - 0.398942 * q.g - 0.040274 * q.b + 0.501961;
+    PRECISE float dcb = cb - key.x;
+    PRECISE float dcr = cr - key.y;
+    PRECISE float distance = sqrt(dcb * dcb + dcr * dcr);
+    return distance;
 }
 
 float power15(float x)
 {
-    return x * sqrt(x);
+    PRECISE float y = x * sqrt(x);
+    return y;
 }
 
 vec3 colourKey(ivec2 p, vec3 c, Effects e)
 {
-    vec3 back = backAt(p);
-    float d = keyDistance(c, e.chromaKey);
+    PRECISE vec3 back = backAt(p);
+    PRECISE float d = keyDistance(c, e.chromaKey);
     for (int j = -1; j <= 1; j++) {
         for (int i = -1; i <= 1; i++) {
             if (i != 0 || j != 0) {
@@ -141,18 +153,19 @@ vec3 colourKey(ivec2 p, vec3 c, Effects e)
         }
     }
     d /= 9.0;
-    float base = d - e.similarity;
-    float full = power15(clamp(base / e.broderSmooth, 0.0, 1.0));
-    float spill = power15(clamp(base / e.reduceFlow, 0.0, 1.0));
-    float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-    c = vec3(clamp(grey, 0.0, 1.0)) * (1.0 - spill) + c * spill;
-    float alpha = full * (1.0 - e.blend);
-    return back * (1.0 - alpha) + c * alpha;
+    PRECISE float base = d - e.similarity;
+    PRECISE float full = power15(clamp(base / e.broderSmooth, 0.0, 1.0));
+    PRECISE float spill = power15(clamp(base / e.reduceFlow, 0.0, 1.0));
+    PRECISE float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    PRECISE vec3 spilled = vec3(clamp(grey, 0.0, 1.0)) * (1.0 - spill) + c * spill;
+    PRECISE float alpha = full * (1.0 - e.blend);
+    PRECISE vec3 keyed = back * (1.0 - alpha) + spilled * alpha;
+    return keyed;
 }
 
-vec3 colourPass(ivec2 p, Effects e)
+ivec3 colourPass(ivec2 p, Effects e)
 {
-    vec3 c = frameAt(p);
+    PRECISE vec3 c = frameAt(p);
     if (e.hue != 0.0 || e.lightness != 0.0 || e.saturation != 0.0) {
         c = hueLightnessSaturation(c, e.hue, e.lightness, e.saturation);
     }
@@ -169,72 +182,103 @@ vec3 colourPass(ivec2 p, Effects e)
     if (e.isBack && e.isMat && (e.similarity > 0.0 || e.blend > 0.0)) {
         c = colourKey(p, c, e);
     }
-    return clamp(c, 0.0, 1.0);
+    return toLevels(c);
 }
 
-float smoothingKernel(float n, float sigma)
+// The smoothing's range weight of a colour difference whose squared length in
+// levels is d2: 2^15 exp(-0.5 (|q - c| / 255)^2 / 0.1^2), in integers so that
+// every runner finds the same number. The exponent is taken in base two with
+// 24 fraction bits (18612 = 2^24 / (2 * 0.01 * 255^2 * ln 2)); its whole part
+// shifts, its fraction x goes through a polynomial for 2^-x (within two units).
+int rangeWeight(int d2)
 {
-    return 0.39894 * exp(-0.5 * n * n / (sigma * sigma)) / sigma;
+    int t = min(d2, 14436) * 18612;
+    int whole = t >> 24; // at most 16, where every weight is 0
+    int x = (t >> 9) & 0x7FFF;
+    int p = 224;
+    p = -1744 + ((p * x + 16384) >> 15);
+    p = 7846 + ((p * x + 16384) >> 15);
+    p = -22710 + ((p * x + 16384) >> 15);
+    p = 32768 + ((p * x + 16384) >> 15);
+    return p >> whole;
 }
 
-vec3 bilateralPass(ivec2 p, float sigma)
+// sum / weights for sums below 2^31: a float quotient, off by at most one
+// whichever way the division rounds, then set right in integers (integer
+// division is slow on graphics processors).
+ivec3 divideLevels(ivec3 sum, int weights)
 {
-    vec3 c = frameAt(p);
-    float kernel[5];
-    for (int n = 0; n < 5; n++) {
-        kernel[n] = smoothingKernel(float(n - 2), sigma);
+    ivec3 q = ivec3(vec3(sum) / float(weights));
+    q -= ivec3(greaterThan(q * weights, sum));
+    q += ivec3(lessThanEqual((q + 1) * weights, sum));
+    return q;
+}
+
+// Fixed point throughout, so that every runner finds the same levels; the
+// mean is cut to whole levels.
+ivec3 bilateralPass(ivec2 p)
+{
+    ivec3 c = frameLevelsAt(p);
+    int spatial[9];
+    for (int k = 0; k < 9; k++) {
+        spatial[k] = spatialWeight(k);
     }
-    vec3 sum = vec3(0.0);
-    float weights = 0.0;
+    ivec3 sum = ivec3(0);
+    int weights = 0;
     for (int j = -2; j <= 2; j++) {
         for (int i = -2; i <= 2; i++) {
-            vec3 q = frameAt(p + ivec2(i, j));
-            vec3 dq = q - c;
-            float w = exp(-0.5 * dot(dq, dq) / 0.01) * kernel[i + 2] * kernel[j + 2];
+            ivec3 q = frameLevelsAt(p + ivec2(i, j));
+            ivec3 d = q - c;
+            int w = (rangeWeight(d.r * d.r + d.g * d.g + d.b * d.b) * spatial[abs(j) * 3 + abs(i)]) >> 15;
             sum += w * q;
             weights += w;
         }
     }
-    return sum / weights;
+    return divideLevels(sum, weights);
 }
 
-vec3 sampleFrame(vec2 at)
+// The bilinear mix of the four pixels around a point given in 1/1024 pixel
+// (clamped to the frame), in levels times 2^20.
+ivec3 sampleFixed(ivec2 at)
 {
     ivec2 size = frameSize();
-    vec2 p = clamp(at, vec2(0.0), vec2(size - 1));
-    ivec2 p0 = ivec2(floor(p));
-    vec2 f = p - vec2(p0);
+    ivec2 q = clamp(at, ivec2(0), (size - 1) * 1024);
+    ivec2 p0 = q >> 10;
+    ivec2 f = q & 1023;
     ivec2 p1 = min(p0 + 1, size - 1);
-    vec3 top = mix(frameAt(p0), frameAt(ivec2(p1.x, p0.y)), f.x);
-    vec3 bottom = mix(frameAt(ivec2(p0.x, p1.y)), frameAt(p1), f.x);
-    return mix(top, bottom, f.y);
+    ivec3 top = frameLevelsAt(p0) * (1024 - f.x) + frameLevelsAt(ivec2(p1.x, p0.y)) * f.x;
+    ivec3 bottom = frameLevelsAt(ivec2(p0.x, p1.y)) * (1024 - f.x) + frameLevelsAt(p1) * f.x;
+    return top * (1024 - f.y) + bottom * f.y;
 }
 
-vec3 sharpenPass(ivec2 p, float delta)
+// Fixed point, the offset taken to 1/1024 pixel: 2c - 1/8 of the sum of the
+// eight samples, cut to whole levels (the sum stays below 2^31).
+ivec3 sharpenPass(ivec2 p, float delta)
 {
     ivec2 size = frameSize();
-    vec3 c = frameAt(p);
+    ivec3 c = frameLevelsAt(p);
     if (p.x < 3 || p.y < 3 || p.x >= size.x - 3 || p.y >= size.y - 3) {
         return c;
     }
-    vec2 at = vec2(p);
-    vec3 sum = sampleFrame(at + vec2(-delta, -delta)) + sampleFrame(at + vec2(0.0, -delta))
-        + sampleFrame(at + vec2(delta, -delta)) + sampleFrame(at + vec2(-delta, 0.0))
-        + sampleFrame(at + vec2(delta, 0.0)) + sampleFrame(at + vec2(-delta, delta))
-        + sampleFrame(at + vec2(0.0, delta)) + sampleFrame(at + vec2(delta, delta));
-    return clamp(2.0 * c - 0.125 * sum, 0.0, 1.0);
+    // Beyond 8192 pixels every offset sample of a frame up to that size lies
+    // on its edge.
+    int d = int(floor(clamp(delta, -8192.0, 8192.0) * 1024.0 + 0.5));
+    ivec2 at = p * 1024;
+    ivec3 sum = sampleFixed(at + ivec2(-d, -d)) + sampleFixed(at + ivec2(0, -d)) + sampleFixed(at + ivec2(d, -d))
+        + sampleFixed(at + ivec2(-d, 0)) + sampleFixed(at + ivec2(d, 0)) + sampleFixed(at + ivec2(-d, d))
+        + sampleFixed(at + ivec2(0, d)) + sampleFixed(at + ivec2(d, d));
+    return clamp(2 * c - ((sum + 0x7FFFFF) >> 23), 0, 255);
 }
 
 // Narrows the middle of the frame and widens its sides; the middle column and
-// the edge columns stay in place.
-vec3 stretchPass(ivec2 p, float rate)
+// the edge columns stay in place. The source columns come from the shared
+// table, the blend of the two pixels around one is in fixed point.
+ivec3 stretchPass(ivec2 p)
 {
-    float W = float(frameSize().x);
-    float R = W / 2.0;
-    float x0 = float(p.x) - W / 2.0;
-    float r0 = abs(x0);
-    float radius = R * sin(r0 / R * (3.1415926 / 2.0));
-    radius = (radius - r0) * rate + r0;
-    float sx = x0 < 0.0 ? W / 2.0 - radius : W / 2.0 + radius;
-    return sampleFrame(vec2(sx, float(p.y)));
+    int at = stretchColumn(p.x);
+    int x0 = at >> 16;
+    int f = at & 0xFFFF;
+    ivec3 a = frameLevelsAt(ivec2(x0, p.y));
+    ivec3 b = frameLevelsAt(ivec2(x0 + 1, p.y));
+    return (a * (65536 - f) + b * f) >> 16;
 }

@@ -1,4 +1,4 @@
-vec3 passColour(ivec2 p)
+ivec3 passLevels(ivec2 p)
 {
     return sharpenPass(p, sigma);
 }

@@ -1,4 +1,4 @@
-vec3 passColour(ivec2 p)
+ivec3 passLevels(ivec2 p)
 {
-    return sigma > 0.0 ? stretchPass(p, sigma) : frameAt(p);
+    return sigma > 0.0 ? stretchPass(p) : frameLevelsAt(p);
 }

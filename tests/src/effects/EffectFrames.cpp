@@ -85,13 +85,4 @@ int maxChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint3
     return worst;
 }
 
-int pixelsApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance)
-{
-    int count = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        count += maxChannelDifference({a[i]}, {b[i]}) > tolerance;
-    }
-    return count;
-}
-
 } // namespace effect_frames

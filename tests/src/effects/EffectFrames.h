@@ -19,7 +19,5 @@ std::vector<uint32_t> backdrop(int width, int height, int phase);
 
 // Largest difference of a colour channel between two pictures.
 int maxChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
-// Pixels with a channel more than `tolerance` apart.
-int pixelsApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance);
 
 } // namespace effect_frames

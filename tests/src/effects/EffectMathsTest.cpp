@@ -1,10 +1,12 @@
 #include "EffectReference.h"
 #include "EffectRunner.h"
+#include "EffectTables.h"
 #include "ImageScaling.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -185,6 +187,175 @@ TEST(EffectStretch, MiddleAndEdgeColumnsStayInPlace)
     }
     // Between the middle and the left edge the frame is taken from further out.
     EXPECT_LT(out[25] >> 16 & 0xFF, frame[25] >> 16 & 0xFF);
+}
+
+// The fixed-point smoothing, sharpening and stretch stay within one level of their
+// formulas evaluated in double precision (levels cut as when written).
+std::vector<uint32_t> noisyFrame(int w, int h)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const auto level = [&](int base) { return std::clamp(base + noise(random), 0, 255); };
+            frame[static_cast<size_t>(y) * w + x] = rgb(level(x * 9), level(y * 13), level(128 + (x > 10 ? 90 : -90)));
+        }
+    }
+    return frame;
+}
+
+double channel(uint32_t p, int shift)
+{
+    return static_cast<double>((p >> shift) & 0xFF) / 255.0;
+}
+
+int cutLevel(double x)
+{
+    return static_cast<int>(std::floor(std::clamp(x, 0.0, 1.0) * 255.0 + 1e-9));
+}
+
+int farthest(const std::vector<uint32_t>& a, const std::vector<int>& expected)
+{
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int c = 0; c < 3; ++c) {
+            worst = std::max(worst, std::abs(static_cast<int>((a[i] >> (16 - 8 * c)) & 0xFF) - expected[i * 3 + c]));
+        }
+    }
+    return worst;
+}
+
+TEST(EffectFixedPoint, RangeWeightFollowsTheExponential)
+{
+    for (int d2 = 0; d2 <= 3 * 255 * 255; ++d2) {
+        const double exact = EffectTables::kWeightOne * std::exp(-0.5 * d2 / (255.0 * 255.0) / 0.01);
+        ASSERT_LE(std::abs(EffectTables::rangeWeight(d2) - exact), 2.0) << d2;
+    }
+}
+
+TEST(EffectFixedPoint, SmoothingStaysWithinALevelOfItsFormula)
+{
+    const int w = 23;
+    const int h = 17;
+    const std::vector<uint32_t> frame = noisyFrame(w, h);
+    for (const float sigma : {0.4f, 80.0f / 75 * 2, -40.0f / 75 * 2, 9.0f}) {
+        SCOPED_TRACE(sigma);
+        const auto k = [sigma](int n) { return 0.39894 * std::exp(-0.5 * n * n / (sigma * sigma)) / sigma; };
+        const auto at = [&](int x, int y) {
+            return frame[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+        };
+        std::vector<int> expected;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                double sum[3] = {};
+                double weights = 0;
+                for (int j = -2; j <= 2; ++j) {
+                    for (int i = -2; i <= 2; ++i) {
+                        double d2 = 0;
+                        for (int c = 0; c < 3; ++c) {
+                            const double d = channel(at(x + i, y + j), 16 - 8 * c) - channel(at(x, y), 16 - 8 * c);
+                            d2 += d * d;
+                        }
+                        const double weight = std::exp(-0.5 * d2 / 0.01) * k(i) * k(j);
+                        for (int c = 0; c < 3; ++c) {
+                            sum[c] += weight * channel(at(x + i, y + j), 16 - 8 * c);
+                        }
+                        weights += weight;
+                    }
+                }
+                for (int c = 0; c < 3; ++c) {
+                    expected.push_back(cutLevel(sum[c] / weights));
+                }
+            }
+        }
+        EffectParams p;
+        p.values[EffectParams::Derma] = sigma;
+        std::vector<uint32_t> out = frame;
+        EffectReference::run(out, {w, h, nullptr, nullptr, p, {}}, {EffectStep::Bilateral});
+        EXPECT_LE(farthest(out, expected), 1);
+        EXPECT_NE(out, frame);
+    }
+}
+
+TEST(EffectFixedPoint, SharpeningStaysWithinALevelOfItsFormula)
+{
+    const int w = 21;
+    const int h = 15;
+    const std::vector<uint32_t> frame = noisyFrame(w, h);
+    const auto sample = [&](double x, double y, int shift) {
+        x = std::clamp(x, 0.0, w - 1.0);
+        y = std::clamp(y, 0.0, h - 1.0);
+        const int x0 = static_cast<int>(x);
+        const int y0 = static_cast<int>(y);
+        const int x1 = std::min(x0 + 1, w - 1);
+        const int y1 = std::min(y0 + 1, h - 1);
+        const double fx = x - x0;
+        const double fy = y - y0;
+        const auto at = [&](int u, int v) { return channel(frame[static_cast<size_t>(v) * w + u], shift); };
+        return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+    };
+    for (const float delta : {17.0f / 50, 1.0f, 1.3f, -20.0f / 50}) {
+        SCOPED_TRACE(delta);
+        std::vector<int> expected;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool border = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+                for (int c = 0; c < 3; ++c) {
+                    const int shift = 16 - 8 * c;
+                    double sum = 0;
+                    for (int j = -1; j <= 1; ++j) {
+                        for (int i = -1; i <= 1; ++i) {
+                            sum += (i != 0 || j != 0) ? sample(x + i * delta, y + j * delta, shift) : 0.0;
+                        }
+                    }
+                    const double centre = channel(frame[static_cast<size_t>(y) * w + x], shift);
+                    expected.push_back(cutLevel(border ? centre : 2 * centre - 0.125 * sum));
+                }
+            }
+        }
+        EffectParams p;
+        p.values[EffectParams::Sharpening] = delta;
+        std::vector<uint32_t> out = frame;
+        EffectReference::run(out, {w, h, nullptr, nullptr, p, {}}, {EffectStep::Sharpen});
+        EXPECT_LE(farthest(out, expected), 1);
+        EXPECT_NE(out, frame);
+    }
+}
+
+TEST(EffectFixedPoint, StretchStaysWithinALevelOfItsFormula)
+{
+    for (const int w : {64, 97}) {
+        const int h = 3;
+        const std::vector<uint32_t> frame = noisyFrame(w, h);
+        for (const float rate : {0.25f, 0.4f, 1.0f}) {
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(rate));
+            std::vector<int> expected;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const double W = w;
+                    const double R = W / 2;
+                    const double x0 = x - W / 2;
+                    const double r0 = std::abs(x0);
+                    const double radius = (R * std::sin(r0 / R * (3.1415926 / 2)) - r0) * rate + r0;
+                    const double source = std::clamp(x0 < 0 ? W / 2 - radius : W / 2 + radius, 0.0, W - 1);
+                    const int left = static_cast<int>(source);
+                    const int right = std::min(left + 1, w - 1);
+                    const double f = source - left;
+                    for (int c = 0; c < 3; ++c) {
+                        const int shift = 16 - 8 * c;
+                        expected.push_back(cutLevel(channel(frame[static_cast<size_t>(y) * w + left], shift) * (1 - f)
+                            + channel(frame[static_cast<size_t>(y) * w + right], shift) * f));
+                    }
+                }
+            }
+            EffectParams p;
+            p.values[EffectParams::StretchRate] = rate;
+            std::vector<uint32_t> out = frame;
+            EffectReference::run(out, {w, h, nullptr, nullptr, p, {}}, {EffectStep::Stretch});
+            EXPECT_LE(farthest(out, expected), 1);
+        }
+    }
 }
 
 struct PlanCase {

@@ -150,11 +150,9 @@ protected:
 
 // Each graphics runner computes what the processor computes, on frames whose
 // sizes are no multiple of the work-group size and whose rows are padded:
-// every pass of its chain, fed the frame the runner's previous pass gave, is
-// at most one level away in any channel, and so is the whole chain for every
-// effect alone. Where several working passes follow each other a one-level
-// difference can grow in a later pass (whole hue degrees, the sharpening's
-// gain of two), so such chains must match on all but a few pixels.
+// every pass of its chain, fed the frame the runner's previous pass gave, and
+// the whole chain, for every effect alone and all together, are at most one
+// level away in any channel of any pixel.
 TEST_P(EffectRunnerMatchesReference, OnEveryEffect)
 {
     const EffectRunnerKind kind = GetParam();
@@ -180,25 +178,18 @@ TEST_P(EffectRunnerMatchesReference, OnEveryEffect)
                 const std::vector<EffectStep> steps = EffectRunner::plan(params, kind);
 
                 std::vector<uint32_t> previous = input;
-                int workingPasses = 0;
                 for (size_t n = 1; n <= steps.size(); ++n) {
                     const std::vector<uint32_t> actual
                         = runPadded(*runner, input, w, h, prefixOf(params, steps, n), keys);
                     std::vector<uint32_t> expected = previous;
                     EffectReference::run(expected, inputs, {steps[n - 1]});
                     EXPECT_LE(maxChannelDifference(actual, expected), 1) << "pass " << n;
-                    workingPasses += actual != previous;
                     previous = actual;
                 }
 
                 std::vector<uint32_t> expected = input;
                 EffectReference::run(expected, inputs, steps);
-                const int apart = pixelsApart(previous, expected, 1);
-                if (workingPasses > 1) {
-                    EXPECT_LE(apart * 1000, w * h) << "more than one pixel in a thousand";
-                } else {
-                    EXPECT_EQ(apart, 0) << "whole chain";
-                }
+                EXPECT_LE(maxChannelDifference(previous, expected), 1) << "whole chain";
             }
         }
     }
