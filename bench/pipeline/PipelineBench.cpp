@@ -30,7 +30,7 @@ public:
         copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return S_OK;
     }
-    // Time spent copying the whole output buffer into the area.
+    // Time spent copying each record into the area.
     double copySeconds = 0;
     HRESULT GetRequestedSize(std::int32_t* w, std::int32_t* h) override
     {
@@ -92,7 +92,7 @@ void workerPerFrame(benchmark::State& state)
     state.counters["worker_ms"] = workerSeconds / n * 1e3;
     state.counters["copy_ms"] = copySeconds / n * 1e3;
     state.counters["worker_per_copy"] = workerSeconds / copySeconds;
-    // The share of the fixed 8,294,448-byte write into the area.
+    // The share of the record's write into the area.
     state.counters["area_write_ms"] = link->copySeconds / n * 1e3;
 }
 

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -169,6 +172,81 @@ __attribute__((target_clones("avx2", "default"))) void scaleRows(const ScaleJob&
     }
 }
 
+#if defined(__x86_64__)
+// The near and far neighbours of four destination pixels, 8 bytes each.
+__attribute__((target("avx2"))) inline __m256i neighbourPairs(const std::uint8_t* row, const Tap* c)
+{
+    const __m128i low
+        = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[0].near) * 4)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[1].near) * 4)));
+    const __m128i high
+        = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[2].near) * 4)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[3].near) * 4)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Four destination pixels at a time in 256-bit registers, with exactly the
+// arithmetic of the one-pixel loop: each pixel's two neighbours in a row are
+// adjacent in memory, so one 64-bit load brings both; a byte shuffle then
+// puts the near pixels in one half of each 128-bit lane and the far pixels in
+// the other, and every 16-bit lane weighs one byte.
+__attribute__((target("avx2"))) void scaleRowsWide(const ScaleJob& job)
+{
+    const Tap* const columns = job.columns;
+    const int dw = job.dst.width;
+    // Per destination pixel, its near weight and its far weight repeated in
+    // four 16-bit lanes; grown once per thread.
+    thread_local std::vector<std::uint64_t> nearTable, farTable;
+    if (nearTable.size() < std::size_t(dw)) {
+        nearTable.resize(std::max<std::size_t>(dw, FrameOps::kMaxScalerWidth));
+        farTable.resize(nearTable.size());
+    }
+    std::uint64_t* const nearWeights = nearTable.data();
+    std::uint64_t* const farWeights = farTable.data();
+    for (int x = job.firstInside; x < job.endInside; ++x) {
+        nearWeights[x] = (256u - columns[x].weight) * 0x0001000100010001ull;
+        farWeights[x] = columns[x].weight * 0x0001000100010001ull;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i nearFirst
+        = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15, 0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7,
+            12, 13, 14, 15);
+    for (int y = 0; y < job.dst.height; ++y) {
+        const Tap r = tapFor(y, job.yr, job.ey, job.src.height);
+        const std::uint8_t* row0 = job.src.row(r.near);
+        const std::uint8_t* row1 = job.src.row(r.far);
+        std::uint8_t* out = job.dst.row(y);
+        int x = 0;
+        if (!r.nearOutside && !r.farOutside) {
+            for (; x < job.firstInside; ++x)
+                store(out, x, samplePixel(row0, row1, r, columns[x]));
+            const __m256i rowNear = _mm256_set1_epi16(static_cast<short>(256 - r.weight));
+            const __m256i rowFar = _mm256_set1_epi16(static_cast<short>(r.weight));
+            for (; x + 4 <= job.endInside; x += 4) {
+                const __m256i wNear = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nearWeights + x));
+                const __m256i wFar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(farWeights + x));
+                const __m256i t = _mm256_shuffle_epi8(neighbourPairs(row0, columns + x), nearFirst);
+                const __m256i b = _mm256_shuffle_epi8(neighbourPairs(row1, columns + x), nearFirst);
+                const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wNear),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wFar)),
+                    8);
+                const __m256i bottom
+                    = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wNear),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wFar)),
+                        8);
+                const __m256i mixed = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(top, rowNear), _mm256_mullo_epi16(bottom, rowFar)), 8);
+                // Lane 0 holds pixels 0 and 1, lane 1 pixels 2 and 3.
+                const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mixed, mixed), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), _mm256_castsi256_si128(packed));
+            }
+        }
+        for (; x < dw; ++x)
+            store(out, x, samplePixel(row0, row1, r, columns[x]));
+    }
+}
+#endif
+
 } // namespace
 
 void FrameOps::scale(const PictureView& src, const PictureView& dst)
@@ -195,7 +273,15 @@ void FrameOps::scale(const PictureView& src, const PictureView& dst)
         if (inside)
             endInside = x + 1;
     }
-    scaleRows(ScaleJob {src, dst, yr, ey, columns, firstInside, endInside});
+    const ScaleJob job {src, dst, yr, ey, columns, firstInside, endInside};
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        scaleRowsWide(job);
+        return;
+    }
+#endif
+    scaleRows(job);
 }
 
 void FrameOps::fillOpaqueBlack(const PictureView& dst)
@@ -244,37 +330,45 @@ void FrameOps::centredColumnPaste(const PictureView& src, const PictureView& dst
         std::memcpy(dst.row(y) + std::size_t(start) * 4, src.row(y), bytes);
 }
 
+void FrameOps::letterboxInto(const PictureView& source, const PictureView& target)
+{
+    if (source.isNull() || target.isNull())
+        return;
+    const int targetWidth = target.width, targetHeight = target.height;
+    const double sourceRatio = double(source.width) / source.height;
+    const double targetRatio = double(targetWidth) / targetHeight;
+    if (sourceRatio == targetRatio) {
+        scale(source, target);
+        return;
+    }
+    // Only the bars are painted black, and the scaled picture is written
+    // straight into its place between them: the same pixels as scaling into
+    // an intermediate and pasting, without the extra copy.
+    if (sourceRatio < targetRatio) {
+        const int b = static_cast<int>(double(targetHeight) * source.width / source.height);
+        const int start = (targetWidth - b) / 2;
+        fillOpaqueBlack(PictureView {target.bits, start, targetHeight, target.stride});
+        fillOpaqueBlack(PictureView {
+            target.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
+        scale(source, PictureView {target.bits + std::size_t(start) * 4, b, targetHeight, target.stride});
+    } else {
+        const int b = static_cast<int>(double(source.height) * targetWidth / source.width);
+        const int start = (targetHeight - b) / 2;
+        fillOpaqueBlack(PictureView {target.bits, targetWidth, start, target.stride});
+        fillOpaqueBlack(PictureView {target.row(start + b), targetWidth, targetHeight - start - b, target.stride});
+        scale(source, PictureView {target.row(start), targetWidth, b, target.stride});
+    }
+}
+
 PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
     int targetHeight, const ScalerBufferPair& buffers)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || !fitsBuffer(targetWidth, targetHeight))
         return {};
     const PictureView source {const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
-    const double sourceRatio = double(srcWidth) / srcHeight;
-    const double targetRatio = double(targetWidth) / targetHeight;
-    if (sourceRatio == targetRatio) {
-        const PictureView result = viewOver(buffers.first, targetWidth, targetHeight);
-        scale(source, result);
-        return result;
-    }
-    const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
-    // Only the bars are painted black, and the scaled picture is written
-    // straight into its place between them: the same pixels as scaling into
-    // the first buffer and pasting, without the extra copy.
-    if (sourceRatio < targetRatio) {
-        const int b = static_cast<int>(double(targetHeight) * srcWidth / srcHeight);
-        const int start = (targetWidth - b) / 2;
-        fillOpaqueBlack(PictureView {result.bits, start, targetHeight, result.stride});
-        fillOpaqueBlack(PictureView {
-            result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, result.stride});
-        scale(source, PictureView {result.bits + std::size_t(start) * 4, b, targetHeight, result.stride});
-    } else {
-        const int b = static_cast<int>(double(srcHeight) * targetWidth / srcWidth);
-        const int start = (targetHeight - b) / 2;
-        fillOpaqueBlack(PictureView {result.bits, targetWidth, start, result.stride});
-        fillOpaqueBlack(PictureView {result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
-        scale(source, PictureView {result.row(start), targetWidth, b, result.stride});
-    }
+    const bool sameShape = double(srcWidth) / srcHeight == double(targetWidth) / targetHeight;
+    const PictureView result = viewOver(sameShape ? buffers.first : buffers.second, targetWidth, targetHeight);
+    letterboxInto(source, result);
     return result;
 }
 

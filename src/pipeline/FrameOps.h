@@ -40,6 +40,9 @@ public:
     // target does not fit the buffers.
     static PictureView letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride,
         int targetWidth, int targetHeight, const ScalerBufferPair& buffers);
+    // The letterbox fit written straight into a picture of the target size,
+    // which needs no intermediate.
+    static void letterboxInto(const PictureView& source, const PictureView& target);
     static PictureView coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
         int targetHeight, const ScalerBufferPair& buffers);
 

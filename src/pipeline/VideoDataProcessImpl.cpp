@@ -637,7 +637,9 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
         for (int y = 0; y < h; ++y)
             std::memcpy(pixels + rowBytes * y, frame.constScanLine(y), rowBytes);
     }
-    filter_->SetFrameData(out, static_cast<std::int32_t>(kOutputBufferBytes));
+    // Readers take the header and the payload it announces and never look
+    // past it, so the bytes behind the picture need not travel.
+    filter_->SetFrameData(out, static_cast<std::int32_t>(kHeaderBytes + rowBytes * h));
 }
 
 void VideoDataProcess::Impl::sendPreview(const QImage& frame)
@@ -649,25 +651,28 @@ void VideoDataProcess::Impl::sendPreview(const QImage& frame)
     }
     if (!cb)
         return;
-    const QSize ui(uiWidth_, uiHeight_);
-    PictureView preview {
-        const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
-    if (frame.size() != ui)
-        preview = FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
-            ui.width(), ui.height(), previewPair());
-    if (preview.isNull())
+    const int width = uiWidth_, height = uiHeight_;
+    const std::size_t rowBytes = std::size_t(std::max(width, 0)) * 4;
+    if (width <= 0 || height <= 0 || rowBytes * std::size_t(height) > FrameOps::kScalerBufferBytes)
         return;
-    auto img = boost::make_shared<CallbackImg>();
-    const std::size_t rowBytes = std::size_t(preview.width) * 4;
-    if (std::size_t(preview.stride) == rowBytes) {
-        img->pixels.assign(reinterpret_cast<const char*>(preview.bits), rowBytes * preview.height);
+    // The last preview is filled again once every receiver has let it go:
+    // its pixel storage is already there, and the fit writes straight into it.
+    if (!previewSpare_ || previewSpare_.use_count() != 1)
+        previewSpare_ = boost::make_shared<CallbackImg>();
+    const boost::shared_ptr<CallbackImg> img = previewSpare_;
+    if (img->pixels.size() != rowBytes * height)
+        img->pixels.resize(rowBytes * height);
+    const PictureView preview {reinterpret_cast<std::uint8_t*>(img->pixels.data()), width, height, int(rowBytes)};
+    if (frame.size() == QSize(width, height)) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(preview.row(y), frame.constScanLine(y), rowBytes);
     } else {
-        img->pixels.resize(rowBytes * preview.height);
-        for (int y = 0; y < preview.height; ++y)
-            std::memcpy(img->pixels.data() + rowBytes * y, preview.row(y), rowBytes);
+        const PictureView source {
+            const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
+        FrameOps::letterboxInto(source, preview);
     }
-    img->previewWidth = preview.width;
-    img->previewHeight = preview.height;
+    img->previewWidth = width;
+    img->previewHeight = height;
     img->outputWidth = frame.width();
     img->outputHeight = frame.height();
     cb(img);

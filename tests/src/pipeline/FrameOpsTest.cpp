@@ -191,6 +191,32 @@ TEST(FrameOps, ScaleMatchesTheBilinearRuleEverywhere)
     }
 }
 
+TEST(FrameOps, ScaleDownMatchesTheBilinearRuleInsideAWiderPicture)
+{
+    std::uint32_t seed = 777;
+    Picture src(203, 97, 0);
+    for (auto& p : src.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    // Halving, thirds and uneven steps, written into the middle of wider rows
+    // as the letterbox does: the pixels either side stay as they were.
+    const std::pair<int, int> sizes[] = {{101, 48}, {67, 32}, {45, 97}, {150, 61}};
+    constexpr std::uint32_t kUntouched = 0x12345678u;
+    for (auto [dw, dh] : sizes) {
+        Picture canvas(dw + 10, dh, kUntouched);
+        const PictureView dst {canvas.view().bits + 5 * 4, dw, dh, canvas.width * 4};
+        FrameOps::scale(src.view(), dst);
+        for (int y = 0; y < dh; ++y) {
+            for (int x = 0; x < dw; ++x)
+                ASSERT_EQ(at(dst, x, y), referenceSample(src.view(), dw, dh, x, y))
+                    << dw << "x" << dh << " at " << x << "," << y;
+            ASSERT_EQ(at(canvas.view(), 4, y), kUntouched);
+            ASSERT_EQ(at(canvas.view(), dw + 5, y), kUntouched);
+        }
+    }
+}
+
 TEST(FrameOps, ScaleForcesOpaqueAlphaOnlyFromOutsideNeighbours)
 {
     Picture src(4, 4, 0x00102030u); // alpha 0 inside

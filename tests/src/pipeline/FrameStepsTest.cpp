@@ -238,11 +238,11 @@ TEST_F(PipelineTest, SplitModesPlaceCameraAndScreenHalves)
     }
 }
 
-TEST_F(PipelineTest, WrittenRecordCarriesHeaderAndWholeBuffer)
+TEST_F(PipelineTest, WrittenRecordCarriesHeaderAndPayload)
 {
     process(solidPicture(640, 480, kRed), 1);
     std::lock_guard<std::mutex> lock(filter->mutex);
-    EXPECT_EQ(filter->lastLength, 8294448);
+    EXPECT_EQ(filter->lastLength, 48 + 640 * 480 * 4);
     std::int32_t payload, w, h;
     std::int64_t sample;
     std::memcpy(&payload, filter->lastRecord.data() + 28, 4);
