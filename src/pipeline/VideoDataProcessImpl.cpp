@@ -429,10 +429,28 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
     if (frame.size() == out)
         return;
     const bool cover = type == 0 && (out.height() > out.width() || out == QSize(720, 405));
-    const PictureView fitted = cover ? FrameOps::coverFit(frame.constBits(), frame.width(), frame.height(),
-                                   frame.bytesPerLine(), out.width(), out.height(), outputPair())
-                                     : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(),
-                                         frame.bytesPerLine(), out.width(), out.height(), outputPair());
+    const PictureView source {
+        const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
+    PictureView fitted;
+    if (std::size_t(out.width()) * std::size_t(out.height()) * 4 <= kPixelRoomBytes) {
+        // The fitted frame goes straight into the output record's pixel room:
+        // the later steps work on it there, and the write to the filter
+        // finds it in place instead of copying it once more.
+        const PictureView room {output_.get() + kHeaderBytes, out.width(), out.height(), out.width() * 4};
+        if (cover) {
+            fitted = FrameOps::coverFit(source.bits, source.width, source.height, source.stride, out.width(),
+                out.height(), ScalerBufferPair {outputPair().first, room.bits});
+        } else {
+            FrameOps::letterboxInto(source, room);
+            fitted = room;
+        }
+    } else if (cover) {
+        fitted = FrameOps::coverFit(
+            source.bits, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
+    } else {
+        fitted = FrameOps::letterboxFit(
+            source.bits, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
+    }
     if (fitted.isNull()) {
         // Only a target beyond the scaler buffers gets here; the output size
         // never is one.
@@ -631,7 +649,9 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     std::memcpy(out + 36, &height, 4);
     std::memcpy(out + 40, &sampleTime, 8);
     std::uint8_t* pixels = out + kHeaderBytes;
-    if (std::size_t(frame.bytesPerLine()) == rowBytes) {
+    if (frame.constBits() == pixels) {
+        // Fitted in place (see fitToOutput) and worked on there.
+    } else if (std::size_t(frame.bytesPerLine()) == rowBytes) {
         std::memcpy(pixels, frame.constBits(), rowBytes * h);
     } else {
         for (int y = 0; y < h; ++y)

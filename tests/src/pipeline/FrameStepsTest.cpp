@@ -184,6 +184,26 @@ TEST_F(PipelineTest, MirrorAndDoubleSidedMirror)
     EXPECT_EQ(positionOf(out.pixel(539, 10)), QPoint(100, 10));
 }
 
+TEST_F(PipelineTest, StepsAfterTheFitChangeTheRecordAndTheNextFrameReplacesIt)
+{
+    filter->request(1280, 720);
+    vdp->SetDoubleSidedMirror(true);
+    drainWorker();
+    // Letterboxed to 960 x 720 between 160-column bars; output column 300
+    // shows source column 93, and the right half mirrors the left.
+    process(positionPicture(640, 480), 0);
+    QImage out = filter->lastFrame();
+    ASSERT_EQ(out.size(), QSize(1280, 720));
+    EXPECT_EQ(out.pixel(100, 300), kOpaqueBlack);
+    EXPECT_EQ(out.pixel(1179, 300), kOpaqueBlack);
+    EXPECT_NEAR(positionOf(out.pixel(300, 300)).x(), 93, 1);
+    EXPECT_EQ(out.pixel(979, 300), out.pixel(300, 300));
+
+    process(solidPicture(1280, 720, kRed), 1);
+    out = filter->lastFrame();
+    EXPECT_TRUE(areaIs(out, QRect(0, 0, 1280, 720), kRed));
+}
+
 TEST_F(PipelineTest, InsetModeStoresOneSourceAndDrawsItOverTheOther)
 {
     impl->setIsPipMode(PipInset);
