@@ -30,7 +30,7 @@ public:
         copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return S_OK;
     }
-    // Time spent copying the whole output buffer into the area.
+    // Time spent copying each record into the area.
     double copySeconds = 0;
     HRESULT GetRequestedSize(std::int32_t* w, std::int32_t* h) override
     {
@@ -92,11 +92,27 @@ void workerPerFrame(benchmark::State& state)
     state.counters["worker_ms"] = workerSeconds / n * 1e3;
     state.counters["copy_ms"] = copySeconds / n * 1e3;
     state.counters["worker_per_copy"] = workerSeconds / copySeconds;
-    // The share of the fixed 8,294,448-byte write into the area.
+    // The share of the record's write into the area.
     state.counters["area_write_ms"] = link->copySeconds / n * 1e3;
+}
+
+// The preview fit alone: the frame letterboxed into the default 640 x 480.
+void previewFit(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    QImage picture(w, h, QImage::Format_ARGB32);
+    picture.fill(0xFF336699u);
+    std::vector<std::uint8_t> preview(std::size_t(640) * 480 * 4);
+    const PictureView source {picture.bits(), w, h, int(picture.bytesPerLine())};
+    const PictureView target {preview.data(), 640, 480, 640 * 4};
+    for (auto _ : state) {
+        FrameOps::letterboxInto(source, target);
+        benchmark::ClobberMemory();
+    }
 }
 
 } // namespace
 
+BENCHMARK(previewFit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(workerPerFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -39,7 +39,7 @@ private:
     TrsData_buf* buffer_;
 };
 
-static_assert(TrsData_buf::kRecordBytes == 8294448, "the engine hands the whole output buffer");
+static_assert(TrsData_buf::kRecordBytes == 8294448, "the engine's output buffer holds a whole record");
 static_assert(TrsData_buf::kNameUnits * 2 == FilterLink::kNameEntryBytes, "client list entries");
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "FrameOps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -169,7 +173,232 @@ __attribute__((target_clones("avx2", "default"))) void scaleRows(const ScaleJob&
     }
 }
 
+#if defined(__x86_64__)
+// The near and far neighbours of four destination pixels, 8 bytes each.
+__attribute__((target("avx2"))) inline __m256i neighbourPairs(const std::uint8_t* row, const Tap* c)
+{
+    const __m128i low
+        = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[0].near) * 4)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[1].near) * 4)));
+    const __m128i high
+        = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[2].near) * 4)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(c[3].near) * 4)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Four destination pixels at a time in 256-bit registers, with exactly the
+// arithmetic of the one-pixel loop. Each register holds, per 128-bit lane,
+// the near neighbours of two pixels and then their far neighbours; unpacking
+// against zero gives one 16-bit lane per byte. When the eight neighbours of
+// a group lie within eight adjacent source pixels (any shrink up to about
+// half), one load and one lane permutation bring them; otherwise four 64-bit
+// loads of adjacent pairs and a byte shuffle do.
+__attribute__((target("avx2"))) void scaleRowsWide(const ScaleJob& job)
+{
+    const Tap* const columns = job.columns;
+    const int dw = job.dst.width;
+    const int first = job.firstInside;
+    const int groups = std::max(0, (job.endInside - first) / 4);
+    // Per destination pixel, its near and far weights repeated in four 16-bit
+    // lanes; per group, where its window starts (-1: none) and the eight
+    // lanes it picks. Grown once per thread.
+    thread_local std::vector<std::uint64_t> nearTable, farTable;
+    thread_local std::vector<std::int32_t> windowStarts, windowPicks;
+    if (nearTable.size() < std::size_t(dw)) {
+        nearTable.resize(std::max<std::size_t>(dw, FrameOps::kMaxScalerWidth));
+        farTable.resize(nearTable.size());
+        windowStarts.resize(nearTable.size() / 4 + 1);
+        windowPicks.resize(windowStarts.size() * 8);
+    }
+    // Plain pointers: the stores to the destination could alias the tables'
+    // own bookkeeping, which would be fetched again on every group.
+    std::uint64_t* const nearWeights = nearTable.data();
+    std::uint64_t* const farWeights = farTable.data();
+    std::int32_t* const starts = windowStarts.data();
+    std::int32_t* const lanePicks = windowPicks.data();
+    for (int x = first; x < job.endInside; ++x) {
+        nearWeights[x] = (256u - columns[x].weight) * 0x0001000100010001ull;
+        farWeights[x] = columns[x].weight * 0x0001000100010001ull;
+    }
+    for (int g = 0; g < groups; ++g) {
+        const Tap* c = columns + first + 4 * g;
+        const int start = c[0].near;
+        const bool fits = c[3].near + 1 - start < 8 && start + 8 <= job.src.width;
+        starts[g] = fits ? start : -1;
+        const int picks[8]
+            = {c[0].near, c[1].near, c[0].near + 1, c[1].near + 1, c[2].near, c[3].near, c[2].near + 1, c[3].near + 1};
+        for (int i = 0; i < 8; ++i)
+            lanePicks[std::size_t(g) * 8 + i] = picks[i] - start;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i nearFirst = _mm256_setr_epi8(
+        0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15, 0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+    for (int y = 0; y < job.dst.height; ++y) {
+        const Tap r = tapFor(y, job.yr, job.ey, job.src.height);
+        const std::uint8_t* row0 = job.src.row(r.near);
+        const std::uint8_t* row1 = job.src.row(r.far);
+        std::uint8_t* out = job.dst.row(y);
+        int x = 0;
+        if (!r.nearOutside && !r.farOutside) {
+            for (; x < first; ++x)
+                store(out, x, samplePixel(row0, row1, r, columns[x]));
+            const __m256i rowNear = _mm256_set1_epi16(static_cast<short>(256 - r.weight));
+            const __m256i rowFar = _mm256_set1_epi16(static_cast<short>(r.weight));
+            for (int g = 0; g < groups; ++g, x += 4) {
+                __m256i t, b;
+                const int start = starts[g];
+                if (start >= 0) {
+                    const __m256i picks
+                        = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanePicks + std::size_t(g) * 8));
+                    t = _mm256_permutevar8x32_epi32(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + std::size_t(start) * 4)), picks);
+                    b = _mm256_permutevar8x32_epi32(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + std::size_t(start) * 4)), picks);
+                } else {
+                    t = _mm256_shuffle_epi8(neighbourPairs(row0, columns + x), nearFirst);
+                    b = _mm256_shuffle_epi8(neighbourPairs(row1, columns + x), nearFirst);
+                }
+                const __m256i wNear = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nearWeights + x));
+                const __m256i wFar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(farWeights + x));
+                const __m256i top
+                    = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wNear),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wFar)),
+                        8);
+                const __m256i bottom
+                    = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wNear),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wFar)),
+                        8);
+                const __m256i mixed = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(top, rowNear), _mm256_mullo_epi16(bottom, rowFar)), 8);
+                // Lane 0 holds pixels 0 and 1, lane 1 pixels 2 and 3.
+                const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mixed, mixed), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), _mm256_castsi256_si128(packed));
+            }
+        }
+        for (; x < dw; ++x)
+            store(out, x, samplePixel(row0, row1, r, columns[x]));
+    }
+}
+
+// GCC 12's 512-bit intrinsics start some results from a deliberately
+// undefined register, which its own flow analysis then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Eight destination pixels at a time in 512-bit registers, the same
+// arithmetic and the same lane layout per 128-bit lane. A group's sixteen
+// neighbours come from one 16-pixel window, or from two adjacent windows
+// (shrinks up to about a quarter), or else from eight gathered pairs.
+__attribute__((target("avx512f,avx512bw"))) void scaleRowsWidest(const ScaleJob& job)
+{
+    const Tap* const columns = job.columns;
+    const int dw = job.dst.width;
+    const int first = job.firstInside;
+    const int groups = std::max(0, (job.endInside - first) / 8);
+    enum : std::int32_t { kGather = 0, kOneWindow = 1, kTwoWindows = 2 };
+    thread_local std::vector<std::uint64_t> nearTable, farTable;
+    thread_local std::vector<std::int32_t> nearTaps, windowStarts, windowKinds, windowPicks;
+    if (nearTable.size() < std::size_t(dw)) {
+        nearTable.resize(std::max<std::size_t>(dw, FrameOps::kMaxScalerWidth));
+        farTable.resize(nearTable.size());
+        nearTaps.resize(nearTable.size());
+        windowStarts.resize(nearTable.size() / 8 + 1);
+        windowKinds.resize(windowStarts.size());
+        windowPicks.resize(windowStarts.size() * 16);
+    }
+    std::uint64_t* const nearWeights = nearTable.data();
+    std::uint64_t* const farWeights = farTable.data();
+    std::int32_t* const nears = nearTaps.data();
+    std::int32_t* const starts = windowStarts.data();
+    std::int32_t* const kinds = windowKinds.data();
+    std::int32_t* const lanePicks = windowPicks.data();
+    for (int x = first; x < job.endInside; ++x) {
+        nearWeights[x] = (256u - columns[x].weight) * 0x0001000100010001ull;
+        farWeights[x] = columns[x].weight * 0x0001000100010001ull;
+        nears[x] = columns[x].near;
+    }
+    for (int g = 0; g < groups; ++g) {
+        const Tap* c = columns + first + 8 * g;
+        const int start = c[0].near;
+        const int span = c[7].near + 2 - start;
+        kinds[g] = span <= 16 && start + 16 <= job.src.width ? kOneWindow
+            : span <= 32 && start + 32 <= job.src.width      ? kTwoWindows
+                                                             : kGather;
+        starts[g] = start;
+        for (int k = 0; k < 4; ++k) {
+            std::int32_t* picks = lanePicks + std::size_t(g) * 16 + k * 4;
+            picks[0] = c[2 * k].near - start;
+            picks[1] = c[2 * k + 1].near - start;
+            picks[2] = c[2 * k].near + 1 - start;
+            picks[3] = c[2 * k + 1].near + 1 - start;
+        }
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i nearFirst
+        = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15));
+    const __m512i lowHalves = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int y = 0; y < job.dst.height; ++y) {
+        const Tap r = tapFor(y, job.yr, job.ey, job.src.height);
+        const std::uint8_t* row0 = job.src.row(r.near);
+        const std::uint8_t* row1 = job.src.row(r.far);
+        std::uint8_t* out = job.dst.row(y);
+        int x = 0;
+        if (!r.nearOutside && !r.farOutside) {
+            for (; x < first; ++x)
+                store(out, x, samplePixel(row0, row1, r, columns[x]));
+            const __m512i rowNear = _mm512_set1_epi16(static_cast<short>(256 - r.weight));
+            const __m512i rowFar = _mm512_set1_epi16(static_cast<short>(r.weight));
+            for (int g = 0; g < groups; ++g, x += 8) {
+                __m512i t, b;
+                const std::uint8_t* at0 = row0 + std::size_t(starts[g]) * 4;
+                const std::uint8_t* at1 = row1 + std::size_t(starts[g]) * 4;
+                const __m512i picks = _mm512_loadu_si512(lanePicks + std::size_t(g) * 16);
+                if (kinds[g] == kOneWindow) {
+                    t = _mm512_permutexvar_epi32(picks, _mm512_loadu_si512(at0));
+                    b = _mm512_permutexvar_epi32(picks, _mm512_loadu_si512(at1));
+                } else if (kinds[g] == kTwoWindows) {
+                    t = _mm512_permutex2var_epi32(_mm512_loadu_si512(at0), picks, _mm512_loadu_si512(at0 + 64));
+                    b = _mm512_permutex2var_epi32(_mm512_loadu_si512(at1), picks, _mm512_loadu_si512(at1 + 64));
+                } else {
+                    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nears + x));
+                    t = _mm512_shuffle_epi8(_mm512_i32gather_epi64(index, row0, 4), nearFirst);
+                    b = _mm512_shuffle_epi8(_mm512_i32gather_epi64(index, row1, 4), nearFirst);
+                }
+                const __m512i wNear = _mm512_loadu_si512(nearWeights + x);
+                const __m512i wFar = _mm512_loadu_si512(farWeights + x);
+                const __m512i top
+                    = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(t, zero), wNear),
+                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(t, zero), wFar)),
+                        8);
+                const __m512i bottom
+                    = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(b, zero), wNear),
+                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, zero), wFar)),
+                        8);
+                const __m512i mixed = _mm512_srli_epi16(
+                    _mm512_add_epi16(_mm512_mullo_epi16(top, rowNear), _mm512_mullo_epi16(bottom, rowFar)), 8);
+                // Lane k holds pixels 2k and 2k + 1 in its low half.
+                const __m512i packed = _mm512_permutexvar_epi64(lowHalves, _mm512_packus_epi16(mixed, mixed));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(out + std::size_t(x) * 4), _mm512_castsi512_si256(packed));
+            }
+        }
+        for (; x < dw; ++x)
+            store(out, x, samplePixel(row0, row1, r, columns[x]));
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
 } // namespace
+
+namespace {
+std::atomic<int> vectorLimit {512};
+} // namespace
+
+void FrameOps::limitVectorBits(int bits)
+{
+    vectorLimit.store(bits, std::memory_order_relaxed);
+}
 
 void FrameOps::scale(const PictureView& src, const PictureView& dst)
 {
@@ -195,16 +424,34 @@ void FrameOps::scale(const PictureView& src, const PictureView& dst)
         if (inside)
             endInside = x + 1;
     }
-    scaleRows(ScaleJob {src, dst, yr, ey, columns, firstInside, endInside});
+    const ScaleJob job {src, dst, yr, ey, columns, firstInside, endInside};
+#if defined(__x86_64__)
+    static const bool widest = __builtin_cpu_supports("avx512bw");
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const int limit = vectorLimit.load(std::memory_order_relaxed);
+    if (widest && limit >= 512) {
+        scaleRowsWidest(job);
+        return;
+    }
+    if (wide && limit >= 256) {
+        scaleRowsWide(job);
+        return;
+    }
+#endif
+    scaleRows(job);
 }
 
 void FrameOps::fillOpaqueBlack(const PictureView& dst)
 {
-    for (int y = 0; y < dst.height; ++y) {
-        std::uint8_t* row = dst.row(y);
-        for (int x = 0; x < dst.width; ++x)
-            store(row, x, kOpaqueBlack);
-    }
+    if (dst.width <= 0 || dst.height <= 0)
+        return;
+    // One row pixel by pixel, the others copied from it.
+    const std::size_t rowBytes = std::size_t(dst.width) * 4;
+    std::uint8_t* const first = dst.row(0);
+    for (int x = 0; x < dst.width; ++x)
+        store(first, x, kOpaqueBlack);
+    for (int y = 1; y < dst.height; ++y)
+        std::memcpy(dst.row(y), first, rowBytes);
 }
 
 void FrameOps::centredRowCopy(const PictureView& src, const PictureView& dst)
@@ -244,37 +491,45 @@ void FrameOps::centredColumnPaste(const PictureView& src, const PictureView& dst
         std::memcpy(dst.row(y) + std::size_t(start) * 4, src.row(y), bytes);
 }
 
+void FrameOps::letterboxInto(const PictureView& source, const PictureView& target)
+{
+    if (source.isNull() || target.isNull())
+        return;
+    const int targetWidth = target.width, targetHeight = target.height;
+    const double sourceRatio = double(source.width) / source.height;
+    const double targetRatio = double(targetWidth) / targetHeight;
+    if (sourceRatio == targetRatio) {
+        scale(source, target);
+        return;
+    }
+    // Only the bars are painted black, and the scaled picture is written
+    // straight into its place between them: the same pixels as scaling into
+    // an intermediate and pasting, without the extra copy.
+    if (sourceRatio < targetRatio) {
+        const int b = static_cast<int>(double(targetHeight) * source.width / source.height);
+        const int start = (targetWidth - b) / 2;
+        fillOpaqueBlack(PictureView {target.bits, start, targetHeight, target.stride});
+        fillOpaqueBlack(PictureView {
+            target.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
+        scale(source, PictureView {target.bits + std::size_t(start) * 4, b, targetHeight, target.stride});
+    } else {
+        const int b = static_cast<int>(double(source.height) * targetWidth / source.width);
+        const int start = (targetHeight - b) / 2;
+        fillOpaqueBlack(PictureView {target.bits, targetWidth, start, target.stride});
+        fillOpaqueBlack(PictureView {target.row(start + b), targetWidth, targetHeight - start - b, target.stride});
+        scale(source, PictureView {target.row(start), targetWidth, b, target.stride});
+    }
+}
+
 PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
     int targetHeight, const ScalerBufferPair& buffers)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || !fitsBuffer(targetWidth, targetHeight))
         return {};
     const PictureView source {const_cast<std::uint8_t*>(src), srcWidth, srcHeight, srcStride};
-    const double sourceRatio = double(srcWidth) / srcHeight;
-    const double targetRatio = double(targetWidth) / targetHeight;
-    if (sourceRatio == targetRatio) {
-        const PictureView result = viewOver(buffers.first, targetWidth, targetHeight);
-        scale(source, result);
-        return result;
-    }
-    const PictureView result = viewOver(buffers.second, targetWidth, targetHeight);
-    // Only the bars are painted black, and the scaled picture is written
-    // straight into its place between them: the same pixels as scaling into
-    // the first buffer and pasting, without the extra copy.
-    if (sourceRatio < targetRatio) {
-        const int b = static_cast<int>(double(targetHeight) * srcWidth / srcHeight);
-        const int start = (targetWidth - b) / 2;
-        fillOpaqueBlack(PictureView {result.bits, start, targetHeight, result.stride});
-        fillOpaqueBlack(PictureView {
-            result.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, result.stride});
-        scale(source, PictureView {result.bits + std::size_t(start) * 4, b, targetHeight, result.stride});
-    } else {
-        const int b = static_cast<int>(double(srcHeight) * targetWidth / srcWidth);
-        const int start = (targetHeight - b) / 2;
-        fillOpaqueBlack(PictureView {result.bits, targetWidth, start, result.stride});
-        fillOpaqueBlack(PictureView {result.row(start + b), targetWidth, targetHeight - start - b, result.stride});
-        scale(source, PictureView {result.row(start), targetWidth, b, result.stride});
-    }
+    const bool sameShape = double(srcWidth) / srcHeight == double(targetWidth) / targetHeight;
+    const PictureView result = viewOver(sameShape ? buffers.first : buffers.second, targetWidth, targetHeight);
+    letterboxInto(source, result);
     return result;
 }
 

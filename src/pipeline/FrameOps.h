@@ -34,12 +34,18 @@ public:
     // Bilinear in 16.16 fixed point; neighbours outside the source take the
     // nearest edge pixel with an opaque alpha. Writes nothing when a size is 0.
     static void scale(const PictureView& src, const PictureView& dst);
+    // The scaler uses the widest vectors the processor has, up to this many
+    // bits (128, 256 or 512); every width gives the same pixels.
+    static void limitVectorBits(int bits);
 
     // Both return a picture of the target size over one of the pair's
     // buffers, valid until the pair is used again; a null view when the
     // target does not fit the buffers.
     static PictureView letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride,
         int targetWidth, int targetHeight, const ScalerBufferPair& buffers);
+    // The letterbox fit written straight into a picture of the target size,
+    // which needs no intermediate.
+    static void letterboxInto(const PictureView& source, const PictureView& target);
     static PictureView coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
         int targetHeight, const ScalerBufferPair& buffers);
 

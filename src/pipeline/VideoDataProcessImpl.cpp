@@ -429,10 +429,28 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
     if (frame.size() == out)
         return;
     const bool cover = type == 0 && (out.height() > out.width() || out == QSize(720, 405));
-    const PictureView fitted = cover ? FrameOps::coverFit(frame.constBits(), frame.width(), frame.height(),
-                                   frame.bytesPerLine(), out.width(), out.height(), outputPair())
-                                     : FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(),
-                                         frame.bytesPerLine(), out.width(), out.height(), outputPair());
+    const PictureView source {
+        const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
+    PictureView fitted;
+    if (std::size_t(out.width()) * std::size_t(out.height()) * 4 <= kPixelRoomBytes) {
+        // The fitted frame goes straight into the output record's pixel room:
+        // the later steps work on it there, and the write to the filter
+        // finds it in place instead of copying it once more.
+        const PictureView room {output_.get() + kHeaderBytes, out.width(), out.height(), out.width() * 4};
+        if (cover) {
+            fitted = FrameOps::coverFit(source.bits, source.width, source.height, source.stride, out.width(),
+                out.height(), ScalerBufferPair {outputPair().first, room.bits});
+        } else {
+            FrameOps::letterboxInto(source, room);
+            fitted = room;
+        }
+    } else if (cover) {
+        fitted = FrameOps::coverFit(
+            source.bits, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
+    } else {
+        fitted = FrameOps::letterboxFit(
+            source.bits, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
+    }
     if (fitted.isNull()) {
         // Only a target beyond the scaler buffers gets here; the output size
         // never is one.
@@ -631,13 +649,17 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     std::memcpy(out + 36, &height, 4);
     std::memcpy(out + 40, &sampleTime, 8);
     std::uint8_t* pixels = out + kHeaderBytes;
-    if (std::size_t(frame.bytesPerLine()) == rowBytes) {
+    if (frame.constBits() == pixels) {
+        // Fitted in place (see fitToOutput) and worked on there.
+    } else if (std::size_t(frame.bytesPerLine()) == rowBytes) {
         std::memcpy(pixels, frame.constBits(), rowBytes * h);
     } else {
         for (int y = 0; y < h; ++y)
             std::memcpy(pixels + rowBytes * y, frame.constScanLine(y), rowBytes);
     }
-    filter_->SetFrameData(out, static_cast<std::int32_t>(kOutputBufferBytes));
+    // Readers take the header and the payload it announces and never look
+    // past it, so the bytes behind the picture need not travel.
+    filter_->SetFrameData(out, static_cast<std::int32_t>(kHeaderBytes + rowBytes * h));
 }
 
 void VideoDataProcess::Impl::sendPreview(const QImage& frame)
@@ -649,25 +671,28 @@ void VideoDataProcess::Impl::sendPreview(const QImage& frame)
     }
     if (!cb)
         return;
-    const QSize ui(uiWidth_, uiHeight_);
-    PictureView preview {
-        const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
-    if (frame.size() != ui)
-        preview = FrameOps::letterboxFit(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
-            ui.width(), ui.height(), previewPair());
-    if (preview.isNull())
+    const int width = uiWidth_, height = uiHeight_;
+    const std::size_t rowBytes = std::size_t(std::max(width, 0)) * 4;
+    if (width <= 0 || height <= 0 || rowBytes * std::size_t(height) > FrameOps::kScalerBufferBytes)
         return;
-    auto img = boost::make_shared<CallbackImg>();
-    const std::size_t rowBytes = std::size_t(preview.width) * 4;
-    if (std::size_t(preview.stride) == rowBytes) {
-        img->pixels.assign(reinterpret_cast<const char*>(preview.bits), rowBytes * preview.height);
+    // The last preview is filled again once every receiver has let it go:
+    // its pixel storage is already there, and the fit writes straight into it.
+    if (!previewSpare_ || previewSpare_.use_count() != 1)
+        previewSpare_ = boost::make_shared<CallbackImg>();
+    const boost::shared_ptr<CallbackImg> img = previewSpare_;
+    if (img->pixels.size() != rowBytes * height)
+        img->pixels.resize(rowBytes * height);
+    const PictureView preview {reinterpret_cast<std::uint8_t*>(img->pixels.data()), width, height, int(rowBytes)};
+    if (frame.size() == QSize(width, height)) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(preview.row(y), frame.constScanLine(y), rowBytes);
     } else {
-        img->pixels.resize(rowBytes * preview.height);
-        for (int y = 0; y < preview.height; ++y)
-            std::memcpy(img->pixels.data() + rowBytes * y, preview.row(y), rowBytes);
+        const PictureView source {
+            const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
+        FrameOps::letterboxInto(source, preview);
     }
-    img->previewWidth = preview.width;
-    img->previewHeight = preview.height;
+    img->previewWidth = width;
+    img->previewHeight = height;
     img->outputWidth = frame.width();
     img->outputHeight = frame.height();
     cb(img);

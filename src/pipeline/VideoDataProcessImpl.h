@@ -144,7 +144,6 @@ private:
 
     bool effectPassWanted() const;
     ScalerBufferPair outputPair() const { return {scaler_[0].get(), scaler_[1].get()}; }
-    ScalerBufferPair previewPair() const { return {scaler_[2].get(), scaler_[3].get()}; }
 
     PipelineParts parts_;
     WorkerState ws_;
@@ -180,7 +179,10 @@ private:
     std::atomic<std::int64_t> pending_ {0};
 
     std::unique_ptr<std::uint8_t[]> output_;
-    std::unique_ptr<std::uint8_t[]> scaler_[4];
+    // The fits' pair; the preview is fitted straight into its own image.
+    std::unique_ptr<std::uint8_t[]> scaler_[2];
+    // The last preview handed out, filled again once its receivers let it go.
+    boost::shared_ptr<CallbackImg> previewSpare_;
     std::vector<char16_t> names_;
 
     std::mutex postMutex_;

@@ -191,6 +191,36 @@ TEST(FrameOps, ScaleMatchesTheBilinearRuleEverywhere)
     }
 }
 
+TEST(FrameOps, ScaleMatchesTheBilinearRuleAtEveryVectorWidthInsideWiderRows)
+{
+    std::uint32_t seed = 777;
+    Picture src(203, 97, 0);
+    for (auto& p : src.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    // Halving, thirds, uneven shrinks and a growth, written into the middle
+    // of wider rows as the letterbox does: the pixels either side stay.
+    const std::pair<int, int> sizes[] = {{101, 48}, {67, 32}, {45, 97}, {150, 61}, {300, 130}};
+    constexpr std::uint32_t kUntouched = 0x12345678u;
+    for (int bits : {128, 256, 512}) {
+        FrameOps::limitVectorBits(bits);
+        for (auto [dw, dh] : sizes) {
+            Picture canvas(dw + 10, dh, kUntouched);
+            const PictureView dst {canvas.view().bits + 5 * 4, dw, dh, canvas.width * 4};
+            FrameOps::scale(src.view(), dst);
+            for (int y = 0; y < dh; ++y) {
+                for (int x = 0; x < dw; ++x)
+                    ASSERT_EQ(at(dst, x, y), referenceSample(src.view(), dw, dh, x, y))
+                        << bits << " bits, " << dw << "x" << dh << " at " << x << "," << y;
+                ASSERT_EQ(at(canvas.view(), 4, y), kUntouched);
+                ASSERT_EQ(at(canvas.view(), dw + 5, y), kUntouched);
+            }
+        }
+    }
+    FrameOps::limitVectorBits(512);
+}
+
 TEST(FrameOps, ScaleForcesOpaqueAlphaOnlyFromOutsideNeighbours)
 {
     Picture src(4, 4, 0x00102030u); // alpha 0 inside

@@ -184,6 +184,26 @@ TEST_F(PipelineTest, MirrorAndDoubleSidedMirror)
     EXPECT_EQ(positionOf(out.pixel(539, 10)), QPoint(100, 10));
 }
 
+TEST_F(PipelineTest, StepsAfterTheFitChangeTheRecordAndTheNextFrameReplacesIt)
+{
+    filter->request(1280, 720);
+    vdp->SetDoubleSidedMirror(true);
+    drainWorker();
+    // Letterboxed to 960 x 720 between 160-column bars; output column 300
+    // shows source column 93, and the right half mirrors the left.
+    process(positionPicture(640, 480), 0);
+    QImage out = filter->lastFrame();
+    ASSERT_EQ(out.size(), QSize(1280, 720));
+    EXPECT_EQ(out.pixel(100, 300), kOpaqueBlack);
+    EXPECT_EQ(out.pixel(1179, 300), kOpaqueBlack);
+    EXPECT_NEAR(positionOf(out.pixel(300, 300)).x(), 93, 1);
+    EXPECT_EQ(out.pixel(979, 300), out.pixel(300, 300));
+
+    process(solidPicture(1280, 720, kRed), 1);
+    out = filter->lastFrame();
+    EXPECT_TRUE(areaIs(out, QRect(0, 0, 1280, 720), kRed));
+}
+
 TEST_F(PipelineTest, InsetModeStoresOneSourceAndDrawsItOverTheOther)
 {
     impl->setIsPipMode(PipInset);
@@ -238,11 +258,11 @@ TEST_F(PipelineTest, SplitModesPlaceCameraAndScreenHalves)
     }
 }
 
-TEST_F(PipelineTest, WrittenRecordCarriesHeaderAndWholeBuffer)
+TEST_F(PipelineTest, WrittenRecordCarriesHeaderAndPayload)
 {
     process(solidPicture(640, 480, kRed), 1);
     std::lock_guard<std::mutex> lock(filter->mutex);
-    EXPECT_EQ(filter->lastLength, 8294448);
+    EXPECT_EQ(filter->lastLength, 48 + 640 * 480 * 4);
     std::int32_t payload, w, h;
     std::int64_t sample;
     std::memcpy(&payload, filter->lastRecord.data() + 28, 4);

@@ -7,12 +7,22 @@
 #include <QColor>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 namespace {
 
 constexpr QRgb kRed = 0xFFFF0000u;
+constexpr QRgb kGreen = 0xFF00FF00u;
+constexpr QRgb kBlue = 0xFF0000FFu;
+
+QRgb previewPixel(const CallbackImg& img, int x, int y)
+{
+    QRgb p;
+    std::memcpy(&p, img.pixels.data() + (std::size_t(y) * img.previewWidth + x) * 4, 4);
+    return p;
+}
 
 } // namespace
 
@@ -96,6 +106,28 @@ TEST_F(PipelineTest, CallbacksReportPreviewFirstFrameAndClients)
     EXPECT_EQ(previews[0]->pixels.size(), 640u * 480 * 4);
     ASSERT_EQ(clientLists.size(), 1u) << "the list is drained by the first report";
     EXPECT_EQ(clientLists[0], (QList<QString> {"vcam-probe", "chat"}));
+}
+
+TEST_F(PipelineTest, EveryPreviewShowsItsOwnFrameWhetherOrNotEarlierOnesAreKept)
+{
+    std::vector<boost::shared_ptr<CallbackImg>> kept;
+    std::vector<QRgb> centres, bars;
+    bool keep = true;
+    vdp->setVideoDataCallback([&](boost::shared_ptr<CallbackImg> img) {
+        centres.push_back(previewPixel(*img, 320, 240));
+        bars.push_back(previewPixel(*img, 320, 10));
+        if (keep)
+            kept.push_back(img);
+    });
+    filter->request(1280, 720);
+    process(solidPicture(640, 480, kRed), 1);
+    keep = false;
+    process(solidPicture(640, 480, kGreen), 1);
+    process(solidPicture(640, 480, kBlue), 1);
+    EXPECT_EQ(centres, (std::vector<QRgb> {kRed, kGreen, kBlue}));
+    EXPECT_EQ(bars, (std::vector<QRgb> {0xFF000000u, 0xFF000000u, 0xFF000000u}));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(previewPixel(*kept[0], 320, 240), kRed) << "a preview still held is never written again";
 }
 
 TEST_F(PipelineTest, FirstFrameReportsTheEffectPassStateOnce)
