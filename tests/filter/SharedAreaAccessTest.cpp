@@ -32,7 +32,9 @@ protected:
     {
         std::vector<std::uint8_t> r(bytes, 0x5A);
         FrameHeader h {};
-        h.payloadBytes = width * height * 4;
+        // Wraps like the engine's 32-bit field would for absurd sizes.
+        h.payloadBytes = static_cast<decltype(h.payloadBytes)>(
+            static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4u);
         h.width = width;
         h.height = height;
         h.sampleTime = 1234;
