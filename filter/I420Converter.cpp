@@ -159,7 +159,48 @@ __attribute__((target("avx2"))) inline void pixels8(const std::uint8_t* src, __m
         _mm256_add_epi32(_mm256_sub_epi32(r112, _mm256_add_epi32(terms8(g, kVG), terms8(b, kVB))), bias), 16);
 }
 
-__attribute__((target("avx2"))) int pairWide(const std::uint8_t* upper, const std::uint8_t* lower, int width,
+// The same values for most pixels at a third of the work: each sum taken
+// in one chain of fused multiply-adds, whose three roundings and the cut
+// products stray at most 6 below and 4.5 above it. With 5 added to the
+// bias, the exact sum lies in [e - 10, e] for the truncated chain e, so
+// e >> 16 is the value unless a multiple of 65,536 falls in that range,
+// that is unless the low 16 bits of e are below 10 (see `sure`).
+__attribute__((target("avx2,fma"))) inline void pixels8Near(
+    const std::uint8_t* src, __m256i& ey, __m256i& eu, __m256i& ev)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p,
+        _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1, -1, 4, -1, -1, -1, 8,
+            -1, -1, -1, 12, -1, -1, -1)));
+    const __m256 g = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p,
+        _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1, 5, -1, -1, -1, 9,
+            -1, -1, -1, 13, -1, -1, -1)));
+    const __m256 r = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p,
+        _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1, 6, -1, -1, -1, 10,
+            -1, -1, -1, 14, -1, -1, -1)));
+    ey = _mm256_cvttps_epi32(_mm256_fmadd_ps(r, _mm256_set1_ps(kYR * 256.0f),
+        _mm256_fmadd_ps(g, _mm256_set1_ps(kYG * 256.0f),
+            _mm256_fmadd_ps(b, _mm256_set1_ps(kYB * 256.0f), _mm256_set1_ps(kLumaBias + 5)))));
+    eu = _mm256_cvttps_epi32(_mm256_fnmadd_ps(r, _mm256_set1_ps(kUR * 256.0f),
+        _mm256_fnmadd_ps(g, _mm256_set1_ps(kUG * 256.0f),
+            _mm256_fmadd_ps(b, _mm256_set1_ps(112.0f * 256.0f), _mm256_set1_ps(kChromaBias + 5)))));
+    ev = _mm256_cvttps_epi32(_mm256_fnmadd_ps(b, _mm256_set1_ps(kVB * 256.0f),
+        _mm256_fnmadd_ps(g, _mm256_set1_ps(kVG * 256.0f),
+            _mm256_fmadd_ps(r, _mm256_set1_ps(112.0f * 256.0f), _mm256_set1_ps(kChromaBias + 5)))));
+}
+
+// Whether every one of the six chains gives its value. Taken as unsigned
+// 16-bit lanes, the high halves hold the values (16 to 240), so the least
+// lane is below 10 only where some low half is.
+__attribute__((target("avx2"))) inline bool sure(__m256i a, __m256i b, __m256i c, __m256i d, __m256i e, __m256i f)
+{
+    const __m256i least
+        = _mm256_min_epu16(_mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d)), _mm256_min_epu16(e, f));
+    const __m256i unsure = _mm256_cmpeq_epi16(_mm256_min_epu16(least, _mm256_set1_epi16(9)), least);
+    return _mm256_testz_si256(unsure, unsure);
+}
+
+__attribute__((target("avx2,fma"))) int pairWide(const std::uint8_t* upper, const std::uint8_t* lower, int width,
     std::uint8_t* upperLuma, std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks)
 {
     const __m256i lumaOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -168,8 +209,19 @@ __attribute__((target("avx2"))) int pairWide(const std::uint8_t* upper, const st
     for (; b + 4 <= blocks && 2 * b + 8 <= width; b += 4) {
         const int x = 2 * b;
         __m256i ya, ua, va, yb, ub, vb;
-        pixels8(upper + std::size_t(x) * 4, ya, ua, va);
-        pixels8(lower + std::size_t(x) * 4, yb, ub, vb);
+        pixels8Near(upper + std::size_t(x) * 4, ya, ua, va);
+        pixels8Near(lower + std::size_t(x) * 4, yb, ub, vb);
+        if (sure(ya, ua, va, yb, ub, vb)) {
+            ya = _mm256_srai_epi32(ya, 16);
+            ua = _mm256_srai_epi32(ua, 16);
+            va = _mm256_srai_epi32(va, 16);
+            yb = _mm256_srai_epi32(yb, 16);
+            ub = _mm256_srai_epi32(ub, 16);
+            vb = _mm256_srai_epi32(vb, 16);
+        } else {
+            pixels8(upper + std::size_t(x) * 4, ya, ua, va);
+            pixels8(lower + std::size_t(x) * 4, yb, ub, vb);
+        }
         // Packing works within 128-bit halves: upper 0-3, lower 0-3 | upper
         // 4-7, lower 4-7; put each row's eight bytes together.
         const __m256i y16 = _mm256_packs_epi32(ya, yb);
