@@ -203,40 +203,50 @@ __attribute__((target("avx2"))) inline bool sure(__m256i a, __m256i b, __m256i c
 __attribute__((target("avx2,fma"))) int pairWide(const std::uint8_t* upper, const std::uint8_t* lower, int width,
     std::uint8_t* upperLuma, std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks)
 {
+    // The values sit in the high 16 bits of each lane, the luma byte in the
+    // third byte: gather one row's to bytes 0-3, the other's to 4-7.
+    const __m256i upperBytes = _mm256_setr_epi8(2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 6, 10,
+        14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i lowerBytes = _mm256_setr_epi8(-1, -1, -1, -1, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m256i lumaOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i chromaOrder = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    // Block means as below: U at bytes 0 and 8 of each half, V at 2 and 10;
+    // the first half's go to bytes 0-1 (U) and 4-5 (V), the second's to 2-3
+    // and 6-7, so that or-ing the halves gives U 0-3 and V 0-3.
+    const __m256i chromaBytes = _mm256_setr_epi8(0, 8, -1, -1, 2, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0,
+        8, -1, -1, 2, 10, -1, -1, -1, -1, -1, -1, -1, -1);
     int b = 0;
     for (; b + 4 <= blocks && 2 * b + 8 <= width; b += 4) {
         const int x = 2 * b;
         __m256i ya, ua, va, yb, ub, vb;
         pixels8Near(upper + std::size_t(x) * 4, ya, ua, va);
         pixels8Near(lower + std::size_t(x) * 4, yb, ub, vb);
-        if (sure(ya, ua, va, yb, ub, vb)) {
-            ya = _mm256_srai_epi32(ya, 16);
-            ua = _mm256_srai_epi32(ua, 16);
-            va = _mm256_srai_epi32(va, 16);
-            yb = _mm256_srai_epi32(yb, 16);
-            ub = _mm256_srai_epi32(ub, 16);
-            vb = _mm256_srai_epi32(vb, 16);
-        } else {
+        if (!sure(ya, ua, va, yb, ub, vb)) {
             pixels8(upper + std::size_t(x) * 4, ya, ua, va);
             pixels8(lower + std::size_t(x) * 4, yb, ub, vb);
+            ya = _mm256_slli_epi32(ya, 16);
+            ua = _mm256_slli_epi32(ua, 16);
+            va = _mm256_slli_epi32(va, 16);
+            yb = _mm256_slli_epi32(yb, 16);
+            ub = _mm256_slli_epi32(ub, 16);
+            vb = _mm256_slli_epi32(vb, 16);
         }
-        // Packing works within 128-bit halves: upper 0-3, lower 0-3 | upper
-        // 4-7, lower 4-7; put each row's eight bytes together.
-        const __m256i y16 = _mm256_packs_epi32(ya, yb);
-        const __m256i y8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(y16, y16), lumaOrder);
-        const __m128i rows = _mm256_castsi256_si128(y8);
+        const __m256i y8 = _mm256_permutevar8x32_epi32(
+            _mm256_or_si256(_mm256_shuffle_epi8(ya, upperBytes), _mm256_shuffle_epi8(yb, lowerBytes)), lumaOrder);
+        const __m128i rows = _mm256_castsi256_si128(y8); // upper 0-7, lower 0-7
         _mm_storel_epi64(reinterpret_cast<__m128i*>(upperLuma + x), rows);
         if (lowerLuma)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(lowerLuma + x), _mm_unpackhi_epi64(rows, rows));
-        // Pair sums: U 0-1, U 2-3, V 0-1, V 2-3 | U 4-5, U 6-7, V 4-5, V 6-7.
-        const __m256i sums = _mm256_hadd_epi32(_mm256_add_epi32(ua, ub), _mm256_add_epi32(va, vb));
-        const __m256i means = _mm256_permutevar8x32_epi32(_mm256_srai_epi32(sums, 2), chromaOrder);
-        const __m256i m16 = _mm256_packs_epi32(means, means);
-        const __m256i m8 = _mm256_packus_epi16(m16, m16);
-        const int uu = _mm256_cvtsi256_si32(m8);
-        const int vv = _mm_cvtsi128_si32(_mm256_extracti128_si256(m8, 1));
+        // 16-bit sums keep the high halves apart from the low ones: the
+        // column sums of the two rows, U in the low half of a lane, V in the
+        // high; then each pixel pair added, and the means.
+        const __m256i su = _mm256_srli_epi32(_mm256_add_epi16(ua, ub), 16);
+        const __m256i both = _mm256_blend_epi16(su, _mm256_add_epi16(va, vb), 0xAA);
+        const __m256i means = _mm256_srli_epi16(_mm256_add_epi16(both, _mm256_srli_epi64(both, 32)), 2);
+        const __m256i spread = _mm256_shuffle_epi8(means, chromaBytes);
+        const __m128i uv = _mm_or_si128(_mm256_castsi256_si128(spread), _mm256_extracti128_si256(spread, 1));
+        const int uu = _mm_cvtsi128_si32(uv);
+        const int vv = _mm_cvtsi128_si32(_mm_srli_si128(uv, 4));
         std::memcpy(u + b, &uu, 4);
         std::memcpy(v + b, &vv, 4);
     }
