@@ -23,8 +23,9 @@ public:
         std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks);
 
     // The same for a picture whose rows come from `row(index)` (index in
-    // memory order, bottom-up), asked for from the top down, at most two
-    // at a time: the pointers of the last two calls must stay valid.
+    // memory order, bottom-up), asked for in that order, at most two at a
+    // time: the pointers of the last two calls must stay valid. Going up
+    // through memory keeps the reads a forward stream.
     template <typename RowSource>
     static void convertRows(int width, int height, std::uint8_t* out, std::size_t outSize, RowSource&& row)
     {
@@ -34,14 +35,15 @@ public:
         const std::size_t perRow = std::size_t(width + 1) / 2;
         std::uint8_t* uPlane = out + lumaBytes;
         std::uint8_t* vPlane = uPlane + lumaBytes / 4;
-        for (int top = 0; top < height; top += 2) {
-            // The picture's top row is the last in memory.
+        // Output rows 2j and 2j + 1 (top-down) are memory rows H - 1 - 2j and
+        // H - 2 - 2j; the last pair is one row when H is odd.
+        for (int top = ((height - 1) / 2) * 2; top >= 0; top -= 2) {
             const int second = top + 1 < height ? top + 1 : top;
+            const std::uint8_t* lower = second != top ? row(height - 1 - second) : nullptr;
             const std::uint8_t* upper = row(height - 1 - top);
-            const std::uint8_t* lower = second != top ? row(height - 1 - second) : upper;
             const std::size_t chroma = perRow * (top / 2) < lumaBytes / 4 ? perRow * (top / 2) : lumaBytes / 4;
-            convertPair(upper, lower, width, out + std::size_t(top) * width,
-                second != top ? out + std::size_t(second) * width : nullptr, uPlane + chroma, vPlane + chroma,
+            convertPair(upper, lower ? lower : upper, width, out + std::size_t(top) * width,
+                lower ? out + std::size_t(second) * width : nullptr, uPlane + chroma, vPlane + chroma,
                 blocksInRow(width, height, top / 2));
         }
     }
