@@ -159,12 +159,15 @@ __attribute__((target("avx2"))) inline void pixels8(const std::uint8_t* src, __m
         _mm256_add_epi32(_mm256_sub_epi32(r112, _mm256_add_epi32(terms8(g, kVG), terms8(b, kVB))), bias), 16);
 }
 
-// The same values for most pixels at a third of the work: each sum taken
-// in one chain of fused multiply-adds, whose three roundings and the cut
-// products stray at most 6 below and 4.5 above it. With 5 added to the
-// bias, the exact sum lies in [e - 10, e] for the truncated chain e, so
-// e >> 16 is the value unless a multiple of 65,536 falls in that range,
-// that is unless the low 16 bits of e are below 10 (see `sure`).
+// The same values for most pixels with fewer steps: each sum taken in one
+// chain of fused multiply-adds instead of from cut products. All values
+// stay below 2^24, so each of the three roundings moves the chain by at
+// most 0.5, and each table entry lies within 1.5 below and 0.5 above its
+// exact product (the 112 entries are exact). The chain therefore lies less
+// than 4.5 below and 6 above the sum of table entries; with 5 added to the
+// bias, that sum lies in [e - 10, e] for the truncated chain e, and e >> 16
+// is the value unless a multiple of 65,536 falls in that range, that is
+// unless the low 16 bits of e are below 10 (see `sure`).
 __attribute__((target("avx2,fma"))) inline void pixels8Near(
     const std::uint8_t* src, __m256i& ey, __m256i& eu, __m256i& ev)
 {
