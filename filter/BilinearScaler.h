@@ -31,6 +31,13 @@ public:
         scale(src, width, height, 0, 0, width, height, dst, dstStride);
     }
 
+    // The same, a row at a time, so that a caller can use each row while it
+    // is still in the cache: `prepare` takes the arguments of `scale` (false
+    // when nothing is to be written), then `scaleRow` writes row y (0 to
+    // height - 1, in any order) of the kept part. `src` must stay valid.
+    bool prepare(const Picture& src, int fullWidth, int fullHeight, int x0, int y0, int width, int height);
+    void scaleRow(int y, std::uint8_t* out);
+
 private:
     // Per destination column (or row): the two source indices and weight,
     // and whether each neighbour lies outside the source.
@@ -54,9 +61,11 @@ private:
     const std::uint16_t* line(const Picture& src, int row, bool outside, int avoid);
     void interpolateRow(const std::uint8_t* row, bool outside, std::uint16_t* out) const;
 
+    Picture src_ {};
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
     std::vector<std::uint16_t> weights_; // per column, repeated for the four bytes
+    std::vector<int> firsts_; // per column, the left neighbour
     int innerBegin_ = 0;
     int innerEnd_ = 0;
     Line lines_[2];

@@ -76,7 +76,7 @@ void FrameFitter::copySameSize(
             packRgb24(src.pixels, src.width, src.height, src.stride, out);
         break;
     case Format::I420:
-        i420_.convert(src.pixels, src.width, src.height, src.stride, out, outSize);
+        I420Converter::convert(src.pixels, src.width, src.height, src.stride, out, outSize);
         break;
     default:
         break;
@@ -94,12 +94,23 @@ void FrameFitter::fit(
         scaler_.scale(src, p.fullWidth, p.fullHeight, p.skipX, p.skipY, width, height, out, width * 4);
         return;
     }
-    const std::size_t workBytes = std::size_t(width) * height * 4;
-    if (work_.size() < workBytes)
-        work_.resize(workBytes);
-    scaler_.scale(src, p.fullWidth, p.fullHeight, p.skipX, p.skipY, width, height, work_.data(), width * 4);
-    if (format == Format::Rgb24)
-        packRgb24(work_.data(), width, height, width * 4, out);
-    else
-        i420_.convert(work_.data(), width, height, width * 4, out, outSize);
+    if (!scaler_.prepare(src, p.fullWidth, p.fullHeight, p.skipX, p.skipY, width, height))
+        return;
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    if (rows_.size() < 2 * rowBytes)
+        rows_.resize(2 * rowBytes);
+    if (format == Format::Rgb24) {
+        for (int y = 0; y < height; ++y) {
+            scaler_.scaleRow(y, rows_.data());
+            packRgb24(rows_.data(), width, 1, width * 4, out + std::size_t(y) * width * 3);
+        }
+        return;
+    }
+    int slot = 0;
+    I420Converter::convertRows(width, height, out, outSize, [&](int r) {
+        std::uint8_t* row = rows_.data() + rowBytes * slot;
+        slot ^= 1;
+        scaler_.scaleRow(r, row);
+        return row;
+    });
 }

@@ -38,8 +38,7 @@ private:
     static void packRgb24(const std::uint8_t* src, int width, int height, int srcStride, std::uint8_t* out);
 
     BilinearScaler scaler_;
-    I420Converter i420_;
-    // The kept part of the scaled picture, for RGB24 and I420. Sized once per
-    // output size; no sample allocates.
-    std::vector<std::uint8_t> work_;
+    // Two scaled rows on their way to RGB24 or I420, used while still in the
+    // cache. Sized once per output width; no sample allocates.
+    std::vector<std::uint8_t> rows_;
 };

@@ -1,6 +1,7 @@
 #include "FrameDelivery.h"
 #include "FrameFitter.h"
 #include "SplashPicture.h"
+#include "VectorUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,82 @@ INSTANTIATE_TEST_SUITE_P(Delivery, FitGolden,
         FitCase {1920, 1080, 640, 360, FrameFitter::Format::Rgb24},
         FitCase {1920, 1080, 640, 360, FrameFitter::Format::I420},
         FitCase {3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
+
+// The AVX2 loops and the SSE2 loops they fall back to must both give the
+// specified bytes; widths that are no multiple of the vector steps leave
+// tails to the pixel-by-pixel code.
+class VectorPaths : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { VectorUnits::allowAvx2(GetParam()); }
+    void TearDown() override { VectorUnits::allowAvx2(true); }
+};
+
+TEST_P(VectorPaths, FitsMatchTheSpecifiedMaths)
+{
+    const FitCase cases[] = {{640, 480, 1280, 720, FrameFitter::Format::I420},
+        {1280, 720, 720, 1280, FrameFitter::Format::Rgb24}, {1920, 1080, 1280, 720, FrameFitter::Format::I420},
+        {1920, 1080, 640, 360, FrameFitter::Format::Rgb32}, {3, 2, 7, 5, FrameFitter::Format::Rgb24},
+        {50, 31, 38, 22, FrameFitter::Format::I420}, {17, 40, 46, 10, FrameFitter::Format::Rgb24}};
+    for (const FitCase& c : cases) {
+        const auto src = testPicture(c.sw, c.sh);
+        const auto expected = referenceFit(src, c.sw, c.sh, c.W, c.H, c.format);
+        std::vector<std::uint8_t> out(expected.size());
+        FrameFitter fitter;
+        fitter.fit({src.data(), c.sw, c.sh, c.sw * 4}, c.W, c.H, c.format, out.data(), out.size());
+        EXPECT_EQ(out, expected) << c.sw << "x" << c.sh << " to " << c.W << "x" << c.H;
+    }
+}
+
+TEST_P(VectorPaths, SameSizeI420MatchesTheSpecifiedMaths)
+{
+    for (const auto& [w, h] : {std::pair {1920, 1080}, std::pair {38, 22}, std::pair {2, 2}}) {
+        const auto src = testPicture(w, h);
+        const auto expected = referenceI420(src, w, h);
+        std::vector<std::uint8_t> out(expected.size());
+        FrameFitter().copySameSize(
+            {src.data(), w, h, w * 4}, src.size(), FrameFitter::Format::I420, out.data(), out.size());
+        EXPECT_EQ(out, expected) << w << "x" << h;
+    }
+}
+
+// Every colour: each 2 × 2 block one colour, so that the chroma bytes are
+// the per-pixel values themselves.
+TEST_P(VectorPaths, EveryColourGivesTheTableValues)
+{
+    std::int32_t t[9][256];
+    const float coef[9] = {65.481f, 128.553f, 24.966f, 37.797f, 74.203f, 112.0f, 112.0f, 93.786f, 18.214f};
+    for (int c = 0; c < 9; ++c)
+        for (int i = 0; i < 256; ++i)
+            t[c][i] = static_cast<std::int32_t>(static_cast<float>(i * 256) * coef[c]);
+    const int blocks = 65536; // all green and blue values of one red
+    std::vector<std::uint8_t> row(std::size_t(blocks) * 8), luma(std::size_t(blocks) * 4), u(blocks), v(blocks);
+    int wrong = 0;
+    for (int r = 0; r < 256 && wrong == 0; ++r) {
+        for (int i = 0; i < blocks; ++i) {
+            const std::uint8_t px[4] = {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(r), std::uint8_t(i * 7)};
+            std::memcpy(&row[std::size_t(i) * 8], px, 4);
+            std::memcpy(&row[std::size_t(i) * 8 + 4], px, 4);
+        }
+        I420Converter::convertPair(
+            row.data(), row.data(), 2 * blocks, luma.data(), luma.data() + 2 * blocks, u.data(), v.data(), blocks);
+        for (int i = 0; i < blocks && wrong < 5; ++i) {
+            const int b = i & 255, g = i >> 8;
+            const int y = (t[0][r] + t[1][g] + t[2][b] + 1048576) >> 16;
+            const int uu = (t[5][b] - t[4][g] - t[3][r] + 8388608) >> 16;
+            const int vv = (t[6][r] - t[7][g] - t[8][b] + 8388608) >> 16;
+            const bool same = luma[2 * i] == y && luma[2 * i + 1] == y && luma[2 * blocks + 2 * i] == y
+                && luma[2 * blocks + 2 * i + 1] == y && u[i] == uu && v[i] == vv;
+            if (!same) {
+                ++wrong;
+                ADD_FAILURE() << "R " << r << " G " << g << " B " << b << ": Y " << int(luma[2 * i]) << "/" << y
+                              << " U " << int(u[i]) << "/" << uu << " V " << int(v[i]) << "/" << vv;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths, ::testing::Values(true, false),
+    [](const auto& info) { return info.param ? "Avx2WhereAvailable" : "Sse2"; });
 
 TEST(FrameFitter, CutsTheMiddleOfTheScaledPicture)
 {
