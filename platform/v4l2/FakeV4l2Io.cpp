@@ -66,7 +66,7 @@ std::vector<std::uint8_t> patternArgb(int width, int height)
 
 struct FakeV4l2Io::Device {
     std::string path;
-    FakeDeviceSpec spec;
+    FakeDeviceProfile profile;
     std::vector<std::uint32_t> fourccs; // distinct, in order of first listing
     Handle* owner = nullptr; // the opener that holds buffers or streams
     bool unplugged = false;
@@ -90,18 +90,18 @@ struct FakeV4l2Io::Handle {
     Clock::time_point due() const { return start + interval() * static_cast<std::int64_t>(nextIndex); }
 };
 
-FakeV4l2Io::FakeV4l2Io(std::vector<FakeDeviceSpec> devices)
+FakeV4l2Io::FakeV4l2Io(std::vector<FakeDeviceProfile> devices)
 {
     int n = 0;
-    for (auto& spec : devices) {
+    for (auto& profile : devices) {
         auto device = std::make_unique<Device>();
         device->path = "/dev/video" + std::to_string(n++);
-        if (spec.busInfo.empty())
-            spec.busInfo = "usb-fake-" + std::to_string(n);
-        for (const auto& f : spec.formats)
+        if (profile.busInfo.empty())
+            profile.busInfo = "usb-fake-" + std::to_string(n);
+        for (const auto& f : profile.formats)
             if (std::find(device->fourccs.begin(), device->fourccs.end(), f.fourcc) == device->fourccs.end())
                 device->fourccs.push_back(f.fourcc);
-        device->spec = std::move(spec);
+        device->profile = std::move(profile);
         devices_.push_back(std::move(device));
     }
 }
@@ -110,22 +110,22 @@ FakeV4l2Io::~FakeV4l2Io() = default;
 
 std::shared_ptr<FakeV4l2Io> FakeV4l2Io::fromDescription(const std::string& text)
 {
-    std::vector<FakeDeviceSpec> specs;
+    std::vector<FakeDeviceProfile> profiles;
     std::stringstream devices(text);
     std::string item;
     while (std::getline(devices, item, ';')) {
         const auto eq = item.find('=');
         if (eq == std::string::npos)
             continue;
-        FakeDeviceSpec spec;
-        spec.card = trim(item.substr(0, eq));
-        spec.controls = webcamControls();
+        FakeDeviceProfile profile;
+        profile.card = trim(item.substr(0, eq));
+        profile.controls = webcamControls();
         std::stringstream formats(item.substr(eq + 1));
         std::string one;
         while (std::getline(formats, one, ',')) {
             one = trim(one);
             if (one == "busy") {
-                spec.busy = true;
+                profile.busy = true;
                 continue;
             }
             char name[5] = {};
@@ -133,15 +133,15 @@ std::shared_ptr<FakeV4l2Io> FakeV4l2Io::fromDescription(const std::string& text)
             if (std::sscanf(one.c_str(), "%4s %dx%d@%d", name, &f.width, &f.height, &f.fps) >= 3) {
                 f.fourcc = fourccFromText(name);
                 if (f.fourcc && f.width > 0 && f.height > 0 && f.width % 2 == 0 && f.fps > 0)
-                    spec.formats.push_back(f);
+                    profile.formats.push_back(f);
             }
         }
-        if (!spec.card.empty() && !spec.formats.empty())
-            specs.push_back(std::move(spec));
+        if (!profile.card.empty() && !profile.formats.empty())
+            profiles.push_back(std::move(profile));
     }
-    if (specs.empty())
+    if (profiles.empty())
         return nullptr;
-    return std::make_shared<FakeV4l2Io>(std::move(specs));
+    return std::make_shared<FakeV4l2Io>(std::move(profiles));
 }
 
 std::vector<FakeControl> FakeV4l2Io::webcamControls()
@@ -214,7 +214,7 @@ std::int32_t FakeV4l2Io::controlValue(const std::string& path, std::uint32_t id)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (const Device* d = deviceOf(path))
-        for (const auto& c : d->spec.controls)
+        for (const auto& c : d->profile.controls)
             if (c.id == id)
                 return c.value;
     return 0;
@@ -224,7 +224,7 @@ void FakeV4l2Io::setBusy(const std::string& path, bool busy)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (Device* d = deviceOf(path))
-        d->spec.busy = busy;
+        d->profile.busy = busy;
 }
 
 void FakeV4l2Io::unplug(const std::string& path)
@@ -254,7 +254,7 @@ int FakeV4l2Io::open(const std::string& path)
     }
     auto handle = std::make_unique<Handle>();
     handle->device = d;
-    handle->format = d->spec.formats.front();
+    handle->format = d->profile.formats.front();
     const int fd = nextFd_++;
     handles_[fd] = std::move(handle);
     return fd;
@@ -297,8 +297,8 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         auto* cap = static_cast<v4l2_capability*>(arg);
         std::memset(cap, 0, sizeof(*cap));
         std::strncpy(reinterpret_cast<char*>(cap->driver), "vantiro-fake", sizeof(cap->driver) - 1);
-        std::strncpy(reinterpret_cast<char*>(cap->card), d.spec.card.c_str(), sizeof(cap->card) - 1);
-        std::strncpy(reinterpret_cast<char*>(cap->bus_info), d.spec.busInfo.c_str(), sizeof(cap->bus_info) - 1);
+        std::strncpy(reinterpret_cast<char*>(cap->card), d.profile.card.c_str(), sizeof(cap->card) - 1);
+        std::strncpy(reinterpret_cast<char*>(cap->bus_info), d.profile.busInfo.c_str(), sizeof(cap->bus_info) - 1);
         cap->device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
         cap->capabilities = cap->device_caps | V4L2_CAP_DEVICE_CAPS;
         return 0;
@@ -316,7 +316,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
     case VIDIOC_ENUM_FRAMESIZES: {
         auto* s = static_cast<v4l2_frmsizeenum*>(arg);
         std::uint32_t n = 0;
-        for (const auto& f : d.spec.formats) {
+        for (const auto& f : d.profile.formats) {
             if (f.fourcc != s->pixel_format)
                 continue;
             if (n++ == s->index) {
@@ -332,7 +332,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         auto* i = static_cast<v4l2_frmivalenum*>(arg);
         if (i->index != 0)
             return fail(EINVAL);
-        for (const auto& f : d.spec.formats) {
+        for (const auto& f : d.profile.formats) {
             if (f.fourcc == i->pixel_format && f.width == static_cast<int>(i->width)
                 && f.height == static_cast<int>(i->height)) {
                 i->type = V4L2_FRMIVAL_TYPE_DISCRETE;
@@ -351,7 +351,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
             return fail(EINVAL);
         FakeFormat chosen = h.format;
         if (request != VIDIOC_G_FMT) {
-            if (request == VIDIOC_S_FMT && (d.spec.busy || heldElsewhere || !h.buffers.empty()))
+            if (request == VIDIOC_S_FMT && (d.profile.busy || heldElsewhere || !h.buffers.empty()))
                 return fail(EBUSY);
             // Like drivers: an unknown format falls back to the first, an
             // unknown size to the nearest of that format.
@@ -359,7 +359,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
             if (std::find(d.fourccs.begin(), d.fourccs.end(), fourcc) == d.fourccs.end())
                 fourcc = d.fourccs.front();
             long best = -1;
-            for (const auto& f : d.spec.formats) {
+            for (const auto& f : d.profile.formats) {
                 if (f.fourcc != fourcc)
                     continue;
                 const long dist = std::labs(f.width - static_cast<long>(fmt->fmt.pix.width))
@@ -391,7 +391,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
     }
     case VIDIOC_QUERYCTRL: {
         auto* q = static_cast<v4l2_queryctrl*>(arg);
-        for (const auto& c : d.spec.controls) {
+        for (const auto& c : d.profile.controls) {
             if (c.id == q->id) {
                 std::memset(reinterpret_cast<char*>(q) + sizeof(q->id), 0, sizeof(*q) - sizeof(q->id));
                 q->type = c.type;
@@ -408,7 +408,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
     case VIDIOC_G_CTRL:
     case VIDIOC_S_CTRL: {
         auto* v = static_cast<v4l2_control*>(arg);
-        for (auto& c : d.spec.controls) {
+        for (auto& c : d.profile.controls) {
             if (c.id != v->id)
                 continue;
             if (request == VIDIOC_G_CTRL) {
@@ -426,7 +426,7 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         auto* r = static_cast<v4l2_requestbuffers*>(arg);
         if (r->memory != V4L2_MEMORY_MMAP)
             return fail(EINVAL);
-        if (heldElsewhere || (d.spec.busy && r->count > 0))
+        if (heldElsewhere || (d.profile.busy && r->count > 0))
             return fail(EBUSY);
         if (h.streaming)
             return fail(EBUSY);
@@ -470,8 +470,8 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         h.queue.pop_front();
         h.queued[index] = false;
         std::vector<std::uint8_t> payload;
-        if (d.spec.frames) {
-            d.spec.frames(h.format, h.nextIndex, payload);
+        if (d.profile.frames) {
+            d.profile.frames(h.format, h.nextIndex, payload);
         } else {
             auto key = std::make_tuple(h.format.fourcc, h.format.width, h.format.height);
             auto cached = d.patternCache.find(key);
@@ -497,8 +497,8 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         return 0;
     }
     case VIDIOC_STREAMON: {
-        if (d.spec.busy || heldElsewhere || h.buffers.empty())
-            return fail(d.spec.busy || heldElsewhere ? EBUSY : EINVAL);
+        if (d.profile.busy || heldElsewhere || h.buffers.empty())
+            return fail(d.profile.busy || heldElsewhere ? EBUSY : EINVAL);
         if (!h.streaming) {
             h.streaming = true;
             h.start = Clock::now();

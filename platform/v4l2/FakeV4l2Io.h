@@ -30,7 +30,7 @@ struct FakeControl {
     std::uint32_t type = 1; // V4L2_CTRL_TYPE_INTEGER
 };
 
-struct FakeDeviceSpec {
+struct FakeDeviceProfile {
     std::string card;
     std::string busInfo;
     std::vector<FakeFormat> formats;
@@ -52,7 +52,7 @@ inline constexpr std::uint8_t kFakeLowerColour[3] = {40, 40, 220};
 // stream a device, as with real devices.
 class FakeV4l2Io final : public V4l2Io {
 public:
-    explicit FakeV4l2Io(std::vector<FakeDeviceSpec> devices);
+    explicit FakeV4l2Io(std::vector<FakeDeviceProfile> devices);
     ~FakeV4l2Io() override;
 
     // "Name=YUYV 640x480@30,MJPG 1280x720@30[,busy];Other=..." (the form of

@@ -75,12 +75,12 @@ SinkPin::SinkPin(SinkFilter* filter, CCritSec* lock, HRESULT* phr)
 
 std::shared_ptr<FakeV4l2Io> fakeCamera()
 {
-    FakeDeviceSpec spec;
-    spec.card = "Desk Cam";
-    spec.formats = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_YUYV, 32, 24, 100},
+    FakeDeviceProfile profile;
+    profile.card = "Desk Cam";
+    profile.formats = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_YUYV, 32, 24, 100},
         {V4L2_PIX_FMT_MJPEG, 64, 48, 100}, {V4L2_PIX_FMT_NV12, 64, 48, 100}};
-    spec.controls = FakeV4l2Io::webcamControls();
-    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceSpec> {spec});
+    profile.controls = FakeV4l2Io::webcamControls();
+    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceProfile> {profile});
 }
 
 template <typename T> T* query(IUnknown* object, REFIID iid)

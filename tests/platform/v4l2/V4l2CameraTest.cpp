@@ -17,13 +17,13 @@ namespace {
 
 std::shared_ptr<FakeV4l2Io> twoFormatDevice(bool busy = false)
 {
-    FakeDeviceSpec spec;
-    spec.card = "Desk Cam";
-    spec.formats
+    FakeDeviceProfile profile;
+    profile.card = "Desk Cam";
+    profile.formats
         = {{V4L2_PIX_FMT_YUYV, 64, 48, 100}, {V4L2_PIX_FMT_MJPEG, 128, 96, 100}, {V4L2_PIX_FMT_YUYV, 32, 24, 100}};
-    spec.controls = FakeV4l2Io::webcamControls();
-    spec.busy = busy;
-    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceSpec> {spec});
+    profile.controls = FakeV4l2Io::webcamControls();
+    profile.busy = busy;
+    return std::make_shared<FakeV4l2Io>(std::vector<FakeDeviceProfile> {profile});
 }
 
 struct Received {
