@@ -163,8 +163,13 @@ TEST(BasalWidget, MovesAndResizesThroughEachZoneWithoutAWindowManager)
 TEST(BasalWidget, MovesAndResizesThroughTheWindowManager)
 {
     ensureKitApp();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !kitHasWindowManager())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !kitHasWindowManager()) {
+        // The suite runs this case once more on a display of its own with a
+        // window manager, where skipping would hide a failure.
+        if (qEnvironmentVariableIsSet("VANTIRO_EXPECT_WINDOW_MANAGER"))
+            FAIL() << "no window manager on the display prepared for this test";
         GTEST_SKIP() << "no window manager on this display";
+    }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* dpy = x11->display();
     TestWindow w;
