@@ -56,3 +56,12 @@ void PaintedWindow::destroy()
         window_ = 0;
     }
 }
+
+void PaintedWindow::resize(int w, int h)
+{
+    w_ = w;
+    h_ = h;
+    XResizeWindow(dpy(display_), window_, unsigned(w), unsigned(h));
+    XSync(dpy(display_), False);
+    paint();
+}

@@ -7,6 +7,7 @@
 #include "WindowCapture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -229,6 +230,18 @@ TEST_F(CaptureFixture, WindowCaptureSendsTheClientAreaAndSurvivesItsWindowClosin
     EXPECT_EQ(image.pixel(60, 159 - 150), qRgb(0, 0, 255));
     EXPECT_EQ(log.sizes().front(), QSize(120, 160));
 
+    // A window that shrinks or grows under the capture: every frame is made
+    // for the area it was read from.
+    window->resize(80, 100);
+    sink->clear();
+    ASSERT_TRUE(sink->waitFor(3));
+    EXPECT_EQ(sink->frames().back()->image.size(), QSize(80, 100));
+    window->resize(200, 120);
+    sink->clear();
+    ASSERT_TRUE(sink->waitFor(3));
+    EXPECT_EQ(sink->frames().back()->image.size(), QSize(200, 120));
+    EXPECT_EQ(log.sizes().back(), QSize(200, 120));
+
     window.reset();
     pump(200);
     const std::size_t afterClose = sink->count();
@@ -254,4 +267,23 @@ TEST_F(CaptureFixture, RightClickBeforeThePickEndsTheWindowCapture)
     EXPECT_EQ(log.kinds(), std::vector<ScreenCapture::capture_event> {ScreenCapture::event_user_exit});
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_EQ(capture.getState(), ScreenCapture::state_none);
+}
+
+TEST_F(CaptureFixture, OwnRecordingReportsItsStepsAndMakesTheVideoFolder)
+{
+    capture.beginCapture(ScreenCapture::capture_window);
+    WindowCapture* overlay = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<WindowCapture*>(w); candidate && candidate->isVisible())
+            overlay = candidate;
+    }
+    ASSERT_NE(overlay, nullptr);
+    overlay->record(false); // nothing recorded yet: only the event
+    overlay->record(true);
+    overlay->record(false);
+    overlay->stopRecord();
+    const std::vector<ScreenCapture::capture_event> expected {ScreenCapture::event_record_paused,
+        ScreenCapture::event_record_started, ScreenCapture::event_record_paused, ScreenCapture::event_record_stopped};
+    EXPECT_EQ(log.kinds(), expected);
+    EXPECT_TRUE(QDir(QString::fromStdString(env.dataHome() + "/OvelaCamera/UserVideo")).exists());
 }

@@ -79,6 +79,7 @@ public:
     // Draws the two halves again (the window keeps no picture of its own
     // when something covered it).
     void paint();
+    void resize(int w, int h);
     bool ok() const { return display_ != nullptr; }
     unsigned long id() const { return window_; }
 
