@@ -1,6 +1,7 @@
 #include "ScreenCutBar.h"
 
 #include "AppPaths.h"
+#include "EscapeWatcher.h"
 #include "OVButton.h"
 #include "OVCheckBox.h"
 #include "OVComboBox.h"
@@ -406,17 +407,30 @@ void ScreenCutBar::installEscapeWatch()
 {
     if (escapeWatched_)
         return;
-    qApp->installEventFilter(this);
     escapeWatched_ = true;
+    // Esc must stop the rebroadcast while another program has the keyboard
+    // (the toolbar is hidden when following the mouse). The watcher calls
+    // back on its own thread; the call is queued to this toolbar and dropped
+    // if the toolbar is gone by then.
+    escapeWatcher_ = std::make_unique<x11capture::EscapeWatcher>(
+        [this] { QMetaObject::invokeMethod(this, &ScreenCutBar::escapePressed, Qt::QueuedConnection); });
+    // A server without raw key events: Esc works while this program has the
+    // keyboard.
+    if (!escapeWatcher_->isActive()) {
+        escapeWatcher_.reset();
+        qApp->installEventFilter(this);
+    }
 }
 
 void ScreenCutBar::removeEscapeWatch()
 {
     if (!escapeWatched_)
         return;
-    if (qApp)
-        qApp->removeEventFilter(this);
     escapeWatched_ = false;
+    if (escapeWatcher_)
+        escapeWatcher_.reset();
+    else if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 bool ScreenCutBar::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 
 class OVButton;
 class OVCheckBox;
@@ -15,6 +16,9 @@ class OVComboBox;
 class QButtonGroup;
 class QLabel;
 class QTableWidget;
+namespace x11capture {
+class EscapeWatcher;
+}
 
 // The white bar with a 1-pixel border that the toolbar and its cursor panel
 // are drawn on.
@@ -134,6 +138,7 @@ private:
     QPoint dragOrigin_ {-1, -1};
     int languageType_ = 0;
     bool escapeWatched_ = false;
+    std::unique_ptr<x11capture::EscapeWatcher> escapeWatcher_;
     std::atomic<bool> highlightOn_ {false};
     std::atomic<int> sizeChoice_ {1};
     std::atomic<unsigned int> color_ {0xff000000u};

@@ -5,7 +5,7 @@ pkg_check_modules(SCREENCAP_TEST_LOG4CPLUS REQUIRED IMPORTED_TARGET log4cplus)
 vantiro_test(screencap_tests
   SOURCES screencap/ScreenCaptureTest.cpp screencap/PictureSourceTest.cpp screencap/ScreenCutBarTest.cpp
           screencap/ScreenTestMain.cpp screencap/PaintedWindow.cpp
-  LIBS Halvane vantiro_tracewell PkgConfig::SCREENCAP_TEST_LOG4CPLUS Qt6::Widgets Qt6::Test X11::X11 Boost::headers
+  LIBS Halvane vantiro_tracewell PkgConfig::SCREENCAP_TEST_LOG4CPLUS Qt6::Widgets Qt6::Test X11::X11 X11::Xtst Boost::headers
   LABELS gui)
 # The toolbar's kit controls are read through their Qt bases; only the
 # headers are needed.

@@ -67,6 +67,14 @@ public:
     }
     bool ok() const { return display_ != nullptr; }
     WindowId id() const { return window_; }
+    // A child control filling the window's top-left corner.
+    WindowId addChild()
+    {
+        const Window child = XCreateSimpleWindow(display_, window_, 0, 0, 10, 10, 0, 0, 0x00ff00);
+        XMapWindow(display_, child);
+        XSync(display_, False);
+        return child;
+    }
 
 private:
     Display* display_ = nullptr;
@@ -134,6 +142,10 @@ TEST(X11Capture, WindowListNamesTheWindowAndItsClientArea)
     EXPECT_EQ(finder.windowAt(125, 135, 0), window.id());
     EXPECT_NE(finder.windowAt(125, 135, window.id()), window.id());
     EXPECT_EQ(finder.topLevelOf(window.id()), window.id());
+    // A point over a child control names the top-level window.
+    const WindowId child = window.addChild();
+    EXPECT_EQ(finder.windowAt(122, 132, 0), window.id());
+    EXPECT_EQ(finder.topLevelOf(child), window.id());
 }
 
 TEST(X11Capture, AClosedWindowAnswersNoInsteadOfEndingTheProcess)

@@ -1,6 +1,8 @@
 #include "ScreenTestSupport.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 Display* dpy(void* display)
@@ -64,4 +66,16 @@ void PaintedWindow::resize(int w, int h)
     XResizeWindow(dpy(display_), window_, unsigned(w), unsigned(h));
     XSync(dpy(display_), False);
     paint();
+}
+
+void pressEscapeOnTheDisplay()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    XTestFakeKeyEvent(display, escape, True, CurrentTime);
+    XTestFakeKeyEvent(display, escape, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
 }

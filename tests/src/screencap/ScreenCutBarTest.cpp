@@ -2,6 +2,7 @@
 #include "OVCheckBox.h"
 #include "OVComboBox.h"
 #include "ScreenCutBar.h"
+#include "ScreenTestSupport.h"
 #include "TempXdgEnv.h"
 
 #include <QLabel>
@@ -91,4 +92,18 @@ TEST(ScreenCutBar, CloseStopsTheCastThenAsksToExitAndHides)
     EXPECT_FALSE(rebroad.at(1).at(0).toBool());
     EXPECT_EQ(exits.count(), 1);
     EXPECT_TRUE(bar.isHidden());
+}
+
+TEST(ScreenCutBar, EscPressedInAnyWindowStopsTheCast)
+{
+    TempXdgEnv env;
+    ScreenCutBar bar;
+    bar.clickCastButton();
+    ASSERT_TRUE(bar.rebroadcasting());
+    pump(50);
+    pressEscapeOnTheDisplay();
+    for (int i = 0; i < 500 && bar.rebroadcasting(); ++i)
+        pump(10);
+    EXPECT_FALSE(bar.rebroadcasting());
+    EXPECT_TRUE(bar.castButton()->isChecked());
 }

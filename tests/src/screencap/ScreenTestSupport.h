@@ -88,3 +88,7 @@ private:
     unsigned long window_ = 0;
     int w_, h_;
 };
+
+// A press and release of Esc through the X test extension, as if typed into
+// whatever window has the keyboard.
+void pressEscapeOnTheDisplay();
