@@ -107,3 +107,14 @@ TEST(ScreenCutBar, EscPressedInAnyWindowStopsTheCast)
     EXPECT_FALSE(bar.rebroadcasting());
     EXPECT_TRUE(bar.castButton()->isChecked());
 }
+
+TEST(ScreenCutBar, PicturesItPaintsAreInTheEngineResources)
+{
+    const char* names[] = { ":/Resources/frame.png", ":/Resources/screenCutCursor.png",
+        ":/Resources/submainui_image/SeparatorLine.png", ":/Resources/submainui_image/stop_cast.png",
+        ":/Resources/submainui_image/mouse_setting.png", ":/Resources/submainui_image/screencapclose.png",
+        ":/Resources/english_image/stop_cast.png", ":/Resources/english_image/mouse_setting.png",
+        ":/Resources/english_image/screencapclose.png" };
+    for (const char* name : names)
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(name)).isNull()) << name;
+}
