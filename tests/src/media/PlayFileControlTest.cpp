@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <csignal>
 #include <cstdlib>
@@ -197,7 +198,11 @@ TEST_F(PlayFileControlTest, PlaysFramesBottomRowFirstAndFollowsPauseSeekStop)
     EXPECT_EQ(player.playState(), PlayFileControl::ePaused);
     player.startPlay();
     EXPECT_EQ(player.playState(), PlayFileControl::ePlaying);
-    EXPECT_TRUE(player.setCurrentPosition(1));
+    // A seek lands where asked; the bound only keeps a broken player from hanging the run.
+    ASSERT_TRUE(player.setCurrentPosition(2));
+    for (int i = 0; i < 500 && player.getCurrentPosition() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(player.getCurrentPosition(), 2);
     EXPECT_TRUE(player.setSoundLevel(150));
     EXPECT_EQ(player.getSoundLevel(), 100);
 
