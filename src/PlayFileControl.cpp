@@ -141,7 +141,8 @@ void showMissingFileBox()
 
 } // namespace
 
-class PlayFileControl::Impl : public QWidget {
+// Stays inside the library; only the facade is exported.
+class __attribute__((visibility("hidden"))) PlayFileControl::Impl : public QWidget {
 public:
     Impl();
     ~Impl() override;
