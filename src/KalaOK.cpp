@@ -4,6 +4,7 @@
 #include "CAudioSampleGrabberCB.h"
 #include "ComInit.h"
 #include "ComRuntime.h"
+#include "IBasicAudio.h"
 #include "ICreateDevEnum.h"
 #include "IFilterGraph.h"
 #include "IMediaControl.h"
@@ -11,6 +12,7 @@
 #include "LoopBackCirculator.h"
 #include "Logger.h"
 #include "ModulePath.h"
+#include "PulseAudioRenderer.h"
 #include "PulseDeviceProvider.h"
 #include "SoundLevels.h"
 #include "SourceDataCallBack.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr const char* kLogSource = "src\\kalaOK";
 constexpr const char* kLoopBackLibrary = "libechotap.so";
+constexpr const char16_t* kRendererName = u"Audio Renderer";
 
 template <typename T> void releaseAndClear(T*& p)
 {
@@ -125,7 +128,9 @@ public:
 
 private:
     IBaseFilter* findCaptureDevice();
-    bool applyVolume(int level);
+    void renderGrabberOutput(IBaseFilter* grabberFilter);
+    IBasicAudio* basicAudio();
+    bool applyVolume(long volume);
 };
 
 KalaOK::Impl::Impl()
@@ -284,9 +289,11 @@ int KalaOK::Impl::buildGraph(bool testMode)
     grabber_->SetBufferSamples(FALSE);
     grabber_->SetOneShot(FALSE);
     grabber_->SetCallback(&grabberCallback_, 1);
-    // Playing the microphone back on the speakers is left out: test mode
-    // only runs the meter.
-    grabberCallback_.setTestMode(testMode);
+    grabberCallback_.setTestMode(false);
+    if (testMode) {
+        renderGrabberOutput(grabberFilter);
+        grabberCallback_.setTestMode(true);
+    }
     grabberFilter->Release();
 
     auto* control = queryInterface<IMediaControl>(graph_, IID_IMediaControl);
@@ -296,8 +303,49 @@ int KalaOK::Impl::buildGraph(bool testMode)
         OV_LOG(4, kLogSource, __LINE__, "can not run audio capture graph, hr" << hr);
         return hr;
     }
+    if (IBasicAudio* audio = basicAudio()) {
+        audio->put_Volume(sound_levels::volumeOfLevel(soundLevel_));
+        audio->Release();
+    }
     capturing_ = true;
     return 0;
+}
+
+// Plays what the grabber passes on through the default audio renderer; a
+// failure only leaves the speakers silent.
+void KalaOK::Impl::renderGrabberOutput(IBaseFilter* grabberFilter)
+{
+    auto* renderer = static_cast<IBaseFilter*>(nullptr);
+    void* p = nullptr;
+    if (FAILED(
+            CoCreateInstance(ov::pulse::CLSID_PulseAudioRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, &p))
+        || !p)
+        return;
+    renderer = static_cast<IBaseFilter*>(p);
+    if (SUCCEEDED(graph_->AddFilter(renderer, kRendererName))) {
+        IPin* out = firstPin(grabberFilter, PINDIR_OUTPUT);
+        IPin* in = firstPin(renderer, PINDIR_INPUT);
+        if (out && in)
+            graph_->Connect(out, in);
+        releaseAndClear(out);
+        releaseAndClear(in);
+    }
+    renderer->Release();
+}
+
+// The graph's volume control: the graph's own, or its audio renderer's.
+IBasicAudio* KalaOK::Impl::basicAudio()
+{
+    if (!graph_)
+        return nullptr;
+    if (auto* audio = queryInterface<IBasicAudio>(graph_, IID_IBasicAudio))
+        return audio;
+    IBaseFilter* renderer = nullptr;
+    if (FAILED(graph_->FindFilterByName(kRendererName, &renderer)) || !renderer)
+        return nullptr;
+    auto* audio = queryInterface<IBasicAudio>(renderer, IID_IBasicAudio);
+    renderer->Release();
+    return audio;
 }
 
 void KalaOK::Impl::stopCapture()
@@ -326,13 +374,20 @@ int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
     return 0;
 }
 
-// The graph offers no volume control of its own: the level acts through
-// the gain of the copy alone, so a change while capturing reports the
-// design's failure for a graph without one.
-bool KalaOK::Impl::applyVolume(int)
+bool KalaOK::Impl::applyVolume(long volume)
 {
-    OV_LOG(4, kLogSource, __LINE__, "set play file sound level failed!");
-    return false;
+    IBasicAudio* audio = basicAudio();
+    if (!audio) {
+        OV_LOG(4, kLogSource, __LINE__, "set play file sound level failed!");
+        return false;
+    }
+    const HRESULT hr = audio->put_Volume(volume);
+    audio->Release();
+    if (FAILED(hr)) {
+        OV_LOG(4, kLogSource, __LINE__, "set play file sound level failed! put volume failed, hr:" << hr);
+        return false;
+    }
+    return true;
 }
 
 bool KalaOK::Impl::setSoundLevel(int level)

@@ -1,6 +1,8 @@
 #include "PulseDeviceProvider.h"
 
 #include "MediaTypes.h"
+#include "ComRuntime.h"
+#include "PulseAudioRenderer.h"
 #include "PulseCaptureFilter.h"
 #include "TextCodec.h"
 
@@ -38,6 +40,7 @@ void providePulseDevices()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        CoRegisterBuiltinClass(CLSID_PulseAudioRenderer, &PulseAudioRenderer::create);
         registerDeviceProvider([](REFGUID category) {
             if (category != CLSID_AudioInputDeviceCategory)
                 return std::vector<DeviceEntry> {};

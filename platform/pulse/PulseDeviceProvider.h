@@ -12,7 +12,7 @@ inline constexpr char16_t kPulseDisplayPrefix[] = u"@device:pulse:";
 // own) as devices of the audio input category.
 std::vector<DeviceEntry> pulseAudioInputDevices(const std::vector<SourceInfo>& sources);
 // Adds the PulseAudio sources to every later enumeration of the audio input
-// category; once per process.
+// category and makes the audio renderer available; once per process.
 void providePulseDevices();
 
 } // namespace ov::pulse

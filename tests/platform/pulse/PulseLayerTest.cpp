@@ -1,3 +1,6 @@
+#include "ComInit.h"
+#include "ComRuntime.h"
+#include "PulseAudioRenderer.h"
 #include "PulseDeviceProvider.h"
 #include "PulseServer.h"
 #include "PulseTestServer.h"
@@ -22,6 +25,29 @@ TEST(PulseDevices, MonitorsAreLeftOutAndNamesMapToDisplayNames)
     EXPECT_EQ(devices[0].displayName, u"@device:pulse:alsa_input.usb-mic");
     EXPECT_EQ(devices[1].displayName, u"@device:pulse:noname");
     EXPECT_TRUE(bool(devices[0].bind));
+}
+
+TEST(PulseAudioRenderer, VolumeIsHundredthsOfADecibel)
+{
+    struct Case {
+        long volume;
+        double gain;
+    };
+    for (const Case& c : {Case {0, 1.0}, Case {-2000, 0.1}, Case {-600, 0.501}, Case {-10000, 0.0}})
+        EXPECT_NEAR(ov::pulse::PulseAudioRenderer::gainOfVolume(c.volume), c.gain, 0.001) << c.volume;
+    CoInitialize(nullptr);
+    ov::pulse::providePulseDevices();
+    void* p = nullptr;
+    ASSERT_EQ(CoCreateInstance(ov::pulse::CLSID_PulseAudioRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBasicAudio, &p),
+        S_OK);
+    auto* audio = static_cast<IBasicAudio*>(p);
+    EXPECT_EQ(audio->put_Volume(-1420), S_OK);
+    EXPECT_EQ(audio->put_Volume(1), E_INVALIDARG);
+    EXPECT_EQ(audio->put_Volume(-10001), E_INVALIDARG);
+    long volume = 0;
+    EXPECT_EQ(audio->get_Volume(&volume), S_OK);
+    EXPECT_EQ(volume, -1420);
+    audio->Release();
 }
 
 TEST(PulseDevices, NoServerMeansNoSourcesAndNoMonitor)

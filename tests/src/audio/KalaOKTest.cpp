@@ -129,12 +129,17 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
     // The sine peaks at 12000 of 32767: the meter reads 36, scaled by the test levels.
     sound.setTestSoundInLevel(50);
     EXPECT_NEAR(sound.getSountInWaves(), 18, 1);
-    // The graph has no volume control: a level change while capturing
-    // reports failure but keeps the level.
-    EXPECT_FALSE(sound.setSoundLevel(20));
-    EXPECT_EQ(sound.getSoundLevel(), 20);
-    // Changing the device while capturing restarts the capture.
+    // The test graph plays through the audio renderer, whose volume follows the levels.
+    EXPECT_TRUE(sound.setSoundLevel(20));
+    EXPECT_TRUE(sound.setTestSoundOutLevel(30));
+    // Changing the device while capturing restarts the capture, now without
+    // playback: no volume control, so a level change reports failure but
+    // keeps the level.
     EXPECT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    LogCapture log;
+    EXPECT_FALSE(sound.setSoundLevel(40));
+    EXPECT_EQ(sound.getSoundLevel(), 40);
+    EXPECT_TRUE(log.contains("set play file sound level failed!"));
     sound.stopCapture();
     server.stopPlaying();
 
