@@ -71,6 +71,10 @@ CSoundMixer::CSoundMixer() = default;
 
 CSoundMixer::~CSoundMixer()
 {
+    // An owner that forgot IO_Close would leave the mixing thread and the
+    // timer running against freed members; they are ended here instead.
+    if (open_)
+        IO_Close();
     queue_.close();
     for (WriteSlot* slot : slots_)
         delete slot;

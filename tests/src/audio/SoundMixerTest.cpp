@@ -89,6 +89,19 @@ TEST(SoundMixer, OpenAndCloseAreRefusedTheSecondTime)
     EXPECT_EQ(texts, expected);
 }
 
+TEST(SoundMixer, DestroyingAnOpenMixerEndsItsThreads)
+{
+    Collector collector;
+    {
+        CSoundMixer mixer;
+        mixer.setCallback(&collector);
+        ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+        std::vector<char> block = level(2 * kBlock, 3);
+        mixer.IO_Write(0, block.data(), int(block.size()), &kMix);
+    }
+    SUCCEED();
+}
+
 TEST(SoundMixer, SourceZeroBlocksReachTheCallbackInOrder)
 {
     Collector collector;
