@@ -6,7 +6,7 @@
 
 // One block of PCM sound as a source delivers it.
 struct AudioData {
-    QBuffer bytes;
+    QBuffer pcm;
     std::int16_t channels = 0;
     std::int16_t bitsPerSample = 0;
     std::int32_t sampleRate = 0;

@@ -22,6 +22,10 @@ void Record::add_video_data(QImage&)
 {
 }
 
+void Record::add_audio_data(void*, int)
+{
+}
+
 void Record::set_record_file_path(const std::string& utf8Path)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -24,6 +24,8 @@ public:
     virtual bool is_rtmp_pusing();
     // Takes a deep copy of one composed frame that the recorder may keep.
     virtual void add_video_data(QImage& frame);
+    // Copies one block of mixed sound (2 channels, 16 bits, 32000 Hz).
+    virtual void add_audio_data(void* pcm, int length);
     virtual void set_record_file_path(const std::string& utf8Path);
     // Clears a pause; starts a recording of that size (cut to multiples of 4)
     // when none runs.

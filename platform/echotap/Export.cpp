@@ -1,0 +1,8 @@
+#include "PulseCirculator.h"
+
+#include <new>
+
+extern "C" __attribute__((visibility("default"))) ILoopBackCirculator* CreateACirculator()
+{
+    return new (std::nothrow) ov::echotap::PulseCirculator();
+}

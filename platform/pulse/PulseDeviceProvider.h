@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DeviceEntry.h"
+#include "PulseServer.h"
+
+namespace ov::pulse {
+
+// Display names of PulseAudio capture devices begin with this.
+inline constexpr char16_t kPulseDisplayPrefix[] = u"@device:pulse:";
+
+// The server's sources other than monitors (the loop-back has a path of its
+// own) as devices of the audio input category.
+std::vector<DeviceEntry> pulseAudioInputDevices(const std::vector<SourceInfo>& sources);
+// Adds the PulseAudio sources to every later enumeration of the audio input
+// category and makes the audio renderer available; once per process.
+void providePulseDevices();
+
+} // namespace ov::pulse

@@ -1,0 +1,129 @@
+#include "PulseServer.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <memory>
+
+namespace ov::pulse {
+
+namespace {
+
+// A short-lived blocking connection for one query: the main loop is run
+// until the query's callbacks mark it done.
+class Query {
+public:
+    Query()
+        : loop_(pa_mainloop_new())
+    {
+        if (!loop_)
+            return;
+        context_ = pa_context_new(pa_mainloop_get_api(loop_), "vantiro-query");
+        if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return;
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY) {
+                ready_ = true;
+                return;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+                return;
+        }
+    }
+    ~Query()
+    {
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        if (loop_)
+            pa_mainloop_free(loop_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool ready() const { return ready_; }
+    pa_context* context() { return context_; }
+    // Runs the loop until the operation has finished.
+    void wait(pa_operation* operation)
+    {
+        if (!operation)
+            return;
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+                break;
+        pa_operation_unref(operation);
+    }
+
+private:
+    pa_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    bool ready_ = false;
+};
+
+SourceInfo toInfo(const pa_source_info* info)
+{
+    SourceInfo source;
+    source.name = info->name ? info->name : "";
+    source.description = info->description ? info->description : source.name;
+    source.channels = info->sample_spec.channels;
+    source.rate = int(info->sample_spec.rate);
+    source.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
+    return source;
+}
+
+} // namespace
+
+std::vector<SourceInfo> listSources()
+{
+    std::vector<SourceInfo> sources;
+    Query query;
+    if (!query.ready())
+        return sources;
+    query.wait(pa_context_get_source_info_list(
+        query.context(),
+        [](pa_context*, const pa_source_info* info, int eol, void* user) {
+            if (eol == 0 && info)
+                static_cast<std::vector<SourceInfo>*>(user)->push_back(toInfo(info));
+        },
+        &sources));
+    return sources;
+}
+
+std::optional<SourceInfo> defaultSinkMonitor()
+{
+    Query query;
+    if (!query.ready())
+        return std::nullopt;
+    std::string sinkName;
+    query.wait(pa_context_get_server_info(
+        query.context(),
+        [](pa_context*, const pa_server_info* info, void* user) {
+            if (info && info->default_sink_name)
+                *static_cast<std::string*>(user) = info->default_sink_name;
+        },
+        &sinkName));
+    if (sinkName.empty())
+        return std::nullopt;
+    std::string monitorName;
+    query.wait(pa_context_get_sink_info_by_name(
+        query.context(), sinkName.c_str(),
+        [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+            if (eol == 0 && info && info->monitor_source_name)
+                *static_cast<std::string*>(user) = info->monitor_source_name;
+        },
+        &monitorName));
+    if (monitorName.empty())
+        return std::nullopt;
+    std::optional<SourceInfo> monitor;
+    query.wait(pa_context_get_source_info_by_name(
+        query.context(), monitorName.c_str(),
+        [](pa_context*, const pa_source_info* info, int eol, void* user) {
+            if (eol == 0 && info)
+                *static_cast<std::optional<SourceInfo>*>(user) = toInfo(info);
+        },
+        &monitor));
+    return monitor;
+}
+
+} // namespace ov::pulse

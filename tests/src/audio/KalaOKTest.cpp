@@ -1,0 +1,154 @@
+#include "../capture/LogCapture.h"
+#include "AudioData.h"
+#include "HResult.h"
+#include "KalaOK.h"
+#include "PulseTestServer.h"
+#include "SourceDataCallBack.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Keeps what arrives, by source type, and the loudest sample of each type.
+class Sink : public SourceDataCallBack {
+public:
+    void onVideoSource(boost::shared_ptr<VideoData>&) override { }
+    void onAudioSource(boost::shared_ptr<AudioData>& data) override
+    {
+        std::lock_guard lock(mutex_);
+        const QByteArray& bytes = data->pcm.data();
+        Seen& seen = data->sourceType == 3 ? loopBack : microphone;
+        ++seen.blocks;
+        seen.channels = data->channels;
+        seen.bits = data->bitsPerSample;
+        seen.rate = data->sampleRate;
+        seen.loudest = std::max(seen.loudest, largestSample(bytes.constData(), int(bytes.size())));
+        changed_.notify_all();
+    }
+    struct Seen {
+        int blocks = 0, channels = 0, bits = 0, rate = 0, loudest = 0;
+    };
+    // Bounded wait, so a fault fails instead of hanging.
+    bool waitForSound(Seen Sink::*which)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return (this->*which).loudest > 3000; });
+    }
+    Seen microphone, loopBack;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+class NoServer {
+public:
+    NoServer() { setenv("PULSE_SERVER", "unix:/nonexistent/vantiro-test/native", 1); }
+    ~NoServer() { unsetenv("PULSE_SERVER"); }
+};
+
+TEST(KalaOK, LevelsAreHeldAndStoredWithoutAGraph)
+{
+    NoServer none;
+    KalaOK sound;
+    struct Case {
+        int level, stored;
+    };
+    for (const Case& c : {Case {150, 100}, Case {-5, 0}, Case {0, 0}, Case {73, 73}}) {
+        EXPECT_TRUE(sound.setSoundLevel(c.level));
+        EXPECT_EQ(sound.getSoundLevel(), c.stored);
+    }
+    EXPECT_TRUE(sound.setTestSoundOutLevel(80));
+    EXPECT_TRUE(sound.setTestSoundInLevel(40));
+    EXPECT_EQ(sound.getSoundOutWaves(), 0); // no test has run yet
+    EXPECT_EQ(sound.getSountInWaves(), 0);
+    KalaOK copy(sound);
+    EXPECT_EQ(copy.getSoundLevel(), 73); // copies share one source
+}
+
+TEST(KalaOK, WithoutDevicesCaptureFailsAndTheListStaysAsItWas)
+{
+    NoServer none;
+    LogCapture log;
+    KalaOK sound;
+    EXPECT_EQ(sound.startCapture(), E_FAIL);
+    EXPECT_TRUE(log.contains("not find audio capture device on your computer."));
+    std::vector<KalaOK::DeviceMsg> list {{L"kept", L"kept"}};
+    EXPECT_EQ(sound.EnumAudioCaptureDevice(list), 1);
+    EXPECT_TRUE(log.contains("create class enumerator failed,hr:1"));
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(sound.startRender(), -1);
+    sound.stopRender();
+    sound.stopRender();
+}
+
+TEST(KalaOK, DevicesAreListedAndChosenByDisplayName)
+{
+    PulseTestServer server;
+    if (!server.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    KalaOK sound;
+    std::vector<KalaOK::DeviceMsg> list;
+    ASSERT_EQ(sound.EnumAudioCaptureDevice(list), 0);
+    auto mic = std::find_if(list.begin(), list.end(), [](const auto& d) { return d.friendlyName == L"TestMic"; });
+    ASSERT_NE(mic, list.end());
+    EXPECT_EQ(mic->displayName, L"@device:pulse:test_mic");
+    for (const auto& device : list)
+        EXPECT_EQ(device.displayName.find(L"monitor"), std::wstring::npos) << "the loop-back is no microphone";
+
+    // A friendly name is no display name: nothing is found.
+    EXPECT_EQ(sound.setCaptureDevice(L"TestMic"), 0);
+    EXPECT_EQ(sound.startCapture(), E_FAIL);
+    EXPECT_EQ(sound.setCaptureDevice(mic->displayName), 0);
+    EXPECT_EQ(sound.getCaptureDevice(), mic->displayName);
+}
+
+TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
+{
+    PulseTestServer server;
+    if (!server.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> weak = sink;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    ASSERT_EQ(sound.startTestCapture(), 0);
+    ASSERT_EQ(sound.startRender(), 0);
+    server.startPlaying();
+    EXPECT_TRUE(sink->waitForSound(&Sink::microphone));
+    EXPECT_TRUE(sink->waitForSound(&Sink::loopBack));
+    sound.stopRender();
+    // The sine peaks at 12000 of 32767: the meter reads 36, scaled by the test levels.
+    sound.setTestSoundInLevel(50);
+    EXPECT_NEAR(sound.getSountInWaves(), 18, 1);
+    // The test graph plays through the audio renderer, whose volume follows the levels.
+    EXPECT_TRUE(sound.setSoundLevel(20));
+    EXPECT_TRUE(sound.setTestSoundOutLevel(30));
+    // Changing the device while capturing restarts the capture, now without
+    // playback: no volume control, so a level change reports failure but
+    // keeps the level.
+    EXPECT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    LogCapture log;
+    EXPECT_FALSE(sound.setSoundLevel(40));
+    EXPECT_EQ(sound.getSoundLevel(), 40);
+    EXPECT_TRUE(log.contains("set play file sound level failed!"));
+    sound.stopCapture();
+    server.stopPlaying();
+
+    EXPECT_EQ(sink->microphone.channels, 2);
+    EXPECT_EQ(sink->microphone.bits, 16);
+    EXPECT_EQ(sink->microphone.rate, 48000);
+    EXPECT_EQ(sink->loopBack.channels, 2);
+    EXPECT_EQ(sink->loopBack.bits, 16);
+    EXPECT_EQ(sink->loopBack.rate, 48000);
+}
+
+} // namespace

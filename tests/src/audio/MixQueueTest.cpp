@@ -1,0 +1,126 @@
+#include "CMixQueue.h"
+#include "PcmRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 16;
+
+std::vector<char> filled16(int bytes, int value)
+{
+    std::vector<char> data(static_cast<std::size_t>(bytes));
+    for (int i = 0; i + 1 < bytes; i += 2)
+        pcm::writeSample16(data.data() + i, value);
+    return data;
+}
+
+TEST(MixQueue, SixteenBitSumsAreHeldToTheSampleRange)
+{
+    struct Case {
+        int a, b, mixed;
+    };
+    for (const Case& c : {Case {32767, 32767, 32767}, Case {-32768, -32768, -32768}, Case {1000, -300, 700},
+             Case {20000, 20000, 32767}, Case {-20000, -13000, -32768}}) {
+        std::vector<char> a = filled16(kBlock, c.a), b = filled16(kBlock, c.b), out(kBlock);
+        ASSERT_EQ(CMixQueue::mixBlocks({a.data(), b.data()}, kBlock, 2, out.data(), kBlock), kBlock);
+        for (int i = 0; i < kBlock; i += 2)
+            EXPECT_EQ(pcm::readSample16(out.data() + i), c.mixed) << c.a << " + " << c.b;
+    }
+}
+
+TEST(MixQueue, OtherWidthsMixAroundTheirBias)
+{
+    struct Case {
+        int width;
+        std::vector<std::uint8_t> a, b, mixed;
+    };
+    const Case cases[] = {
+        {1, {200, 10, 128, 130}, {200, 10, 128, 120}, {255, 0, 128, 122}},
+        // 24-bit unsigned samples: bias 0x800000.
+        {3, {0x00, 0x00, 0xC0}, {0x00, 0x00, 0xC0}, {0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> out(c.a.size());
+        const int n = int(c.a.size());
+        CMixQueue::mixBlocks({reinterpret_cast<const char*>(c.a.data()), reinterpret_cast<const char*>(c.b.data())}, n,
+            c.width, out.data(), n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(std::uint8_t(out[std::size_t(i)]), c.mixed[std::size_t(i)])
+                << "width " << c.width << " byte " << i;
+    }
+}
+
+TEST(MixQueue, PassTakesOneWholeBlockPerSourceAndKeepsPartials)
+{
+    CMixQueue queue;
+    queue.reset(kBlock, 2);
+    std::vector<char> out(kBlock);
+    std::vector<char> half = filled16(kBlock / 2, 100);
+    queue.put(3, half.data(), int(half.size()), 0);
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, 0); // nothing whole yet
+    queue.put(3, half.data(), int(half.size()), 0);
+    std::vector<char> two = filled16(2 * kBlock, 50);
+    queue.put(0, two.data(), int(two.size()), 0);
+
+    CMixQueue::PassResult pass = queue.mixPass(out.data(), kBlock);
+    EXPECT_EQ(pass.bytes, kBlock);
+    EXPECT_FALSE(pass.backlog);
+    EXPECT_EQ(pcm::readSample16(out.data()), 150); // one block of each source
+    pass = queue.mixPass(out.data(), kBlock);
+    EXPECT_EQ(pass.bytes, kBlock);
+    EXPECT_EQ(pcm::readSample16(out.data()), 50); // a single block passes as a copy
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, 0);
+}
+
+TEST(MixQueue, SourceZeroReportsBacklogAboveThreeBlocks)
+{
+    CMixQueue queue;
+    queue.reset(kBlock, 2);
+    std::vector<char> five = filled16(5 * kBlock, 1);
+    queue.put(0, five.data(), int(five.size()), 0);
+    queue.put(3, five.data(), int(five.size()), 0);
+    std::vector<char> out(kBlock);
+    const bool expected[] = {true, false, false, false, false};
+    for (bool backlog : expected)
+        EXPECT_EQ(queue.mixPass(out.data(), kBlock).backlog, backlog);
+}
+
+TEST(MixQueue, IdleSourceIsDroppedAfterTenWholeSecondsWithItsPartialBlock)
+{
+    CMixQueue queue;
+    std::int64_t now = 1000;
+    queue.setClock([&now] { return now; });
+    queue.reset(kBlock, 2);
+    std::vector<char> data = filled16(kBlock + 4, 7);
+    queue.put(3, data.data(), int(data.size()), 0);
+    std::vector<char> out(kBlock);
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, kBlock);
+    now += 10;
+    queue.mixPass(out.data(), kBlock);
+    EXPECT_TRUE(queue.hasSource(3)); // exactly 10 seconds is not more than 10
+    now += 1;
+    queue.mixPass(out.data(), kBlock);
+    EXPECT_FALSE(queue.hasSource(3));
+    // Writing again starts a fresh entry: the lost partial bytes do not return.
+    queue.put(3, data.data(), kBlock - 4, 0);
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, 0);
+}
+
+TEST(MixQueue, ResetDropsEveryQueuedBlock)
+{
+    CMixQueue queue;
+    queue.reset(kBlock, 2);
+    std::vector<char> data = filled16(3 * kBlock, 9);
+    queue.put(0, data.data(), int(data.size()), 0);
+    queue.reset(kBlock, 2);
+    std::vector<char> out(kBlock);
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, 0);
+    queue.close();
+    queue.put(0, data.data(), int(data.size()), 0);
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, 0);
+}
+
+} // namespace

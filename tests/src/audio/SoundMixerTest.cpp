@@ -1,0 +1,162 @@
+#include "CSoundMixer.h"
+#include "DebugOutput.h"
+#include "PcmRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr SoundFormat kMix {2, 16, 32000};
+constexpr int kBlock = 8192;
+
+class Collector : public CSoundMixer::IMixCallback {
+public:
+    void onMixed(const char* data, int length, int user) override
+    {
+        std::lock_guard lock(mutex_);
+        blocks_.emplace_back(data, data + length);
+        users_.push_back(user);
+        changed_.notify_all();
+    }
+    // Waits (bounded, so a fault fails instead of hanging) for n blocks.
+    bool waitFor(std::size_t n)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return blocks_.size() >= n; });
+    }
+    std::vector<std::vector<char>> blocks()
+    {
+        std::lock_guard lock(mutex_);
+        return blocks_;
+    }
+    std::vector<int> users()
+    {
+        std::lock_guard lock(mutex_);
+        return users_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::vector<char>> blocks_;
+    std::vector<int> users_;
+};
+
+std::vector<char> level(int bytes, int value)
+{
+    std::vector<char> data(static_cast<std::size_t>(bytes));
+    for (int i = 0; i + 1 < bytes; i += 2)
+        pcm::writeSample16(data.data() + i, value);
+    return data;
+}
+
+TEST(SoundMixer, PeriodFollowsBlockSizeAndFormat)
+{
+    struct Case {
+        SoundFormat format;
+        int block, period;
+    };
+    for (const Case& c : {Case {kMix, 8192, 64}, Case {{1, 16, 8000}, 1600, 100}, Case {{1, 8, 8000}, 800, 100},
+             Case {{2, 16, 44100}, 4096, 23}}) {
+        EXPECT_EQ(CSoundMixer::periodFor(c.format, c.block), c.period) << c.block;
+    }
+}
+
+TEST(SoundMixer, OpenAndCloseAreRefusedTheSecondTime)
+{
+    std::vector<std::string> texts;
+    std::mutex textMutex;
+    debug_output::setSink([&](const std::string& text) {
+        std::lock_guard lock(textMutex);
+        texts.push_back(text);
+    });
+    CSoundMixer mixer;
+    EXPECT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    EXPECT_EQ(mixer.IO_Open(kMix, kBlock), 0);
+    EXPECT_TRUE(mixer.isOpen());
+    mixer.IO_Close();
+    mixer.IO_Close();
+    debug_output::setSink({});
+    const std::vector<std::string> expected {"CSoundMixer::IO_Open -> (32000 16 2)\n",
+        "CSoundMixer::IO_Open, succeed\n", "CSoundMixer::IO_Open -> (32000 16 2)\n",
+        "-------------------------- mix open, but opened\n", "CSoundMixer::IO_Close ...\n",
+        "CSoundMixer::IO_Close, succeed\n", "CSoundMixer::IO_Close ...\n", "CSoundMixer::IO_Close not open\n"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(SoundMixer, DestroyingAnOpenMixerEndsItsThreads)
+{
+    Collector collector;
+    {
+        CSoundMixer mixer;
+        mixer.setCallback(&collector);
+        ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+        std::vector<char> block = level(2 * kBlock, 3);
+        mixer.IO_Write(0, block.data(), int(block.size()), &kMix);
+    }
+    SUCCEED();
+}
+
+TEST(SoundMixer, SourceZeroBlocksReachTheCallbackInOrder)
+{
+    Collector collector;
+    CSoundMixer mixer;
+    mixer.setCallback(&collector);
+    mixer.setUserValue(42);
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    for (int value : {100, 200, 300}) {
+        std::vector<char> block = level(kBlock, value);
+        mixer.IO_Write(0, block.data(), kBlock / 2, &kMix);
+        mixer.IO_Write(0, block.data() + kBlock / 2, kBlock / 2, &kMix);
+    }
+    ASSERT_TRUE(collector.waitFor(3));
+    mixer.IO_Close();
+    const auto blocks = collector.blocks();
+    ASSERT_EQ(blocks.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(blocks[std::size_t(i)].size(), std::size_t(kBlock));
+        EXPECT_EQ(pcm::readSample16(blocks[std::size_t(i)].data() + kBlock - 2), 100 * (i + 1));
+    }
+    EXPECT_EQ(collector.users().front(), 42);
+}
+
+TEST(SoundMixer, OtherFormatsAreConvertedToTheMix)
+{
+    Collector collector;
+    CSoundMixer mixer;
+    mixer.setCallback(&collector);
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    // 16-bit mono at the mix rate: each sample becomes a frame of two.
+    const SoundFormat mono {1, 16, 32000};
+    std::vector<char> block = level(kBlock, 1234);
+    for (int i = 0; i < 4; ++i)
+        mixer.IO_Write(0, block.data(), kBlock, &mono);
+    ASSERT_TRUE(collector.waitFor(3));
+    mixer.IO_Close();
+    const std::vector<char> last = collector.blocks()[2];
+    EXPECT_NEAR(pcm::readSample16(last.data() + 4000), 1234, 2);
+    EXPECT_EQ(pcm::readSample16(last.data() + 4000), pcm::readSample16(last.data() + 4002));
+}
+
+TEST(SoundMixer, WritesWhileClosedAndBlocksFromBeforeACloseAreNotMixed)
+{
+    Collector collector;
+    CSoundMixer mixer;
+    std::vector<char> block = level(8 * kBlock, 5);
+    mixer.IO_Write(3, block.data(), int(block.size()), &kMix);
+    EXPECT_FALSE(mixer.queue().hasSource(3));
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    mixer.IO_Write(3, block.data(), int(block.size()), &kMix);
+    mixer.IO_Close();
+    mixer.setCallback(&collector);
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    EXPECT_EQ(mixer.queue().queuedBlocks(3), 0);
+    mixer.IO_Close();
+}
+
+} // namespace
