@@ -40,7 +40,9 @@ bool toLengthPrefixed(const byte* data, int length, byte* out, unsigned outCapac
         const byte* unit = p;
         const byte* next = findStartCode(unit, end);
         // Zeros before the next start code belong to it.
-        const unsigned size = unsigned(next - unit);
+        unsigned size = unsigned(next - unit);
+        while (next < end && size > 0 && unit[size - 1] == 0)
+            --size;
         if (std::size_t(written) + 4 + size > outCapacity) {
             *outLength = 0;
             return false;
