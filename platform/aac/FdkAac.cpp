@@ -136,7 +136,7 @@ AACENC_ERROR aacEncoder_SetParam(HANDLE_AACENCODER h, AACENC_PARAM param, unsign
 }
 
 AACENC_ERROR aacEncEncode(HANDLE_AACENCODER h, const AACENC_BufDesc* in, const AACENC_BufDesc* out,
-                          const AACENC_InArgs* inArgs, AACENC_OutArgs* outArgs)
+    const AACENC_InArgs* inArgs, AACENC_OutArgs* outArgs)
 {
     if (!h)
         return AACENC_INVALID_HANDLE;

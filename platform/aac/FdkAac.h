@@ -73,5 +73,5 @@ AACENC_ERROR aacEncoder_SetParam(HANDLE_AACENCODER handle, AACENC_PARAM param, u
 // parameters given so far. Otherwise every input sample is kept (nothing is
 // dropped) and at most one access unit is written to the output per call.
 AACENC_ERROR aacEncEncode(HANDLE_AACENCODER handle, const AACENC_BufDesc* in, const AACENC_BufDesc* out,
-                          const AACENC_InArgs* inArgs, AACENC_OutArgs* outArgs);
+    const AACENC_InArgs* inArgs, AACENC_OutArgs* outArgs);
 AACENC_ERROR aacEncInfo(HANDLE_AACENCODER handle, AACENC_InfoStruct* info);

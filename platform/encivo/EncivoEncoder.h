@@ -18,6 +18,8 @@ public:
     // frame comes at most every keyMax and at least keyMin frames apart (scene
     // cuts); rate is the target bit rate in kbit/s.
     virtual bool open(int width, int height, int threads, int fps, int keyMin, int keyMax, int rate) = 0;
+    // Also makes the next picture a key frame, so that a stream that starts
+    // with these parameter sets can be decoded from its first picture.
     virtual void headers(std::list<nal_out>* out) = 0;
     virtual void close() = 0;
     // i420 holds one picture of the opened size. *data points into the

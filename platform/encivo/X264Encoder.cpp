@@ -43,6 +43,7 @@ bool X264Encoder::open(int width, int height, int threads, int fps, int keyMin, 
     width_ = width;
     height_ = height;
     pts_ = 0;
+    forceKey_ = false;
     return true;
 }
 
@@ -54,6 +55,10 @@ void X264Encoder::headers(std::list<nal_out>* out)
     int count = 0;
     if (x264_encoder_headers(encoder_, &nals, &count) < 0)
         return;
+    // Whoever asks for the parameter sets starts a stream with them (a file
+    // during a push): the next picture is made a key frame, so that the
+    // stream can be decoded from its start.
+    forceKey_ = true;
     for (int i = 0; i < count; ++i) {
         nal_out unit;
         unit.type = nals[i].i_type;
@@ -87,14 +92,18 @@ bool X264Encoder::encode(const unsigned char* i420, char** data, int* length, bo
     in.img.i_stride[1] = width_ / 2;
     in.img.i_stride[2] = width_ / 2;
     in.i_pts = pts_++;
+    if (forceKey_) {
+        in.i_type = X264_TYPE_IDR;
+        forceKey_ = false;
+    }
     x264_nal_t* nals = nullptr;
     int count = 0;
     const int size = x264_encoder_encode(encoder_, &nals, &count, &in, &out);
     if (size <= 0 || count <= 0)
         return false;
     // The units of one picture lie back to back in the encoder's buffer.
-    output_.assign(reinterpret_cast<const char*>(nals[0].p_payload),
-                   reinterpret_cast<const char*>(nals[0].p_payload) + size);
+    output_.assign(
+        reinterpret_cast<const char*>(nals[0].p_payload), reinterpret_cast<const char*>(nals[0].p_payload) + size);
     if (nalTypes)
         for (int i = 0; i < count; ++i)
             nalTypes->push_back(nals[i].i_type);

@@ -25,5 +25,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::int64_t pts_ = 0;
+    bool forceKey_ = false;
     std::vector<char> output_;
 };

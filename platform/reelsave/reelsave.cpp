@@ -26,8 +26,7 @@ constexpr unsigned char kAacConfig[] = {0x12, 0x90};
 
 std::int64_t steadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -55,6 +54,7 @@ struct reelsave::Impl {
     AVStream* video = nullptr;
     AVStream* audio = nullptr;
     bool headerWritten = false;
+    std::list<nal_out> parameterSets; // the latest the encoder handed over
     bool writeFailed = false;
     double videoMs = 0;
     std::int64_t lastVideoPts = -1;
@@ -88,6 +88,7 @@ struct reelsave::Impl {
         }
         headerWritten = false;
         writeFailed = false;
+        parameterSets.clear();
         videoMs = 0;
         lastVideoPts = -1;
         audioClock = false;
@@ -211,15 +212,17 @@ void reelsave::setFlvStatus(bool on, int width, int height)
     }
 }
 
-void reelsave::add_video_data_thread(const boost::shared_ptr<flv_video_data>& frame, std::list<int>, bool key,
-                                     std::list<nal_out> parameterSets)
+void reelsave::add_video_data_thread(
+    const boost::shared_ptr<flv_video_data>& frame, std::list<int>, bool key, std::list<nal_out> parameterSets)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->on || !d->format || !frame || frame->size <= 0 || d->writeFailed)
         return;
+    if (!parameterSets.empty())
+        d->parameterSets = std::move(parameterSets);
     if (!d->headerWritten) {
-        // Players need the parameter sets before the first picture.
-        if (!key || !d->writeHeader(parameterSets))
+        // Players need the parameter sets and a key frame first.
+        if (!key || !d->writeHeader(d->parameterSets))
             return;
     } else {
         d->videoMs += std::max(frame->time, 0.0);

@@ -36,7 +36,7 @@ public:
     void set_event_callback(boost::function<void(record_event, boost::any)> callback);
     void setFlvStatus(bool on, int width, int height);
     void add_video_data_thread(const boost::shared_ptr<flv_video_data>& frame, std::list<int> nalTypes, bool key,
-                               std::list<nal_out> parameterSets);
+        std::list<nal_out> parameterSets);
     // timeMs: steady-clock milliseconds at which the sound reached the recorder.
     void add_audio_data_thread(void* aac, int length, double timeMs);
     // Milliseconds of picture written to the current (or last) file.

@@ -61,7 +61,7 @@ bool toLengthPrefixed(const byte* data, int length, byte* out, unsigned outCapac
 }
 
 bool splitAvcFrame(const byte* data, int length, byte* out, unsigned outCapacity, unsigned* outLength, byte* sps,
-                   int* spsLength, byte* pps, int* ppsLength, int setCapacity, bool* idr)
+    int* spsLength, byte* pps, int* ppsLength, int setCapacity, bool* idr)
 {
     if (!toLengthPrefixed(data, length, out, outCapacity, outLength))
         return false;

@@ -23,6 +23,6 @@ bool toLengthPrefixed(const byte* data, int length, byte* out, unsigned outCapac
 // (header byte included) into sps/pps when given (each holding setCapacity
 // bytes; a longer set is not copied) and sets *idr for an IDR slice.
 bool splitAvcFrame(const byte* data, int length, byte* out, unsigned outCapacity, unsigned* outLength, byte* sps,
-                   int* spsLength, byte* pps, int* ppsLength, int setCapacity, bool* idr);
+    int* spsLength, byte* pps, int* ppsLength, int setCapacity, bool* idr);
 
 } // namespace AvcNalTools

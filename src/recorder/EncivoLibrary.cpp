@@ -35,8 +35,8 @@ bool load()
     if (!create || !destroy) {
         const char* reason = dlerror();
         OV_LOG(4, "src\\record", 150,
-               "get funcitons NewVideoDecoder/DeleteVideoDecoder from Encivo.dll failed ! ecode:"
-                   << (reason ? reason : ""));
+            "get funcitons NewVideoDecoder/DeleteVideoDecoder from Encivo.dll failed ! ecode:" << (reason ? reason
+                                                                                                          : ""));
         dlclose(module);
         return false;
     }

@@ -50,8 +50,8 @@ Record::Impl::Impl()
 {
     aac.Open(kAudioRate, 2, 64000);
     EncivoLibrary::load();
-    work = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
-        io.get_executor());
+    work
+        = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(io.get_executor());
     publisher = boost::make_shared<rtmp_publisher>();
     thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "recorder");
@@ -194,8 +194,8 @@ void Record::Impl::addAudioData(const void* pcm, int length)
 {
     if (!pcm || length <= 0)
         return;
-    auto copy = std::make_shared<std::vector<char>>(static_cast<const char*>(pcm),
-                                                    static_cast<const char*>(pcm) + length);
+    auto copy
+        = std::make_shared<std::vector<char>>(static_cast<const char*>(pcm), static_cast<const char*>(pcm) + length);
     const std::int64_t t = nowMs();
     boost::asio::post(io, [this, copy, t] { soundTask(*copy, double(t)); });
 }

@@ -54,8 +54,8 @@ void metadata(std::uint8_t* out, unsigned width, unsigned height)
     *p++ = kAmfObjectEnd;
 }
 
-std::vector<std::uint8_t> avcSequenceHeader(const std::uint8_t* sps, int spsLength, const std::uint8_t* pps,
-                                            int ppsLength)
+std::vector<std::uint8_t> avcSequenceHeader(
+    const std::uint8_t* sps, int spsLength, const std::uint8_t* pps, int ppsLength)
 {
     std::vector<std::uint8_t> out;
     if (spsLength < 4 || ppsLength <= 0)

@@ -23,8 +23,8 @@ inline constexpr std::uint8_t kAacConfig[] = {0x12, 0x90, 0x56, 0xE5, 0x00};
 void metadata(std::uint8_t* out, unsigned width, unsigned height);
 // Configuration version 1, profile/compatibility/level from the SPS, 4-byte
 // lengths, one SPS and one PPS.
-std::vector<std::uint8_t> avcSequenceHeader(const std::uint8_t* sps, int spsLength, const std::uint8_t* pps,
-                                            int ppsLength);
+std::vector<std::uint8_t> avcSequenceHeader(
+    const std::uint8_t* sps, int spsLength, const std::uint8_t* pps, int ppsLength);
 // 17 (key) or 27, then AVC packet type 1 and composition time 0.
 void videoHeader(std::uint8_t* out, bool key);
 // AF 00 and the AudioSpecificConfig.

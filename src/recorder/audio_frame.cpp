@@ -4,8 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
-audio_frame::audio_frame(const std::uint16_t kind, const std::int64_t timestamp,
-                         const boost::shared_ptr<CComBuf>& buffer)
+audio_frame::audio_frame(
+    const std::uint16_t kind, const std::int64_t timestamp, const boost::shared_ptr<CComBuf>& buffer)
     : d(boost::make_shared<impl>())
 {
     d->buffer = buffer;

@@ -17,6 +17,6 @@ protected:
     ~av_frame() = default;
 
 private:
-    struct impl {};
+    struct impl { };
     boost::shared_ptr<impl> base_;
 };

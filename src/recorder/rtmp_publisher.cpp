@@ -59,12 +59,11 @@ int rtmp_publisher::impl::sendVideo(const video_frame& frame, std::int64_t times
         if (frame.frameFlag() == 0)
             return 0;
         converted = AvcNalTools::splitAvcFrame(frame.data(), frame.size(), units_.data(), unsigned(units_.size()),
-                                               &unitLength_, sps_.data(), &spsLength_, pps_.data(), &ppsLength_,
-                                               kParameterSetSize, &idr);
+            &unitLength_, sps_.data(), &spsLength_, pps_.data(), &ppsLength_, kParameterSetSize, &idr);
         setsTakenNow = true;
     } else {
         converted = AvcNalTools::splitAvcFrame(frame.data(), frame.size(), units_.data(), unsigned(units_.size()),
-                                               &unitLength_, nullptr, nullptr, nullptr, nullptr, 0, &idr);
+            &unitLength_, nullptr, nullptr, nullptr, nullptr, 0, &idr);
     }
     if (!converted)
         unitLength_ = 0; // larger than the unit buffer: the picture is refused

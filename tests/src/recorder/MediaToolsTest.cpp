@@ -65,8 +65,8 @@ TEST(AvcNalTools, LengthPrefixingAndParameterSets)
     std::uint8_t sps[8] = {}, pps[8] = {};
     int spsLength = 0, ppsLength = 0;
     bool idr = false;
-    ASSERT_TRUE(AvcNalTools::splitAvcFrame(stream.data(), int(stream.size()), out.data(), 64, &length, sps, &spsLength,
-                                           pps, &ppsLength, 8, &idr));
+    ASSERT_TRUE(AvcNalTools::splitAvcFrame(
+        stream.data(), int(stream.size()), out.data(), 64, &length, sps, &spsLength, pps, &ppsLength, 8, &idr));
     EXPECT_EQ(length, 18u);
     EXPECT_EQ(Bytes(sps, sps + spsLength), (Bytes {0x67, 0xAA}));
     EXPECT_EQ(Bytes(pps, pps + ppsLength), (Bytes {0x68, 0xBB}));
@@ -105,8 +105,8 @@ TEST(AvcNalTools, OutputAndParameterSetsNeverRunPastTheirBuffers)
     std::uint8_t sps[8], pps[8];
     int spsLength = 0, ppsLength = 0;
     bool idr = false;
-    ASSERT_TRUE(AvcNalTools::splitAvcFrame(stream.data(), int(stream.size()), out.data(), 128, &length, sps, &spsLength,
-                                           pps, &ppsLength, 8, &idr));
+    ASSERT_TRUE(AvcNalTools::splitAvcFrame(
+        stream.data(), int(stream.size()), out.data(), 128, &length, sps, &spsLength, pps, &ppsLength, 8, &idr));
     EXPECT_EQ(spsLength, 0) << "a 41-byte set does not fit 8 bytes";
     EXPECT_EQ(ppsLength, 2);
     EXPECT_FALSE(idr);
@@ -198,8 +198,9 @@ TEST(RtmpTags, MetadataLayoutFor640x480)
         {29, {0x03, 0x00, 0x05, 'w', 'i', 'd', 't', 'h', 0x00, 0x40, 0x84, 0, 0, 0, 0, 0, 0}},
         {46, {0x00, 0x06, 'h', 'e', 'i', 'g', 'h', 't', 0x00, 0x40, 0x7E, 0, 0, 0, 0, 0, 0}},
         {63, {0x00, 0x09, 'f', 'r', 'a', 'm', 'e', 'r', 'a', 't', 'e', 0x00, 0x40, 0x24, 0, 0, 0, 0, 0, 0}},
-        {83, {0x00, 0x0C, 'v', 'i', 'd', 'e', 'o', 'c', 'o', 'd', 'e', 'c', 'i', 'd', 0x02, 0x00, 0x04, 'a', 'v', 'c',
-                 '1'}},
+        {83,
+            {0x00, 0x0C, 'v', 'i', 'd', 'e', 'o', 'c', 'o', 'd', 'e', 'c', 'i', 'd', 0x02, 0x00, 0x04, 'a', 'v', 'c',
+                '1'}},
         {104, {0x00, 0x00, 0x09}},
     };
     for (const auto& f : fields)
@@ -211,8 +212,8 @@ TEST(RtmpTags, SequenceHeadersAndFrameHeaders)
     const Bytes sps {0x67, 0x4D, 0x40, 0x1E, 0xAB};
     const Bytes pps {0x68, 0xEE, 0x3C};
     const Bytes avc = RtmpTags::avcSequenceHeader(sps.data(), int(sps.size()), pps.data(), int(pps.size()));
-    const Bytes expected {0x17, 0x00, 0x00, 0x00, 0x00, 0x01, 0x4D, 0x40, 0x1E, 0xFF, 0xE1, 0x00, 0x05, 0x67, 0x4D, 0x40,
-        0x1E, 0xAB, 0x01, 0x00, 0x03, 0x68, 0xEE, 0x3C};
+    const Bytes expected {0x17, 0x00, 0x00, 0x00, 0x00, 0x01, 0x4D, 0x40, 0x1E, 0xFF, 0xE1, 0x00, 0x05, 0x67, 0x4D,
+        0x40, 0x1E, 0xAB, 0x01, 0x00, 0x03, 0x68, 0xEE, 0x3C};
     EXPECT_EQ(avc, expected);
     EXPECT_EQ(avc.size(), 16 + sps.size() + pps.size());
 
@@ -239,7 +240,7 @@ TEST(RtmpTags, AacConfigurationIsTheOneTheEncoderReports)
     AACENC_InfoStruct info;
     ASSERT_EQ(aacEncInfo(handle, &info), AACENC_OK);
     EXPECT_EQ(Bytes(info.confBuf, info.confBuf + info.confSize),
-              Bytes(std::begin(RtmpTags::kAacConfig), std::end(RtmpTags::kAacConfig)));
+        Bytes(std::begin(RtmpTags::kAacConfig), std::end(RtmpTags::kAacConfig)));
     EXPECT_EQ(info.frameLength, 1024u);
     aacEncClose(&handle);
 }
@@ -343,8 +344,9 @@ TEST(RtmpPublisher, VideoStartsAtTheFirstKeyFrameWithMetadataAndSequenceHeader)
     EXPECT_EQ(impl->sent[0].body.size(), 107u);
     EXPECT_EQ(impl->sent[1].type, 9);
     EXPECT_EQ(Bytes(impl->sent[1].body.begin(), impl->sent[1].body.begin() + 2), (Bytes {0x17, 0x00}));
-    EXPECT_EQ(impl->sent[2].body, (Bytes {0x17, 0x01, 0, 0, 0, 0, 0, 0, 4, 0x67, 0x4D, 0x40, 0x1E, 0, 0, 0, 2, 0x68,
-                                      0xEE, 0, 0, 0, 3, 0x65, 0x88, 0x80}));
+    EXPECT_EQ(impl->sent[2].body,
+        (Bytes {0x17, 0x01, 0, 0, 0, 0, 0, 0, 4, 0x67, 0x4D, 0x40, 0x1E, 0, 0, 0, 2, 0x68, 0xEE, 0, 0, 0, 3, 0x65, 0x88,
+            0x80}));
     EXPECT_EQ(impl->sent[3].body, (Bytes {0x27, 0x01, 0, 0, 0, 0, 0, 0, 3, 0x41, 0x9A, 0x02}));
     // Times are relative to the connection's first message.
     EXPECT_EQ(impl->sent[0].time, 0u);

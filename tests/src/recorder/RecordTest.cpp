@@ -36,9 +36,9 @@ Probe probe(const std::string& path)
 {
     std::string out;
     ChildProcess::run("/usr/bin/ffprobe",
-                      {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration", "-of",
-                          "default=noprint_wrappers=1", path},
-                      &out);
+        {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration", "-of",
+            "default=noprint_wrappers=1", path},
+        &out);
     Probe result;
     std::istringstream lines(out);
     std::string line;
@@ -57,6 +57,14 @@ Probe probe(const std::string& path)
             result.duration = std::stod(value);
     }
     return result;
+}
+
+// Decoder complaints about every frame of the file; empty when it plays.
+std::string decodeErrors(const std::string& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, &out);
+    return out;
 }
 
 bool hasCodec(const Probe& p, const std::string& codec)
@@ -129,6 +137,14 @@ private:
     std::int64_t sample_ = 0;
 };
 
+// Waits until the recorder thread has written this much picture to the file
+// (it lags the callers when the machine is busy).
+void waitForFileTime(Record& record, unsigned ms)
+{
+    for (int i = 0; i < 250 && record.getFileTime() < ms; ++i)
+        std::this_thread::sleep_for(20ms);
+}
+
 int freePort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -181,7 +197,7 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         record.start_record(size);
         ASSERT_TRUE(record.is_recording());
         Feeder(record, QSize(800, 450)).run(1500ms); // another shape: fitted between bars
-        std::this_thread::sleep_for(300ms); // let the recorder thread catch up
+        waitForFileTime(record, 1400);
         record.stop_record();
         EXPECT_FALSE(record.is_recording());
 
@@ -193,6 +209,7 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         EXPECT_GT(p.duration, 1.0);
         EXPECT_LT(p.duration, 2.5);
         EXPECT_GE(record.getFileTime(), 1000u);
+        EXPECT_EQ(decodeErrors(path), "");
         EXPECT_EQ(events.count(100), 1) << "file started";
         EXPECT_EQ(events.count(101), 1) << "file finished";
     }
@@ -221,7 +238,7 @@ TEST(Record, PauseKeepsTheRecordingAndStartResumesIt)
     EXPECT_FALSE(record.is_record_pause());
     EXPECT_TRUE(record.is_recording());
     feeder.run(600ms);
-    std::this_thread::sleep_for(300ms);
+    waitForFileTime(record, 1600);
     record.stop_record();
 
     const Probe p = probe(path);
@@ -292,8 +309,8 @@ public:
              << "rtmp { server { listen 127.0.0.1:" << port_ << "; application live { live on; record all; "
              << "record_path " << folder << "/rec; } } }\n";
         writeWholeFile(folder + "/nginx.conf", conf.str());
-        started_ = nginx_.start("/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e",
-                                                       folder + "/logs/error.log"});
+        started_ = nginx_.start(
+            "/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/logs/error.log"});
         for (int i = 0; started_ && i < 100 && !portAccepts(port_); ++i)
             std::this_thread::sleep_for(50ms);
     }
@@ -327,7 +344,19 @@ TEST(Record, LivePushReachesTheServer)
     EXPECT_TRUE(record.is_rtmp_pusing());
     EXPECT_FALSE(record.is_recording());
 
-    Feeder(record, QSize(320, 240)).run(1500ms);
+    // A recording started during the push takes the push's size; stopping
+    // it leaves the push going.
+    Feeder feeder(record, QSize(320, 240));
+    feeder.run(500ms);
+    const std::string file = recordFolder(env) + "/during-push.mp4";
+    record.set_record_file_path(file);
+    QSize recordSize(640, 480);
+    record.start_record(recordSize);
+    feeder.run(1000ms);
+    waitForFileTime(record, 900);
+    record.stop_record();
+    EXPECT_TRUE(record.is_rtmp_pusing());
+    feeder.run(300ms);
     record.stop_rtmp_push();
     for (int i = 0; i < 100 && record.is_rtmp_pusing(); ++i)
         std::this_thread::sleep_for(20ms);
@@ -346,6 +375,13 @@ TEST(Record, LivePushReachesTheServer)
     EXPECT_TRUE(hasCodec(p, "aac"));
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 240);
-    EXPECT_GT(p.duration, 1.0);
-    EXPECT_LT(p.duration, 2.5);
+    EXPECT_GT(p.duration, 1.5);
+    EXPECT_LT(p.duration, 3.0);
+    EXPECT_EQ(decodeErrors(server.recording("teststream")), "");
+
+    const Probe recorded = probe(file);
+    EXPECT_EQ(recorded.width, 320);
+    EXPECT_EQ(recorded.height, 240);
+    EXPECT_GT(recorded.duration, 0.7);
+    EXPECT_EQ(decodeErrors(file), "");
 }
