@@ -16,6 +16,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -75,6 +76,9 @@ Record::Impl::~Impl()
         std::lock_guard<std::mutex> lock(callbackLock);
         eventCallback.clear();
     }
+    // The file writer finishes a running file when it goes; its receiver
+    // may be gone by then.
+    flv.set_event_callback({});
     publisher.reset();
     std::lock_guard<std::mutex> lock(encoderLock);
     if (encoder) {
@@ -275,7 +279,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2)
         picture->setHeight(h);
         picture->setData(encoded.data(), int(encoded.size()));
         if (connected) {
-            std::int64_t ts = std::int64_t(t2);
+            std::int64_t ts = pushTime(lastPictureTime, std::int64_t(t2));
             if (publisher->send_video(picture, &ts) != 0)
                 raise(rtmp_send_failed);
         }
@@ -301,11 +305,20 @@ void Record::Impl::deliverSound(const std::uint8_t* frame, int n, double t)
     if (pushing) {
         auto buffer = boost::make_shared<CComBuf>(n);
         buffer->Write(frame, n, 0);
-        std::int64_t ts = std::int64_t(t);
+        std::int64_t ts = pushTime(lastSoundTime, std::int64_t(t));
         auto sound = boost::make_shared<audio_frame>(0, ts, buffer);
         if (connected && publisher->send_audio(sound, &ts, 1) != 0)
             raise(rtmp_send_failed);
     }
+}
+
+std::int64_t Record::Impl::pushTime(std::int64_t& last, std::int64_t arrival)
+{
+    // Arrival times jitter with the callers' threads; the frames of one
+    // stream must still go out in increasing time, or servers record them
+    // out of order.
+    last = std::max(arrival, last + 1);
+    return last;
 }
 
 void Record::Impl::pushStartTask(QSize size, int rate)

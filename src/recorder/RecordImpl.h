@@ -57,6 +57,7 @@ private:
     void pictureTask(const QImage& frame, double delta, double t2);
     void soundTask(const std::vector<char>& pcm, double t);
     void deliverSound(const std::uint8_t* aac, int n, double t);
+    static std::int64_t pushTime(std::int64_t& last, std::int64_t arrival);
     void pushStartTask(QSize size, int rate);
     void pushStopTask();
     bool connect();
@@ -79,6 +80,8 @@ private:
     std::thread thread;
     boost::shared_ptr<rtmp_publisher> publisher;
     std::atomic<bool> connected {false};
+    std::int64_t lastPictureTime = 0; // push times handed out, recorder thread only
+    std::int64_t lastSoundTime = 0;
     std::mutex urlLock;
     std::string url;
     std::mutex publisherLock;
