@@ -18,9 +18,9 @@
 class HALVANE_API Record {
 public:
     // Events of the push; the file writer reports its own events (values
-    // from 100 up) through the same callback. The payload of these three is
-    // an int 0.
-    enum record_event {
+    // from 100 up) through the same callback, hence the whole int range.
+    // The payload of these three is an int 0.
+    enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,
         rtmp_connected = 4,

@@ -20,7 +20,7 @@ class reelsave {
 public:
     // Values chosen apart from the recorder's own events, which share the
     // callback. The payload is the file's path (std::string).
-    enum record_event {
+    enum record_event : int {
         record_file_started = 100,
         record_file_finished = 101,
         record_file_open_failed = 102,

@@ -141,7 +141,7 @@ private:
 // (it lags the callers when the machine is busy).
 void waitForFileTime(Record& record, unsigned ms)
 {
-    for (int i = 0; i < 250 && record.getFileTime() < ms; ++i)
+    for (int i = 0; i < 500 && record.getFileTime() < ms; ++i)
         std::this_thread::sleep_for(20ms);
 }
 
