@@ -1,6 +1,8 @@
 #include "AvcNalTools.h"
 #include "CCodec_FdkaacEnc.h"
 #include "CComBuf.h"
+#include "EncivoLibrary.h"
+#include "RecordImpl.h"
 #include "FdkAac.h"
 #include "LibRtmp.h"
 #include "RgbToI420.h"
@@ -397,4 +399,19 @@ TEST(LibRtmp, AddressesThatCannotBeUsedFailToConnect)
         LibRtmp connection;
         EXPECT_FALSE(connection.connect(address.c_str())) << address.size();
     }
+}
+
+TEST(EncoderLibrary, MissingLibraryStartsNoRecordingAndIsLookedForAgain)
+{
+    // This test program's folder holds no encoder library.
+    EXPECT_FALSE(EncivoLibrary::load());
+    EXPECT_FALSE(EncivoLibrary::load());
+    EXPECT_EQ(EncivoLibrary::newVideoEncoder(), nullptr);
+
+    Record::Impl recorder;
+    recorder.startRecord(QSize(320, 240));
+    EXPECT_FALSE(recorder.recording);
+    QImage frame(320, 240, QImage::Format_ARGB32);
+    frame.fill(Qt::red);
+    recorder.addVideoData(frame); // dropped without an encoder
 }
