@@ -16,7 +16,8 @@ class EncivoEncoder {
 public:
     // threads caps the encoder's threads; fps is the nominal frame rate; a key
     // frame comes at most every keyMax and at least keyMin frames apart (scene
-    // cuts); rate is the target bit rate in kbit/s.
+    // cuts); rate is the target bit rate in kbit/s, 0 or less for constant
+    // quality.
     virtual bool open(int width, int height, int threads, int fps, int keyMin, int keyMax, int rate) = 0;
     // Also makes the next picture a key frame, so that a stream that starts
     // with these parameter sets can be decoded from its first picture.

@@ -6,6 +6,10 @@ extern "C" {
 #include <x264.h>
 }
 
+namespace {
+constexpr float kDefaultQuality = 23.0f;
+}
+
 X264Encoder::~X264Encoder()
 {
     close();
@@ -14,7 +18,7 @@ X264Encoder::~X264Encoder()
 bool X264Encoder::open(int width, int height, int threads, int fps, int keyMin, int keyMax, int rate)
 {
     close();
-    if (width < 16 || height < 16 || width % 2 || height % 2 || fps <= 0 || rate <= 0)
+    if (width < 16 || height < 16 || width % 2 || height % 2 || fps <= 0)
         return false;
     x264_param_t param;
     if (x264_param_default_preset(&param, "veryfast", "zerolatency") < 0)
@@ -28,10 +32,16 @@ bool X264Encoder::open(int width, int height, int threads, int fps, int keyMin, 
     param.i_keyint_max = keyMax;
     param.i_keyint_min = keyMin;
     param.i_bframe = 0; // players and the push expect pictures in decode order
-    param.rc.i_rc_method = X264_RC_ABR;
-    param.rc.i_bitrate = rate;
-    param.rc.i_vbv_max_bitrate = rate;
-    param.rc.i_vbv_buffer_size = rate;
+    if (rate > 0) {
+        param.rc.i_rc_method = X264_RC_ABR;
+        param.rc.i_bitrate = rate;
+        param.rc.i_vbv_max_bitrate = rate;
+        param.rc.i_vbv_buffer_size = rate;
+    } else {
+        // No rate given (a bit-rate field of 0): constant quality instead.
+        param.rc.i_rc_method = X264_RC_CRF;
+        param.rc.f_rf_constant = kDefaultQuality;
+    }
     param.b_repeat_headers = 1;
     param.b_annexb = 1;
     param.i_log_level = X264_LOG_NONE;

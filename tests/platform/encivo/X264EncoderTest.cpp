@@ -74,4 +74,7 @@ TEST(X264Encoder, ReopeningTakesTheNewSizeAndAClosedEncoderEncodesNothing)
     encoder.close();
     EXPECT_FALSE(encoder.encode(picture.data(), &data, &length, &key, &types));
     EXPECT_FALSE(encoder.open(15, 120, 8, 25, 32, 100, 800)) << "odd or tiny sizes are refused";
+    ASSERT_TRUE(encoder.open(160, 120, 8, 25, 32, 100, 0)) << "no rate: constant quality";
+    auto small = greyPicture(160, 120, 90);
+    EXPECT_TRUE(encoder.encode(small.data(), &data, &length, &key, &types));
 }
