@@ -1,53 +1,82 @@
 #include "Record.h"
 
-Record::Record() = default;
+#include "RecordImpl.h"
+
+#include <boost/make_shared.hpp>
+
+Record::Record()
+    : d(boost::make_shared<Impl>())
+{
+}
+
 Record::~Record() = default;
 
-bool Record::is_recording()
+void Record::set_event_callback(EventCallback callback)
 {
-    return recording_;
-}
-
-bool Record::is_record_pause()
-{
-    return paused_;
-}
-
-bool Record::is_rtmp_pusing()
-{
-    return pushing_;
-}
-
-void Record::add_video_data(QImage&)
-{
-}
-
-void Record::add_audio_data(void*, int)
-{
+    d->setEventCallback(std::move(callback));
 }
 
 void Record::set_record_file_path(const std::string& utf8Path)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    filePath_ = utf8Path;
+    d->setRecordFilePath(utf8Path);
+}
+
+void Record::setRtmpUrl(const std::string& url)
+{
+    d->setRtmpUrl(url);
 }
 
 void Record::start_record(QSize& size)
 {
-    paused_ = false;
-    if (recording_)
-        return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    recordSize_ = QSize(size.width() / 4 * 4, size.height() / 4 * 4);
-    recording_ = true;
+    d->startRecord(size);
 }
 
 void Record::pause_record()
 {
-    paused_ = true;
+    d->pauseRecord();
 }
 
 void Record::stop_record()
 {
-    recording_ = false;
+    d->stopRecord();
+}
+
+bool Record::start_rtmp_push(QSize& size, int rate)
+{
+    return d->startRtmpPush(size, rate);
+}
+
+void Record::stop_rtmp_push()
+{
+    d->stopRtmpPush();
+}
+
+void Record::add_video_data(QImage& frame)
+{
+    d->addVideoData(frame);
+}
+
+void Record::add_audio_data(void* pcm, int length)
+{
+    d->addAudioData(pcm, length);
+}
+
+bool Record::is_recording()
+{
+    return d->recording;
+}
+
+bool Record::is_record_pause()
+{
+    return d->paused;
+}
+
+bool Record::is_rtmp_pusing()
+{
+    return d->pushing;
+}
+
+unsigned Record::getFileTime()
+{
+    return d->flv.GetFileTime();
 }

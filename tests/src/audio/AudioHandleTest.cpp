@@ -16,11 +16,15 @@ namespace {
 class FakeRecord : public Record {
 public:
     FakeRecord(bool recording, bool paused, bool pushing)
+        : recording_(recording)
+        , paused_(paused)
+        , pushing_(pushing)
     {
-        recording_ = recording;
-        paused_ = paused;
-        pushing_ = pushing;
     }
+    // The stage asks only for these states; no encoding happens here.
+    bool is_recording() override { return recording_; }
+    bool is_record_pause() override { return paused_; }
+    bool is_rtmp_pusing() override { return pushing_; }
     void add_audio_data(void* pcm, int length) override
     {
         std::lock_guard lock(blockMutex_);
@@ -45,6 +49,9 @@ public:
     }
 
 private:
+    const bool recording_;
+    const bool paused_;
+    const bool pushing_;
     std::mutex blockMutex_;
     std::condition_variable changed_;
     std::vector<int> lengths_;

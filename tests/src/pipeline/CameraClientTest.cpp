@@ -47,7 +47,9 @@ QImage quadrantPicture(int w, int h)
 class CountingRecord : public Record {
 public:
     void add_video_data(QImage&) override { ++frames; }
-    void setPushing(bool on) { pushing_ = on; }
+    void setPushing(bool on) { pushing = on; }
+    bool is_rtmp_pusing() override { return pushing; }
+    std::atomic<bool> pushing {false};
     std::atomic<int> frames {0};
 };
 

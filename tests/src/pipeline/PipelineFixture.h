@@ -51,7 +51,21 @@ private:
 // A recorder that keeps what it was handed.
 class FakeRecord : public Record {
 public:
-    void setPushing(bool on) { pushing_ = on; }
+    void setPushing(bool on) { pushing = on; }
+    // Flags only: the pipeline's view of the recorder, without encoding.
+    bool is_recording() override { return recording; }
+    bool is_record_pause() override { return paused; }
+    bool is_rtmp_pusing() override { return pushing; }
+    void start_record(QSize&) override
+    {
+        paused = false;
+        recording = true;
+    }
+    void pause_record() override { paused = true; }
+    void stop_record() override { recording = false; }
+    std::atomic<bool> recording {false};
+    std::atomic<bool> paused {false};
+    std::atomic<bool> pushing {false};
     void add_video_data(QImage& frame) override
     {
         std::lock_guard<std::mutex> lock(framesMutex);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "FdkAac.h"
+
+// The recorder's AAC encoder: 16-bit interleaved PCM in, raw AAC frames out.
+class CCodec_FdkaacEnc {
+public:
+    CCodec_FdkaacEnc() = default;
+    virtual ~CCodec_FdkaacEnc();
+    CCodec_FdkaacEnc(const CCodec_FdkaacEnc&) = delete;
+    CCodec_FdkaacEnc& operator=(const CCodec_FdkaacEnc&) = delete;
+
+    // The channel mode is fixed to stereo and the bit rate is left to the
+    // variable mode; channels and bitrate are not applied.
+    bool Open(int sampleRate, int channels, int bitrate);
+    // Takes length bytes of PCM (null and 0 to take none) and returns the
+    // byte count of at most one AAC frame written to out, 0 when none is
+    // ready. Samples not yet encoded stay for the next call.
+    int Encode(const void* pcm, int length, void* out, int outSize);
+    void Close();
+
+private:
+    HANDLE_AACENCODER handle_ = nullptr;
+};

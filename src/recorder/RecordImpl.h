@@ -1,0 +1,92 @@
+#pragma once
+
+#include "CCodec_FdkaacEnc.h"
+#include "Record.h"
+#include "reelsave.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class EncivoEncoder;
+class rtmp_publisher;
+
+class Record::Impl {
+public:
+    Impl();
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    void setEventCallback(EventCallback callback);
+    void setRecordFilePath(const std::string& path);
+    void setRtmpUrl(const std::string& url);
+    void startRecord(const QSize& size);
+    void pauseRecord();
+    void stopRecord();
+    bool startRtmpPush(const QSize& size, int rate);
+    void stopRtmpPush();
+    void addVideoData(const QImage& frame);
+    void addAudioData(const void* pcm, int length);
+
+    // Flags read by the callers' threads before they hand data.
+    std::atomic<bool> recording {false};
+    std::atomic<bool> paused {false};
+    std::atomic<bool> pushing {false};
+    reelsave flv;
+
+private:
+    // The encoder's open arguments besides size and rate.
+    static constexpr int kEncoderThreads = 8;
+    static constexpr int kFrameRate = 25;
+    static constexpr int kKeyMin = 32;
+    static constexpr int kKeyMax = 100;
+    static constexpr int kRecordRate = 3200;
+    static constexpr int kPushRateFactor = 16;
+    static constexpr int kAacOutSize = 3072;
+
+    void openEncoder(int rate);
+    void closeEncoder();
+    void pictureTask(const QImage& frame, double delta, double t2);
+    void soundTask(const std::vector<char>& pcm, double t);
+    void deliverSound(const std::uint8_t* aac, int n, double t);
+    static std::int64_t pushTime(std::int64_t& last, std::int64_t arrival);
+    void pushStartTask(QSize size, int rate);
+    void pushStopTask();
+    bool connect();
+    void disconnect();
+    void raise(record_event event);
+    std::string rtmpUrl();
+
+    std::atomic<int> width {0};
+    std::atomic<int> height {0};
+    std::atomic<bool> needHeaders {false};
+    EncivoEncoder* encoder = nullptr;
+    int encoderWidth = 0; // size the encoder was last opened at
+    int encoderHeight = 0;
+    std::vector<std::uint8_t> yuvBuffer;
+    std::atomic<std::int64_t> lastFrameTime {0};
+    std::mutex encoderLock;
+    CCodec_FdkaacEnc aac;
+    boost::asio::io_context io;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+    std::thread thread;
+    boost::shared_ptr<rtmp_publisher> publisher;
+    std::atomic<bool> connected {false};
+    std::int64_t lastPictureTime = 0; // push times handed out, recorder thread only
+    std::int64_t lastSoundTime = 0;
+    std::mutex urlLock;
+    std::string url;
+    std::mutex publisherLock;
+    std::atomic<bool> resetTime {false};
+    bool threadStarted = false;
+    std::mutex callbackLock;
+    EventCallback eventCallback;
+};

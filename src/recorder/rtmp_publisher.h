@@ -1,0 +1,28 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+
+class audio_frame;
+class video_frame;
+
+// Turns encoded frames into the RTMP messages of one live push.
+class rtmp_publisher {
+public:
+    class impl;
+
+    rtmp_publisher();
+    explicit rtmp_publisher(boost::shared_ptr<impl> implementation);
+
+    bool connect(const std::string& address);
+    void close();
+    void destroy();
+    // 1 when sending the frame failed, else 0.
+    int send_video(boost::shared_ptr<video_frame>& frame, std::int64_t* timestamp);
+    int send_audio(boost::shared_ptr<audio_frame>& frame, std::int64_t* timestamp, int unused);
+
+private:
+    boost::shared_ptr<impl> d;
+};

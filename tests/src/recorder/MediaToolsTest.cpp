@@ -1,0 +1,417 @@
+#include "AvcNalTools.h"
+#include "CCodec_FdkaacEnc.h"
+#include "CComBuf.h"
+#include "EncivoLibrary.h"
+#include "RecordImpl.h"
+#include "FdkAac.h"
+#include "LibRtmp.h"
+#include "RgbToI420.h"
+#include "RtmpAddress.h"
+#include "RtmpPublisherImpl.h"
+#include "RtmpTags.h"
+#include "audio_frame.h"
+#include "video_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes prefixed(const Bytes& input, unsigned capacity = 1024)
+{
+    Bytes out(capacity);
+    unsigned length = 99;
+    EXPECT_TRUE(AvcNalTools::toLengthPrefixed(input.data(), int(input.size()), out.data(), capacity, &length));
+    out.resize(length);
+    return out;
+}
+
+} // namespace
+
+TEST(AvcNalTools, StartCodeSearchFindsFourByteCodesWholeAndMissesOneEndingTheRange)
+{
+    struct Case {
+        Bytes bytes;
+        int expected; // offset, or -1 for end
+    } cases[] = {
+        {{0x00, 0x00, 0x00, 0x01, 0x65}, 0},
+        {{0xAA, 0x00, 0x00, 0x01, 0x65}, 1},
+        {{0xAA, 0xBB, 0x00, 0x00, 0x01, 0x65}, 2},
+        {{0xAA, 0xBB, 0xCC, 0xDD, 0xEE}, -1},
+        {{0xAA, 0x00, 0x00, 0x01}, -1}, // the 01 is the last byte
+        {{0x00, 0x00, 0x01}, -1},
+        {{}, -1},
+    };
+    for (const auto& c : cases) {
+        const auto* begin = c.bytes.data();
+        const auto* end = begin + c.bytes.size();
+        const auto* found = AvcNalTools::findStartCode(begin, end);
+        EXPECT_EQ(found == end ? -1 : int(found - begin), c.expected) << c.bytes.size();
+    }
+}
+
+TEST(AvcNalTools, LengthPrefixingAndParameterSets)
+{
+    const Bytes stream {0x00, 0x00, 0x00, 0x01, 0x67, 0xAA, 0x00, 0x00, 0x01, 0x68, 0xBB, 0x00, 0x00, 0x01, 0x65, 0xCC};
+    const Bytes expected {0, 0, 0, 2, 0x67, 0xAA, 0, 0, 0, 2, 0x68, 0xBB, 0, 0, 0, 2, 0x65, 0xCC};
+    EXPECT_EQ(prefixed(stream), expected);
+
+    Bytes out(64);
+    unsigned length = 0;
+    std::uint8_t sps[8] = {}, pps[8] = {};
+    int spsLength = 0, ppsLength = 0;
+    bool idr = false;
+    ASSERT_TRUE(AvcNalTools::splitAvcFrame(
+        stream.data(), int(stream.size()), out.data(), 64, &length, sps, &spsLength, pps, &ppsLength, 8, &idr));
+    EXPECT_EQ(length, 18u);
+    EXPECT_EQ(Bytes(sps, sps + spsLength), (Bytes {0x67, 0xAA}));
+    EXPECT_EQ(Bytes(pps, pps + ppsLength), (Bytes {0x68, 0xBB}));
+    EXPECT_TRUE(idr);
+}
+
+TEST(AvcNalTools, EdgeFormsOfTheByteStream)
+{
+    struct Case {
+        const char* what;
+        Bytes in;
+        Bytes out;
+    } cases[] = {
+        {"no start code", {0x65, 0x88, 0x84, 0x00}, {}},
+        {"bytes before the first start code dropped", {0xEE, 0xEE, 0x00, 0x00, 0x01, 0x41, 0x9A, 0x10},
+            {0, 0, 0, 3, 0x41, 0x9A, 0x10}},
+        {"three-byte code grows by one", {0x00, 0x00, 0x01, 0x41, 0x01, 0x02}, {0, 0, 0, 3, 0x41, 0x01, 0x02}},
+        {"zeros before the next code belong to it", {0, 0, 1, 0x09, 0x10, 0, 0, 0, 0, 1, 0x41, 0x55, 0x66},
+            {0, 0, 0, 2, 0x09, 0x10, 0, 0, 0, 3, 0x41, 0x55, 0x66}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(prefixed(c.in), c.out) << c.what;
+}
+
+TEST(AvcNalTools, OutputAndParameterSetsNeverRunPastTheirBuffers)
+{
+    Bytes stream {0, 0, 0, 1, 0x67};
+    stream.insert(stream.end(), 40, 0x11);
+    stream.insert(stream.end(), {0, 0, 1, 0x68, 0x22});
+    Bytes small(16, 0xEE);
+    unsigned length = 5;
+    EXPECT_FALSE(AvcNalTools::toLengthPrefixed(stream.data(), int(stream.size()), small.data(), 16, &length));
+    EXPECT_EQ(length, 0u);
+
+    Bytes out(128);
+    std::uint8_t sps[8], pps[8];
+    int spsLength = 0, ppsLength = 0;
+    bool idr = false;
+    ASSERT_TRUE(AvcNalTools::splitAvcFrame(
+        stream.data(), int(stream.size()), out.data(), 128, &length, sps, &spsLength, pps, &ppsLength, 8, &idr));
+    EXPECT_EQ(spsLength, 0) << "a 41-byte set does not fit 8 bytes";
+    EXPECT_EQ(ppsLength, 2);
+    EXPECT_FALSE(idr);
+}
+
+TEST(MediaFrames, BuffersAndFrameKinds)
+{
+    CComBuf empty(0);
+    EXPECT_NE(empty.GetData(), nullptr);
+    EXPECT_EQ(empty.GetSize(), 0);
+
+    auto buffer = boost::make_shared<CComBuf>(3);
+    buffer->Write("abc", 3, 0);
+    boost::shared_ptr<av_frame> sound = boost::make_shared<audio_frame>(0, 1234, buffer);
+    auto picture = boost::make_shared<video_frame>();
+    picture->setData("\x00\x00\x01\x65", 4);
+    picture->setFrameFlag(0x101);
+    boost::shared_ptr<av_frame> asBase = picture;
+    EXPECT_TRUE(sound->hasAudio());
+    EXPECT_FALSE(sound->hasVideo());
+    EXPECT_EQ(sound->timestamp(), 1234);
+    EXPECT_TRUE(asBase->hasVideo());
+    EXPECT_FALSE(asBase->hasAudio());
+    EXPECT_EQ(picture->frameFlag(), 1) << "only the low byte is kept";
+    EXPECT_EQ(picture->size(), 4);
+}
+
+TEST(ColourConversion, ReferenceColours)
+{
+    struct Case {
+        std::uint8_t r, g, b;
+        int y, cb, cr;
+    } cases[] = {
+        {0, 0, 0, 16, 128, 128},
+        {255, 255, 255, 234, 128, 128},
+        {255, 0, 0, 81, 90, 239},
+        {0, 255, 0, 144, 54, 34},
+        {0, 0, 255, 40, 239, 109},
+        {128, 128, 128, 125, 128, 128},
+        {0, 0, 2, 16, 128, 127},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < 16; ++i)
+            pixels.insert(pixels.end(), {c.b, c.g, c.r, 0xFF});
+        std::vector<std::uint8_t> out(24, 0);
+        convertRgb32ToI420(pixels.data(), out.data(), 4, 4, false);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(out[i], c.y) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        for (int i = 16; i < 20; ++i)
+            EXPECT_EQ(out[i], c.cb) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        for (int i = 20; i < 24; ++i)
+            EXPECT_EQ(out[i], c.cr) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+}
+
+TEST(ColourConversion, FlipPutsTheLastSourceRowFirstAndChromaAveragesBlocks)
+{
+    // 4 x 4, source row 0 white, the rest black; flipped, the white row is last.
+    std::vector<std::uint8_t> pixels(4 * 4 * 4, 0);
+    for (int x = 0; x < 4; ++x)
+        for (int k = 0; k < 3; ++k)
+            pixels[std::size_t(x) * 4 + k] = 255;
+    std::vector<std::uint8_t> out(24);
+    convertRgb32ToI420(pixels.data(), out.data(), 4, 4, true);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(out[std::size_t(row) * 4 + x], row == 3 ? 234 : 16) << row;
+
+    // A 2 x 2 block of two white and two black pixels.
+    std::vector<std::uint8_t> block {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0};
+    std::vector<std::uint8_t> small(6);
+    convertRgb32ToI420(block.data(), small.data(), 2, 2, false);
+    EXPECT_EQ(small[4], 128);
+    EXPECT_EQ(small[5], 128);
+}
+
+TEST(RtmpTags, MetadataLayoutFor640x480)
+{
+    Bytes body(RtmpTags::kMetadataSize, 0xEE);
+    RtmpTags::metadata(body.data(), 640, 480);
+    const std::string text(body.begin(), body.end());
+    struct Field {
+        int offset;
+        Bytes bytes;
+    } fields[] = {
+        {0, {0x02, 0x00, 0x0D, '@', 's', 'e', 't', 'D', 'a', 't', 'a', 'F', 'r', 'a', 'm', 'e'}},
+        {16, {0x02, 0x00, 0x0A, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a'}},
+        {29, {0x03, 0x00, 0x05, 'w', 'i', 'd', 't', 'h', 0x00, 0x40, 0x84, 0, 0, 0, 0, 0, 0}},
+        {46, {0x00, 0x06, 'h', 'e', 'i', 'g', 'h', 't', 0x00, 0x40, 0x7E, 0, 0, 0, 0, 0, 0}},
+        {63, {0x00, 0x09, 'f', 'r', 'a', 'm', 'e', 'r', 'a', 't', 'e', 0x00, 0x40, 0x24, 0, 0, 0, 0, 0, 0}},
+        {83,
+            {0x00, 0x0C, 'v', 'i', 'd', 'e', 'o', 'c', 'o', 'd', 'e', 'c', 'i', 'd', 0x02, 0x00, 0x04, 'a', 'v', 'c',
+                '1'}},
+        {104, {0x00, 0x00, 0x09}},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(Bytes(body.begin() + f.offset, body.begin() + f.offset + long(f.bytes.size())), f.bytes) << f.offset;
+}
+
+TEST(RtmpTags, SequenceHeadersAndFrameHeaders)
+{
+    const Bytes sps {0x67, 0x4D, 0x40, 0x1E, 0xAB};
+    const Bytes pps {0x68, 0xEE, 0x3C};
+    const Bytes avc = RtmpTags::avcSequenceHeader(sps.data(), int(sps.size()), pps.data(), int(pps.size()));
+    const Bytes expected {0x17, 0x00, 0x00, 0x00, 0x00, 0x01, 0x4D, 0x40, 0x1E, 0xFF, 0xE1, 0x00, 0x05, 0x67, 0x4D,
+        0x40, 0x1E, 0xAB, 0x01, 0x00, 0x03, 0x68, 0xEE, 0x3C};
+    EXPECT_EQ(avc, expected);
+    EXPECT_EQ(avc.size(), 16 + sps.size() + pps.size());
+
+    std::uint8_t header[5];
+    RtmpTags::videoHeader(header, true);
+    EXPECT_EQ(Bytes(header, header + 5), (Bytes {0x17, 0x01, 0, 0, 0}));
+    RtmpTags::videoHeader(header, false);
+    EXPECT_EQ(Bytes(header, header + 5), (Bytes {0x27, 0x01, 0, 0, 0}));
+    RtmpTags::audioHeader(header);
+    EXPECT_EQ(Bytes(header, header + 2), (Bytes {0xAF, 0x01}));
+    const Bytes aac = RtmpTags::aacSequenceHeader();
+    EXPECT_EQ(Bytes(aac.begin(), aac.begin() + 2), (Bytes {0xAF, 0x00}));
+}
+
+TEST(RtmpTags, AacConfigurationIsTheOneTheEncoderReports)
+{
+    HANDLE_AACENCODER handle = nullptr;
+    ASSERT_EQ(aacEncOpen(&handle, 7, 2), AACENC_OK);
+    aacEncoder_SetParam(handle, AACENC_AOT, 29);
+    aacEncoder_SetParam(handle, AACENC_SAMPLERATE, 32000);
+    aacEncoder_SetParam(handle, AACENC_CHANNELMODE, 2);
+    aacEncoder_SetParam(handle, AACENC_BITRATEMODE, 1);
+    ASSERT_EQ(aacEncEncode(handle, nullptr, nullptr, nullptr, nullptr), AACENC_OK);
+    AACENC_InfoStruct info;
+    ASSERT_EQ(aacEncInfo(handle, &info), AACENC_OK);
+    EXPECT_EQ(Bytes(info.confBuf, info.confBuf + info.confSize),
+        Bytes(std::begin(RtmpTags::kAacConfig), std::end(RtmpTags::kAacConfig)));
+    EXPECT_EQ(info.frameLength, 1024u);
+    aacEncClose(&handle);
+}
+
+TEST(AacEncoder, BlocksShorterThanAFrameAreKeptAndAMixerBlockGivesEveryFrame)
+{
+    CCodec_FdkaacEnc aac;
+    ASSERT_TRUE(aac.Open(32000, 2, 64000));
+    // A 440 Hz tone in 8192-byte blocks, as the mixer hands them.
+    std::vector<std::int16_t> tone(4096);
+    for (std::size_t i = 0; i < tone.size() / 2; ++i)
+        tone[2 * i] = tone[2 * i + 1] = std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 32000));
+    std::uint8_t out[3072];
+    EXPECT_EQ(aac.Encode(tone.data(), 1000, out, sizeof out), 0) << "less than a frame";
+
+    int frames = 0;
+    for (int block = 0; block < 8; ++block) {
+        int n = aac.Encode(tone.data(), 8192, out, sizeof out);
+        while (n > 0) {
+            ++frames;
+            n = aac.Encode(nullptr, 0, out, sizeof out);
+        }
+    }
+    // 8 blocks of 2048 sample frames plus the short start make 16 whole
+    // frames; the encoder's look-ahead holds at most one back, nothing is
+    // dropped.
+    EXPECT_GE(frames, 15);
+    EXPECT_LE(frames, 16);
+}
+
+TEST(RtmpAddress, StreamKeysAndCredentialsAreMaskedInLogs)
+{
+    struct Case {
+        const char* url;
+        const char* masked;
+    } cases[] = {
+        {"rtmp://live.example.com/app/sk_12345", "rtmp://live.example.com/app/***"},
+        {"rtmp://live.example.com:1935/live/key?token=abc", "rtmp://live.example.com:1935/live/***"},
+        {"rtmp://user:pass@host/app/key", "rtmp://***@host/app/***"},
+        {"rtmp://host/app?secret=1", "rtmp://host/app?***"},
+        {"rtmp://host/app/key live=1 pubUser=a pubPasswd=b", "rtmp://host/app/*** ***"},
+        {"rtmp://host", "rtmp://host"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(maskRtmpUrl(c.url), c.masked) << c.url;
+}
+
+namespace {
+
+// A publisher whose connection records the messages instead of sending them.
+class CapturingPublisher : public rtmp_publisher::impl {
+public:
+    struct Message {
+        int type;
+        std::uint32_t time;
+        Bytes body;
+    };
+    int send_packet(std::uint8_t* body, int size, int type, std::int64_t timestamp, bool) override
+    {
+        sent.push_back({type, relativeTime(timestamp), Bytes(body, body + size)});
+        return accept ? 1 : 0;
+    }
+    std::vector<Message> sent;
+    bool accept = true;
+};
+
+boost::shared_ptr<video_frame> picture(const Bytes& annexB, bool key)
+{
+    auto frame = boost::make_shared<video_frame>();
+    frame->setData(annexB.data(), int(annexB.size()));
+    frame->setFrameFlag(key ? 1 : 0);
+    frame->setWidth(640);
+    frame->setHeight(480);
+    return frame;
+}
+
+const Bytes kKeyPicture {0, 0, 0, 1, 0x67, 0x4D, 0x40, 0x1E, 0, 0, 0, 1, 0x68, 0xEE, 0, 0, 1, 0x65, 0x88, 0x80};
+const Bytes kPicture {0, 0, 0, 1, 0x41, 0x9A, 0x02};
+
+} // namespace
+
+TEST(RtmpPublisher, VideoStartsAtTheFirstKeyFrameWithMetadataAndSequenceHeader)
+{
+    auto impl = boost::make_shared<CapturingPublisher>();
+    rtmp_publisher publisher(impl);
+    std::int64_t ts = 1000;
+    auto first = picture(kPicture, false);
+    EXPECT_EQ(publisher.send_video(first, &ts), 0);
+    EXPECT_TRUE(impl->sent.empty()) << "pictures before the first key frame are dropped";
+
+    ts = 1040;
+    auto key = picture(kKeyPicture, true);
+    EXPECT_EQ(publisher.send_video(key, &ts), 0);
+    ts = 1080;
+    auto next = picture(kPicture, false);
+    EXPECT_EQ(publisher.send_video(next, &ts), 0);
+
+    ASSERT_EQ(impl->sent.size(), 4u);
+    EXPECT_EQ(impl->sent[0].type, 18);
+    EXPECT_EQ(impl->sent[0].body.size(), 107u);
+    EXPECT_EQ(impl->sent[1].type, 9);
+    EXPECT_EQ(Bytes(impl->sent[1].body.begin(), impl->sent[1].body.begin() + 2), (Bytes {0x17, 0x00}));
+    EXPECT_EQ(impl->sent[2].body,
+        (Bytes {0x17, 0x01, 0, 0, 0, 0, 0, 0, 4, 0x67, 0x4D, 0x40, 0x1E, 0, 0, 0, 2, 0x68, 0xEE, 0, 0, 0, 3, 0x65, 0x88,
+            0x80}));
+    EXPECT_EQ(impl->sent[3].body, (Bytes {0x27, 0x01, 0, 0, 0, 0, 0, 0, 3, 0x41, 0x9A, 0x02}));
+    // Times are relative to the connection's first message.
+    EXPECT_EQ(impl->sent[0].time, 0u);
+    EXPECT_EQ(impl->sent[1].time, 0u);
+    EXPECT_EQ(impl->sent[3].time, 40u);
+
+    impl->accept = false;
+    ts = 1120;
+    EXPECT_EQ(publisher.send_video(next, &ts), 1) << "a failed frame is reported";
+}
+
+TEST(RtmpPublisher, FirstAudioFrameBringsOneAacHeaderAndOlderTimesGoOutAsZero)
+{
+    auto impl = boost::make_shared<CapturingPublisher>();
+    rtmp_publisher publisher(impl);
+    for (std::int64_t ts : {500, 532, 490}) {
+        auto buffer = boost::make_shared<CComBuf>(3);
+        buffer->Write("\x21\x10\x05", 3, 0);
+        auto sound = boost::make_shared<audio_frame>(0, ts, buffer);
+        EXPECT_EQ(publisher.send_audio(sound, &ts, 1), 0);
+    }
+    ASSERT_EQ(impl->sent.size(), 4u);
+    EXPECT_EQ(impl->sent[0].body, RtmpTags::aacSequenceHeader());
+    EXPECT_EQ(impl->sent[1].body, (Bytes {0xAF, 0x01, 0x21, 0x10, 0x05}));
+    EXPECT_EQ(impl->sent[1].time, 0u);
+    EXPECT_EQ(impl->sent[2].time, 32u);
+    EXPECT_EQ(impl->sent[3].time, 0u) << "a time before the first message";
+}
+
+TEST(RtmpPublisher, SendBufferGrowsByTheNeededBytes)
+{
+    auto impl = boost::make_shared<CapturingPublisher>();
+    rtmp_publisher publisher(impl);
+    const int before = impl->sendBufferCapacity();
+    auto buffer = boost::make_shared<CComBuf>(before);
+    std::vector<char> fill(std::size_t(before), 0x11);
+    buffer->Write(fill.data(), before, 0);
+    std::int64_t ts = 0;
+    auto sound = boost::make_shared<audio_frame>(0, ts, buffer);
+    EXPECT_EQ(publisher.send_audio(sound, &ts, 1), 0);
+    EXPECT_EQ(impl->sendBufferCapacity(), before + before + 20);
+    EXPECT_EQ(impl->sent.back().body.size(), std::size_t(before + 2));
+}
+
+TEST(LibRtmp, AddressesThatCannotBeUsedFailToConnect)
+{
+    for (const std::string& address : {std::string(), std::string("not an address"), std::string(300, 'r')}) {
+        LibRtmp connection;
+        EXPECT_FALSE(connection.connect(address.c_str())) << address.size();
+    }
+}
+
+TEST(EncoderLibrary, MissingLibraryStartsNoRecordingAndIsLookedForAgain)
+{
+    // This test program's folder holds no encoder library.
+    EXPECT_FALSE(EncivoLibrary::load());
+    EXPECT_FALSE(EncivoLibrary::load());
+    EXPECT_EQ(EncivoLibrary::newVideoEncoder(), nullptr);
+
+    Record::Impl recorder;
+    recorder.startRecord(QSize(320, 240));
+    EXPECT_FALSE(recorder.recording);
+    QImage frame(320, 240, QImage::Format_ARGB32);
+    frame.fill(Qt::red);
+    recorder.addVideoData(frame); // dropped without an encoder
+}

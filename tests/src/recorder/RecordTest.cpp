@@ -1,0 +1,387 @@
+#include "ChildProcess.h"
+#include "Record.h"
+#include "TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What ffprobe says about a media file.
+struct Probe {
+    std::vector<std::string> codecs; // in stream order
+    int width = 0;
+    int height = 0;
+    double duration = 0;
+};
+
+Probe probe(const std::string& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration", "-of",
+            "default=noprint_wrappers=1", path},
+        &out);
+    Probe result;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "codec_name")
+            result.codecs.push_back(value);
+        else if (key == "width" && value != "N/A")
+            result.width = std::stoi(value);
+        else if (key == "height" && value != "N/A")
+            result.height = std::stoi(value);
+        else if (key == "duration" && value != "N/A")
+            result.duration = std::stod(value);
+    }
+    return result;
+}
+
+// Decoder complaints about every frame of the file; empty when it plays.
+std::string decodeErrors(const std::string& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, &out);
+    return out;
+}
+
+bool hasCodec(const Probe& p, const std::string& codec)
+{
+    return std::find(p.codecs.begin(), p.codecs.end(), codec) != p.codecs.end();
+}
+
+// Collects the recorder's events.
+struct Events {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> seen;
+
+    Record::EventCallback callback()
+    {
+        return [this](Record::record_event event, boost::any) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(int(event));
+            changed.notify_all();
+        };
+    }
+    bool waitFor(int event, std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return std::count(seen.begin(), seen.end(), event) > 0; });
+    }
+    int count(int event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count(seen.begin(), seen.end(), event));
+    }
+};
+
+// Hands the recorder pictures at 25 per second and a 440 Hz tone in mixer
+// blocks, as the pipeline and the mixer do while they run.
+class Feeder {
+public:
+    explicit Feeder(Record& record, QSize pictureSize = QSize(640, 480))
+        : record_(record)
+        , size_(pictureSize)
+    {
+    }
+
+    void run(std::chrono::milliseconds length)
+    {
+        const auto end = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < end) {
+            QImage frame(size_, QImage::Format_ARGB32);
+            frame.fill(QColor::fromHsv((frameNo_ * 7) % 360, 200, 200));
+            ++frameNo_;
+            record_.add_video_data(frame);
+            pendingSamples_ += 32000 / 25;
+            while (pendingSamples_ >= 2048) {
+                pendingSamples_ -= 2048;
+                std::vector<std::int16_t> block(4096);
+                for (std::size_t i = 0; i < 2048; ++i, ++sample_)
+                    block[2 * i] = block[2 * i + 1]
+                        = std::int16_t(6000 * std::sin(2 * M_PI * 440 * double(sample_) / 32000));
+                record_.add_audio_data(block.data(), 8192);
+            }
+            std::this_thread::sleep_for(40ms);
+        }
+    }
+
+private:
+    Record& record_;
+    QSize size_;
+    int frameNo_ = 0;
+    int pendingSamples_ = 0;
+    std::int64_t sample_ = 0;
+};
+
+// Waits until the recorder thread has written this much picture to the file
+// (it lags the callers when the machine is busy).
+void waitForFileTime(Record& record, unsigned ms)
+{
+    for (int i = 0; i < 500 && record.getFileTime() < ms; ++i)
+        std::this_thread::sleep_for(20ms);
+}
+
+int freePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(s);
+        return 0;
+    }
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+bool portAccepts(int port)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(port));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return ok;
+}
+
+std::string recordFolder(const TempXdgEnv& env)
+{
+    const std::string folder = env.dataHome() + "/vantiro/UserRecord";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+} // namespace
+
+TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
+{
+    TempXdgEnv env;
+    for (const char* name : {"clip.flv", "clip.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string path = recordFolder(env) + "/" + name;
+        Record record;
+        Events events;
+        record.set_event_callback(events.callback());
+        record.set_record_file_path(path);
+        QSize size(643, 481); // sides cut to multiples of 4
+        record.start_record(size);
+        ASSERT_TRUE(record.is_recording());
+        Feeder(record, QSize(800, 450)).run(1500ms); // another shape: fitted between bars
+        waitForFileTime(record, 1400);
+        record.stop_record();
+        EXPECT_FALSE(record.is_recording());
+
+        const Probe p = probe(path);
+        EXPECT_TRUE(hasCodec(p, "h264"));
+        EXPECT_TRUE(hasCodec(p, "aac"));
+        EXPECT_EQ(p.width, 640);
+        EXPECT_EQ(p.height, 480);
+        EXPECT_GT(p.duration, 1.0);
+        EXPECT_LT(p.duration, 2.5);
+        EXPECT_GE(record.getFileTime(), 1000u);
+        EXPECT_EQ(decodeErrors(path), "");
+        EXPECT_EQ(events.count(100), 1) << "file started";
+        EXPECT_EQ(events.count(101), 1) << "file finished";
+    }
+}
+
+TEST(Record, PauseKeepsTheRecordingAndStartResumesIt)
+{
+    TempXdgEnv env;
+    const std::string path = recordFolder(env) + "/paused.flv";
+    Record record;
+    record.set_record_file_path(path);
+    QSize size(320, 240);
+    record.start_record(size);
+    Feeder feeder(record, size);
+    feeder.run(600ms);
+    record.pause_record();
+    struct State {
+        bool recording, paused;
+    };
+    const State whilePaused {record.is_recording(), record.is_record_pause()};
+    EXPECT_TRUE(whilePaused.recording);
+    EXPECT_TRUE(whilePaused.paused);
+    std::this_thread::sleep_for(500ms); // callers hand nothing while paused
+    QSize ignored(64, 64);
+    record.start_record(ignored); // resumes; the size is not looked at
+    EXPECT_FALSE(record.is_record_pause());
+    EXPECT_TRUE(record.is_recording());
+    feeder.run(600ms);
+    waitForFileTime(record, 1600);
+    record.stop_record();
+
+    const Probe p = probe(path);
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 240);
+    // The pause stays in the file as the time between its pictures.
+    EXPECT_GT(p.duration, 1.4);
+    EXPECT_LT(p.duration, 2.8);
+}
+
+TEST(Record, FileThatCannotBeOpenedIsReported)
+{
+    TempXdgEnv env;
+    Record record;
+    Events events;
+    record.set_event_callback(events.callback());
+    record.set_record_file_path(env.root() + "/no/such/folder/clip.flv");
+    QSize size(320, 240);
+    record.start_record(size);
+    Feeder(record, size).run(200ms);
+    record.stop_record();
+    EXPECT_EQ(events.count(102), 1);
+    EXPECT_FALSE(std::filesystem::exists(env.root() + "/no/such/folder/clip.flv"));
+}
+
+TEST(Record, PushThatCannotStartRaisesConnectFailed)
+{
+    const int closedPort = freePort();
+    ASSERT_NE(closedPort, 0);
+    const std::string addresses[] = {"", "rtmp://127.0.0.1:" + std::to_string(closedPort) + "/live/key"};
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        Record record;
+        Events events;
+        record.set_event_callback(events.callback());
+        record.setRtmpUrl(address);
+        QSize size(320, 240);
+        EXPECT_TRUE(record.start_rtmp_push(size, 100));
+        EXPECT_TRUE(events.waitFor(Record::rtmp_connect_failed));
+        EXPECT_FALSE(record.is_rtmp_pusing());
+        EXPECT_EQ(events.count(Record::rtmp_connected), 0);
+    }
+}
+
+TEST(Record, WithoutAnEventCallbackNothingIsRaised)
+{
+    Record record;
+    QSize size(320, 240);
+    EXPECT_TRUE(record.start_rtmp_push(size, 100)); // empty address: fails quietly
+    record.stop_rtmp_push();
+}
+
+// A live push to nginx-rtmp on this machine, which records what arrives.
+class NginxRtmp {
+public:
+    explicit NginxRtmp(const std::string& folder)
+        : folder_(folder)
+    {
+        std::filesystem::create_directories(folder + "/rec");
+        std::filesystem::create_directories(folder + "/logs");
+        port_ = freePort();
+        std::ostringstream conf;
+        conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+             << "daemon off;\nmaster_process off;\n"
+             << "pid " << folder << "/nginx.pid;\n"
+             << "error_log " << folder << "/logs/error.log;\n"
+             << "events { worker_connections 64; }\n"
+             << "rtmp { server { listen 127.0.0.1:" << port_ << "; application live { live on; record all; "
+             << "record_path " << folder << "/rec; } } }\n";
+        writeWholeFile(folder + "/nginx.conf", conf.str());
+        started_ = nginx_.start(
+            "/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/logs/error.log"});
+        for (int i = 0; started_ && i < 100 && !portAccepts(port_); ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    bool ready() const { return started_ && portAccepts(port_); }
+    std::string url(const std::string& stream) const
+    {
+        return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/" + stream;
+    }
+    std::string recording(const std::string& stream) const { return folder_ + "/rec/" + stream + ".flv"; }
+
+private:
+    std::string folder_;
+    int port_ = 0;
+    bool started_ = false;
+    ChildProcess nginx_; // stopped when the test ends
+};
+
+TEST(Record, LivePushReachesTheServer)
+{
+    TempXdgEnv env;
+    NginxRtmp server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+
+    Record record;
+    Events events;
+    record.set_event_callback(events.callback());
+    record.setRtmpUrl(server.url("teststream"));
+    QSize size(322, 242);
+    ASSERT_TRUE(record.start_rtmp_push(size, 100));
+    ASSERT_TRUE(events.waitFor(Record::rtmp_connected));
+    EXPECT_TRUE(record.is_rtmp_pusing());
+    EXPECT_FALSE(record.is_recording());
+
+    // A recording started during the push takes the push's size; stopping
+    // it leaves the push going.
+    Feeder feeder(record, QSize(320, 240));
+    feeder.run(500ms);
+    const std::string file = recordFolder(env) + "/during-push.mp4";
+    record.set_record_file_path(file);
+    QSize recordSize(640, 480);
+    record.start_record(recordSize);
+    feeder.run(1000ms);
+    waitForFileTime(record, 900);
+    record.stop_record();
+    EXPECT_TRUE(record.is_rtmp_pusing());
+    feeder.run(300ms);
+    record.stop_rtmp_push();
+    for (int i = 0; i < 100 && record.is_rtmp_pusing(); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(record.is_rtmp_pusing());
+    EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
+
+    // The server finishes its recording when the stream ends.
+    Probe p;
+    for (int i = 0; i < 50; ++i) {
+        p = probe(server.recording("teststream"));
+        if (hasCodec(p, "h264") && hasCodec(p, "aac") && p.duration > 1.0)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(hasCodec(p, "h264"));
+    EXPECT_TRUE(hasCodec(p, "aac"));
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 240);
+    EXPECT_GT(p.duration, 1.5);
+    EXPECT_LT(p.duration, 3.0);
+    EXPECT_EQ(decodeErrors(server.recording("teststream")), "");
+
+    const Probe recorded = probe(file);
+    EXPECT_EQ(recorded.width, 320);
+    EXPECT_EQ(recorded.height, 240);
+    EXPECT_GT(recorded.duration, 0.7);
+    EXPECT_EQ(decodeErrors(file), "");
+}
