@@ -52,6 +52,11 @@ ChannelMicroSlider::~ChannelMicroSlider()
     delete m_tip;
 }
 
+ChannelMicroValueTip* ChannelMicroSlider::valueTip() const
+{
+    return m_tip;
+}
+
 void ChannelMicroSlider::setupUi()
 {
     if (objectName().isEmpty())

@@ -28,7 +28,7 @@ public:
 
     OVSlider* verticalSlider() const { return m_slider; }
     ToolButtonSlider* voiceButton() const { return m_btnvoice; }
-    ChannelMicroValueTip* valueTip() const { return m_tip; }
+    ChannelMicroValueTip* valueTip() const;
     bool popupTimerRunning() const { return m_popupTimer != nullptr; }
 
     // The mute button's tool tips.

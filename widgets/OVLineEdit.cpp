@@ -90,6 +90,11 @@ void OVLineEdit::setTipLabelVisible(bool on)
     m_tipOn = on;
 }
 
+OVLabel* OVLineEdit::tipLabel() const
+{
+    return m_tipLabel;
+}
+
 void OVLineEdit::placeTipLabel()
 {
     if (m_tipLabel)

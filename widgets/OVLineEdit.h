@@ -33,7 +33,7 @@ public:
     void setHotkey(const QPair<int, int>& pair) { m_hotkey = pair; }
     QString hotkeyText() const { return m_hotkeyText; }
     void setTipLabelVisible(bool on);
-    OVLabel* tipLabel() const { return m_tipLabel; }
+    OVLabel* tipLabel() const;
     int lastMouseButton() const { return m_lastButton; }
     // The context menu the edit would show now; null where it shows none.
     // The caller owns it.

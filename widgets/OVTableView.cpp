@@ -33,7 +33,7 @@ OVTableView::OVTableView(QWidget* parent)
     setCornerButtonEnabled(false);
 
     setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QTableView{border: 1px solid rgba(141, 168, 178);}"));
+    setStyleSheet(QStringLiteral("QTableView{border: 1px solid rgb(141, 168, 178);}"));
 
     m_delegate = new OVListViewDelegate(this);
     setItemDelegate(m_delegate);

@@ -18,7 +18,7 @@ OvBasalTablewidget::OvBasalTablewidget(QWidget* parent)
 {
     viewport()->setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QTableWidget{ background-color: rgb(255, 255, 255,0);}"));
+    setStyleSheet(QStringLiteral("QTableWidget{ background-color: rgba(255, 255, 255,0);}"));
 }
 
 QRect OvBasalTablewidget::buttonClickRect(const QPoint& c) const

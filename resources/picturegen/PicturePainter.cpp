@@ -633,6 +633,13 @@ QImage paintPicture(const PictureRow& row, QString* error)
         }
     } else if (k == QLatin1String("track")) {
         paintTrack(p, row, tone);
+    } else if (k == QLatin1String("band")) {
+        // opaque strips under tab bars: the body with a rule along the foot
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            p.fillRect(f, tone.fill);
+            p.fillRect(QRect(f.left(), f.bottom(), f.width(), 1), tone.border);
+        }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
     } else if (k == QLatin1String("fill")) {
