@@ -201,10 +201,13 @@ void OVLineEdit::keyPressEvent(QKeyEvent* event)
             || event->matches(QKeySequence::Paste) || event->key() == Qt::Key_Meta))
         return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_hotkeyMode)
+        if (m_hotkeyMode) {
+            // Return never becomes the hot key itself.
             setText(m_hotkeyText);
+            emit returnKeyPress();
+            return;
+        }
         emit returnKeyPress();
-        return;
     }
     if (!m_hotkeyMode) {
         QLineEdit::keyPressEvent(event);
@@ -248,7 +251,6 @@ void OVLineEdit::captureKey(QKeyEvent* event)
     m_hotkey = qMakePair(m, k);
     setText(shown);
     m_hotkeyText = shown;
-    emit keyPressed(k);
 }
 
 void OVLineEdit::paintEvent(QPaintEvent* event)

@@ -44,7 +44,7 @@ signals:
     void returnKeyPress();
     void backDelete();
     void mousePress(OVLineEdit::eMouseKeyPress button);
-    void keyPressed(int key);
+    void keyPressed(int key); // for the screens' use; the edit does not emit it
     void editText();
 
 public slots:

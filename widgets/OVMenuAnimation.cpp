@@ -38,13 +38,14 @@ void OVMenuAnimation::setHintPictures(const QString& hintPicture, const QString&
     if (!stripPicture.isEmpty()) {
         const QPixmap tile(stripPicture);
         QImage image(width(), tile.height(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QBrush(tile));
-        p.drawRect(image.rect());
-        p.end();
+        if (!image.isNull()) {
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QBrush(tile));
+            p.drawRect(image.rect());
+        }
         delete m_strip;
         m_strip = new QLabel;
         m_strip->setPixmap(QPixmap::fromImage(image));

@@ -28,6 +28,13 @@ void OVSlider::setUp()
 OVSlider::~OVSlider()
 {
     delete m_picture;
+    if (m_tip && !m_tip->parent())
+        delete m_tip;
+}
+
+ChannelMicroValueTip* OVSlider::valueTip() const
+{
+    return m_tip;
 }
 
 void OVSlider::setSliderPicture(const QString& path, int kind)
@@ -96,9 +103,15 @@ void OVSlider::mouseMoveEvent(QMouseEvent* event)
 void OVSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     QSlider::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && m_clickPending && width() > 0) {
-        const qint64 x = event->position().toPoint().x();
-        setValue(int(minimum() + x * (qint64(maximum()) - minimum()) / width()));
+    if (event->button() == Qt::LeftButton && m_clickPending && width() > 0 && height() > 0) {
+        const QPoint at = event->position().toPoint();
+        const qint64 range = qint64(maximum()) - minimum();
+        // A vertical slider grows upwards: its position is read from the
+        // bottom, not from the x of the click.
+        if (orientation() == Qt::Horizontal)
+            setValue(int(minimum() + at.x() * range / width()));
+        else
+            setValue(int(minimum() + (height() - at.y()) * range / height()));
     }
     if (event->button() == Qt::LeftButton)
         m_clickPending = false;

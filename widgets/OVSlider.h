@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSlider>
 
 class ChannelMicroValueTip;
@@ -25,7 +26,7 @@ public:
     void setMarkPercent(int percent);
     int markPercent() const { return m_markPercent; }
     void showValueTip();
-    ChannelMicroValueTip* valueTip() const { return m_tip; }
+    ChannelMicroValueTip* valueTip() const;
     // The handle piece (8..11) the next paint draws.
     int handleFrame() const;
     // The style's groove and handle rectangles the painting uses.
@@ -50,7 +51,7 @@ private:
     int m_kind = 2;
     int m_markPercent = 0;
     QPixmap* m_picture = nullptr;
-    ChannelMicroValueTip* m_tip = nullptr;
+    QPointer<ChannelMicroValueTip> m_tip; // lives in the parent, which may delete it first
     bool m_twoPart = true;
     bool m_clickPending = false;
 };

@@ -129,6 +129,12 @@ TEST(OVLineEdit, ReturnRestoresTheCapturedTextAndReports)
     pressKey(&edit, Qt::Key_Return);
     EXPECT_EQ(edit.text(), captured);
     EXPECT_EQ(returned.count(), 1);
+    OVLineEdit plain;
+    QSignalSpy finished(&plain, &QLineEdit::editingFinished);
+    QSignalSpy plainReturned(&plain, &OVLineEdit::returnKeyPress);
+    pressKey(&plain, Qt::Key_Return);
+    EXPECT_EQ(plainReturned.count(), 1);
+    EXPECT_EQ(finished.count(), 1); // a plain edit still finishes on Return
     QSignalSpy erased(&edit, &OVLineEdit::backDelete);
     pressKey(&edit, Qt::Key_Backspace);
     EXPECT_EQ(erased.count(), 1);

@@ -59,6 +59,23 @@ TEST(OVSlider, ClickJumpsToThePositionWithOrWithoutAPicture)
     }
 }
 
+TEST(OVSlider, VerticalClickIsReadFromTheBottom)
+{
+    ensureKitApp();
+    OVSlider slider(Qt::Vertical);
+    slider.setRange(0, 100);
+    slider.resize(20, 80);
+    const struct {
+        QPoint at;
+        int value;
+    } cases[] = {{{10, 20}, 75}, {{2, 20}, 75}, {{10, 79}, 1}, {{10, 0}, 100}};
+    for (const auto& c : cases) {
+        QTest::mousePress(&slider, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(slider.value(), c.value) << c.at.x() << "," << c.at.y();
+    }
+}
+
 TEST(OVSlider, DragKeepsTheDraggedValue)
 {
     ensureKitApp();
