@@ -229,3 +229,23 @@ TEST(OVLineEdit, PlainFrameFillsWithTheBackgroundAndGreysWhenDisabled)
     shot = grabImage(&edit);
     EXPECT_NE(QColor(shot.pixel(30, 20)).rgb(), QColor(10, 152, 252).rgb());
 }
+
+TEST(OVLineEdit, RoundedFrameOutlinesAndLightsUnderTheMouse)
+{
+    ensureKitApp();
+    const auto edgeColour = [](bool hover) {
+        OVLineEdit edit;
+        edit.resize(80, 24);
+        edit.setStyleFrame(3);
+        edit.setAttribute(Qt::WA_UnderMouse, hover);
+        // the frame option covers the contents rectangle (2-pixel margins),
+        // and the outline sits one pixel inside it
+        return grabImage(&edit).pixelColor(40, 3);
+    };
+    const QColor rest = edgeColour(false);
+    const QColor lit = edgeColour(true);
+    EXPECT_EQ(rest.rgb(), QColor(141, 168, 178).rgb());
+    // the antialiased light (0, 180, 255) lies over the outline
+    EXPECT_LT(lit.red(), 100);
+    EXPECT_GT(lit.blue(), 200);
+}

@@ -9,6 +9,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -63,6 +64,25 @@ TEST(OVTableView, BuiltWithItsHeaderScrollBarAndDelegate)
     EXPECT_EQ(t.view.selectionMode(), QAbstractItemView::SingleSelection);
     t.view.setHeaderText(1, QStringLiteral("版本"));
     EXPECT_EQ(t.view.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("版本"));
+}
+
+TEST(OVHeaderView, SectionsHaveASeparatorAndBlackText)
+{
+    ensureKitApp();
+    Table t;
+    t.view.setHeaderVisible(true);
+    t.view.setHeaderText(0, QStringLiteral("WWWW"));
+    t.view.setColumnWidth(0, 100);
+    QHeaderView* header = t.view.horizontalHeader();
+    const QImage shot = header->grab().toImage();
+    const int right = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    EXPECT_EQ(shot.pixelColor(right, header->height() / 2).rgb(), QColor(212, 221, 226).rgb());
+    int dark = 0;
+    for (int x = 2; x < 60; ++x) {
+        for (int y = 0; y < header->height(); ++y)
+            dark += qGray(shot.pixel(x, y)) < 60;
+    }
+    EXPECT_GT(dark, 10);
 }
 
 TEST(OVTableView, LeftClickOnACellSetsTheRowAndReportsEditing)
