@@ -60,6 +60,7 @@ TEST(ChannelMicroSlider, TipShowsThePercentBesideThePopupAndHidesAfterTheLastMov
         f.popup->setRange(0, c.maximum);
         f.popup->show();
         QSignalSpy changed(f.popup, &ChannelMicroSlider::sliderValueChanged);
+        const QPoint pointer = QCursor::pos();
         f.popup->verticalSlider()->setValue(c.value);
         ASSERT_EQ(changed.count(), 1);
         EXPECT_EQ(changed.at(0).at(0).toInt(), c.value);
@@ -67,7 +68,9 @@ TEST(ChannelMicroSlider, TipShowsThePercentBesideThePopupAndHidesAfterTheLastMov
         EXPECT_TRUE(tip->isVisible());
         EXPECT_EQ(tip->text(), c.text);
         EXPECT_EQ(tip->x(), f.popup->x() + f.popup->width() - 5);
-        EXPECT_EQ(tip->y(), f.parent.mapFromGlobal(QCursor::pos()).y() - 24);
+        if (QCursor::pos() == pointer) { // another program on the display may move it
+            EXPECT_EQ(tip->y(), f.parent.mapFromGlobal(pointer).y() - 24);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 5000);
     }
 }

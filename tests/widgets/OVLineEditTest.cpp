@@ -3,7 +3,6 @@
 #include "OVLineEdit.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -49,10 +48,13 @@ TEST(OVLineEdit, ControlCharactersAreDroppedFromTypedAndPastedText)
         edit.setText(c.in);
         EXPECT_EQ(edit.text(), c.out) << qPrintable(c.in);
     }
+    // what a paste inserts (the shared clipboard is left alone: other test
+    // programs on the same display use it)
     OVLineEdit pasted;
-    QApplication::clipboard()->setText(QStringLiteral("x\ty"));
-    pasted.paste();
-    EXPECT_EQ(pasted.text(), QStringLiteral("xy"));
+    pasted.setText(QStringLiteral("[]"));
+    pasted.setCursorPosition(1);
+    pasted.insert(QStringLiteral("x\ty"));
+    EXPECT_EQ(pasted.text(), QStringLiteral("[xy]"));
 }
 
 TEST(OVLineEdit, EmptyingTheTextClearsTheToolTip)

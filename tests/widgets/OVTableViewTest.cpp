@@ -121,9 +121,13 @@ TEST(OVTableView, RightClickSetsTheRowWithoutSelecting)
     Table t;
     QSignalSpy right(&t.view, &OVTableView::mouseRClicked);
     const QPoint at = t.cell(2, 1);
-    QCursor::setPos(t.view.viewport()->mapToGlobal(at));
-    if (t.view.viewport()->mapFromGlobal(QCursor::pos()) != at)
-        GTEST_SKIP() << "the pointer cannot be placed here";
+    // The view reads the pointer itself; rather than move the display's
+    // one pointer (other test programs share it), the window goes under it.
+    const QPoint pointer = QCursor::pos();
+    t.view.move(t.view.pos() + pointer - t.view.viewport()->mapToGlobal(at));
+    QTRY_VERIFY_WITH_TIMEOUT(t.view.viewport()->mapToGlobal(at) == pointer, 2000);
+    if (QCursor::pos() != pointer)
+        GTEST_SKIP() << "the pointer moved meanwhile";
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, t.view.viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(t.view.viewport(), &menu);
     EXPECT_EQ(right.count(), 1);
