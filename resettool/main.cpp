@@ -1,4 +1,6 @@
-int main()
+#include "ResetTool.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return resetToolMain(argc, argv);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// A mutex that all of the user's processes see by name: a lock file in the
+// runtime folder, locked exclusively by its owner. The lock goes with the
+// owning process, so a crashed owner never leaves the name taken; the
+// descriptor is closed on exec, so programs we start do not hold it.
+class NamedMutex {
+public:
+    // Creates the mutex and takes it as the initial owner. When another
+    // owner holds it, the object reports that it already existed and owns
+    // nothing.
+    explicit NamedMutex(const std::string& name);
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    bool owned() const { return fd_ >= 0; }
+    bool alreadyExisted() const { return alreadyExisted_; }
+
+    // $XDG_RUNTIME_DIR, or else a private folder of our own under /tmp;
+    // empty when neither can be used.
+    static std::string runtimeFolder();
+    static std::string lockFilePath(const std::string& name);
+
+private:
+    int fd_ = -1;
+    bool alreadyExisted_ = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Gives the virtual camera a new name: the filter registers itself under the
+// name in "filtername.ini", so the tool unregisters it while the file still
+// holds the old name, writes the new one and registers it again.
+class ResetTool {
+public:
+    static constexpr const char* kFilterModule = "libSorvex.so";
+    static constexpr const char* kRegistrar = "regsvr";
+
+    // Line breaks would end the INI line early and let the rest of the name
+    // become keys or groups of its own.
+    static bool isStorableName(const std::string& name);
+    static std::string nameFilePath();
+};
+
+// argv[1] is the new camera name; any other number of arguments does nothing.
+int resetToolMain(int argc, char** argv);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The media player's arithmetic and text rules, kept apart from LibVLC so
+// they can be checked without a decoder.
+class PlayFileRules {
+public:
+    // A caller's path as LibVLC takes it: UTF-8, code points that are not
+    // valid Unicode skipped, every backslash a slash.
+    static std::string mediaPath(const std::wstring& path);
+
+    // The LibVLC device description wanted for an audio renderer's display
+    // name; empty when the player should keep its current device (no "}\"
+    // after the first character, or nothing usable after it).
+    static std::optional<std::string> wantedOutputDevice(const std::string& displayName);
+
+    // "音轨<counter>,id:<id>"
+    static QString trackName(int counter, int id);
+
+    static int clampVolume(int level);
+
+    // Milliseconds to whole seconds; LibVLC's unknown length (-1) gives 0.
+    static int wholeSeconds(std::int64_t milliseconds);
+    // Position fraction of a length in milliseconds, in whole seconds.
+    static int positionSeconds(float fraction, std::int64_t lengthMs);
+    // The position fraction for a seek to `seconds`; none when the length is
+    // unknown, since no fraction then names that time.
+    static std::optional<float> seekFraction(int seconds, std::int64_t lengthMs);
+
+    static constexpr std::size_t kDeviceTextBytes = 260;
+};

@@ -1,0 +1,179 @@
+#include "ChildProcess.h"
+#include "TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUpdaterCannotStart = 255;
+const char* const kUpdaterMissing = "the updater is not available";
+
+enum class Library { None, WithAppMain, WithoutAppMain, NotALibrary };
+
+// Private install roots: a copy of the launcher in a folder whose name holds
+// a blank and Chinese characters, with a stand-in main library where a case
+// puts it.
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        log_ = env_.root() + "/appmain.log";
+        setenv("VANTIRO_TEST_APPMAIN_LOG", log_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("VANTIRO_TEST_APPMAIN_LOG");
+        unsetenv("VANTIRO_TEST_SHOW_READY");
+    }
+
+    std::string makeRoot(const std::string& name)
+    {
+        const std::string root = env_.root() + "/" + name;
+        fs::create_directories(root);
+        fs::copy_file(VANTIRO_TEST_LAUNCHER, root + "/vantiro");
+        return root;
+    }
+    static void setVersion(const std::string& root, const std::string& version)
+    {
+        writeWholeFile(root + "/version.ini", "[config]\r\nver=" + version + "\r\n");
+    }
+    static void placeLibrary(const std::string& folder, Library kind)
+    {
+        fs::create_directories(folder);
+        const std::string target = folder + "/libvantirodll.so";
+        if (kind == Library::WithAppMain)
+            fs::copy_file(VANTIRO_TEST_FAKE_APPMAIN, target);
+        else if (kind == Library::WithoutAppMain)
+            fs::copy_file(VANTIRO_TEST_FAKE_NOAPPMAIN, target);
+        else if (kind == Library::NotALibrary)
+            writeWholeFile(target, "not an ELF file");
+    }
+    static int launch(const std::string& root, const std::vector<std::string>& args, std::string* out = nullptr)
+    {
+        return ChildProcess::run(root + "/vantiro", args, out);
+    }
+    std::string appmainLog() const { return readWholeFile(log_); }
+
+    TempXdgEnv env_;
+    std::string log_;
+};
+
+TEST_F(LauncherTest, VersionChoosesTheFolderOfTheMainLibrary)
+{
+    const std::string longVersion = "7." + std::string(68, '1');
+    struct Case {
+        const char* what;
+        std::optional<std::string> version; // no value: no version.ini at all
+        std::string libraryFolder; // relative to the root
+        Library library;
+        std::optional<std::string> expectedFolder; // no value: the updater runs
+    };
+    const Case cases[] = {
+        {"sub-folder named after the version", "3.1.0.7", "3.1.0.7", Library::WithAppMain, "3.1.0.7"},
+        {"special version in the launcher folder", "1.0.2014.8888", "", Library::WithAppMain, ""},
+        {"special version never in a sub-folder", "1.0.2014.8888", "1.0.2014.8888", Library::WithAppMain, {}},
+        {"long version cut to 63 characters", longVersion, longVersion.substr(0, 63), Library::WithAppMain,
+            longVersion.substr(0, 63)},
+        {"no version.ini", {}, "", Library::WithAppMain, {}},
+        {"empty version", "", "", Library::WithAppMain, {}},
+        {"missing library", "2.0", "", Library::None, {}},
+        {"library without appmain", "2.0", "2.0", Library::WithoutAppMain, {}},
+        {"file that is no library", "2.0", "2.0", Library::NotALibrary, {}},
+        {"version leading out of the root", "..", "..", Library::WithAppMain, {}},
+        {"version naming a nested path", "../outside", "../outside", Library::WithAppMain, {}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(log_);
+        const std::string root = makeRoot("安装 root " + std::to_string(++index));
+        if (c.version)
+            setVersion(root, *c.version);
+        placeLibrary(c.libraryFolder.empty() ? root : root + "/" + c.libraryFolder, c.library);
+        std::string out;
+        const int rc = launch(root, {}, &out);
+        if (c.expectedFolder) {
+            EXPECT_EQ(rc, 0) << out;
+            const std::string folder = fs::canonical(c.expectedFolder->empty() ? root : root + "/" + *c.expectedFolder);
+            EXPECT_NE(appmainLog().find("folder=" + folder + "\n"), std::string::npos) << appmainLog();
+        } else {
+            EXPECT_EQ(rc, kUpdaterCannotStart) << out;
+            EXPECT_NE(out.find(kUpdaterMissing), std::string::npos) << out;
+            EXPECT_NE(out.find("-exename:vantiro -update -install"), std::string::npos) << out;
+            EXPECT_EQ(appmainLog(), "");
+        }
+    }
+}
+
+TEST_F(LauncherTest, AppMainGetsTheLauncherPathInUtf8AndItsResultIsIgnored)
+{
+    const std::string chinese = makeRoot("安装 root");
+    // A byte that is no UTF-8 at all is dropped, as the conversion drops
+    // malformed input.
+    const std::string malformed = makeRoot("bad\xFF"
+                                           "name");
+    for (const auto& root : {chinese, malformed}) {
+        setVersion(root, "3.1.0.7");
+        placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    }
+    ASSERT_EQ(launch(chinese, {}), 0) << "appmain returns 7";
+    const std::string log = appmainLog();
+    EXPECT_NE(log.find("argc=1\narg=" + chinese + "/vantiro\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\xE5\xAE\x89\xE8\xA3\x85 root/vantiro"), std::string::npos) << "three-byte sequences";
+
+    fs::remove(log_);
+    ASSERT_EQ(launch(malformed, {}), 0);
+    EXPECT_NE(appmainLog().find("argc=1\narg=" + env_.root() + "/badname/vantiro\n"), std::string::npos)
+        << appmainLog();
+}
+
+TEST_F(LauncherTest, AnyArgumentRunsTheUpdaterWithIt)
+{
+    const std::string root = makeRoot("root");
+    setVersion(root, "3.1.0.7");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    for (const std::vector<std::string>& args :
+        {std::vector<std::string> {"-update"}, {"no switch at all"}, {"-exename:vantiro", "-visible:0"}}) {
+        std::string out;
+        EXPECT_EQ(launch(root, args, &out), kUpdaterCannotStart) << out;
+        EXPECT_NE(out.find(kUpdaterMissing), std::string::npos) << out;
+        EXPECT_NE(out.find(args.front()), std::string::npos) << out;
+    }
+    EXPECT_EQ(appmainLog(), "");
+}
+
+TEST_F(LauncherTest, ASecondStartAsksTheRunningOneToShowAndEnds)
+{
+    const std::string root = makeRoot("root");
+    setVersion(root, "3.1.0.7");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    const std::string ready = env_.root() + "/ready";
+    setenv("VANTIRO_TEST_SHOW_READY", ready.c_str(), 1);
+
+    ChildProcess first;
+    ASSERT_TRUE(first.start(root + "/vantiro", {}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readWholeFile(ready).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(readWholeFile(ready), "listening\n");
+
+    // With an argument the process is the updater and leaves the instance alone.
+    std::string out;
+    EXPECT_EQ(launch(root, {"-update"}, &out), kUpdaterCannotStart) << out;
+    EXPECT_EQ(launch(root, {}, &out), 0) << out;
+    EXPECT_EQ(first.wait(), 0) << first.output();
+
+    const std::string log = appmainLog();
+    EXPECT_NE(log.find("shows=1\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("argc="), log.rfind("argc=")) << "appmain ran once: " << log;
+}
+
+} // namespace

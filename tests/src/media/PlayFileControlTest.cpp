@@ -1,0 +1,384 @@
+#include "PlayFileControl.h"
+#include "SourceDataCallBack.h"
+#include "VideoData.h"
+
+#include "ChildProcess.h"
+#include "TempXdgEnv.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// The player is a widget: each test holds an application for its life.
+std::unique_ptr<QApplication> makeApp()
+{
+    static int argc = 1;
+    static char name[] = "media_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+class FakeSink : public SourceDataCallBack {
+public:
+    void onVideoSource(boost::shared_ptr<VideoData>& data) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++frames;
+        last = data;
+        cv.notify_all();
+    }
+    void onAudioSource(boost::shared_ptr<AudioData>&) override { }
+
+    // Waits for `count` frames in all; a bound only so a broken player cannot hang the run.
+    bool waitFrames(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(20), [&] { return frames >= count; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    int frames = 0;
+    boost::shared_ptr<VideoData> last;
+};
+
+// What the player reports through a callback.
+struct Events {
+    void record(playfile_event event, const boost::any& payload)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.emplace_back(event, payload);
+        cv.notify_all();
+    }
+    bool waitCount(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<playfile_event, boost::any>> seen;
+};
+
+class PlayFileControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = env.root() + "/media";
+        std::filesystem::create_directories(folder);
+        player.start();
+        weakSink = sink;
+        player.setDataCallback(weakSink);
+        player.setFrameRate(100);
+    }
+
+    // A 320x240 picture, black with a white band over its top 60 rows, and a tone.
+    std::wstring makeVideo(const std::string& name, double seconds, int audioTracks = 1)
+    {
+        const std::string out = folder + "/" + name;
+        const std::string d = std::to_string(seconds);
+        std::vector<std::string> args {"-v", "error", "-y", "-f", "lavfi", "-i",
+            "color=c=black:s=320x240:r=25:d=" + d + ",drawbox=x=0:y=0:w=320:h=60:color=white:t=fill"};
+        for (int i = 0; i < audioTracks; ++i)
+            args.insert(
+                args.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(440 * (i + 1)) + ":d=" + d});
+        args.insert(args.end(), {"-map", "0:v"});
+        for (int i = 0; i < audioTracks; ++i)
+            args.insert(args.end(), {"-map", std::to_string(i + 1) + ":a"});
+        args.insert(args.end(),
+            {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", d, out});
+        std::string log;
+        EXPECT_EQ(ChildProcess::run("/usr/bin/ffmpeg", args, &log), 0) << log;
+        return std::filesystem::path(out).wstring();
+    }
+
+    std::wstring makeSound(const std::string& name)
+    {
+        const std::string out = folder + "/" + name;
+        std::string log;
+        EXPECT_EQ(ChildProcess::run("/usr/bin/ffmpeg",
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:d=1", "-c:a", "aac", out}, &log),
+            0)
+            << log;
+        return std::filesystem::path(out).wstring();
+    }
+
+    bool play(const std::wstring& path) { return player.playVideoFile(path, nullptr, RECT {}, std::wstring()); }
+
+    TempXdgEnv env;
+    std::unique_ptr<QApplication> app = makeApp();
+    std::string folder;
+    PlayFileControl player;
+    boost::shared_ptr<FakeSink> sink = boost::make_shared<FakeSink>();
+    boost::weak_ptr<SourceDataCallBack> weakSink;
+};
+
+} // namespace
+
+TEST_F(PlayFileControlTest, NothingLoadedAnswersAsIdle)
+{
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+    EXPECT_EQ(player.getDuration(), 0);
+    EXPECT_EQ(player.getCurrentPosition(), 0);
+    EXPECT_FALSE(player.setCurrentPosition(1));
+    EXPECT_FALSE(player.setCurrentTrackIndex(1));
+    player.pausePlay();
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+    player.startPlay();
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+
+    // Volumes: clamped, stored before any playback; an unchanged one is accepted at once.
+    EXPECT_TRUE(player.setSoundLevel(150));
+    EXPECT_EQ(player.getSoundLevel(), 100);
+    EXPECT_FALSE(player.setSoundLevel(40));
+    EXPECT_EQ(player.getSoundLevel(), 40);
+    EXPECT_FALSE(player.setSceneSoundLevel(-3));
+    EXPECT_EQ(player.getSceneSoundLevel(), 0);
+
+    player.SetAudioChannel(PlayFileControl::eChannelLeft);
+    EXPECT_EQ(player.GetAudioChannel(), 2);
+    EXPECT_EQ(player.getCurrentTrackIndex(), 0);
+    QSize size(5, 5);
+    int value = 7;
+    player.getOutMsg(size, value);
+    EXPECT_EQ(size, QSize(0, 0));
+    EXPECT_EQ(value, 0);
+    player.SetAudioTone(3); // no tone filter here: nothing happens
+
+    // Copies share the player.
+    PlayFileControl copy(player);
+    copy.setSoundLevel(70);
+    EXPECT_EQ(player.getSoundLevel(), 70);
+}
+
+TEST_F(PlayFileControlTest, PlaysFramesBottomRowFirstAndFollowsPauseSeekStop)
+{
+    const auto path = makeVideo("clip.mp4", 3);
+    EXPECT_EQ(player.getMediaFileTime(path), 3);
+    player.setDataType(1);
+    ASSERT_TRUE(play(path));
+    EXPECT_EQ(player.playState(), PlayFileControl::ePlaying);
+    ASSERT_TRUE(sink->waitFrames(3));
+    boost::shared_ptr<VideoData> frame;
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        frame = sink->last;
+    }
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->sourceType, 1);
+    EXPECT_EQ(frame->image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(frame->image.size(), QSize(320, 240));
+    EXPECT_GT(frame->sampleTime, 0);
+    // The white band is the picture's top: the image's last rows.
+    EXPECT_LT(qGray(frame->image.pixel(160, 5)), 60);
+    EXPECT_GT(qGray(frame->image.pixel(160, 235)), 200);
+    EXPECT_EQ(qAlpha(frame->image.pixel(160, 5)), 255);
+    EXPECT_EQ(player.getCurrentTracks().size(), 1u);
+    EXPECT_EQ(player.getDuration(), 3);
+
+    player.startPlay(); // already playing: nothing changes
+    EXPECT_EQ(player.playState(), PlayFileControl::ePlaying);
+    player.pausePlay();
+    EXPECT_EQ(player.playState(), PlayFileControl::ePaused);
+    player.startPlay();
+    EXPECT_EQ(player.playState(), PlayFileControl::ePlaying);
+    // A seek lands where asked; the bound only keeps a broken player from hanging the run.
+    ASSERT_TRUE(player.setCurrentPosition(2));
+    for (int i = 0; i < 500 && player.getCurrentPosition() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(player.getCurrentPosition(), 2);
+    EXPECT_TRUE(player.setSoundLevel(150));
+    EXPECT_EQ(player.getSoundLevel(), 100);
+
+    // A new source type is stamped into later frames.
+    player.setDataType(5);
+    int seen = 0;
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        seen = sink->frames;
+    }
+    ASSERT_TRUE(sink->waitFrames(seen + 3));
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        EXPECT_EQ(sink->last->sourceType, 5);
+    }
+
+    player.stopPlay();
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+    EXPECT_EQ(player.getCurrentPosition(), 0);
+    EXPECT_FALSE(player.setCurrentTrackIndex(1));
+}
+
+TEST_F(PlayFileControlTest, EndOfMediaIsReportedAndLeavesTheStatePlaying)
+{
+    const auto path = makeVideo("short.mp4", 0.6);
+    Events events;
+    PlayFileControl::Callback callback = [&](playfile_event e, boost::any p) { events.record(e, p); };
+    player.setEventCallback(callback);
+    ASSERT_TRUE(play(path));
+    ASSERT_TRUE(events.waitCount(1));
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_EQ(events.seen[0].first, playfile_end_reached);
+    EXPECT_EQ(boost::any_cast<int>(events.seen[0].second), 0);
+    EXPECT_EQ(player.playState(), PlayFileControl::ePlaying);
+}
+
+TEST_F(PlayFileControlTest, ListsEveryAudioTrackOfTheFile)
+{
+    const auto path = makeVideo("two.mkv", 2, 2);
+    ASSERT_TRUE(play(path));
+    const auto& tracks = player.getCurrentTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_TRUE(tracks[0].startsWith(QString::fromUtf8("音轨1,id:")));
+    EXPECT_TRUE(tracks[1].startsWith(QString::fromUtf8("音轨2,id:")));
+    const int id = tracks[1].section(':', 1).toInt();
+    EXPECT_TRUE(player.setCurrentTrackIndex(id));
+    EXPECT_FALSE(player.setCurrentTrackIndex(9999));
+    // A later file that cannot play clears the list.
+    player.playAudioFile(path);
+    EXPECT_TRUE(player.getCurrentTracks().empty());
+}
+
+TEST_F(PlayFileControlTest, FilesThatCannotPlayGiveFalse)
+{
+    // A missing file: the error box (closed here), then false.
+    QString caption;
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    EXPECT_FALSE(play(std::filesystem::path(folder + "/missing.mp4").wstring()));
+    closer.stop();
+    EXPECT_EQ(caption, QString::fromUtf8("错误提示"));
+    EXPECT_EQ(text, QString::fromUtf8("文件不存在或已经被修改，请检查原文件目录，或者删除重新添加"));
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+
+    // Bytes that are no media, and a sound-only file: no picture size, false, no box.
+    const std::string broken = folder + "/broken.mp4";
+    writeWholeFile(broken, std::string(4096, '\x5a'));
+    caption.clear();
+    struct Case {
+        std::wstring path;
+    };
+    const Case cases[] = {{std::filesystem::path(broken).wstring()}, {makeSound("tone.m4a")}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(play(c.path));
+        EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+        EXPECT_TRUE(caption.isEmpty());
+    }
+    EXPECT_EQ(player.getMediaFileTime(std::filesystem::path(folder + "/missing.mp4").wstring()), 0);
+
+    // The sound-only file plays as scene sound.
+    player.playSceneAudio(cases[1].path, std::wstring());
+    player.stopPlaySceneAudio();
+}
+
+TEST_F(PlayFileControlTest, ThumbnailsArriveInOrderThroughTheNamedCallback)
+{
+    const auto first = makeVideo("a.mp4", 2, 0);
+    const auto second = makeVideo("b.mp4", 2, 0);
+    Events events;
+    Events images;
+    PlayFileControl::Callback onEvent = [&](playfile_event e, boost::any p) { events.record(e, p); };
+    player.setEventCallback(onEvent);
+
+    // No image callback yet: this request runs and reports nothing.
+    player.GetVideoFileImage(first, eThumbnailToImage);
+    player.GetVideoFileImage(first, eThumbnailToEvent);
+    player.GetVideoFileImage(second, eThumbnailToEvent);
+    ASSERT_TRUE(events.waitCount(2));
+    PlayFileControl::Callback onImage = [&](playfile_event e, boost::any p) { images.record(e, p); };
+    player.setImageCallback(onImage);
+    player.GetVideoFileImage(second, eThumbnailToImage);
+    ASSERT_TRUE(images.waitCount(1));
+
+    std::lock_guard<std::mutex> lock(events.mutex);
+    ASSERT_EQ(events.seen.size(), 2u);
+    const std::wstring expected[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(events.seen[i].first, playfile_thumbnail_ready);
+        const auto record = boost::any_cast<boost::shared_ptr<imageCallback>>(events.seen[i].second);
+        EXPECT_EQ(record->path, expected[i]);
+        EXPECT_EQ(record->image.size(), QSize(320, 240));
+    }
+    const auto image = boost::any_cast<boost::shared_ptr<imageCallback>>(images.seen[0].second);
+    EXPECT_EQ(image->path, second);
+    EXPECT_FALSE(std::filesystem::exists(env.dataHome() + "/vantiro/cache/cacheVideoPic.png"));
+}
+
+TEST_F(PlayFileControlTest, OutputDevicesAppendToTheCallersList)
+{
+    std::vector<PlayFileControl::DeviceMsg> devices {{L"kept", L"kept"}};
+    const long hr = player.EnumAudioRendererDevice(devices);
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices[0].friendlyName, L"kept");
+    if (hr == 0) {
+        // A sound server answered: its default output leads the list.
+        ASSERT_GE(devices.size(), 2u);
+        EXPECT_EQ(devices[1].friendlyName, L"\u9ed8\u8ba4\u8bbe\u5907");
+    } else {
+        EXPECT_EQ(hr, 1); // an empty category
+        EXPECT_EQ(devices.size(), 1u);
+    }
+}
+
+// With a sound server of our own holding one null sink: the sink is listed
+// and a file plays on it when it is named.
+TEST_F(PlayFileControlTest, PlaysOnANamedOutputOfASoundServer)
+{
+    if (!std::filesystem::exists("/usr/bin/pulseaudio"))
+        GTEST_SKIP() << "no sound server here";
+    std::string log;
+    const int rc = ChildProcess::run("/usr/bin/pulseaudio",
+        {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix auth-anonymous=1",
+            "--load=module-null-sink sink_name=test_sink rate=48000 sink_properties=device.description=TestSink",
+            "--load=module-always-sink"},
+        &log);
+    if (rc != 0)
+        GTEST_SKIP() << "sound server did not start: " << log;
+    struct Server {
+        std::string pidFile;
+        ~Server()
+        {
+            const std::string pid = readWholeFile(pidFile);
+            if (const int p = std::atoi(pid.c_str()); p > 0)
+                ::kill(p, SIGTERM);
+        }
+    } server {env.runtimeDir() + "/pulse/pid"};
+
+    std::vector<PlayFileControl::DeviceMsg> devices;
+    ASSERT_EQ(player.EnumAudioRendererDevice(devices), 0);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].friendlyName, L"\u9ed8\u8ba4\u8bbe\u5907");
+    EXPECT_EQ(devices[1].friendlyName, L"TestSink");
+    EXPECT_NE(devices[1].displayName.find(L"}\\DirectSound: TestSink"), std::wstring::npos);
+
+    const auto path = makeVideo("sound.mp4", 1);
+    ASSERT_TRUE(player.playVideoFile(path, nullptr, RECT {}, devices[1].displayName));
+    EXPECT_TRUE(sink->waitFrames(2));
+    player.playSceneAudio(path, devices[0].displayName);
+    player.stopPlaySceneAudio();
+    player.stopPlay();
+}

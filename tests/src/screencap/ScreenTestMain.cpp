@@ -1,0 +1,12 @@
+#include "OwnDisplay.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    runOnOwnDisplay(argc, argv, VANTIRO_OWN_DISPLAY_SCRIPT);
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
