@@ -499,6 +499,71 @@ void paintSlices(QPainter& p, const PictureRow& row, const Tone& t)
     }
 }
 
+// A slider strip of twelve pieces: filled track (left cap, middle), empty
+// track (middle, right cap), four more empty-track pieces for the plain
+// groove, then the handle at rest, under the mouse, pressed and disabled.
+void paintSliderStrip(QPainter& p, const PictureRow& row, const Tone& t)
+{
+    const qreal thick = qMax(2, row.frameHeight / 4);
+    const QColor filled = kAccent;
+    const QColor empty(t.fill.red(), t.fill.green(), t.fill.blue(), 150);
+    for (int i = 0; i < 8; ++i) {
+        const QRectF f = frameRect(row, i);
+        QRectF bar(f.left(), f.center().y() - thick / 2, f.width(), thick);
+        if (i == 0)
+            bar.setLeft(f.left() + 1);
+        if (i == 3)
+            bar.setRight(f.right() - 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(i < 2 ? filled : empty);
+        if (i == 0 || i == 3)
+            p.drawRoundedRect(bar, thick / 2, thick / 2);
+        else
+            p.drawRect(bar);
+        if (i == 0)
+            p.drawRect(QRectF(bar.center().x(), bar.top(), bar.width() / 2, bar.height()));
+        if (i == 3)
+            p.drawRect(QRectF(bar.left(), bar.top(), bar.width() / 2, bar.height()));
+    }
+    const QColor bodies[] = {Qt::white, QColor(225, 240, 252), QColor(200, 222, 242), QColor(150, 160, 172)};
+    const QColor rims[] = {kAccent, kAccent.lighter(120), kAccent.darker(120), QColor(110, 126, 148)};
+    for (int i = 0; i < 4; ++i) {
+        const QRectF f = frameRect(row, 8 + i);
+        // kept 3 pixels clear at the sides, where the plain groove's right end reads
+        const qreal d = qMin(f.width() - 6.0, f.height() - 1.5);
+        QRectF knob(0, 0, d, d);
+        knob.moveCenter(f.center());
+        p.setPen(QPen(rims[i], 1.5));
+        p.setBrush(bodies[i]);
+        p.drawEllipse(knob);
+    }
+}
+
+// Level-slider track: empty, filled and disabled frames.
+void paintTrack(QPainter& p, const PictureRow& row, const Tone& t)
+{
+    const QColor fills[] = {QColor(t.fill.red(), t.fill.green(), t.fill.blue(), 150), kAccent, t.inkDisabled};
+    for (int i = 0; i < row.frames && i < 3; ++i) {
+        const QRectF f = frameRect(row, i);
+        const qreal thick = qMax<qreal>(2, f.height() * 0.4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fills[i]);
+        p.drawRect(QRectF(f.left(), f.center().y() - thick / 2, f.width(), thick));
+    }
+}
+
+// Level-slider handle: enabled and disabled frames.
+void paintKnob(QPainter& p, const PictureRow& row)
+{
+    const QColor bodies[] = {Qt::white, QColor(150, 160, 172)};
+    for (int i = 0; i < row.frames && i < 2; ++i) {
+        const QRectF f = QRectF(frameRect(row, i)).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.setPen(QPen(i == 0 ? kAccent : QColor(110, 126, 148), 1.5));
+        p.setBrush(bodies[i]);
+        p.drawRoundedRect(f, f.width() / 2, f.width() / 2);
+    }
+}
+
 } // namespace
 
 QImage paintPicture(const PictureRow& row, QString* error)
@@ -555,6 +620,28 @@ QImage paintPicture(const PictureRow& row, QString* error)
         const QColor inks[] = {tone.ink, tone.ink.lighter(130), tone.ink.darker(130), kAccent, tone.inkDisabled};
         for (int i = 0; i < row.frames; ++i)
             drawGlyph(p, row.glyph, frameRect(row, i), inks[qMin(i, 4)]);
+    } else if (k == QLatin1String("slider") || k == QLatin1String("vslider")) {
+        if (row.frames != 12) {
+            *error = QStringLiteral("a slider strip has 12 frames");
+            return {};
+        }
+        paintSliderStrip(p, row, tone);
+        if (k == QLatin1String("vslider")) {
+            // the vertical strip reads the same pieces top to bottom
+            p.end();
+            return img.transformed(QTransform(0, 1, 1, 0, 0, 0)).convertToFormat(QImage::Format_ARGB32);
+        }
+    } else if (k == QLatin1String("track")) {
+        paintTrack(p, row, tone);
+    } else if (k == QLatin1String("band")) {
+        // opaque strips under tab bars: the body with a rule along the foot
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            p.fillRect(f, tone.fill);
+            p.fillRect(QRect(f.left(), f.bottom(), f.width(), 1), tone.border);
+        }
+    } else if (k == QLatin1String("knob")) {
+        paintKnob(p, row);
     } else if (k == QLatin1String("fill")) {
         // backgrounds: a soft vertical gradient with the glyph in the middle
         for (int i = 0; i < row.frames; ++i) {

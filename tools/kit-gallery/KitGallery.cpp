@@ -1,4 +1,5 @@
 #include "KitGallery.h"
+#include "KitGalleryMore.h"
 
 #include "GraphicsBackgroundBlurEffect.h"
 #include "OVButton.h"
@@ -74,8 +75,12 @@ KitGallery::KitGallery()
     setPalette(pal);
     m_clientRect = QRect(0, 40, 2000, 2000);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 46, 16, 14);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(16, 46, 16, 14);
+    columns->setSpacing(24);
+    auto* outer = new QVBoxLayout;
+    columns->addLayout(outer);
+    columns->addWidget(buildMoreKit(this), 0, Qt::AlignTop);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
@@ -294,5 +299,5 @@ KitGallery::KitGallery()
     lower->addLayout(barBox);
     lower->addStretch();
 
-    resize(940, 640);
+    resize(1480, 700);
 }
