@@ -71,16 +71,16 @@ int PulseCirculator::Start()
 void PulseCirculator::run()
 {
     pthread_setname_np(pthread_self(), "echotap");
-    pa_sample_spec spec {};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.channels = std::uint8_t(channels_);
-    spec.rate = std::uint32_t(rate_);
+    pa_sample_spec sampleFormat {};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.channels = std::uint8_t(channels_);
+    sampleFormat.rate = std::uint32_t(rate_);
     pa_buffer_attr attributes {};
     attributes.maxlength = std::uint32_t(-1);
     attributes.fragsize = kBlockBytes;
     int error = 0;
     pa_simple* stream = pa_simple_new(
-        nullptr, "vantiro", PA_STREAM_RECORD, monitor_.c_str(), "loop-back", &spec, nullptr, &attributes, &error);
+        nullptr, "vantiro", PA_STREAM_RECORD, monitor_.c_str(), "loop-back", &sampleFormat, nullptr, &attributes, &error);
     if (!stream)
         return;
     const int frame = channels_ * 2;

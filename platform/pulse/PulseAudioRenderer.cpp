@@ -120,10 +120,10 @@ HRESULT PulseAudioRenderer::play(IMediaSample* sample)
         WAVEFORMATEX format {};
         if (!playable(&input_->CurrentMediaType(), &format))
             return VFW_E_INVALIDMEDIATYPE;
-        pa_sample_spec spec {PA_SAMPLE_S16LE, format.nSamplesPerSec, std::uint8_t(format.nChannels)};
+        pa_sample_spec sampleFormat {PA_SAMPLE_S16LE, format.nSamplesPerSec, std::uint8_t(format.nChannels)};
         int error = 0;
         stream_ = pa_simple_new(
-            nullptr, "vantiro", PA_STREAM_PLAYBACK, nullptr, "playback", &spec, nullptr, nullptr, &error);
+            nullptr, "vantiro", PA_STREAM_PLAYBACK, nullptr, "playback", &sampleFormat, nullptr, nullptr, &error);
         if (!stream_)
             return S_OK; // no server: the sound is dropped, the stream goes on
     }

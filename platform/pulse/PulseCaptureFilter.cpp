@@ -79,16 +79,16 @@ HRESULT PulseCapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
 HRESULT PulseCapturePin::OnThreadCreate()
 {
     pthread_setname_np(pthread_self(), "pulse-capture");
-    pa_sample_spec spec {};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.channels = std::uint8_t(format_.nChannels);
-    spec.rate = format_.nSamplesPerSec;
+    pa_sample_spec sampleFormat {};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.channels = std::uint8_t(format_.nChannels);
+    sampleFormat.rate = format_.nSamplesPerSec;
     // Fragments of one buffer keep the latency at one buffer's length.
     pa_buffer_attr attributes {};
     attributes.maxlength = std::uint32_t(-1);
     attributes.fragsize = std::uint32_t(kBufferBytes);
     int error = 0;
-    stream_ = pa_simple_new(nullptr, "vantiro", PA_STREAM_RECORD, filter_->sourceName().c_str(), "capture", &spec,
+    stream_ = pa_simple_new(nullptr, "vantiro", PA_STREAM_RECORD, filter_->sourceName().c_str(), "capture", &sampleFormat,
         nullptr, &attributes, &error);
     bytesRead_ = 0;
     return stream_ ? S_OK : E_FAIL;

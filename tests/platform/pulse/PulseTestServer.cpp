@@ -61,10 +61,10 @@ void PulseTestServer::startPlaying()
 {
     playing_ = true;
     player_ = std::thread([this] {
-        pa_sample_spec spec {PA_SAMPLE_S16LE, 48000, 2};
+        pa_sample_spec sampleFormat {PA_SAMPLE_S16LE, 48000, 2};
         int error = 0;
         pa_simple* stream
-            = pa_simple_new(nullptr, "test", PA_STREAM_PLAYBACK, "test_sink", "sine", &spec, nullptr, nullptr, &error);
+            = pa_simple_new(nullptr, "test", PA_STREAM_PLAYBACK, "test_sink", "sine", &sampleFormat, nullptr, nullptr, &error);
         if (!stream)
             return;
         std::vector<std::int16_t> chunk(4800 * 2);
