@@ -2,7 +2,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace ov::pulse {
 
@@ -14,21 +16,18 @@ class Query {
 public:
     Query()
         : loop_(pa_mainloop_new())
+        , deadline_(std::chrono::steady_clock::now() + kAnswerTime)
     {
         if (!loop_)
             return;
         context_ = pa_context_new(pa_mainloop_get_api(loop_), "vantiro-query");
         if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return;
-        for (;;) {
+        pump([&] {
             const pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY) {
-                ready_ = true;
-                return;
-            }
-            if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
-                return;
-        }
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        });
+        ready_ = pa_context_get_state(context_) == PA_CONTEXT_READY;
     }
     ~Query()
     {
@@ -44,21 +43,40 @@ public:
 
     bool ready() const { return ready_; }
     pa_context* context() { return context_; }
-    // Runs the loop until the operation has finished.
-    void wait(pa_operation* operation)
+    // Runs the loop until the operation has finished or the server has
+    // taken too long; returns whether it finished.
+    bool wait(pa_operation* operation)
     {
         if (!operation)
-            return;
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0)
-                break;
+            return false;
+        const bool finished = pump([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+        if (!finished)
+            pa_operation_cancel(operation);
         pa_operation_unref(operation);
+        return finished;
     }
 
 private:
+    // A server that stops answering must not hang the caller (device lists
+    // are asked for from the GUI).
+    static constexpr std::chrono::seconds kAnswerTime {2};
+
+    template <typename Done>
+    bool pump(Done done)
+    {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline_ || pa_mainloop_iterate(loop_, 0, nullptr) < 0)
+                return done();
+            if (!done())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     bool ready_ = false;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 SourceInfo toInfo(const pa_source_info* info)
@@ -88,6 +106,25 @@ std::vector<SourceInfo> listSources()
         },
         &sources));
     return sources;
+}
+
+std::optional<std::vector<SinkInfo>> listSinks()
+{
+    Query query;
+    if (!query.ready())
+        return std::nullopt;
+    std::vector<SinkInfo> sinks;
+    const bool finished = query.wait(pa_context_get_sink_info_list(
+        query.context(),
+        [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+            if (eol == 0 && info)
+                static_cast<std::vector<SinkInfo>*>(user)->push_back(
+                    {info->name ? info->name : "", info->description ? info->description : ""});
+        },
+        &sinks));
+    if (!finished)
+        return std::nullopt;
+    return sinks;
 }
 
 std::optional<SourceInfo> defaultSinkMonitor()

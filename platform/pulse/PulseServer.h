@@ -15,8 +15,16 @@ struct SourceInfo {
     bool monitor = false; // the loop-back of a sink
 };
 
+// One PulseAudio sink (a sound output).
+struct SinkInfo {
+    std::string name;
+    std::string description;
+};
+
 // The server's sources in its order; empty when no server answers.
 std::vector<SourceInfo> listSources();
+// The server's sinks in its order; nothing when no server answers in time.
+std::optional<std::vector<SinkInfo>> listSinks();
 // The monitor source of the default sink; nothing when there is no server
 // or no default sink.
 std::optional<SourceInfo> defaultSinkMonitor();
