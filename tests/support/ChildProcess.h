@@ -21,6 +21,8 @@ public:
     // or died from a signal.
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     bool running() const { return pid_ > 0; }
+    // The signal that ended the child in the last wait(), 0 when it exited.
+    int termSignal() const { return termSignal_; }
     std::string output() const;
 
     // Runs a program to its end and returns its exit status; output in *out.
@@ -29,6 +31,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int termSignal_ = 0;
     std::string outputPath_;
 };
 

@@ -1,0 +1,90 @@
+// crash-child <SIGNAL> <report program> main|thread   installs the handler and crashes
+// crash-child paths                                    prints the handler's defaults
+// crash-child key:/f=<name>                            (as the report program) writes
+//                                                       its arguments to $XDG_DATA_HOME/stub-argv.txt
+
+#include "CrashHandler.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int recordArguments(int argc, char** argv)
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (!data)
+        return 1;
+    const std::string path = std::string(data) + "/stub-argv.txt";
+    const std::string partial = path + ".part";
+    FILE* f = std::fopen(partial.c_str(), "w");
+    if (!f)
+        return 1;
+    for (int i = 0; i < argc; ++i)
+        std::fprintf(f, "%s\n", argv[i]);
+    std::fclose(f);
+    return std::rename(partial.c_str(), path.c_str()) == 0 ? 0 : 1;
+}
+
+void crashWith(const std::string& name)
+{
+    if (name == "SIGSEGV") {
+        volatile int* volatile target = nullptr;
+        *target = 1;
+    } else if (name == "SIGBUS") {
+        // Reading past the end of a mapped file.
+        char path[] = "/tmp/vantiro-crash-bus-XXXXXX";
+        int fd = mkstemp(path);
+        unlink(path);
+        auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0));
+        if (page != MAP_FAILED)
+            std::printf("%d\n", page[0]);
+    } else if (name == "SIGFPE") {
+        volatile int numerator = 1;
+        volatile int denominator = 0;
+        std::printf("%d\n", numerator / denominator);
+    } else if (name == "SIGILL") {
+        __builtin_trap();
+    } else if (name == "SIGABRT") {
+        std::abort();
+    }
+    std::fprintf(stderr, "did not crash with %s\n", name.c_str());
+    std::exit(3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strncmp(argv[1], "key:/f=", 7) == 0)
+        return recordArguments(argc, argv);
+
+    // No core files from the crashes the tests ask for.
+    rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+
+    ov::crash::CrashHandler handler;
+    if (argc == 2 && std::strcmp(argv[1], "paths") == 0) {
+        std::printf("%s\n%s\n", ov::crash::CrashHandler::reportProgram().c_str(),
+            ov::crash::CrashHandler::reportFolder().c_str());
+        return handler.installed() ? 0 : 1;
+    }
+    if (argc != 4 || !ov::crash::CrashHandler::setReportProgram(argv[2]))
+        return 2;
+    const std::string name = argv[1];
+    if (std::strcmp(argv[3], "thread") == 0) {
+        std::thread worker([&] { crashWith(name); });
+        worker.join();
+    } else {
+        crashWith(name);
+    }
+    return 3;
+}

@@ -1,0 +1,1 @@
+target_link_libraries(vantirodll PRIVATE vantiro_appcrash)
