@@ -1,5 +1,6 @@
 // crash-child <SIGNAL> <report program> main|thread   installs the handler and crashes
 // crash-child paths                                    prints the handler's defaults
+// crash-child library <shared library>                 loads the library and crashes
 // crash-child key:/f=<name>                            (as the report program) writes
 //                                                       its arguments to $XDG_DATA_HOME/stub-argv.txt
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -70,6 +72,15 @@ int main(int argc, char** argv)
     // No core files from the crashes the tests ask for.
     rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+
+    if (argc == 3 && std::strcmp(argv[1], "library") == 0) {
+        // The library installs the handler while it is being loaded.
+        if (!dlopen(argv[2], RTLD_NOW | RTLD_LOCAL)) {
+            std::fprintf(stderr, "%s\n", dlerror());
+            return 4;
+        }
+        crashWith("SIGSEGV");
+    }
 
     ov::crash::CrashHandler handler;
     if (argc == 2 && std::strcmp(argv[1], "paths") == 0) {

@@ -21,6 +21,11 @@ struct CrashCase {
     const char* module; // expected module and version parts of the report's name
 };
 
+void PrintTo(const CrashCase& c, std::ostream* os)
+{
+    *os << c.name << " on " << c.where;
+}
+
 class CrashHandlerTest : public testing::TestWithParam<CrashCase> { };
 
 std::vector<fs::path> reportsIn(const std::string& folder)
@@ -100,4 +105,18 @@ TEST(CrashHandler, DefaultsFollowTheProgramFolderAndTheDataFolder)
     // No version.ini beside the program: the version folder's name is empty.
     const std::string folder = fs::path(CRASH_CHILD).parent_path().string();
     EXPECT_EQ(out, folder + "//crashpost\n" + env.dataHome() + "/vantiro/dump\n");
+}
+
+TEST(CrashHandler, MainLibraryInstallsItWhenLoaded)
+{
+    TempXdgEnv env;
+    ChildProcess child;
+    ASSERT_TRUE(child.start(CRASH_CHILD, {"library", MAIN_LIBRARY}));
+    child.wait();
+    EXPECT_EQ(child.termSignal(), SIGSEGV) << child.output();
+    // The report program beside this test program is missing: the report is
+    // written all the same.
+    const auto reports = reportsIn(env.dataHome() + "/vantiro/dump");
+    ASSERT_EQ(reports.size(), 1u) << child.output();
+    EXPECT_NE(readWholeFile(reports[0]).find("signal: SIGSEGV (11)\n"), std::string::npos);
 }
