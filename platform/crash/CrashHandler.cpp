@@ -218,8 +218,21 @@ void reportCrash(int signo, const siginfo_t* info, void* context)
     CrashText arg(argument, sizeof argument);
     arg.add("key:/f=").add(name);
     char* argv[] = {g_state.reportProgram, argument, nullptr};
+    // The handler runs with the crash signals blocked: the report program
+    // starts with none blocked and with default actions.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, crashSignals;
+    sigemptyset(&none);
+    sigemptyset(&crashSignals);
+    for (int each : kSignals)
+        sigaddset(&crashSignals, each);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &crashSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    posix_spawn(&child, g_state.reportProgram, nullptr, nullptr, argv, environ);
+    posix_spawn(&child, g_state.reportProgram, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
 }
 
 void endWithSignal(int signo)
@@ -243,9 +256,14 @@ void onCrash(int signo, siginfo_t* info, void* context)
             endWithSignal(signo);
             return;
         }
-        // Another thread is writing its report; the process ends when it is done.
-        for (;;)
-            pause();
+        // Another thread is writing its report and the process ends when it
+        // is done; should that thread hang, this one ends it after a while.
+        for (int i = 0; i < 200; ++i) {
+            timespec step {0, 50 * 1000 * 1000};
+            nanosleep(&step, nullptr);
+        }
+        endWithSignal(signo);
+        return;
     }
     reportCrash(signo, info, context);
     endWithSignal(signo);

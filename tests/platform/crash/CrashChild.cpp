@@ -32,6 +32,14 @@ int recordArguments(int argc, char** argv)
         return 1;
     for (int i = 0; i < argc; ++i)
         std::fprintf(f, "%s\n", argv[i]);
+    // The crash handler blocks the crash signals; they must not stay blocked here.
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    std::fprintf(f, "blocked:");
+    for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        if (sigismember(&blocked, signo))
+            std::fprintf(f, " %d", signo);
+    std::fprintf(f, "\n");
     std::fclose(f);
     return std::rename(partial.c_str(), path.c_str()) == 0 ? 0 : 1;
 }

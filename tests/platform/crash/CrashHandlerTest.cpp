@@ -83,7 +83,8 @@ TEST_P(CrashHandlerTest, WritesReportStartsReportProgramAndEndsWithTheSignal)
     EXPECT_NE(frames.find("crash-child"), std::string::npos) << frames;
     EXPECT_NE(report.find("crash-child", maps), std::string::npos);
 
-    EXPECT_EQ(waitForFile(env.dataHome() + "/stub-argv.txt"), std::string(CRASH_CHILD) + "\nkey:/f=" + name + "\n");
+    EXPECT_EQ(
+        waitForFile(env.dataHome() + "/stub-argv.txt"), std::string(CRASH_CHILD) + "\nkey:/f=" + name + "\nblocked:\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerTest,
