@@ -206,7 +206,9 @@ void reportCrash(int signo, const siginfo_t* info, void* context)
     makeFolders(g_state.dumpFolder);
     // A new file only, never one that a link points at; owner-only because it
     // holds the process's memory layout.
-    int fd = reportPath.cut() ? -1 : open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = fileName.cut() || reportPath.cut()
+        ? -1
+        : open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         writeReport(fd, signo, info, pc, module, offset, when);
         close(fd);
