@@ -60,6 +60,7 @@ TEST(MusicListFiles, LiveListIsWrittenInTheDocumentedLayout)
     SettingConfig store;
     MusicMap musics;
     musics[MusicTypeMc] = {};
+    musics[static_cast<MusicType>(9)] = {}; // a kind without a text
     musics[MusicTypeCommon] = {item("掌声", "/home/u/sounds/clap.wav", 1200, 49)};
     store.saveLiveMusicList(musics);
 
@@ -76,6 +77,7 @@ TEST(MusicListFiles, LiveListIsWrittenInTheDocumentedLayout)
         "        </music>\n"
         "    </musics>\n"
         "    <musics musicType=\"mc\"/>\n"
+        "    <musics musicType=\"\"/>\n"
         "</LiveEffects>\n");
 }
 

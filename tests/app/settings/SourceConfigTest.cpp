@@ -37,6 +37,8 @@ TEST(SourceConfig, EmptyListsWriteOnlyTheRoot)
     TempXdgEnv env;
     const std::string photos = localDataDir(env, "/PhotoList");
     const std::string videos = localDataDir(env, "/VideoList");
+    // An older, longer list is replaced whole, not overwritten in place.
+    writeWholeFile(photos + "/photoList.xml", std::string(4096, 'x'));
     source_config config;
     MediaList list;
     list.play_type = 2;
