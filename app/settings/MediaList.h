@@ -1,0 +1,12 @@
+#pragma once
+
+#include "MediaListItem.h"
+
+#include <QList>
+
+// One picture or video list as its file keeps it.
+struct MediaList {
+    bool is_full = false;
+    int play_type = 0;
+    QList<MediaListItem> items;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "HotkeyItem.h"
+#include "MusicItem.h"
+#include "PushStreamConfig.h"
+#include "source_config.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <boost/shared_ptr.hpp>
+
+#include <memory>
+#include <vector>
+
+class QSettings;
+class QXmlStreamReader;
+
+// The main library's one settings object: the user's settings in memory and
+// in "settingConfig.ini" of the configuration folder, the nine global hot
+// keys, the list files of the live sounds and the store of the local media
+// lists. GUI thread only.
+class SettingConfig {
+public:
+    static constexpr int kHotkeyCount = 9;
+
+    SettingConfig();
+    ~SettingConfig();
+    SettingConfig(const SettingConfig&) = delete;
+    SettingConfig& operator=(const SettingConfig&) = delete;
+
+    // The library's instance, made on first use.
+    static SettingConfig& instance();
+
+    void init();
+    void loadAll();
+    void saveAll();
+
+    void setAutoRun(bool on);
+    void setMicDevice(const QString& name);
+    void setLoudspeakerDevice(const QString& name);
+    void setHotkeyConflictedWarning(bool on);
+    void setApplyGlobalHotkey(bool on);
+    void setCloseToTray(bool on);
+    void setRecordFormat(bool flv);
+
+    QString micDevice() const { return m_micDevice; }
+    QString loudspeakerDevice() const { return m_loudspeakerDevice; }
+    QString pictureSavePath() const { return m_pictureSavePath; }
+    QString pictureOpenPath() const { return m_pictureOpenPath; }
+    QString videoSavePath() const { return m_videoSavePath; }
+    QString videoOpenPath() const { return m_videoOpenPath; }
+    QString effectOpenPath() const { return m_effectOpenPath; }
+    QString defaultRunningPath() const { return m_defaultRunningPath; }
+    QString defaultFmsUrl() const { return m_defaultFmsUrl; }
+
+    void pushStreamConfig(PushStreamConfig& config);
+    void setPushStreamConfig(const PushStreamConfig& config);
+    int language();
+    void setLanguage(int language);
+    int frameRate();
+    void setFrameRate(int rate);
+
+    // Cached: a copy of the store's keys. Not cached: every entry read from the file.
+    void getHotkeys(std::vector<HotkeyItem>& hotkeys, bool cached);
+    void setHotkey(int index, const HotkeyItem& item);
+    void saveHotkeys();
+    void reloadHotkeys();
+    // The group of hot key `index` in the file, also the name it is registered under.
+    QString hotkeyName(int index) const;
+
+    boost::shared_ptr<source_config> sourceConfig() const { return m_sourceConfig; }
+
+    void saveLiveMusicList(const MusicMap& musics);
+    void loadLiveMusicList(MusicMap& musics);
+    void saveQuickMusicList(const MusicMap& musics);
+    void loadQuickMusicList(MusicMap& musics);
+
+    static QString settingFilePath();
+    static QString liveMusicListPath();
+    static QString quickMusicListPath();
+
+    // In-memory values; screens read and assign them directly.
+    QString m_pictureSavePath;
+    QString m_pictureOpenPath;
+    QString m_videoSavePath;
+    QString m_videoOpenPath;
+    QString m_effectOpenPath;
+    int m_screenCaptureType = 0; // 0 whole screen, 1 window, 2 area
+    int m_micVolume = 50;
+    bool m_micMuted = false;
+    int m_mediaVolume = 50;
+    bool m_mediaSoundOn = true;
+    QString m_defaultRunningPath;
+    QString m_defaultFmsUrl;
+    bool m_autoRun = false;
+    bool m_closeToTray = true;
+    bool m_recordFormatFlv = true; // false: MP4
+    bool m_hotkeyConflictedWarning = true;
+    bool m_applyGlobalHotkey = true; // written, never read back: every run starts with hot keys on
+    QString m_micDevice;
+    QString m_loudspeakerDevice;
+    int main_mode = 1; // 1 camera mode, 2 live mode; held in memory only
+
+private:
+    enum class MusicFile { Live, Quick };
+
+    void resetFolders();
+    QSettings& persistentSettings();
+    void readHotkey(QSettings& settings, int index, HotkeyItem& item);
+    void writeHotkey(QSettings& settings, int index, const HotkeyItem& item);
+    void writeOneKey(const char* group, const char* key, const QVariant& value);
+
+    void saveMusicList(const QString& path, MusicFile kind, const MusicMap& musics);
+    void loadMusicList(const QString& path, const char* root, MusicMap& musics);
+    void readMusicGroups(QXmlStreamReader& reader, MusicMap& musics);
+    void readMusicItems(QXmlStreamReader& reader, QList<MusicItem>& items, const QString& typeText);
+
+    QString m_settingPath;
+    QStringList m_hotkeyNames;
+    std::vector<HotkeyItem> m_hotkeys;
+    std::unique_ptr<QSettings> m_settings; // made on first need, kept for the run
+    boost::shared_ptr<source_config> m_sourceConfig;
+};
