@@ -1,5 +1,6 @@
 #include "HttpTools.h"
 #include "LoopbackHttpServer.h"
+#include "LoopbackTlsServer.h"
 #include "TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,22 @@ TEST_F(NetpullTest, FailuresReachTheCompletionAndLeaveTheTargetAlone)
             EXPECT_EQ(folderEntries(configDir), std::vector<std::string> {"VideoEffect.zip"}) << c.name;
         }
     }
+}
+
+TEST_F(NetpullTest, SecureRequestsRefuseAnUntrustedServer)
+{
+    LoopbackTlsServer tls(env.root());
+    ASSERT_TRUE(tls.ready());
+    fs::create_directories(configDir);
+    const std::string target = configDir + "/VideoEffect.zip";
+
+    const Outcome text = run(textRequest(tls.url("/home/version/2")));
+    EXPECT_EQ(text.status, http_status_transport + CURLE_PEER_FAILED_VERIFICATION) << text.message;
+    EXPECT_FALSE(text.bodyPresent);
+
+    const Outcome download = run(downloadRequest(tls.url("/static/config/VideoEffect.zip"), target));
+    EXPECT_EQ(download.status, http_status_transport + CURLE_PEER_FAILED_VERIFICATION) << download.message;
+    EXPECT_TRUE(folderEntries(configDir).empty());
 }
 
 TEST_F(NetpullTest, SendRefusesRecordsItCannotRun)
