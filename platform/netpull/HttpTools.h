@@ -61,4 +61,13 @@ int start();
 // called once stop() has returned; an unfinished download leaves nothing behind.
 void stop();
 
+// Posts `body` to `url` on the calling thread and returns when done (the worker
+// is not involved, so this works whether or not start() was called). The
+// completion, when set, is called on the calling thread with the status and
+// the reply body. `proxy` may be null; `timeout_ms` bounds the whole exchange
+// (0: the library's own limit); a transport failure is tried again up to
+// `retries` times. Returns the same status as the completion gets.
+int http_request(const std::string& url, const std::string& body, const tools::http_callback& callback, void* user,
+    const char* proxy, long timeout_ms, int retries);
+
 } // namespace ov::http::client

@@ -68,6 +68,7 @@ struct HttpWorker::Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<std::vector<char>> body = std::make_shared<std::vector<char>>();
     std::unique_ptr<DownloadFile> file;
+    bool openFailed = false;
     bool writeFailed = false;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
@@ -212,6 +213,7 @@ void HttpWorker::adopt(CURLM* multi, std::unique_ptr<Transfer> transfer, std::ve
     if (t.info.kind == tools::http_kind_download) {
         t.file = std::make_unique<DownloadFile>(t.info.file);
         if (!t.file->open()) {
+            t.openFailed = true;
             finish(t, CURLE_OK);
             return;
         }
@@ -221,14 +223,24 @@ void HttpWorker::adopt(CURLM* multi, std::unique_ptr<Transfer> transfer, std::ve
         finish(t, CURLE_OUT_OF_MEMORY);
         return;
     }
-    const std::string& url = t.info.urls.front();
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    applyCommonOptions(e, t.info.urls.front(),
+        t.info.kind == tools::http_kind_download ? kDownloadTimeoutSeconds : kTextTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+        finish(t, CURLE_FAILED_INIT);
+        return;
+    }
+    active.push_back(std::move(transfer));
+}
+
+void HttpWorker::applyCommonOptions(CURL* e, const std::string& url, long timeoutSeconds)
+{
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // A secure request is never redirected to plain HTTP.
@@ -240,43 +252,56 @@ void HttpWorker::adopt(CURLM* multi, std::unique_ptr<Transfer> transfer, std::ve
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(
-        e, CURLOPT_TIMEOUT, t.info.kind == tools::http_kind_download ? kDownloadTimeoutSeconds : kTextTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "vantiro-netpull");
-    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-        finish(t, CURLE_FAILED_INIT);
-        return;
+}
+
+int HttpWorker::statusOf(CURL* easy, int curlResult, const char* error, std::string& message)
+{
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    if (curlResult != CURLE_OK) {
+        message = error[0] != '\0' ? error : curl_easy_strerror(static_cast<CURLcode>(curlResult));
+        return tools::http_status_transport + curlResult;
     }
-    active.push_back(std::move(transfer));
+    if (code < 200 || code >= 300) {
+        message = "HTTP status " + std::to_string(code);
+        return code > 0 ? static_cast<int>(code) : tools::http_status_transport + CURLE_WEIRD_SERVER_REPLY;
+    }
+    return tools::http_status_ok;
+}
+
+int HttpWorker::outcomeOf(Transfer& t, int curlResult, std::string& message)
+{
+    if (t.openFailed) {
+        message = "cannot create a file beside " + t.info.file;
+        return tools::http_status_file_error;
+    }
+    if (!t.easy) {
+        message = curl_easy_strerror(static_cast<CURLcode>(curlResult));
+        return tools::http_status_transport + curlResult;
+    }
+    if (t.tooLarge) {
+        message = "reply text too large";
+        return tools::http_status_too_large;
+    }
+    if (t.writeFailed) {
+        message = "cannot write beside " + t.info.file;
+        return tools::http_status_file_error;
+    }
+    const int status = statusOf(t.easy, curlResult, t.error, message);
+    if (status == tools::http_status_ok && t.file && !t.file->commit()) {
+        message = "cannot put the download in place at " + t.info.file;
+        return tools::http_status_file_error;
+    }
+    return status;
 }
 
 void HttpWorker::finish(Transfer& t, int curlResult)
 {
-    int status = tools::http_status_ok;
     std::string message;
-    long code = 0;
-    if (t.easy)
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-    if (t.file && !t.easy) {
-        status = tools::http_status_file_error;
-        message = "cannot create a file beside " + t.info.file;
-    } else if (t.tooLarge) {
-        status = tools::http_status_too_large;
-        message = "reply text too large";
-    } else if (t.writeFailed) {
-        status = tools::http_status_file_error;
-        message = "cannot write " + t.info.file;
-    } else if (curlResult != CURLE_OK) {
-        status = tools::http_status_transport + curlResult;
-        message = t.error[0] != '\0' ? t.error : curl_easy_strerror(static_cast<CURLcode>(curlResult));
-    } else if (code < 200 || code >= 300) {
-        status = code > 0 ? static_cast<int>(code) : tools::http_status_transport + CURLE_WEIRD_SERVER_REPLY;
-        message = "HTTP status " + std::to_string(code);
-    } else if (t.file && !t.file->commit()) {
-        status = tools::http_status_file_error;
-        message = "cannot put the download in place at " + t.info.file;
-    }
+    const int status = outcomeOf(t, curlResult, message);
     if (t.file)
         t.file->discard();
 

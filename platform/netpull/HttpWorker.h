@@ -31,10 +31,17 @@ public:
 
     struct Transfer;
 
+    // The options every transfer runs with: TLS verification, protocol and
+    // redirect limits, time limits. Body handling is up to the caller.
+    static void applyCommonOptions(CURL* easy, const std::string& url, long timeoutSeconds);
+    // Maps a finished transfer to a completion status; `message` says why it failed.
+    static int statusOf(CURL* easy, int curlResult, const char* error, std::string& message);
+
 private:
     void run(CURLM* multi);
     void adopt(CURLM* multi, std::unique_ptr<Transfer> transfer, std::vector<std::unique_ptr<Transfer>>& active);
     void finish(Transfer& transfer, int curlResult);
+    static int outcomeOf(Transfer& transfer, int curlResult, std::string& message);
 
     std::mutex control_; // serialises start() and stop()
     std::mutex mutex_; // guards the queue, running_ and multi_

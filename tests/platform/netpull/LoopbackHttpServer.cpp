@@ -66,6 +66,12 @@ void LoopbackHttpServer::route(const std::string& path, Reply reply)
     routes_[path] = std::move(reply);
 }
 
+std::vector<std::string> LoopbackHttpServer::received()
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
 std::string LoopbackHttpServer::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -119,6 +125,22 @@ void LoopbackHttpServer::serve(int fd)
     }
     const std::size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
+    const std::size_t headEnd = request.find("\r\n\r\n");
+    std::size_t bodySize = 0;
+    if (const std::size_t at = request.find("Content-Length: "); at != std::string::npos && at < headEnd)
+        bodySize = std::stoul(request.substr(at + 16));
+    while (headEnd != std::string::npos && request.size() < headEnd + 4 + bodySize) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        const std::string method = request.substr(0, start - 1);
+        received_.push_back(
+            method + " " + path + " " + (headEnd == std::string::npos ? "" : request.substr(headEnd + 4)));
+    }
 
     Reply reply {404, "not here", {}, false};
     {

@@ -27,6 +27,8 @@ public:
     void route(const std::string& path, Reply reply);
     std::string url(const std::string& path) const;
     int port() const { return port_; }
+    // Every request so far as "METHOD path body".
+    std::vector<std::string> received();
     // Waits (generously) until this many connections are being held.
     bool waitHeld(int count);
 
@@ -42,6 +44,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, Reply> routes_;
+    std::vector<std::string> received_;
     int held_ = 0;
     bool closing_ = false;
     std::vector<std::thread> connections_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace ov::http::tools;
@@ -308,6 +309,44 @@ TEST_F(NetpullTest, StopCancelsRequestsInFlightAndLeavesNoPartialFiles)
     ASSERT_EQ(ov::http::client::start(), 0);
     EXPECT_EQ(run(textRequest(server.url("/home/version/2"))).status, http_status_ok);
     EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(NetpullTest, DirectRequestPostsTheBodyAndReturnsWhenDone)
+{
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x";
+    const struct {
+        const char* name;
+        std::string url;
+        long timeoutMs;
+        int expected;
+        const char* reply;
+    } cases[] = {
+        {"accepted", server.url("/home/version/2"), 1000, http_status_ok, "4.2.0"},
+        {"missing", server.url("/ovelacamera_x/ovelacamera_x/1"), 1000, 404, "not here"},
+        {"refused", refused, 1000, http_status_transport + CURLE_COULDNT_CONNECT, ""},
+        {"server stalls", server.url("/hold"), 1000, http_status_transport + CURLE_OPERATION_TIMEDOUT, "partial"},
+        {"not a web address", "file:///etc/passwd", 1000, http_send_bad_request, ""},
+    };
+    for (const auto& c : cases) {
+        int seen = -1;
+        std::string reply;
+        std::thread::id calledOn;
+        auto completion = [&](http_result result, http_body body) {
+            seen = std::get<0>(result);
+            calledOn = std::this_thread::get_id();
+            if (body)
+                reply.assign(body->begin(), body->end());
+        };
+        const int status = ov::http::client::http_request(
+            c.url, "{\"user_type\":\"start\"}", completion, nullptr, nullptr, c.timeoutMs, 0);
+        EXPECT_EQ(status, c.expected) << c.name;
+        EXPECT_EQ(seen, c.expected) << c.name;
+        EXPECT_EQ(calledOn, std::this_thread::get_id()) << c.name;
+        EXPECT_EQ(reply, c.reply) << c.name;
+    }
+    const std::vector<std::string> received = server.received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front(), "POST /home/version/2 {\"user_type\":\"start\"}");
 }
 
 TEST_F(NetpullTest, CompletionMayStopTheClient)
