@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <curl/curl.h>
 #include <pthread.h>
@@ -20,6 +21,22 @@ constexpr long kDownloadTimeoutSeconds = 3600;
 constexpr int kPollMilliseconds = 1000;
 
 thread_local bool tOnWorker = false;
+
+// The user's own proxy exceptions, plus this machine: a proxy never sees loopback traffic.
+const std::string& noProxyList()
+{
+    static const std::string list = [] {
+        std::string user;
+        for (const char* name : {"no_proxy", "NO_PROXY"}) {
+            if (const char* value = std::getenv(name); value && *value) {
+                user = value;
+                break;
+            }
+        }
+        return user.empty() ? std::string("localhost,127.0.0.1,::1") : user + ",localhost,127.0.0.1,::1";
+    }();
+    return list;
+}
 
 bool startsWithNoCase(const std::string& text, const char* prefix)
 {
@@ -253,7 +270,7 @@ void HttpWorker::applyCommonOptions(CURL* e, const std::string& url, long timeou
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_NOPROXY, noProxyList().c_str());
     curl_easy_setopt(e, CURLOPT_USERAGENT, "vantiro-netpull");
 }
 
