@@ -12,6 +12,7 @@
 #include <future>
 #include <set>
 #include <thread>
+#include <pthread.h>
 
 namespace fs = std::filesystem;
 using namespace ov::http::tools;
@@ -25,6 +26,7 @@ struct Outcome {
     bool bodyPresent = false;
     std::string body;
     std::string message;
+    std::string threadName;
 };
 
 std::string bytePattern(std::size_t size)
@@ -94,6 +96,9 @@ protected:
             o.id = std::get<1>(result);
             o.message = std::get<3>(result) ? *std::get<3>(result) : "";
             o.bodyPresent = body != nullptr;
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            o.threadName = name;
             if (body)
                 o.body.assign(body->begin(), body->end());
             done->set_value(o);
@@ -123,6 +128,7 @@ TEST_F(NetpullTest, TextRequestHandsTheReplyBodyToTheCompletion)
         EXPECT_EQ(outcome.status, http_status_ok) << path << ": " << outcome.message;
         EXPECT_TRUE(outcome.bodyPresent) << path;
         EXPECT_EQ(outcome.body, "4.2.0") << path;
+        EXPECT_EQ(outcome.threadName, "netpull") << path;
     }
 }
 
