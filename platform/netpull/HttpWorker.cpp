@@ -323,7 +323,7 @@ void HttpWorker::finish(Transfer& t, int curlResult)
         t.file->discard();
 
     tools::http_body body;
-    if (t.info.kind == tools::http_kind_text && !t.body->empty())
+    if (t.info.kind == tools::http_kind_text && !t.tooLarge && !t.body->empty())
         body = t.body;
     {
         std::lock_guard lock(mutex_);

@@ -192,6 +192,20 @@ TEST_F(NetpullTest, FailuresReachTheCompletionAndLeaveTheTargetAlone)
     }
 }
 
+TEST_F(NetpullTest, OversizedReplyTextIsAFailureWithoutABody)
+{
+    server.route("/huge", {200, std::string(http_max_text_bytes + 1, 'x'), {}, false});
+    server.route("/largest", {200, std::string(http_max_text_bytes, 'y'), {}, false});
+
+    const Outcome huge = run(textRequest(server.url("/huge")));
+    EXPECT_EQ(huge.status, http_status_too_large);
+    EXPECT_FALSE(huge.bodyPresent);
+
+    const Outcome largest = run(textRequest(server.url("/largest")));
+    EXPECT_EQ(largest.status, http_status_ok);
+    EXPECT_EQ(largest.body.size(), http_max_text_bytes);
+}
+
 TEST_F(NetpullTest, SecureRequestsRefuseAnUntrustedServer)
 {
     LoopbackTlsServer tls(env.root());
