@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace ov::http::tools {
 
-// Outcome of a request: status, request number, the caller's pointer (always
-// null here) and a short text saying what went wrong (empty on success).
+// Outcome of a request: status, request number, the caller's pointer (null for
+// http_send) and a short text saying what went wrong (empty on success).
 using http_result = std::tuple<int, unsigned, void*, std::shared_ptr<std::string>>;
 // Reply body of a kind-1 request; null for downloads and when nothing arrived.
 using http_body = std::shared_ptr<std::vector<char>>;
@@ -21,7 +22,7 @@ enum http_kind : int {
 };
 
 // Completion statuses. 0 and 105 mean success (this library only ever reports
-// 0); an HTTP error reply is reported with its own status code (400..599);
+// 0); a final reply outside 2xx is reported with its own HTTP status code;
 // a transport failure as http_status_transport + the libcurl error code.
 constexpr int http_status_ok = 0;
 constexpr int http_status_ok_cached = 105;
