@@ -108,8 +108,9 @@ TEST(AudioHandle, MixReachesTheRecorderOnlyWhileRecordingUnpausedOrPushing)
             stage.onAudioSource(block(0, 16384, 1));
         }
         stage = AudioHandle(); // drops this stage; the test's next case gets its own
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_TRUE(recorder->lengths().empty());
+        }
     }
 }
 

@@ -63,7 +63,9 @@ Probe probe(const std::string& path)
 std::string decodeErrors(const std::string& path)
 {
     std::string out;
-    ChildProcess::run("/usr/bin/ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, &out);
+    // Decodes every frame without writing them anywhere: an output muxer would
+    // add its own complaints about timestamps that are valid in the file.
+    ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", path}, &out);
     return out;
 }
 
