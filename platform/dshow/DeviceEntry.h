@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IBaseFilter.h"
 #include "Unknown.h"
 
 #include <functional>
@@ -16,6 +17,26 @@ struct DeviceEntry {
     std::vector<std::pair<std::u16string, std::u16string>> properties;
     std::function<HRESULT(REFIID iid, void** object)> bind;
 };
+
+// A bind function that makes a new filter for each request: `make(&hr)`
+// returns the filter (unreferenced, as the kit's constructors leave it) and
+// its construction result; the caller gets the asked interface or the error.
+template <typename Make>
+std::function<HRESULT(REFIID, void**)> bindNewFilter(Make make)
+{
+    return [make](REFIID iid, void** object) -> HRESULT {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        HRESULT hr = S_OK;
+        IBaseFilter* filter = make(&hr);
+        filter->AddRef();
+        if (SUCCEEDED(hr))
+            hr = filter->QueryInterface(iid, object);
+        filter->Release();
+        return hr;
+    };
+}
 
 // A source of devices beyond the registered filters (V4L2 cameras, sound
 // devices), asked each time a category is enumerated.

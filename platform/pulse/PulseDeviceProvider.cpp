@@ -19,18 +19,9 @@ std::vector<DeviceEntry> pulseAudioInputDevices(const std::vector<SourceInfo>& s
         DeviceEntry entry;
         entry.friendlyName = ov::common::tools::utf8_to_utf16(source.description);
         entry.displayName = kPulseDisplayPrefix + ov::common::tools::utf8_to_utf16(source.name);
-        entry.bind = [source](REFIID iid, void** object) -> HRESULT {
-            if (!object)
-                return E_POINTER;
-            *object = nullptr;
-            HRESULT hr = S_OK;
-            auto* filter = new PulseCaptureFilter(source.name, source.channels, source.rate, &hr);
-            static_cast<IBaseFilter*>(filter)->AddRef();
-            if (SUCCEEDED(hr))
-                hr = static_cast<IBaseFilter*>(filter)->QueryInterface(iid, object);
-            static_cast<IBaseFilter*>(filter)->Release();
-            return hr;
-        };
+        entry.bind = bindNewFilter([source](HRESULT* hr) -> IBaseFilter* {
+            return new PulseCaptureFilter(source.name, source.channels, source.rate, hr);
+        });
         entries.push_back(std::move(entry));
     }
     return entries;

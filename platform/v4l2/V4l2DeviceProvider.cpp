@@ -19,18 +19,9 @@ std::vector<DeviceEntry> v4l2VideoInputDevices(const std::shared_ptr<V4l2Io>& io
         entry.friendlyName = ov::common::tools::utf8_to_utf16(camera.card());
         entry.displayName = kV4l2DisplayPrefix + ov::common::tools::utf8_to_utf16(camera.busInfo() + "#" + path);
         entry.properties = {{u"DevicePath", ov::common::tools::utf8_to_utf16(path)}};
-        entry.bind = [io, path](REFIID iid, void** object) -> HRESULT {
-            if (!object)
-                return E_POINTER;
-            *object = nullptr;
-            HRESULT hr = S_OK;
-            auto* filter = new V4l2CaptureFilter(io, path, &hr);
-            static_cast<IBaseFilter*>(filter)->AddRef();
-            if (SUCCEEDED(hr))
-                hr = static_cast<IBaseFilter*>(filter)->QueryInterface(iid, object);
-            static_cast<IBaseFilter*>(filter)->Release();
-            return hr;
-        };
+        entry.bind = bindNewFilter([io, path](HRESULT* hr) -> IBaseFilter* {
+            return new V4l2CaptureFilter(io, path, hr);
+        });
         entries.push_back(std::move(entry));
     }
     return entries;
