@@ -1,5 +1,6 @@
 #include "VideoDataProcessImpl.h"
 
+#include "CameraNode.h"
 #include "EffectPassAdapter.h"
 #include "Record.h"
 
@@ -54,6 +55,7 @@ PipelineParts PipelineParts::standard()
     parts.connector = connectToFilter;
     parts.clock = systemClock;
     parts.effectPass = std::make_shared<EffectPassAdapter>();
+    parts.cameraNode = &CameraNode::start;
     return parts;
 }
 
@@ -70,10 +72,15 @@ VideoDataProcess::Impl::Impl(PipelineParts parts)
 
     guard_.emplace(boost::asio::make_work_guard(io_));
     worker_ = std::thread([this] { workerMain(); });
+    // The node reads the shared area on its own thread; it never waits for
+    // the worker, nor the worker for it.
+    if (parts_.cameraNode)
+        cameraNode_ = parts_.cameraNode();
 }
 
 VideoDataProcess::Impl::~Impl()
 {
+    cameraNode_.reset();
     if (parts_.flash)
         parts_.flash->stop();
     guard_.reset();
