@@ -1,10 +1,11 @@
 // The camera node at 1280 × 720, 30 fps, in a private PipeWire graph: an
 // engine-like writer stamps a number into each frame, a PipeWire consumer in
 // this process reads it back. Counters: latency_ms (write to the consumer's
-// buffer, mean and p95), node_cpu_ms (processor time of the node's thread per
+// buffer, mean and p95; BGRx only), node_cpu_ms (processor time of the node's thread per
 // delivered frame), frames; and the client pin's fill of the same frame.
 
 #include "CameraNode.h"
+#include "Logger.h"
 #include "FrameDelivery.h"
 #include "PrivatePipeWire.h"
 #include "SharedAreaAccess.h"
@@ -99,11 +100,12 @@ private:
     std::vector<std::uint8_t> record_;
 };
 
-// A BGRx consumer of the camera node that reads the number of each picture.
+// A consumer of the camera node; in BGRx it reads the number of each picture.
 class Consumer {
 public:
-    Consumer(std::uint32_t node, Writer& writer)
+    Consumer(std::uint32_t node, Writer& writer, spa_video_format format)
         : writer_(writer)
+        , numbered_(format == SPA_VIDEO_FORMAT_BGRx)
     {
         loop_ = pw_thread_loop_new("bench-consumer", nullptr);
         pw_thread_loop_lock(loop_);
@@ -122,12 +124,12 @@ public:
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         spa_rectangle size {kWidth, kHeight};
         spa_fraction rate {30, 1};
-        const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_Format,
+        const spa_pod* wanted = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_Format,
             SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-            SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx),
+            SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format, SPA_POD_Id(format),
             SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
         pw_stream_connect(stream_, PW_DIRECTION_INPUT, node,
-            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1);
+            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &wanted, 1);
         pw_thread_loop_unlock(loop_);
     }
     ~Consumer()
@@ -156,6 +158,10 @@ private:
         const spa_data& d = b->buffer->datas[0];
         if (d.data && d.chunk->size >= 4) {
             ++self->pictures_;
+            if (!self->numbered_) {
+                pw_stream_queue_buffer(self->stream_, b);
+                return;
+            }
             std::uint32_t number = 0;
             std::memcpy(&number, d.data, sizeof number);
             std::lock_guard<std::mutex> times(self->writer_.timesMutex);
@@ -169,6 +175,7 @@ private:
     }
 
     Writer& writer_;
+    const bool numbered_; // BGRx keeps the frame's number intact; I420 does not
     pw_thread_loop* loop_ = nullptr;
     pw_stream* stream_ = nullptr;
     std::mutex mutex_;
@@ -177,9 +184,10 @@ private:
     std::atomic<int> pictures_ {0};
 };
 
-void NodeAt720p30(benchmark::State& state)
+void NodeAt720p30(benchmark::State& state, spa_video_format format)
 {
     TempXdgEnv env;
+    ov::logger::init_log4plus_logger(env.root(), "bench", true, "logs", "", false);
     const std::string shm = "vantiro-cameranode-bench-" + std::to_string(getpid());
     setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
     PrivatePipeWire graph;
@@ -197,7 +205,7 @@ void NodeAt720p30(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        Consumer consumer(node->nodeId(), writer);
+        Consumer consumer(node->nodeId(), writer, format);
         const std::int64_t cpuBefore = threadCpuNs("pw-camera");
         const int picturesBefore = consumer.pictures();
         const auto end = std::chrono::steady_clock::now() + kRun;
@@ -249,7 +257,8 @@ void PinFill(benchmark::State& state, FrameFitter::Format format)
 
 } // namespace
 
-BENCHMARK(NodeAt720p30)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(NodeAt720p30, BGRx, SPA_VIDEO_FORMAT_BGRx)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(NodeAt720p30, I420, SPA_VIDEO_FORMAT_I420)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PinFill, I420, FrameFitter::Format::I420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(PinFill, RGB32, FrameFitter::Format::Rgb32)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
