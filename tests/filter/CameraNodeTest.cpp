@@ -22,6 +22,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -148,7 +149,7 @@ public:
             args.push_back("num-buffers=" + std::to_string(buffers));
         const std::string caps
             = "video/x-raw,format=" + format + ",width=" + std::to_string(width) + ",height=" + std::to_string(height);
-        for (const std::string& part : {"!", caps.c_str(), "!", "videoconvert", "!", "video/x-raw,format=RGBx", "!",
+        for (const char* part : {"!", caps.c_str(), "!", "videoconvert", "!", "video/x-raw,format=RGBx", "!",
                  "fdsink", "fd=1"})
             args.push_back(part);
         std::vector<char*> argv;
