@@ -85,10 +85,14 @@ PipeWireVideoSource::Loop::~Loop()
 {
     if (thread)
         pw_thread_loop_lock(thread);
+    // Unhooked first: the stream's last state change must not reach the
+    // timer or the handler while they go.
+    if (stream) {
+        spa_hook_remove(&streamListener);
+        pw_stream_destroy(stream);
+    }
     if (timer)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), timer);
-    if (stream)
-        pw_stream_destroy(stream);
     consumers.reset();
     if (core)
         pw_core_disconnect(core);
