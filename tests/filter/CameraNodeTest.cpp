@@ -462,7 +462,7 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     EXPECT_TRUE(samePixels(splash.bytes, expectedSplash(1280, 720)));
     EXPECT_GE(splash.arrived - stopped, 1900ms);
     EXPECT_LE(splash.arrived - stopped, 2300ms);
-    // No picture went missing meanwhile: the consumer kept its 30 a second.
+    // The consumer was fed all along: never half a second without a picture.
     const std::vector<GstConsumer::Seen> seen = consumer.seen();
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_LT(seen[i].arrived - seen[i - 1].arrived, 500ms) << "picture " << i;
