@@ -136,6 +136,10 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
     }();
     pw_stream_add_listener(stream, &streamListener, &events, this);
     timer = pw_loop_add_timer(loop, &Loop::onTimer, this);
+    if (!timer) {
+        *error = std::string("cannot make the camera node's timer: ") + std::strerror(errno);
+        return false;
+    }
 
     formatPods.assign(1024 + options.sizes.size() * 2 * 256, 0);
     spa_pod_builder b = SPA_POD_BUILDER_INIT(formatPods.data(), std::uint32_t(formatPods.size()));
@@ -165,6 +169,8 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
 
 void PipeWireVideoSource::Loop::setTimer(bool running)
 {
+    if (!timer)
+        return;
     timespec value {}, interval {};
     if (running) {
         const std::int64_t period = kNsPerSecond / std::max(options.framesPerSecond, 1);
