@@ -1,6 +1,6 @@
-#include "BilinearScaler.h"
+#include "filter/BilinearScaler.h"
 
-#include "VectorUnits.h"
+#include "filter/VectorUnits.h"
 
 #include <algorithm>
 #include <cstring>

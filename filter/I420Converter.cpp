@@ -1,6 +1,6 @@
-#include "I420Converter.h"
+#include "filter/I420Converter.h"
 
-#include "VectorUnits.h"
+#include "filter/VectorUnits.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "VectorUnits.h"
+#include "filter/VectorUnits.h"
 
 bool VectorUnits::present()
 {

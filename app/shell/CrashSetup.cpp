@@ -3,7 +3,7 @@
 // any later load-time work (the settings store reading its file, the engine
 // holder) is reported too; being first, it is also put back last at unload.
 
-#include "CrashHandler.h"
+#include "platform/crash/CrashHandler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "qt_post.h"
+#include "app/qtpost/qt_post.h"
 
-#include "AppPaths.h"
-#include "Logger.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/tracewell/Logger.h"
 
 #include <QApplication>
 

@@ -1,9 +1,10 @@
-#include "AudioHandle.h"
+#include "src/audio/AudioHandle.h"
 
-#include "AudioData.h"
-#include "AudioStagingArea.h"
-#include "CSoundMixer.h"
-#include "Record.h"
+#include "src/base/AudioData.h"
+#include "src/audio/AudioStagingArea.h"
+#include "src/audio/CSoundMixer.h"
+#include "src/recorder/Record.h"
+#include "platform/threads/ThreadName.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -11,7 +12,6 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 
-#include <pthread.h>
 
 #include <array>
 #include <chrono>
@@ -71,7 +71,7 @@ AudioHandle::Impl::Impl()
 
 void AudioHandle::Impl::run(std::shared_ptr<StageThread> stage, CSoundMixer::IMixCallback* callback)
 {
-    pthread_setname_np(pthread_self(), "mixer-stage");
+    setThreadName("mixer-stage");
     if (stage->stopped)
         return;
     stage->mixer->IO_Close();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundFormat.h"
+#include "src/audio/SoundFormat.h"
 
 #include <cstdint>
 #include <functional>

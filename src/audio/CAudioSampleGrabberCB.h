@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ISampleGrabber.h"
-#include "WaveFormat.h"
+#include "platform/dshow/ISampleGrabber.h"
+#include "platform/dshow/WaveFormat.h"
 
 #include <boost/weak_ptr.hpp>
 

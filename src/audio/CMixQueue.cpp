@@ -1,4 +1,4 @@
-#include "CMixQueue.h"
+#include "src/audio/CMixQueue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSys_LockSection.h"
+#include "src/audio/CSys_LockSection.h"
 
 #include <cstdint>
 #include <deque>

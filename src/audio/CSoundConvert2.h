@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSys_LockSection.h"
-#include "SoundFormat.h"
+#include "src/audio/CSys_LockSection.h"
+#include "src/audio/SoundFormat.h"
 
 struct SpeexResamplerState_;
 

@@ -1,7 +1,8 @@
-#include "CSoundMixer.h"
+#include "src/audio/CSoundMixer.h"
 
-#include "CSoundConvert2.h"
-#include "DebugOutput.h"
+#include "src/audio/CSoundConvert2.h"
+#include "src/audio/DebugOutput.h"
+#include "platform/threads/ThreadName.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -43,29 +44,6 @@ struct CSoundMixer::WriteSlot {
         capacity = bytes;
     }
 };
-
-void CSoundMixer::AutoResetEvent::signal()
-{
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
-    changed_.notify_one();
-}
-
-void CSoundMixer::AutoResetEvent::wait()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return signalled_; });
-    signalled_ = false;
-}
-
-void CSoundMixer::AutoResetEvent::waitFor(int ms)
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
-    signalled_ = false;
-}
 
 CSoundMixer::CSoundMixer() = default;
 
@@ -166,18 +144,18 @@ void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundForm
         }
     }
     if (id == 0) {
-        event_.signal();
+        event_.set();
         lastSource0Write_ = tickCount();
     }
 }
 
 void CSoundMixer::mixThread()
 {
-    pthread_setname_np(pthread_self(), "mixer");
+    setThreadName("mixer");
     std::unique_ptr<char[]> out(new char[blockSize_]);
     const int bytesPerSecond = output_.channels * output_.bits * output_.rate / 8;
     const int blockMs = std::max(kShortestBlockMs, bytesPerSecond > 0 ? blockSize_ * 1000 / bytesPerSecond : 0);
-    event_.waitFor(blockMs / 2);
+    event_.waitFor(std::chrono::milliseconds(blockMs / 2));
     while (open_) {
         const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_);
         if (pass.bytes > 0)
@@ -190,14 +168,14 @@ void CSoundMixer::mixThread()
 
 void CSoundMixer::timerThread()
 {
-    pthread_setname_np(pthread_self(), "mixer-timer");
+    setThreadName("mixer-timer");
     const auto period = std::chrono::milliseconds(period_.load());
     auto next = std::chrono::steady_clock::now() + period;
     std::unique_lock lock(timerMutex_);
     while (!timerStop_.wait_until(lock, next, [this] { return timerStopping_; })) {
         next += period;
         if (open_ && tickCount() - lastSource0Write_ > kSilentPeriods * std::uint32_t(period_))
-            event_.signal();
+            event_.set();
     }
 }
 
@@ -220,7 +198,7 @@ void CSoundMixer::IO_Close()
         return;
     }
     open_ = false;
-    event_.signal();
+    event_.set();
     stopTimer();
     // The mixing thread leaves its loop at the signal; a pass in progress
     // ends with its callback. Joining (rather than killing it) keeps the

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CMixQueue.h"
-#include "HalvaneExport.h"
-#include "SoundFormat.h"
+#include "src/audio/CMixQueue.h"
+#include "platform/threads/AutoResetEvent.h"
+#include "src/base/HalvaneExport.h"
+#include "src/audio/SoundFormat.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -57,18 +58,6 @@ public:
 
 private:
     struct WriteSlot;
-    class AutoResetEvent {
-    public:
-        void signal();
-        void wait();
-        void waitFor(int ms);
-
-    private:
-        std::mutex mutex_;
-        std::condition_variable changed_;
-        bool signalled_ = false;
-    };
-
     WriteSlot* slotOf(int id);
     void mixThread();
     void timerThread();

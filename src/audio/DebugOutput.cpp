@@ -1,4 +1,4 @@
-#include "DebugOutput.h"
+#include "src/audio/DebugOutput.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,21 +1,21 @@
-#include "KalaOK.h"
+#include "src/audio/KalaOK.h"
 
-#include "AudioData.h"
-#include "CAudioSampleGrabberCB.h"
-#include "ComInit.h"
-#include "ComRuntime.h"
-#include "IBasicAudio.h"
-#include "ICreateDevEnum.h"
-#include "IFilterGraph.h"
-#include "IMediaControl.h"
-#include "ISampleGrabber.h"
-#include "LoopBackCirculator.h"
-#include "Logger.h"
-#include "ModulePath.h"
-#include "PulseAudioRenderer.h"
-#include "PulseDeviceProvider.h"
-#include "SoundLevels.h"
-#include "SourceDataCallBack.h"
+#include "src/base/AudioData.h"
+#include "src/audio/CAudioSampleGrabberCB.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IBasicAudio.h"
+#include "platform/dshow/ICreateDevEnum.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/ISampleGrabber.h"
+#include "platform/echotap/LoopBackCirculator.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/pulse/PulseAudioRenderer.h"
+#include "platform/pulse/PulseDeviceProvider.h"
+#include "src/audio/SoundLevels.h"
+#include "src/base/SourceDataCallBack.h"
 
 #include <boost/make_shared.hpp>
 
@@ -170,7 +170,7 @@ IBaseFilter* KalaOK::Impl::findCaptureDevice()
 {
     void* p = nullptr;
     if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, &p)) || !p) {
-        OV_LOG(4, kLogSource, __LINE__, "can not create device enum:");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create device enum:");
         return nullptr;
     }
     auto* devices = static_cast<ICreateDevEnum*>(p);
@@ -178,7 +178,7 @@ IBaseFilter* KalaOK::Impl::findCaptureDevice()
     const HRESULT hr = devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0);
     devices->Release();
     if (hr != S_OK || !monikers) {
-        OV_LOG(4, kLogSource, __LINE__, "can not create audio device enumerator");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create audio device enumerator");
         return nullptr;
     }
     IBaseFilter* filter = nullptr;
@@ -205,19 +205,19 @@ int KalaOK::Impl::buildGraph(bool testMode)
     void* p = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &p);
     if (FAILED(hr) || !p) {
-        OV_LOG(4, kLogSource, __LINE__, "kalaOK create filter graph failed,hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "kalaOK create filter graph failed,hr:" << hr);
         return E_FAIL;
     }
     graph_ = static_cast<IGraphBuilder*>(p);
 
     IBaseFilter* device = findCaptureDevice();
     if (!device) {
-        OV_LOG(2, kLogSource, __LINE__, "not find audio capture device on your computer.");
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "not find audio capture device on your computer.");
         return E_FAIL;
     }
     hr = graph_->AddFilter(device, u"Cap");
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "can not add filter audio capture, hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not add filter audio capture, hr:" << hr);
         device->Release();
         return E_FAIL;
     }
@@ -225,7 +225,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     p = nullptr;
     hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_ISampleGrabber, &p);
     if (FAILED(hr) || !p) {
-        OV_LOG(4, kLogSource, __LINE__, "can not create SampleGrabber(qedit.dll是否注册？) hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create SampleGrabber(qedit.dll是否注册？) hr:" << hr);
         device->Release();
         return FAILED(hr) ? hr : E_FAIL;
     }
@@ -235,14 +235,14 @@ int KalaOK::Impl::buildGraph(bool testMode)
     wanted.subtype = MEDIASUBTYPE_PCM;
     hr = grabber_->SetMediaType(&wanted);
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "audio capture 无法设置媒体类型.");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio capture 无法设置媒体类型.");
         device->Release();
         return hr;
     }
     auto* grabberFilter = queryInterface<IBaseFilter>(grabber_, IID_IBaseFilter);
     hr = grabberFilter ? graph_->AddFilter(grabberFilter, u"Grabber") : E_NOINTERFACE;
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "audio capture 无法添加sample grabber.");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio capture 无法添加sample grabber.");
         releaseAndClear(grabberFilter);
         device->Release();
         return hr;
@@ -251,7 +251,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     IPin* capturePin = firstPin(device, PINDIR_OUTPUT);
     device->Release();
     if (!capturePin) {
-        OV_LOG(4, kLogSource, __LINE__, "find audio capture filter pin failed.");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "find audio capture filter pin failed.");
         grabberFilter->Release();
         return E_FAIL;
     }
@@ -259,7 +259,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     // blocks small; no allocator suggestion is needed.
     IPin* grabberIn = firstPin(grabberFilter, PINDIR_INPUT);
     if (!grabberIn) {
-        OV_LOG(4, kLogSource, __LINE__, "查找grabbar filter int pin失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "查找grabbar filter int pin失败.");
         capturePin->Release();
         grabberFilter->Release();
         return E_FAIL;
@@ -268,7 +268,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     capturePin->Release();
     grabberIn->Release();
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "audio capture connect pCap to grabbar failed hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio capture connect pCap to grabbar failed hr:" << hr);
         grabberFilter->Release();
         return hr;
     }
@@ -276,7 +276,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     AM_MEDIA_TYPE connected {};
     hr = grabber_->GetConnectedMediaType(&connected);
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "audio caputre can not get media type, hr" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio caputre can not get media type, hr" << hr);
         grabberFilter->Release();
         return hr;
     }
@@ -300,7 +300,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     hr = control ? control->Run() : E_NOINTERFACE;
     releaseAndClear(control);
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "can not run audio capture graph, hr" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not run audio capture graph, hr" << hr);
         return hr;
     }
     if (IBasicAudio* audio = basicAudio()) {
@@ -378,13 +378,13 @@ bool KalaOK::Impl::applyVolume(long volume)
 {
     IBasicAudio* audio = basicAudio();
     if (!audio) {
-        OV_LOG(4, kLogSource, __LINE__, "set play file sound level failed!");
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "set play file sound level failed!");
         return false;
     }
     const HRESULT hr = audio->put_Volume(volume);
     audio->Release();
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, __LINE__, "set play file sound level failed! put volume failed, hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "set play file sound level failed! put volume failed, hr:" << hr);
         return false;
     }
     return true;
@@ -463,7 +463,7 @@ long KalaOK::Impl::enumDevices(std::vector<KalaOK::DeviceMsg>& list)
     void* p = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, &p);
     if (FAILED(hr) || !p) {
-        OV_LOG(4, kLogSource, __LINE__, "enum audio capture device failed,hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "enum audio capture device failed,hr:" << hr);
         return FAILED(hr) ? hr : E_FAIL;
     }
     auto* devices = static_cast<ICreateDevEnum*>(p);
@@ -471,7 +471,7 @@ long KalaOK::Impl::enumDevices(std::vector<KalaOK::DeviceMsg>& list)
     hr = devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0);
     devices->Release();
     if (hr != S_OK || !monikers) {
-        OV_LOG(4, kLogSource, __LINE__, "create class enumerator failed,hr:" << hr);
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "create class enumerator failed,hr:" << hr);
         if (monikers)
             monikers->Release();
         return hr;

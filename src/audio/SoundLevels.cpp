@@ -1,4 +1,4 @@
-#include "SoundLevels.h"
+#include "src/audio/SoundLevels.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "CaptureClock.h"
+#include "src/base/CaptureClock.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "Halvane.h"
+#include "src/base/Halvane.h"
 
 Halvane::Halvane() = default;
 Halvane::~Halvane() = default;

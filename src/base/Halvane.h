@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HalvaneExport.h"
+#include "src/base/HalvaneExport.h"
 
 // The engine library's empty exported class; it carries no state.
 class HALVANE_API Halvane {

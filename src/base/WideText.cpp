@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "src/base/WideText.h"
 
 std::wstring wideFromUtf16(const std::u16string& text)
 {

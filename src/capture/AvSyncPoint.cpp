@@ -1,4 +1,4 @@
-#include "AvSyncPoint.h"
+#include "src/capture/AvSyncPoint.h"
 
 #include <chrono>
 
@@ -11,25 +11,24 @@ void AvSyncPoint::videoReached(double t)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     latestVideo_ = t;
-    if (t >= awaited_ - 0.1) {
-        signalled_ = true;
-        event_.notify_one();
-    }
+    if (t >= awaited_ - 0.1)
+        event_.set();
 }
 
 void AvSyncPoint::waitForVideo(double t)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    awaited_ = t;
-    if (latestVideo_ >= t - 0.1)
-        return;
-    event_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return signalled_; });
-    signalled_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        awaited_ = t;
+        if (latestVideo_ >= t - 0.1)
+            return;
+    }
+    // A frame that arrives between the check and the wait leaves the event
+    // set, so the wait ends at once.
+    event_.waitFor(std::chrono::milliseconds(1000));
 }
 
 void AvSyncPoint::signal()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    signalled_ = true;
-    event_.notify_one();
+    event_.set();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <condition_variable>
+#include "platform/threads/AutoResetEvent.h"
+
 #include <mutex>
 
 // A meeting point where an audio path can wait for the video to reach a
@@ -19,9 +20,8 @@ public:
     void signal();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable event_;
-    bool signalled_ = false; // an auto-reset event
+    std::mutex mutex_; // guards the two times
+    AutoResetEvent event_;
     double latestVideo_ = 0.0;
     double awaited_ = 0.0;
 };

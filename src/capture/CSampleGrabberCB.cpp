@@ -1,8 +1,8 @@
-#include "CSampleGrabberCB.h"
+#include "src/capture/CSampleGrabberCB.h"
 
-#include "AvSyncPoint.h"
-#include "Logger.h"
-#include "VideoData.h"
+#include "src/capture/AvSyncPoint.h"
+#include "platform/tracewell/Logger.h"
+#include "src/base/VideoData.h"
 
 #include <QImage>
 #include <boost/make_shared.hpp>
@@ -73,7 +73,7 @@ HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
     if (!throttle_.admit(sampleTime))
         return S_OK;
     if (!buffer) {
-        OV_LOG(4, kLogSource, 226,
+        OV_LOG(ov::logger::kFailure, kLogSource, 226,
             "CSampleGrabberCB::BufferCB pBuffer is NULL; error:" << static_cast<std::int32_t>(E_POINTER));
         return E_POINTER;
     }
@@ -99,7 +99,7 @@ HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
     auto data = boost::make_shared<VideoData>();
     data->image = QImage(out, width, height, width * 4, QImage::Format_ARGB32).copy();
     data->sampleTime
-        = sourceType_ == 1 ? static_cast<std::int64_t>(sampleTime) : static_cast<std::int64_t>(sampleTime * 10000000.0);
+        = sourceType_ == kSourceMediaFile ? static_cast<std::int64_t>(sampleTime) : static_cast<std::int64_t>(sampleTime * 10000000.0);
     data->sourceType = sourceType_;
     data->captureTime = clock_.now100ns();
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CaptureClock.h"
-#include "FrameThrottle.h"
-#include "SourceDataCallBack.h"
-#include "ISampleGrabber.h"
+#include "src/base/CaptureClock.h"
+#include "src/capture/FrameThrottle.h"
+#include "src/base/SourceDataCallBack.h"
+#include "platform/dshow/ISampleGrabber.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>

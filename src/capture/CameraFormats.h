@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RealCamera.h"
+#include "src/capture/RealCamera.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "CameraPropertyDialog.h"
+#include "src/capture/CameraPropertyDialog.h"
 
-#include "IAMCameraInterfaces.h"
-#include "IBaseFilter.h"
+#include "platform/dshow/IAMCameraInterfaces.h"
+#include "platform/dshow/IBaseFilter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WinWindow.h"
+#include "platform/win32/WinWindow.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "FrameThrottle.h"
+#include "src/capture/FrameThrottle.h"
 
 void FrameThrottle::setFrameRate(int rate)
 {

@@ -1,16 +1,16 @@
-#include "OvelaCameraPreview.h"
+#include "src/capture/OvelaCameraPreview.h"
 
-#include "AsfWriter.h"
-#include "CaptureClasses.h"
-#include "CaptureGraphBuilder.h"
-#include "ComRuntime.h"
-#include "IAMStreamConfig.h"
-#include "ICaptureGraphBuilder2.h"
-#include "IMediaControl.h"
-#include "IVideoWindow.h"
-#include "Logger.h"
-#include "VideoDevice.h"
-#include "WideText.h"
+#include "platform/v4l2/AsfWriter.h"
+#include "platform/v4l2/CaptureClasses.h"
+#include "platform/v4l2/CaptureGraphBuilder.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IAMStreamConfig.h"
+#include "platform/dshow/ICaptureGraphBuilder2.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/IVideoWindow.h"
+#include "platform/tracewell/Logger.h"
+#include "src/capture/VideoDevice.h"
+#include "src/base/WideText.h"
 
 namespace {
 
@@ -103,12 +103,12 @@ HRESULT addCreated(IGraphBuilder* graph, REFCLSID clsid, const char16_t* name, c
 {
     auto* filter = createInstance<IBaseFilter>(clsid, IID_IBaseFilter);
     if (!filter) {
-        OV_LOG(4, kLogSource, createLine, createText);
+        OV_LOG(ov::logger::kFailure, kLogSource, createLine, createText);
         return E_FAIL;
     }
     const HRESULT hr = graph->AddFilter(filter, name);
     if (FAILED(hr))
-        OV_LOG(4, kLogSource, addLine, addText);
+        OV_LOG(ov::logger::kFailure, kLogSource, addLine, addText);
     if (kept)
         *kept = filter;
     else
@@ -154,17 +154,17 @@ long OvelaCameraPreview::Impl::startPreview(HWND window, const RECT& rect)
     rect_ = rect;
     preview_ = createInstance<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     if (!preview_) {
-        OV_LOG(4, kLogSource, 119, "无法创建过滤器.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 119, "无法创建过滤器.");
         return E_FAIL;
     }
     IBaseFilter* camera = nullptr;
     VideoDevice::GetOvCapDevice(&camera);
     if (!camera) {
-        OV_LOG(4, kLogSource, 128, "在您的系统上没有发现OV虚拟摄像头.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 128, "在您的系统上没有发现OV虚拟摄像头.");
         return E_FAIL;
     }
     if (FAILED(preview_->AddFilter(camera, u"OvCap"))) {
-        OV_LOG(4, kLogSource, 136, "无法添加捕获设备.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 136, "无法添加捕获设备.");
         camera->Release();
         return E_FAIL;
     }
@@ -185,13 +185,13 @@ long OvelaCameraPreview::Impl::startPreview(HWND window, const RECT& rect)
     IPin* rendererIn = renderer ? ov::v4l2::filterPin(renderer, PINDIR_INPUT, 0) : nullptr;
     long result = E_FAIL;
     if (!cameraOut || !teeIn || !teePreview || !rendererIn) {
-        OV_LOG(4, kLogSource, 217, "ovgraph 获取pin失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 217, "ovgraph 获取pin失败.");
     } else if (FAILED(preview_->Connect(cameraOut, teeIn))) {
-        OV_LOG(4, kLogSource, 223, "ovgraph 连接SmartTee失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 223, "ovgraph 连接SmartTee失败.");
     } else if (FAILED(preview_->Connect(teePreview, rendererIn))) {
-        OV_LOG(4, kLogSource, 229, "ovgraph 连接VideoRender失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 229, "ovgraph 连接VideoRender失败.");
     } else if (IVideoWindow* video = videoWindowOf(preview_); !video) {
-        OV_LOG(4, kLogSource, 236, "Could not get video window interface.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 236, "Could not get video window interface.");
     } else {
         video->put_Owner(window);
         video->put_Left(rect.left);
@@ -206,7 +206,7 @@ long OvelaCameraPreview::Impl::startPreview(HWND window, const RECT& rect)
         if (control)
             control->Release();
         if (FAILED(hr))
-            OV_LOG(4, kLogSource, 257, "视频设备被其它程序占用.");
+            OV_LOG(ov::logger::kFailure, kLogSource, 257, "视频设备被其它程序占用.");
         result = FAILED(hr) ? hr : 0;
     }
     releaseAll({cameraOut, teeIn, teePreview, rendererIn, tee, renderer, camera});
@@ -218,17 +218,17 @@ long OvelaCameraPreview::Impl::startRecord(const wchar_t* path)
     stopGraph(record_);
     record_ = createInstance<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     if (!record_) {
-        OV_LOG(4, kLogSource, 454, "无法创建过滤器.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 454, "无法创建过滤器.");
         return E_FAIL;
     }
     IBaseFilter* camera = nullptr;
     VideoDevice::GetOvCapDevice(&camera);
     if (!camera) {
-        OV_LOG(4, kLogSource, 465, "在您的系统上没有发现OV虚拟摄像头.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 465, "在您的系统上没有发现OV虚拟摄像头.");
         return E_FAIL;
     }
     if (FAILED(record_->AddFilter(camera, u"OvCap"))) {
-        OV_LOG(4, kLogSource, 473, "无法添加捕获设备.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 473, "无法添加捕获设备.");
         camera->Release();
         return E_FAIL;
     }
@@ -240,19 +240,19 @@ long OvelaCameraPreview::Impl::startRecord(const wchar_t* path)
 
     auto* builder = createInstance<ICaptureGraphBuilder2>(CLSID_CaptureGraphBuilder2, IID_ICaptureGraphBuilder2);
     if (!builder) {
-        OV_LOG(4, kLogSource, 527, "Could not create capture graph builder2");
+        OV_LOG(ov::logger::kFailure, kLogSource, 527, "Could not create capture graph builder2");
         releaseAll({tee, camera});
         return E_FAIL;
     }
     if (FAILED(builder->SetFiltergraph(record_))) {
-        OV_LOG(4, kLogSource, 534, "Could not set filtergraph on capture graph builder2");
+        OV_LOG(ov::logger::kFailure, kLogSource, 534, "Could not set filtergraph on capture graph builder2");
         releaseAll({builder, tee, camera});
         return E_FAIL;
     }
     IBaseFilter* writer = nullptr;
     const std::u16string file = utf16FromWide(path ? std::wstring(path) : std::wstring());
     if (FAILED(builder->SetOutputFileName(&MEDIASUBTYPE_Asf, file.c_str(), &writer, nullptr)) || !writer) {
-        OV_LOG(4, kLogSource, 546, "Could not create/hookup mux and writer");
+        OV_LOG(ov::logger::kFailure, kLogSource, 546, "Could not create/hookup mux and writer");
         releaseAll({builder, tee, camera});
         return E_FAIL;
     }
@@ -291,20 +291,20 @@ long OvelaCameraPreview::Impl::startRecord(const wchar_t* path)
     IPin* muxIn = ov::v4l2::filterPin(writer, PINDIR_INPUT, 0);
     long result = E_FAIL;
     if (!muxAudioIn || !cameraOut || !teeIn || !teeOut || !cameraAudioOut || !muxIn) {
-        OV_LOG(4, kLogSource, 617, "录制获取pin失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 617, "录制获取pin失败.");
     } else if (FAILED(record_->Connect(cameraOut, teeIn))) {
-        OV_LOG(4, kLogSource, 623, "录制连接SmartTee失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 623, "录制连接SmartTee失败.");
     } else if (FAILED(record_->Connect(teeOut, muxIn))) {
-        OV_LOG(4, kLogSource, 629, "录制连接pMuxIn失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 629, "录制连接pMuxIn失败.");
     } else if (FAILED(record_->Connect(cameraAudioOut, muxAudioIn))) {
-        OV_LOG(4, kLogSource, 635, "录制连接pMuxAudioIn失败.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 635, "录制连接pMuxAudioIn失败.");
     } else {
         auto* control = queryInterface<IMediaControl>(record_, IID_IMediaControl);
         hr = control ? control->Run() : E_NOINTERFACE;
         if (control)
             control->Release();
         if (FAILED(hr))
-            OV_LOG(4, kLogSource, 645, "录制graph Run失败.");
+            OV_LOG(ov::logger::kFailure, kLogSource, 645, "录制graph Run失败.");
         result = FAILED(hr) ? hr : 0;
     }
     releaseAll({muxAudioIn, cameraOut, teeIn, teeOut, cameraAudioOut, muxIn, writer, tee, camera});

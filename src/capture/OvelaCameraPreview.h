@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HalvaneExport.h"
-#include "WinWindow.h"
+#include "src/base/HalvaneExport.h"
+#include "platform/win32/WinWindow.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,18 +1,19 @@
-#include "RealCamera.h"
+#include "src/capture/RealCamera.h"
 
-#include "CameraFormats.h"
-#include "CameraPropertyDialog.h"
-#include "CaptureClasses.h"
-#include "ComRuntime.h"
-#include "IAMCameraInterfaces.h"
-#include "IAMStreamConfig.h"
-#include "ICaptureGraphBuilder2.h"
-#include "IMediaControl.h"
-#include "ISampleGrabber.h"
-#include "IVideoWindow.h"
-#include "Logger.h"
-#include "RealCameraImpl.h"
-#include "VideoDevice.h"
+#include "src/base/VideoData.h"
+#include "src/capture/CameraFormats.h"
+#include "src/capture/CameraPropertyDialog.h"
+#include "platform/v4l2/CaptureClasses.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IAMCameraInterfaces.h"
+#include "platform/dshow/IAMStreamConfig.h"
+#include "platform/dshow/ICaptureGraphBuilder2.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/ISampleGrabber.h"
+#include "platform/dshow/IVideoWindow.h"
+#include "platform/tracewell/Logger.h"
+#include "src/capture/RealCameraImpl.h"
+#include "src/capture/VideoDevice.h"
 
 #include <QDebug>
 
@@ -61,11 +62,11 @@ void addHelperFilter(IGraphBuilder* graph, REFCLSID clsid, const char16_t* name,
 {
     auto* filter = createInstance<IBaseFilter>(clsid, IID_IBaseFilter);
     if (!filter) {
-        OV_LOG(4, kLogSource, createLine, createText);
+        OV_LOG(ov::logger::kFailure, kLogSource, createLine, createText);
         return;
     }
     if (FAILED(graph->AddFilter(filter, name)))
-        OV_LOG(4, kLogSource, addLine, addText);
+        OV_LOG(ov::logger::kFailure, kLogSource, addLine, addText);
     filter->Release();
 }
 
@@ -91,7 +92,7 @@ void hideVideoWindow(IGraphBuilder* graph)
 RealCamera::Impl::Impl()
 {
     ov::v4l2::registerCaptureClasses();
-    sink_.setSourceType(0);
+    sink_.setSourceType(kSourceWebcam);
 }
 
 RealCamera::Impl::~Impl()
@@ -127,13 +128,13 @@ void RealCamera::Impl::readFormats(IBaseFilter* device, std::vector<DeviceFormat
 {
     IAMStreamConfig* config = captureStreamConfig(device);
     if (!config) {
-        OV_LOG(4, kLogSource, 1516, "capture graph find interface IAMStreamConfig failed.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 1516, "capture graph find interface IAMStreamConfig failed.");
         return;
     }
     int count = 0, size = 0;
     config->GetNumberOfCapabilities(&count, &size);
     if (count == 0) {
-        OV_LOG(2, kLogSource, 1525, "GetNumberOfCapabilities num is 0.");
+        OV_LOG(ov::logger::kNotice, kLogSource, 1525, "GetNumberOfCapabilities num is 0.");
         config->Release();
         return;
     }
@@ -161,7 +162,7 @@ void RealCamera::Impl::applyFormat(IBaseFilter* device, int index)
     int count = 0, size = 0;
     config->GetNumberOfCapabilities(&count, &size);
     if (count == 0) {
-        OV_LOG(2, kLogSource, 326, "GetNumberOfCapabilities num is 0.");
+        OV_LOG(ov::logger::kNotice, kLogSource, 326, "GetNumberOfCapabilities num is 0.");
         config->Release();
         return;
     }
@@ -197,7 +198,7 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
 
     graph_ = createInstance<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     if (!graph_) {
-        OV_LOG(4, kLogSource, 551, "无法创建过滤器.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 551, "无法创建过滤器.");
         return;
     }
     if (deviceName != device_)
@@ -208,22 +209,22 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
     std::wstring name = deviceName;
     VideoDevice::GetSelectCapDevice(&cap, name);
     if (!cap) {
-        OV_LOG(4, kLogSource, 562, "在您的系统上没有发现视频设备.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 562, "在您的系统上没有发现视频设备.");
         return;
     }
     if (FAILED(graph_->AddFilter(cap, u"Cap"))) {
-        OV_LOG(4, kLogSource, 573, "无法添加捕获设备.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 573, "无法添加捕获设备.");
         cap->Release();
         return;
     }
 
     cachedTee_ = createInstance<IBaseFilter>(CLSID_SmartTee, IID_IBaseFilter);
     if (!cachedTee_)
-        OV_LOG(4, kLogSource, 581, "create filter CLSID_SmartTee failed.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 581, "create filter CLSID_SmartTee failed.");
 
     grabber_ = createInstance<ISampleGrabber>(CLSID_SampleGrabber, IID_ISampleGrabber);
     if (!grabber_) {
-        OV_LOG(4, kLogSource, 605, "无法创建SampleGrabber(qedit.dll是否注册？).");
+        OV_LOG(ov::logger::kFailure, kLogSource, 605, "无法创建SampleGrabber(qedit.dll是否注册？).");
         cap->Release();
         return;
     }
@@ -253,7 +254,7 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
     wanted.majortype = MEDIATYPE_Video;
     wanted.subtype = MEDIASUBTYPE_RGB32;
     if (FAILED(grabber_->SetMediaType(&wanted))) {
-        OV_LOG(4, kLogSource, 725, "无法设置媒体类型.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 725, "无法设置媒体类型.");
         cap->Release();
         return;
     }
@@ -262,7 +263,7 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
     if (SUCCEEDED(grabber_->QueryInterface(IID_IBaseFilter, &p)))
         grabberFilter = static_cast<IBaseFilter*>(p);
     if (!grabberFilter || FAILED(graph_->AddFilter(grabberFilter, u"Grabber"))) {
-        OV_LOG(4, kLogSource, 732, "无法添加sample grabber.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 732, "无法添加sample grabber.");
         if (grabberFilter)
             grabberFilter->Release();
         cap->Release();
@@ -282,7 +283,7 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
 
     AM_MEDIA_TYPE connected {};
     if (FAILED(grabber_->GetConnectedMediaType(&connected))) {
-        OV_LOG(4, kLogSource, 824, "无法读取连接的媒体类型. ");
+        OV_LOG(ov::logger::kFailure, kLogSource, 824, "无法读取连接的媒体类型. ");
         cap->Release();
         return;
     }
@@ -309,7 +310,7 @@ void RealCamera::Impl::buildGraph(HWND window, const RECT& rect, const std::wstr
         control->Release();
     }
     if (FAILED(hr)) {
-        OV_LOG(4, kLogSource, 876, "视频设备被其它程序占用.");
+        OV_LOG(ov::logger::kFailure, kLogSource, 876, "视频设备被其它程序占用.");
         return;
     }
     running_ = true;

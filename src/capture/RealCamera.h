@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HalvaneExport.h"
+#include "src/base/HalvaneExport.h"
 
-#include "Guid.h"
-#include "WinWindow.h"
+#include "platform/com/Guid.h"
+#include "platform/win32/WinWindow.h"
 
 #include <QSize>
 #include <boost/shared_ptr.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSampleGrabberCB.h"
-#include "RealCamera.h"
+#include "src/capture/CSampleGrabberCB.h"
+#include "src/capture/RealCamera.h"
 
 class IGraphBuilder;
 class ISampleGrabber;

@@ -1,12 +1,12 @@
-#include "VideoDevice.h"
+#include "src/capture/VideoDevice.h"
 
-#include "CaptureClasses.h"
-#include "ClassRegistry.h"
-#include "ComRuntime.h"
-#include "ICreateDevEnum.h"
-#include "IBaseFilter.h"
-#include "TextCodec.h"
-#include "WideText.h"
+#include "platform/v4l2/CaptureClasses.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/ICreateDevEnum.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "platform/basekit/TextCodec.h"
+#include "src/base/WideText.h"
 
 #include <filesystem>
 #include <functional>

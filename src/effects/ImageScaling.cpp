@@ -1,4 +1,4 @@
-#include "ImageScaling.h"
+#include "src/effects/ImageScaling.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,18 +1,21 @@
-#include "PlayFileControl.h"
+#include "src/media/PlayFileControl.h"
 
-#include "AppPaths.h"
-#include "CSampleGrabberCB.h"
-#include "CaptureClock.h"
-#include "ComInit.h"
-#include "ComRuntime.h"
-#include "IBaseFilter.h"
-#include "ICreateDevEnum.h"
-#include "Logger.h"
-#include "MediaTypes.h"
-#include "PlayFileRules.h"
-#include "PulseRendererDevices.h"
-#include "TextCodec.h"
-#include "WideText.h"
+#include "src/base/VideoData.h"
+#include "platform/basekit/AppPaths.h"
+#include "src/capture/CSampleGrabberCB.h"
+#include "src/base/CaptureClock.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "platform/dshow/ICreateDevEnum.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/dshow/MediaTypes.h"
+#include "src/media/PlayFileRules.h"
+#include "src/media/PulseRendererDevices.h"
+#include "platform/basekit/TextCodec.h"
+#include "src/base/WideText.h"
+#include "platform/threads/AutoResetEvent.h"
+#include "platform/threads/ThreadName.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,7 +26,6 @@
 #include <boost/make_shared.hpp>
 #include <vlc/vlc.h>
 
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,36 +54,6 @@ public:
 
 protected:
     ~IAudioToneControl() = default;
-};
-
-// A signal that one waiter consumes (auto-reset).
-class AutoResetEvent {
-public:
-    void set()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            signalled_ = true;
-        }
-        cv_.notify_one();
-    }
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        signalled_ = false;
-    }
-    bool wait(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const bool got = cv_.wait_for(lock, timeout, [this] { return signalled_; });
-        signalled_ = false;
-        return got;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool signalled_ = false;
 };
 
 // LibVLC's synchronous parse: the replacement calls only start a parse
@@ -128,7 +100,7 @@ bool readableFile(const std::string& path)
 void showMissingFileBox()
 {
     static const char kText[] = "文件不存在或已经被修改，请检查原文件目录，或者删除重新添加";
-    OV_LOG(4, "src\\playfilecontrol", 38, kText);
+    OV_LOG(ov::logger::kFailure, "src\\playfilecontrol", 38, kText);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8("错误提示"), QString::fromUtf8(kText), QMessageBox::Ok);
@@ -226,7 +198,7 @@ private:
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::thread controlThread_;
 
-    int sourceType_ = 1;
+    int sourceType_ = kSourceMediaFile;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
 
@@ -249,7 +221,7 @@ PlayFileControl::Impl::Impl()
 {
     sink_.setSourceType(sourceType_);
     controlThread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "media-control");
+        setThreadName("media-control");
         control_.run();
     });
 }
@@ -397,7 +369,7 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
         libvlc_event_detach(events_, libvlc_MediaPlayerPlaying, &Impl::onPlaying, this);
         return false;
     }
-    playStatusEvent_.wait(kWait);
+    playStatusEvent_.waitFor(kWait);
     libvlc_event_detach(events_, libvlc_MediaPlayerPlaying, &Impl::onPlaying, this);
     state_ = ePlaying;
 
@@ -566,7 +538,7 @@ long PlayFileControl::Impl::enumAudioRendererDevice(std::vector<DeviceMsg>& devi
         CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, reinterpret_cast<void**>(&devEnum));
     if (FAILED(hr) || !devEnum) {
         hr = FAILED(hr) ? hr : E_FAIL;
-        OV_LOG(4, "src\\playfilecontrol", 3302, "enum audio capture device failed,hr:" << static_cast<long>(hr));
+        OV_LOG(ov::logger::kFailure, "src\\playfilecontrol", 3302, "enum audio capture device failed,hr:" << static_cast<long>(hr));
         return hr;
     }
     IEnumMoniker* monikers = nullptr;
@@ -575,7 +547,7 @@ long PlayFileControl::Impl::enumAudioRendererDevice(std::vector<DeviceMsg>& devi
     if (hr != S_OK || !monikers) {
         if (hr == S_OK)
             hr = E_FAIL;
-        OV_LOG(4, "src\\playfilecontrol", 3310, "create class enumerator failed,hr:" << static_cast<long>(hr));
+        OV_LOG(ov::logger::kFailure, "src\\playfilecontrol", 3310, "create class enumerator failed,hr:" << static_cast<long>(hr));
         if (monikers)
             monikers->Release();
         return hr;
@@ -647,7 +619,7 @@ void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSo
         libvlc_media_player_play(player);
         libvlc_event_attach(events, libvlc_MediaPlayerPositionChanged, &Impl::onSnapshotEvent, this);
         libvlc_media_player_set_position(player, 0.1f);
-        snapshotEvent_.wait(kWait);
+        snapshotEvent_.waitFor(kWait);
         libvlc_event_detach(events, libvlc_MediaPlayerPositionChanged, &Impl::onSnapshotEvent, this);
         // A position report that came after the wait must not stand for the
         // snapshot.
@@ -663,7 +635,7 @@ void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSo
         std::filesystem::create_directories(folder, ignored);
         const std::string file = folder + "cacheVideoPic.png";
         libvlc_video_take_snapshot(player, 0, file.c_str(), width, height);
-        snapshotEvent_.wait(kWait);
+        snapshotEvent_.waitFor(kWait);
         libvlc_event_detach(events, libvlc_MediaPlayerSnapshotTaken, &Impl::onSnapshotEvent, this);
         libvlc_media_player_stop(player);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HalvaneExport.h"
+#include "src/base/HalvaneExport.h"
 
-#include "WinTypes.h"
-#include "WinWindow.h"
+#include "platform/win32/WinTypes.h"
+#include "platform/win32/WinWindow.h"
 
 #include <QImage>
 #include <QSize>

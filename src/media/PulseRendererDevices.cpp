@@ -1,9 +1,9 @@
-#include "PulseRendererDevices.h"
+#include "src/media/PulseRendererDevices.h"
 
-#include "MediaTypes.h"
-#include "TextCodec.h"
+#include "platform/dshow/MediaTypes.h"
+#include "platform/basekit/TextCodec.h"
 
-#include "PulseServer.h"
+#include "platform/pulse/PulseServer.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceEntry.h"
+#include "platform/dshow/DeviceEntry.h"
 
 #include <vector>
 

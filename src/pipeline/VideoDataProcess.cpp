@@ -1,6 +1,6 @@
-#include "VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcess.h"
 
-#include "pipeline/VideoDataProcessImpl.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CallbackImg.h"
-#include "HalvaneExport.h"
-#include "VideoData.h"
+#include "src/base/CallbackImg.h"
+#include "src/base/HalvaneExport.h"
+#include "src/base/VideoData.h"
 
 #include <QColor>
 #include <QList>

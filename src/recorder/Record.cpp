@@ -1,6 +1,6 @@
-#include "Record.h"
+#include "src/recorder/Record.h"
 
-#include "RecordImpl.h"
+#include "src/recorder/RecordImpl.h"
 
 #include <boost/make_shared.hpp>
 

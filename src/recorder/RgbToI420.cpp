@@ -1,4 +1,4 @@
-#include "RgbToI420.h"
+#include "src/recorder/RgbToI420.h"
 
 #include <mutex>
 #include <vector>

@@ -1,15 +1,15 @@
-#include "PictureSource.h"
+#include "src/screencap/PictureSource.h"
 
-#include "Logger.h"
-#include "PictureFrames.h"
-#include "PictureSourceImpl.h"
-#include "SourceDataCallBack.h"
-#include "VideoData.h"
+#include "platform/tracewell/Logger.h"
+#include "src/screencap/PictureFrames.h"
+#include "src/screencap/PictureSourceImpl.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
+#include "platform/threads/ThreadName.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
-#include <pthread.h>
 
 #include <chrono>
 
@@ -96,7 +96,7 @@ void PictureSource::Impl::startThread()
     if (thread_.joinable())
         thread_.detach();
     thread_ = std::thread([queue = queue_] {
-        pthread_setname_np(pthread_self(), "picture-timer");
+        setThreadName("picture-timer");
         queue->run();
     });
 }
@@ -141,12 +141,12 @@ void PictureSource::Impl::takePicture(const QImage& picture)
 void PictureSource::Impl::tick(const boost::system::error_code& error)
 {
     if (error) {
-        OV_LOG(4, kLogSource, 111, "async_wait timer failed error:" << error.category().name() << ':' << error.value());
+        OV_LOG(ov::logger::kFailure, kLogSource, 111, "async_wait timer failed error:" << error.category().name() << ':' << error.value());
         return;
     }
     boost::shared_ptr<SourceDataCallBack> sink = callback.lock();
     if (!sink) {
-        OV_LOG(4, kLogSource, 118,
+        OV_LOG(ov::logger::kFailure, kLogSource, 118,
             "picture data callback is null error:" << error.category().name() << ':' << error.value());
         return;
     }
@@ -168,7 +168,7 @@ void PictureSource::Impl::tick(const boost::system::error_code& error)
                 frame->image = PictureFrames::slideFrame(previous_, current_, slideOffset_, current_.size());
             }
         }
-        frame->sourceType = 3;
+        frame->sourceType = kSourcePictures;
         frame->captureTime = clock_.now100ns();
         sink->onVideoSource(frame);
     }

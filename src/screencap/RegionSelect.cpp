@@ -1,4 +1,4 @@
-#include "RegionSelect.h"
+#include "src/screencap/RegionSelect.h"
 
 #include <QGuiApplication>
 #include <QLabel>

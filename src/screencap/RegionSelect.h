@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HalvaneExport.h"
-#include "RegionSelection.h"
+#include "src/base/HalvaneExport.h"
+#include "src/screencap/RegionSelection.h"
 
 #include <QDialog>
 #include <QPixmap>

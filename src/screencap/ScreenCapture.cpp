@@ -1,7 +1,7 @@
-#include "ScreenCapture.h"
+#include "src/screencap/ScreenCapture.h"
 
-#include "ScreenCut.h"
-#include "WindowCapture.h"
+#include "src/screencap/ScreenCut.h"
+#include "src/screencap/WindowCapture.h"
 
 #include <boost/make_shared.hpp>
 

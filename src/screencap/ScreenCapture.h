@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HalvaneExport.h"
+#include "src/base/HalvaneExport.h"
 
 #include <QString>
 

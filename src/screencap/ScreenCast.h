@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HalvaneExport.h"
-#include "ScreenCapture.h"
+#include "src/base/HalvaneExport.h"
+#include "src/screencap/ScreenCapture.h"
 
 #include <QSize>
 #include <QString>

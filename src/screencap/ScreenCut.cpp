@@ -1,12 +1,15 @@
-#include "ScreenCut.h"
+#include "src/screencap/ScreenCut.h"
 
-#include "CaptureGeometry.h"
-#include "FrameGrabber.h"
-#include "RegionSelect.h"
-#include "SampleStamper.h"
-#include "ScreenCutBar.h"
-#include "SourceDataCallBack.h"
-#include "VideoData.h"
+#include "src/screencap/CaptureLoop.h"
+
+#include "src/screencap/CaptureGeometry.h"
+#include "src/screencap/FrameGrabber.h"
+#include "src/screencap/RegionSelect.h"
+#include "src/screencap/SampleStamper.h"
+#include "src/screencap/ScreenCutBar.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
+#include "platform/threads/ThreadName.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -20,17 +23,10 @@
 
 #include <boost/make_shared.hpp>
 
-#include <pthread.h>
 
 namespace {
 
 constexpr Qt::WindowFlags kOverlayFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 Qt::Edges edgesFor(CaptureGeometry::HitZone zone)
 {
@@ -268,40 +264,36 @@ void ScreenCut::joinThreads()
 
 void ScreenCut::captureLoop()
 {
-    pthread_setname_np(pthread_self(), "screen-grab");
+    setThreadName("screen-grab");
     FrameGrabber grabber;
-    while (running_ && toolbar_) {
-        const auto started = std::chrono::steady_clock::now();
-        const auto period = std::chrono::microseconds(CaptureGeometry::periodMicroseconds(frameRate));
+    CaptureLoop::run(*pacer_, frameRate, [this] { return running_ && toolbar_; }, [&] {
         const QRect selection = selectionOnScreen();
         const QRect area = CaptureGeometry::regionGrabRect(selection.topLeft(), selection.size());
-        if (CaptureGeometry::grabbable(area)) {
-            CursorLook look;
-            look.highlight = toolbar_->highlightOn();
-            look.diameter = CaptureGeometry::highlightDiameter(toolbar_->sizeChoice());
-            look.color = toolbar_->highlightColor();
-            QImage image = grabber.grab(CaptureGeometry::cutToMultipleOf4(area), look);
-            if (selection.size() != lastReport_ && sendSize(selection.size()))
-                lastReport_ = selection.size();
-            if (!image.isNull()) {
-                auto frame = boost::make_shared<VideoData>();
-                frame->image = std::move(image);
-                std::lock_guard<std::mutex> lock(frameMutex_);
-                latest_ = frame;
-                newFrame_ = true;
-            }
+        if (!CaptureGeometry::grabbable(area))
+            return true;
+        CursorLook look;
+        look.highlight = toolbar_->highlightOn();
+        look.diameter = CaptureGeometry::highlightDiameter(toolbar_->sizeChoice());
+        look.color = toolbar_->highlightColor();
+        QImage image = grabber.grab(CaptureGeometry::cutToMultipleOf4(area), look);
+        if (selection.size() != lastReport_ && sendSize(selection.size()))
+            lastReport_ = selection.size();
+        if (!image.isNull()) {
+            auto frame = boost::make_shared<VideoData>();
+            frame->image = std::move(image);
+            std::lock_guard<std::mutex> lock(frameMutex_);
+            latest_ = frame;
+            newFrame_ = true;
         }
-        pacer_->waitUntil(started + period);
-    }
+        return true;
+    });
 }
 
 void ScreenCut::sendLoop()
 {
-    pthread_setname_np(pthread_self(), "screen-send");
-    SampleStamper stamper(nowNs());
-    while (running_) {
-        const auto started = std::chrono::steady_clock::now();
-        const auto period = std::chrono::microseconds(CaptureGeometry::periodMicroseconds(frameRate));
+    setThreadName("screen-send");
+    SampleStamper stamper(CaptureLoop::nowNs());
+    CaptureLoop::run(*pacer_, frameRate, [this] { return bool(running_); }, [&] {
         boost::shared_ptr<VideoData> frame;
         bool fresh = false;
         {
@@ -310,19 +302,12 @@ void ScreenCut::sendLoop()
             fresh = newFrame_;
             newFrame_ = false;
         }
-        if (!fresh || !frame || frame->image.isNull()) {
-            pacer_->waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
-            continue;
-        }
-        if (rebroadcasting_) {
-            frame->sampleTime = stamper.stamp(nowNs());
-            frame->sourceType = 2;
-            frame->captureTime = clock_.now100ns();
-            if (boost::shared_ptr<SourceDataCallBack> sink = dataCallback.lock())
-                sink->onVideoSource(frame);
-        }
-        pacer_->waitUntil(started + period);
-    }
+        if (!fresh || !frame || frame->image.isNull())
+            return false;
+        if (rebroadcasting_)
+            CaptureLoop::send(frame, stamper, clock_, dataCallback);
+        return true;
+    });
 }
 
 void ScreenCut::onTimer()

@@ -1,10 +1,10 @@
-#include "ScreenCutBar.h"
+#include "src/screencap/ScreenCutBar.h"
 
-#include "AppPaths.h"
-#include "EscapeWatcher.h"
-#include "OVButton.h"
-#include "OVCheckBox.h"
-#include "OVComboBox.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/x11capture/EscapeWatcher.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVComboBox.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,15 +1,18 @@
-#include "WindowCapture.h"
+#include "src/screencap/WindowCapture.h"
 
-#include "AppPaths.h"
-#include "CaptureGeometry.h"
-#include "FrameGrabber.h"
-#include "Record.h"
-#include "RecordFileName.h"
-#include "SampleStamper.h"
-#include "ScreenCutBar.h"
-#include "SourceDataCallBack.h"
-#include "VideoData.h"
-#include "WindowFinder.h"
+#include "src/screencap/CaptureLoop.h"
+
+#include "platform/basekit/AppPaths.h"
+#include "src/screencap/CaptureGeometry.h"
+#include "src/screencap/FrameGrabber.h"
+#include "src/recorder/Record.h"
+#include "src/screencap/RecordFileName.h"
+#include "src/screencap/SampleStamper.h"
+#include "src/screencap/ScreenCutBar.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
+#include "platform/x11capture/WindowFinder.h"
+#include "platform/threads/ThreadName.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,18 +25,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include <pthread.h>
 
 namespace {
 
 constexpr Qt::WindowFlags kOverlayFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 const QRect kNoTarget(QPoint(0, 0), QPoint(-1, -1));
-
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 QRect toQRect(const x11capture::ScreenRect& r)
 {
@@ -303,12 +299,10 @@ void WindowCapture::joinThreads()
 
 void WindowCapture::captureLoop()
 {
-    pthread_setname_np(pthread_self(), "window-grab");
+    setThreadName("window-grab");
     FrameGrabber grabber;
     x11capture::WindowFinder finder;
-    while (running_ && toolbar_) {
-        const auto started = std::chrono::steady_clock::now();
-        const auto period = std::chrono::microseconds(CaptureGeometry::periodMicroseconds(frameRate));
+    CaptureLoop::run(*pacer_, frameRate, [this] { return running_ && toolbar_; }, [&] {
         const unsigned long target = target_;
         QRect rect = kNoTarget;
         x11capture::ScreenRect found;
@@ -332,42 +326,32 @@ void WindowCapture::captureLoop()
                 frame->image = std::move(image);
             }
         }
-        {
-            // A window that is gone leaves no picture behind to be sent again.
-            std::lock_guard<std::mutex> lock(frameMutex_);
-            if (frame || !rect.isValid())
-                latest_ = frame;
-        }
-        pacer_->waitUntil(started + period);
-    }
+        // A window that is gone leaves no picture behind to be sent again.
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        if (frame || !rect.isValid())
+            latest_ = frame;
+        return true;
+    });
 }
 
 void WindowCapture::sendLoop()
 {
-    pthread_setname_np(pthread_self(), "window-send");
-    SampleStamper stamper(nowNs());
-    while (running_) {
-        const auto started = std::chrono::steady_clock::now();
-        const auto period = std::chrono::microseconds(CaptureGeometry::periodMicroseconds(frameRate));
+    setThreadName("window-send");
+    SampleStamper stamper(CaptureLoop::nowNs());
+    CaptureLoop::run(*pacer_, frameRate, [this] { return bool(running_); }, [&] {
         boost::shared_ptr<VideoData> latest;
         {
             std::lock_guard<std::mutex> lock(frameMutex_);
             latest = latest_;
         }
-        if (!latest || latest->image.isNull()) {
-            pacer_->waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
-            continue;
-        }
+        if (!latest || latest->image.isNull())
+            return false;
         if (rebroadcasting_) {
             // The same picture goes out every period; each sending is a record
             // of its own, since the sink may still hold the last one.
             auto frame = boost::make_shared<VideoData>();
             frame->image = latest->image;
-            frame->sampleTime = stamper.stamp(nowNs());
-            frame->sourceType = 2;
-            frame->captureTime = clock_.now100ns();
-            if (boost::shared_ptr<SourceDataCallBack> sink = dataCallback.lock())
-                sink->onVideoSource(frame);
+            CaptureLoop::send(frame, stamper, clock_, dataCallback);
         }
         if (recording_) {
             boost::shared_ptr<Record> recorder = recorder_;
@@ -376,8 +360,8 @@ void WindowCapture::sendLoop()
                 recorder->add_video_data(copy);
             }
         }
-        pacer_->waitUntil(started + period);
-    }
+        return true;
+    });
 }
 
 void WindowCapture::record(bool on)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaptureClock.h"
-#include "HalvaneExport.h"
-#include "ScreenCast.h"
+#include "src/base/CaptureClock.h"
+#include "src/base/HalvaneExport.h"
+#include "src/screencap/ScreenCast.h"
 
 #include <QLabel>
 #include <QPolygon>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logger.h"
+#include "platform/tracewell/Logger.h"
 
 #include <log4cplus/appender.h>
 #include <log4cplus/logger.h>
@@ -16,7 +16,7 @@ public:
     LogCapture()
         : appender_(new Collector(this))
     {
-        ov::logger::is_log4plus_level_enabled(ov::logger::root_logger(), 0); // sets the library up
+        ov::logger::is_log4plus_level_enabled(ov::logger::root_logger(), ov::logger::kTrace); // sets the library up
         auto root = log4cplus::Logger::getRoot();
         root.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
         root.addAppender(appender_);
