@@ -1,10 +1,10 @@
-#include "CameraNode.h"
+#include "filter/CameraNode.h"
 
-#include "CameraName.h"
-#include "CaptureFormats.h"
-#include "FrameFitter.h"
-#include "Logger.h"
-#include "TextCodec.h"
+#include "filter/CameraName.h"
+#include "filter/CaptureFormats.h"
+#include "filter/FrameFitter.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FrameDelivery.h"
-#include "PipeWireVideoSource.h"
-#include "SharedAreaAccess.h"
-#include "SharedSection.h"
+#include "filter/FrameDelivery.h"
+#include "platform/pipewire/PipeWireVideoSource.h"
+#include "filter/SharedAreaAccess.h"
+#include "platform/shm/SharedSection.h"
 
 #include <cstdint>
 #include <memory>

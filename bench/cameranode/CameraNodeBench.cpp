@@ -4,13 +4,13 @@
 // buffer, mean and p95; BGRx only), node_cpu_ms (processor time of the node's thread per
 // delivered frame), frames; and the client pin's fill of the same frame.
 
-#include "CameraNode.h"
-#include "Logger.h"
-#include "FrameDelivery.h"
-#include "PrivatePipeWire.h"
-#include "SharedAreaAccess.h"
-#include "SharedSection.h"
-#include "TempXdgEnv.h"
+#include "filter/CameraNode.h"
+#include "platform/tracewell/Logger.h"
+#include "filter/FrameDelivery.h"
+#include "tests/support/PrivatePipeWire.h"
+#include "filter/SharedAreaAccess.h"
+#include "platform/shm/SharedSection.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <benchmark/benchmark.h>
 #include <pipewire/pipewire.h>

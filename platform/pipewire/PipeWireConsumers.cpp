@@ -1,4 +1,4 @@
-#include "PipeWireConsumers.h"
+#include "platform/pipewire/PipeWireConsumers.h"
 
 #include <pipewire/pipewire.h>
 

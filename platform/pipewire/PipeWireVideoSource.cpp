@@ -1,6 +1,6 @@
-#include "PipeWireVideoSource.h"
+#include "platform/pipewire/PipeWireVideoSource.h"
 
-#include "PipeWireConsumers.h"
+#include "platform/pipewire/PipeWireConsumers.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoBufferLayout.h"
+#include "platform/pipewire/VideoBufferLayout.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "VideoBufferLayout.h"
+#include "platform/pipewire/VideoBufferLayout.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "CameraNode.h"
-#include "VideoBufferLayout.h"
+#include "filter/CameraNode.h"
+#include "platform/pipewire/VideoBufferLayout.h"
 
 #include <gtest/gtest.h>
 

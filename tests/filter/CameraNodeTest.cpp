@@ -1,18 +1,18 @@
 // The camera as PipeWire programs see it: a private PipeWire server and
 // WirePlumber, the engine or vantiro-camera making the node, and GStreamer's
 // pipewiresrc, a consumer written elsewhere, receiving its pictures.
-#include "CameraName.h"
-#include "CameraNode.h"
-#include "ChildProcess.h"
-#include "FrameDelivery.h"
-#include "PrivatePipeWire.h"
-#include "SharedSection.h"
-#include "TempXdgEnv.h"
-#include "TextCodec.h"
-#include "VideoDataProcess.h"
-#include "VideoDataProcessImpl.h"
+#include "filter/CameraName.h"
+#include "filter/CameraNode.h"
+#include "tests/support/ChildProcess.h"
+#include "filter/FrameDelivery.h"
+#include "tests/support/PrivatePipeWire.h"
+#include "platform/shm/SharedSection.h"
+#include "tests/support/TempXdgEnv.h"
+#include "platform/basekit/TextCodec.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
-#include <Logger.h>
+#include "platform/tracewell/Logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

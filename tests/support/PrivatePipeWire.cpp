@@ -1,7 +1,7 @@
-#include "PrivatePipeWire.h"
+#include "tests/support/PrivatePipeWire.h"
 
-#include "ChildProcess.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,9 +1,9 @@
 // vantiro-camera: the virtual camera for PipeWire programs, without the
 // program. Serves the engine's frames while an engine runs, else the splash
 // picture, until it is interrupted or terminated.
-#include "AppPaths.h"
-#include "CameraNode.h"
-#include "Logger.h"
+#include "platform/basekit/AppPaths.h"
+#include "filter/CameraNode.h"
+#include "platform/tracewell/Logger.h"
 
 #include <csignal>
 #include <cstdio>
