@@ -10,7 +10,7 @@ add_library(vantiro_pipeline OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/pipeline/VideoDataProcessImpl.cpp)
 target_include_directories(vantiro_pipeline PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/pipeline)
 target_link_libraries(vantiro_pipeline PUBLIC Qt6::Gui Boost::headers Boost::system vantiro_com vantiro_trsdata
-  vantiro_dshow vantiro_effects vantiro_tracewell
+  vantiro_dshow vantiro_effects vantiro_tracewell vantiro_face
   Threads::Threads)
 
 target_link_libraries(Halvane PRIVATE vantiro_pipeline)

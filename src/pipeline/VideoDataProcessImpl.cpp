@@ -1,6 +1,7 @@
 #include "VideoDataProcessImpl.h"
 
 #include "EffectPassAdapter.h"
+#include "FaceShapingStep.h"
 #include "Record.h"
 
 #include <Logger.h>
@@ -54,6 +55,7 @@ PipelineParts PipelineParts::standard()
     parts.connector = connectToFilter;
     parts.clock = systemClock;
     parts.effectPass = std::make_shared<EffectPassAdapter>();
+    parts.face = std::make_shared<FaceShapingStep>();
     return parts;
 }
 
@@ -555,7 +557,7 @@ void VideoDataProcess::Impl::faceStep(QImage& frame)
     const bool shaping = settings.eyesOn || settings.cheekboneOn || settings.cheeksOn || settings.chinOn;
     const bool pendant = parts_.overlays && parts_.overlays->hasFacePendant();
     if (shaping || pendant)
-        parts_.face->apply(frame, settings);
+        parts_.face->apply(frame, settings, parts_.overlays.get());
 }
 
 void VideoDataProcess::Impl::mirrors(QImage& frame)
