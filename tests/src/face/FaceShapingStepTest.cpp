@@ -201,6 +201,22 @@ TEST_F(FaceShapingStepTest, EachStepChangesThePictureOnlyAroundTheLandmarksItNam
     }
 }
 
+TEST_F(FaceShapingStepTest, FrameOfAnotherSizeStartsTrackingAfresh)
+{
+    LandmarkTracker& tracker = step_->loader().tracker();
+    ASSERT_TRUE(tracker.trackingInitialised());
+    QImage small = frame_.scaled(640, 360);
+    step_->apply(small, shapingOff(), nullptr);
+    EXPECT_FALSE(tracker.trackingInitialised());
+    ASSERT_TRUE(tracker.waitForDetection(kLoadTimeoutMs));
+    step_->apply(small, shapingOff(), nullptr);
+    EXPECT_TRUE(step_->faceFound());
+    // Back to the old size: afresh again.
+    QImage frame = frame_;
+    step_->apply(frame, shapingOff(), nullptr);
+    EXPECT_FALSE(tracker.trackingInitialised());
+}
+
 TEST_F(FaceShapingStepTest, FrameWithoutAFacePassesThrough)
 {
     QImage empty(kWidth, kHeight, QImage::Format_ARGB32);
