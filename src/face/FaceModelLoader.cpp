@@ -67,6 +67,27 @@ std::string FaceModelLoader::modelPath()
     return folder + "/" + FaceModelSources::kArchivedModel;
 }
 
+LandmarkParameters FaceModelLoader::trackerParameters()
+{
+    LandmarkParameters p;
+    p.iterationsPerScale = 5;
+    p.limitPose = true;
+    p.validateDetections = true;
+    p.validationBoundary = -0.45;
+    p.windowSizesSmall = {0, 9, 7, 5};
+    p.windowSizesInit = {11, 9, 7, 5};
+    p.windowSizesCurrent = {11, 9, 7, 5};
+    p.faceTemplateScale = 0.3;
+    p.useFaceTemplate = false;
+    p.sigma = 1.5;
+    p.regFactor = 25;
+    p.weightFactor = 0;
+    p.multiView = false;
+    p.reinitVideoEvery = 16;
+    p.currFaceDetector = 1; // HOG: needs no detector file
+    return p;
+}
+
 void FaceModelLoader::loadFaceModels()
 {
     pthread_setname_np(pthread_self(), "face-models");
@@ -74,7 +95,7 @@ void FaceModelLoader::loadFaceModels()
     if (!path.empty()) {
         tracker_ = sources_.makeTracker(path);
         if (tracker_) {
-            parameters_ = LandmarkParameters();
+            parameters_ = trackerParameters();
             modelsLoaded_.store(true, std::memory_order_release);
         }
     }

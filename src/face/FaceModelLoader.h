@@ -40,6 +40,10 @@ public:
     // anything stays.
     static bool deleteFolder(const std::string& path);
 
+    // The record the tracker runs with: detection on its own thread, checks
+    // and new attempts every 16 frames.
+    static LandmarkParameters trackerParameters();
+
 private:
     void loadFaceModels();
     // The regressor's path, unpacked from the archive into a private folder

@@ -124,6 +124,21 @@ TEST_F(FaceModelArchive, WithoutAnArchiveTheInstalledModelIsRead)
     EXPECT_TRUE(loader.modelFolder().empty());
 }
 
+TEST(FaceModelFolder, DeletedWithEverythingInItButNeverFromAnEmptyPath)
+{
+    TempXdgEnv env;
+    const fs::path folder = fs::path(env.root()) / "models";
+    fs::create_directories(folder / "model" / "deeper");
+    writeWholeFile((folder / "model" / "deeper" / "file.dat").string(), "x");
+    // A link inside points elsewhere; what it points to stays.
+    writeWholeFile(env.root() + "/outside.dat", "keep");
+    fs::create_symlink(env.root() + "/outside.dat", folder / "link.dat");
+    EXPECT_FALSE(FaceModelLoader::deleteFolder(""));
+    EXPECT_TRUE(FaceModelLoader::deleteFolder(folder.string()));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(readWholeFile(env.root() + "/outside.dat"), "keep");
+}
+
 TEST(FaceModelSettings, ArchivePasswordComesFromTheSettingsWithTheArchivesOwnAsDefault)
 {
     TempXdgEnv env;
