@@ -8,11 +8,30 @@
 
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 // The tracker's head model reads upright faces with this pitch.
 constexpr double kPitchOffset = 0.255;
+
+// The overlay list's first face pendant, as the placement needs it.
+std::optional<FacePendantPlacement::Pendant> firstPendant(OverlayList& overlays)
+{
+    const auto entry = overlays.firstFacePendant();
+    if (!entry)
+        return std::nullopt;
+    return FacePendantPlacement::Pendant {entry->path, entry->widthScale, entry->heightScale, entry->offsetX,
+        entry->offsetY};
+}
+
+// Its picture scaled to the placement's size, upright; null when the
+// element cannot be built.
+QImage pendantPicture(OverlayList& overlays, const QSize& size)
+{
+    return overlays.renderFacePendant(size);
+}
 
 } // namespace
 
@@ -100,19 +119,17 @@ void FaceShapingStep::shape(const Settings& settings, double yawDegrees)
 
 void FaceShapingStep::drawPendant(QImage& frame, OverlayList& overlays, double pitch, double yaw, double roll)
 {
-    const auto entry = overlays.firstFacePendant();
-    if (!entry)
+    const auto pendant = firstPendant(overlays);
+    if (!pendant)
         return;
     // The box of the face turned upright about the nose tip; the painter
     // turns the pendant back with the head.
     const FaceLandmarks upright = faceLandmarks_.rotatedAbout(FaceLandmarks::kNoseTip, roll * 180 / kPi);
     const cv::Rect2d box = upright.bounds();
-    FacePendantPlacement::Pendant pendant {entry->path, entry->widthScale, entry->heightScale, entry->offsetX,
-        entry->offsetY};
-    const auto placement = FacePendantPlacement::place(box, upright, pitch, yaw, roll, pendant);
+    const auto placement = FacePendantPlacement::place(box, upright, pitch, yaw, roll, *pendant);
     if (!placement.draw || placement.size.isEmpty())
         return;
-    const QImage picture = overlays.renderFacePendant(placement.size);
+    const QImage picture = pendantPicture(overlays, placement.size);
     if (picture.isNull())
         return;
     QPainter painter(&frame);
