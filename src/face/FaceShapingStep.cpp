@@ -13,8 +13,9 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// The tracker's head model reads upright faces with this pitch.
-constexpr double kPitchOffset = 0.255;
+// Yaw turns into degrees with pi to seven places; the warps' 30-degree
+// limits are measured in those.
+constexpr double kYawPi = 3.1415926;
 
 // The overlay list's first face pendant, as the placement needs it.
 std::optional<FacePendantPlacement::Pendant> firstPendant(OverlayList& overlays)
@@ -67,7 +68,7 @@ void FaceShapingStep::apply(QImage& frame, const Settings& settings, OverlayList
     bool posed = false;
     faceFound_ = track(pitch, yaw, roll, posed);
     if (faceFound_) {
-        shape(settings, yaw * 180 / 3.1415926);
+        shape(settings, yaw * 180 / kYawPi);
         if (overlays && posed)
             drawPendant(frame, *overlays, pitch, yaw, roll);
     }
@@ -92,7 +93,7 @@ bool FaceShapingStep::track(double& pitch, double& yaw, double& roll, bool& pose
     HeadPoseSolver::Pose pose {};
     posed = tracker.pose(f, f, w * 0.5, h * 0.5, pose);
     if (posed) {
-        pitch = pose[3] - kPitchOffset;
+        pitch = pose[3] - HeadPoseSolver::kModelPitch;
         yaw = pose[4];
         roll = pose[5];
     }
