@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -63,16 +65,22 @@ void BM_FaceStepTracking(benchmark::State& state)
         return;
     }
     int tracked = 0, frames = 0;
+    double slowest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         frame = source;
         frame.bits();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         step.apply(frame, settings, nullptr);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        slowest = std::max(slowest, took.count());
         tracked += step.faceFound();
         ++frames;
     }
     state.counters["tracked_share"] = frames ? double(tracked) / frames : 0.0;
+    // A detection checking the face runs beside these frames, never in one.
+    state.counters["slowest_ms"] = slowest;
     state.counters["detections"] = step.loader().tracker().detectionsStarted();
 }
 BENCHMARK(BM_FaceStepTracking)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
