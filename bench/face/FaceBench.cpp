@@ -2,8 +2,8 @@
 // beside one face detection alone. Target: a tracking frame within the
 // pipeline's 10 ms age budget at 640 x 480 on one core; detection runs on
 // its own thread and never in the frame's time.
-#include "FaceDetectionWorker.h"
-#include "FaceShapingStep.h"
+#include "platform/landmarks/FaceDetectionWorker.h"
+#include "src/face/FaceShapingStep.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,6 @@
-#include "FaceDetectionWorker.h"
+#include "platform/landmarks/FaceDetectionWorker.h"
+
+#include "platform/threads/ThreadName.h"
 
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <pthread.h>
 
 struct FaceDetectionWorker::Detector {
     dlib::frontal_face_detector hog = dlib::get_frontal_face_detector();
@@ -99,7 +100,7 @@ std::vector<cv::Rect> FaceDetectionWorker::detectWith(Detector& detector, const 
 
 void FaceDetectionWorker::run()
 {
-    pthread_setname_np(pthread_self(), "face-detect");
+    setThreadName("face-detect");
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || pending_; });

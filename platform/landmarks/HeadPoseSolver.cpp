@@ -1,4 +1,4 @@
-#include "HeadPoseSolver.h"
+#include "platform/landmarks/HeadPoseSolver.h"
 
 #include <opencv2/calib3d.hpp>
 

@@ -1,4 +1,4 @@
-#include "LandmarkTracker.h"
+#include "platform/landmarks/LandmarkTracker.h"
 
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>

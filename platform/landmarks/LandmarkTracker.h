@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FaceDetectionWorker.h"
-#include "HeadPoseSolver.h"
-#include "LandmarkParameters.h"
+#include "platform/landmarks/FaceDetectionWorker.h"
+#include "platform/landmarks/HeadPoseSolver.h"
+#include "platform/landmarks/LandmarkParameters.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,4 +1,4 @@
-#include "FaceLandmarks.h"
+#include "src/face/FaceLandmarks.h"
 
 #include <opencv2/imgproc.hpp>
 

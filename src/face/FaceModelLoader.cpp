@@ -1,11 +1,11 @@
-#include "FaceModelLoader.h"
+#include "src/face/FaceModelLoader.h"
 
-#include "AppPaths.h"
-#include "ZipReader.h"
+#include "app/zip/ZipReader.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/threads/ThreadName.h"
 
 #include <chrono>
 #include <filesystem>
-#include <pthread.h>
 #include <system_error>
 
 FaceModelLoader::FaceModelLoader(FaceModelSources sources)
@@ -90,7 +90,7 @@ LandmarkParameters FaceModelLoader::trackerParameters()
 
 void FaceModelLoader::loadFaceModels()
 {
-    pthread_setname_np(pthread_self(), "face-models");
+    setThreadName("face-models");
     const std::string path = modelPath();
     if (!path.empty()) {
         tracker_ = sources_.makeTracker(path);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FaceModelSources.h"
-#include "LandmarkParameters.h"
-#include "LandmarkTracker.h"
+#include "src/face/FaceModelSources.h"
+#include "platform/landmarks/LandmarkParameters.h"
+#include "platform/landmarks/LandmarkTracker.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
-#include "FaceModelSources.h"
+#include "src/face/FaceModelSources.h"
 
-#include "AppPaths.h"
-#include "ModulePath.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/win32/ModulePath.h"
 
 #include <QSettings>
 #include <QString>

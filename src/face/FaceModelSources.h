@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LandmarkTracker.h"
+#include "platform/landmarks/LandmarkTracker.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "FaceShapingStep.h"
+#include "src/face/FaceShapingStep.h"
 
-#include "FacePendantPlacement.h"
-#include "FaceWarpPlan.h"
-#include "OverlayList.h"
+#include "src/face/FacePendantPlacement.h"
+#include "src/face/FaceWarpPlan.h"
+#include "src/pipeline/OverlayList.h"
 
 #include <opencv2/imgproc.hpp>
 

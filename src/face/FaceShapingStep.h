@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EyeEnlargement.h"
-#include "FaceLandmarks.h"
-#include "FaceModelLoader.h"
-#include "FaceShaper.h"
-#include "LocalWarp.h"
+#include "src/face/EyeEnlargement.h"
+#include "src/face/FaceLandmarks.h"
+#include "src/face/FaceModelLoader.h"
+#include "src/pipeline/FaceShaper.h"
+#include "src/face/LocalWarp.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,4 +1,4 @@
-#include "FaceWarpPlan.h"
+#include "src/face/FaceWarpPlan.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaceLandmarks.h"
+#include "src/face/FaceLandmarks.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-class OverlayList;
-
 #include <cstdint>
+
+class OverlayList;
 
 // The face models and the face step that reshapes the frame in place.
 class FaceShaper {

@@ -1,4 +1,4 @@
-#include "HeadPoseSolver.h"
+#include "platform/landmarks/HeadPoseSolver.h"
 
 #include <gtest/gtest.h>
 

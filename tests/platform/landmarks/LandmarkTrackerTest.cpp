@@ -1,4 +1,4 @@
-#include "LandmarkTracker.h"
+#include "platform/landmarks/LandmarkTracker.h"
 
 #include <gtest/gtest.h>
 

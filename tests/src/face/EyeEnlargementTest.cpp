@@ -1,4 +1,4 @@
-#include "EyeEnlargement.h"
+#include "src/face/EyeEnlargement.h"
 
 #include <gtest/gtest.h>
 

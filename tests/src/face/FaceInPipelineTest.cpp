@@ -1,5 +1,5 @@
-#include "FaceShapingStep.h"
-#include "PipelineFixture.h"
+#include "src/face/FaceShapingStep.h"
+#include "tests/src/pipeline/PipelineFixture.h"
 
 #include <QPainter>
 

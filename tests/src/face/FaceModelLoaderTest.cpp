@@ -1,8 +1,8 @@
-#include "FaceModelLoader.h"
-#include "FaceShapingStep.h"
-#include "VideoDataProcessImpl.h"
+#include "src/face/FaceModelLoader.h"
+#include "src/face/FaceShapingStep.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FacePendantPlacement.h"
+#include "src/face/FacePendantPlacement.h"
 
 #include <gtest/gtest.h>
 

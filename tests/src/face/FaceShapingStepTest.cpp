@@ -1,7 +1,7 @@
-#include "FacePendantPlacement.h"
-#include "FaceShapingStep.h"
-#include "FaceWarpPlan.h"
-#include "OverlayList.h"
+#include "src/face/FacePendantPlacement.h"
+#include "src/face/FaceShapingStep.h"
+#include "src/face/FaceWarpPlan.h"
+#include "src/pipeline/OverlayList.h"
 
 #include <gtest/gtest.h>
 

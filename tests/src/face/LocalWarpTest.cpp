@@ -1,4 +1,4 @@
-#include "LocalWarp.h"
+#include "src/face/LocalWarp.h"
 
 #include <gtest/gtest.h>
 
