@@ -15,7 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <cstddef>
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -39,14 +42,49 @@ constexpr const char* kUsage = "Usage: vantiro\n"
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
-bool hasDisplay()
+// A local X display (":N" or ":N.S") answers on its socket, abstract or in
+// /tmp/.X11-unix; other forms (a host before the colon) are taken on trust.
+bool localXDisplayAnswers(const std::string& display)
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && *value)
+    if (display.empty() || display[0] != ':')
+        return true;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return true;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (bool abstract : {true, false}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
             return true;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;
+        std::memcpy(address.sun_path + offset, path.c_str(), path.size());
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        close(fd);
+        if (answered)
+            return true;
+    }
+    return false;
+}
+
+// Empty when the program can open its windows, else why it cannot.
+std::string displayProblem()
+{
     // A platform chosen on purpose (offscreen, minimal) needs no display.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0;
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0)
+        return {};
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        return {};
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no display (DISPLAY and WAYLAND_DISPLAY are unset); the program needs a desktop session";
+    if (!localXDisplayAnswers(display))
+        return std::string("no display: nothing answers on DISPLAY ") + display
+            + "; the program needs a running desktop session";
+    return {};
 }
 
 // The installer registers the camera; here a first start does, when no
@@ -205,11 +243,10 @@ int launcherMain(int argc, char** argv)
     }
     if (argc > 1)
         return runAsUpdater(std::vector<std::string>(argv + 1, argv + argc));
-    if (!hasDisplay()) {
+    if (const std::string problem = displayProblem(); !problem.empty()) {
         // Not a crash: a camera client on a machine without a desktop starts
         // us on every connection, and each start says so once and ends.
-        std::fprintf(stderr, "vantiro: no display (DISPLAY and WAYLAND_DISPLAY are unset); the program needs a "
-                             "desktop session\n");
+        std::fprintf(stderr, "vantiro: %s\n", problem.c_str());
         return kNoDisplay;
     }
 

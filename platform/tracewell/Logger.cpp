@@ -78,7 +78,7 @@ void logStart(const std::string& logFolder)
 {
     log4cplus::Logger::getRoot().forcedLog(log4cplus::INFO_LOG_LEVEL,
         programName() + " started (process " + std::to_string(getpid()) + ", version " VANTIRO_VERSION_STRING
-            + "), logs in " + logFolder);
+            + "), logs in " + logFolder + "\n");
 }
 
 } // namespace

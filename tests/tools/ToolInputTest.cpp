@@ -31,6 +31,7 @@ enum Flags : unsigned {
     kNoDisplay = 1, // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
     kUnprivileged = 2, // run as another user when the test runs as root, so modes bind
     kManyLines = 4, // usage texts: more than one line is right
+    kDeadDisplay = 8, // DISPLAY names a display nobody serves
 };
 
 // The private world of one case: XDG folders, an install copy of the tools
@@ -177,15 +178,19 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         prog = "/usr/bin/setpriv";
     }
     std::map<std::string, std::string> savedEnv;
-    if (c.flags & kNoDisplay)
+    if (c.flags & (kNoDisplay | kDeadDisplay))
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             if (const char* v = std::getenv(name))
                 savedEnv[name] = v;
             unsetenv(name);
         }
+    if (c.flags & kDeadDisplay)
+        setenv("DISPLAY", ":7391", 1);
 
     std::string out;
     const int status = ChildProcess::run(prog, args, &out, std::chrono::seconds(60));
+    if (c.flags & kDeadDisplay)
+        unsetenv("DISPLAY");
     for (const auto& [name, value] : savedEnv)
         setenv(name.c_str(), value.c_str(), 1);
 
@@ -252,7 +257,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         // No display: one line, no crash report.
         Case {"LauncherWithoutDisplay", Tool::Launcher, {}, nullptr, 3, "no display", kNoDisplay, {},
             [](Scene& s, const std::string&) { EXPECT_TRUE(fs::is_empty(s.dump)); }},
+        Case {"LauncherWithADisplayNobodyServes", Tool::Launcher, {}, nullptr, 3, "nothing answers on DISPLAY :7391",
+            kDeadDisplay, {}, [](Scene& s, const std::string&) { EXPECT_TRUE(fs::is_empty(s.dump)); }},
         Case {"GalleryWithoutDisplay", Tool::Gallery, {}, nullptr, 3, "no display", kNoDisplay, {}, nullptr},
+
+        // A first start registers the camera when nothing is registered; the
+        // main library missing here, it then ends as the updater would.
+        Case {"LauncherFirstStartRegistersTheCamera", Tool::Launcher, {}, nullptr, 255, "libvantirodll.so",
+            kManyLines, {},
+            [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},
 
         // A folder where an INI file belongs: the defaults, one line.
         Case {"LauncherVersionIniFolder", Tool::Launcher, {},
