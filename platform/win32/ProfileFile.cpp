@@ -54,14 +54,37 @@ std::string fromUtf16(const std::string& raw, std::size_t start, bool bigEndian)
     return utf16_to_utf8(units);
 }
 
-// Text holds no control characters but blanks and line ends; anything else
-// is the mark of bytes read in the wrong encoding or of no text at all.
-bool looksLikeText(const std::string& text)
+bool validUtf8(const std::string& text)
 {
-    return std::none_of(text.begin(), text.end(), [](char c) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4                                                                      ? 4
+                                                                                                                : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Text holds no zero bytes; control characters together with bytes that are
+// not UTF-8 mark bytes that are no text at all (one of them alone is still a
+// text: a name with an escape character, an INI file in Latin-1).
+// For UTF-16 guessed from its zero bytes (every result is valid UTF-8) any
+// control character says the guess was wrong.
+bool looksLikeText(const std::string& text, bool guessed)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    const bool controls = std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F;
     });
+    return !controls || (!guessed && validUtf8(text));
 }
 
 // The file's text as UTF-8, or nothing when the bytes are not text. UTF-16
@@ -71,6 +94,7 @@ std::optional<std::string> decodeFile(const std::string& raw)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
     std::string text;
+    bool guessed = false;
     if (raw.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
         text = fromUtf16(raw, 2, false);
     } else if (raw.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
@@ -85,10 +109,11 @@ std::optional<std::string> decodeFile(const std::string& raw)
         if (raw.size() % 2 != 0 || (evenZeros > 0) == (oddZeros > 0))
             return std::nullopt;
         text = fromUtf16(raw, 0, evenZeros > 0);
+        guessed = true;
     } else {
         text = raw;
     }
-    if (!looksLikeText(text))
+    if (!looksLikeText(text, guessed))
         return std::nullopt;
     return text;
 }
