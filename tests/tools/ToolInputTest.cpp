@@ -360,6 +360,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         Case {"ProbeRgb24ImpossibleSize", Tool::Probe,
             {"--size", "641x481", "--format", "RGB24", "--frames", "1", "--out", "$ROOT/frames"},
             [](Scene& s) { registerCamera(s); }, 1, "refused 641x481 RGB24", kNone, {}, nullptr},
+        Case {"ProbeOutFolderNotUtf8", Tool::Probe,
+            {"--size", "1280x720", "--format", "I420", "--frames", "3", "--out", "$ROOT/frames-\xff\xfe-caf\xe9"},
+            [](Scene& s) {
+                registerCamera(s);
+                fs::remove(s.install + "/vantiro"); // no program to start on connection
+            },
+            0, "received 3 frames", kNone, {},
+            [](Scene& s, const std::string&) {
+                const std::string folder = s.env.root() + "/frames-\xff\xfe-caf\xe9";
+                EXPECT_TRUE(fs::is_regular_file(folder + "/frame-0002.png"));
+                EXPECT_FALSE(fs::exists(folder + "/frame-0003.png"));
+            }},
         Case {"ProbeOutFolderNotWritable", Tool::Probe,
             {"--device", "Nothing", "--size", "1280x720", "--format", "I420", "--frames", "1", "--out",
                 "$ROOT/ro/frames"},

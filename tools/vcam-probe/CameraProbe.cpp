@@ -212,7 +212,9 @@ private:
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG")) {
+        // The fastest compression: far smaller than raw frames, and the
+        // writer keeps up with the camera.
+        if (image.isNull() || !image.save(&buffer, "PNG", 80)) {
             error_ = "cannot make a picture of frame " + std::to_string(index) + " (" + std::to_string(bytes.size())
                 + " bytes)";
             return;
