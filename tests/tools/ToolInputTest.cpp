@@ -400,3 +400,29 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A deliverable finds its libraries beside itself only: no path of the build
+// tree in its search path, so a moved tree never loads the old one's files.
+TEST(Deliverables, SearchForLibrariesOnlyBesideThemselves)
+{
+    const std::string version = VANTIRO_TEST_VERSION_DIR;
+    for (const std::string& file : {version + "/../vantiro", version + "/libvantirodll.so", version + "/libHalvane.so",
+             version + "/libSorvex.so", version + "/Pyloner", version + "/regsvr", version + "/vcam-probe",
+             version + "/crashpost"}) {
+        SCOPED_TRACE(file);
+        std::string out;
+        ASSERT_EQ(ChildProcess::run("/usr/bin/readelf", {"-d", "-W", file}, &out), 0) << out;
+        std::size_t paths = 0;
+        for (std::size_t at = out.find("path: ["); at != std::string::npos; at = out.find("path: [", at + 1)) {
+            const std::string list = out.substr(at + 7, out.find(']', at) - at - 7);
+            EXPECT_EQ(list.rfind("$ORIGIN", 0), 0u) << list;
+            EXPECT_EQ(list.find(':'), std::string::npos) << list;
+            ++paths;
+        }
+        EXPECT_LE(paths, 1u) << out;
+    }
+}
+
+} // namespace
