@@ -119,11 +119,13 @@ int resetToolMain(int argc, char** argv)
         // The name file and the registration must not part: the old name goes
         // back and is registered again.
         const bool restored = writeName(nameFile, oldName);
-        runRegistrar(folder, {"/s", filter});
-        complain("registering " + filter + " under the new name failed (regsvr status "
-            + std::to_string(registered) + "); "
-            + (restored ? "the previous name was put back" : "the previous name could not be put back: "
-                          + ProfileLastError()));
+        const bool registeredAgain = runRegistrar(folder, {"/s", filter}) == 0;
+        std::string outcome = restored ? "the previous name was put back" : "the previous name could not be put back: "
+                + ProfileLastError();
+        if (!registeredAgain)
+            outcome += "; the camera is not registered now (run " + registrar + " " + filter + ")";
+        complain("registering " + filter + " under the new name failed (regsvr status " + std::to_string(registered)
+            + "); " + outcome);
         return kRegistrationFailed;
     }
     return kDone;
