@@ -58,9 +58,15 @@ bool validUtf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-            : lead >= 0xF0 && lead <= 0xF4                                                                      ? 4
-                                                                                                                : 0;
+        std::size_t length = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
         if (length == 0 || i + length > text.size())
             return false;
         for (std::size_t k = 1; k < length; ++k)
@@ -120,18 +126,21 @@ std::optional<std::string> decodeFile(const std::string& raw)
 
 enum class ReadResult { Read, Missing, Failed };
 
-// The whole file; a folder or a file without read permission fails with
-// errno set (never an exception).
-ReadResult readWhole(const std::string& path, std::string* bytes)
+// The whole file; a folder, a pipe or a device, or a file without read
+// permission fails with *cause set (never an exception, never a wait).
+ReadResult readWhole(const std::string& path, std::string* bytes, std::string* cause)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        *cause = std::strerror(errno);
+        return ReadResult::Failed;
+    }
     struct stat st { };
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int cause = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *cause = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         close(fd);
-        errno = cause;
         return ReadResult::Failed;
     }
     char chunk[65536];
@@ -142,9 +151,8 @@ ReadResult readWhole(const std::string& path, std::string* bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int cause = errno;
+            *cause = std::strerror(errno);
             close(fd);
-            errno = cause;
             return ReadResult::Failed;
         }
         bytes->append(chunk, std::size_t(n));
@@ -228,15 +236,15 @@ ProfileFile ProfileFile::loadForReading(const std::string& path)
 ProfileFile ProfileFile::load(const std::string& path, Status* status, std::string* error)
 {
     ProfileFile file;
-    std::string raw;
-    switch (readWhole(path, &raw)) {
+    std::string raw, cause;
+    switch (readWhole(path, &raw, &cause)) {
     case ReadResult::Missing:
         *status = Status::Missing;
         return file;
     case ReadResult::Failed:
         *status = Status::Unreadable;
         if (error)
-            *error = "cannot read " + path + ": " + std::strerror(errno);
+            *error = "cannot read " + path + ": " + cause;
         return file;
     case ReadResult::Read:
         break;

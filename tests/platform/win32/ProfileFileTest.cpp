@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,21 +159,34 @@ TEST(ProfileEncodings, ReadsEveryUtf16FormAndReplacesOnlyWhatHeldNoText)
 }
 
 // A file that is there but cannot be read is reported, read as empty, and
-// never written over.
-TEST(ProfileEncodings, AFolderWhereTheFileBelongsIsNeitherReadNorReplaced)
+// never written over; a pipe is not waited on.
+TEST(ProfileEncodings, WhatCannotBeReadIsNeitherWaitedOnNorReplaced)
 {
     TempXdgEnv env;
-    const std::string path = env.root() + "/version.ini";
-    std::filesystem::create_directories(path);
-    ProfileFile::Status status;
-    std::string error;
-    ProfileFile::load(path, &status, &error);
-    EXPECT_EQ(status, ProfileFile::Status::Unreadable);
-    EXPECT_EQ(error, "cannot read " + path + ": Is a directory");
-    char buffer[16];
-    EXPECT_EQ(GetPrivateProfileString("config", "ver", "none", buffer, sizeof buffer, path.c_str()), 4u);
-    EXPECT_FALSE(WritePrivateProfileString("config", "ver", "1", path.c_str()));
-    EXPECT_NE(ProfileLastError().find(path + ": Is a directory"), std::string::npos) << ProfileLastError();
-    EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    struct Case {
+        const char* name;
+        void (*make)(const std::string&);
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& p) { std::filesystem::create_directories(p); }, "Is a directory"},
+        {"pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = env.root() + "/" + c.name + ".ini";
+        c.make(path);
+        const auto type = std::filesystem::status(path).type();
+        ProfileFile::Status status;
+        std::string error;
+        ProfileFile::load(path, &status, &error);
+        EXPECT_EQ(status, ProfileFile::Status::Unreadable);
+        EXPECT_EQ(error, "cannot read " + path + ": " + c.cause);
+        char buffer[16];
+        EXPECT_EQ(GetPrivateProfileString("config", "ver", "none", buffer, sizeof buffer, path.c_str()), 4u);
+        EXPECT_FALSE(WritePrivateProfileString("config", "ver", "1", path.c_str()));
+        EXPECT_NE(ProfileLastError().find(path + ": " + c.cause), std::string::npos) << ProfileLastError();
+        EXPECT_EQ(std::filesystem::status(path).type(), type);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
 }
