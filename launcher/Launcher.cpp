@@ -6,16 +6,14 @@
 #include "ShowRequest.h"
 #include "TextCodec.h"
 #include "Updater.h"
-
 #include "ClassRegistry.h"
 #include "Process.h"
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <cstddef>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -22,9 +22,9 @@ void setError(std::string* error, const std::string& text)
 }
 
 // Lock files live in the user's runtime folder; without one, in a private
-// folder of our own under $TMPDIR or /tmp. A folder there that another user made, or
-// that others may write into, would let them hold or remove our locks: it is
-// refused.
+// folder of our own under $TMPDIR or /tmp. A folder there that another user
+// made, or that others may write into, would let them hold or remove our
+// locks and so disable the camera: it is refused, saying why.
 std::string lockFolder(std::string* error)
 {
     if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/')

@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov::logger {
 namespace {
@@ -70,10 +70,8 @@ std::string programName()
     return program_invocation_short_name;
 }
 
-} // namespace
-
-namespace {
-
+// Every set-up says which process starts logging, so a log never begins
+// with whatever line happened to come first.
 void logStart(const std::string& logFolder)
 {
     log4cplus::Logger::getRoot().forcedLog(log4cplus::INFO_LOG_LEVEL,
