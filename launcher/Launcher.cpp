@@ -1,13 +1,13 @@
 #include "Launcher.h"
 
+#include "ClassRegistry.h"
 #include "ModulePath.h"
 #include "NamedMutex.h"
+#include "Process.h"
 #include "ProfileFile.h"
 #include "ShowRequest.h"
 #include "TextCodec.h"
 #include "Updater.h"
-#include "ClassRegistry.h"
-#include "Process.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -290,6 +290,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
                 makeUnreadable(s.registry, "[CLSID\\{11111111-2222-3333-4444-555555555555}]\r\n@=Other\r\n");
             },
             5, "Permission denied", kUnprivileged, {"registry"}, nullptr},
+        Case {"RegsvrReadOnlyProfile", Tool::Regsvr, {"/u", "/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) {
+                registerCamera(s, "Mine");
+                chmod(fs::path(s.registry).parent_path().c_str(), 0555);
+            },
+            5, "Permission denied", kUnprivileged, {"registry", "name"},
+            [](Scene& s, const std::string&) {
+                chmod(fs::path(s.registry).parent_path().c_str(), 0755);
+                EXPECT_EQ(cameraNames(), std::vector<std::string> {"Mine"});
+            }},
         Case {"PylonerUnreadableNameFile", Tool::Pyloner, {"New Cam"},
             [](Scene& s) { makeUnreadable(s.nameFile, "[filtername]\r\nname=Mine\r\n"); }, 4, "Permission denied",
             kUnprivileged, {"name"}, nullptr},
