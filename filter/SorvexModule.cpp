@@ -1,13 +1,13 @@
 // The filter module's entry points: class objects, registration under the
 // camera's name, and the set-up and tear-down of the module's shared state.
 
-#include "COvFilter.h"
-#include "CameraName.h"
-#include "ClassRegistry.h"
-#include "ComRuntime.h"
-#include "DllRegistration.h"
-#include "FilterModule.h"
-#include "TextCodec.h"
+#include "filter/COvFilter.h"
+#include "filter/CameraName.h"
+#include "filter/FilterModule.h"
+#include "platform/basekit/TextCodec.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/DllRegistration.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "Launcher.h"
+#include "launcher/Launcher.h"
 
-#include "ClassRegistry.h"
-#include "ModulePath.h"
-#include "NamedMutex.h"
-#include "Process.h"
-#include "ProfileFile.h"
-#include "ShowRequest.h"
-#include "TextCodec.h"
-#include "Updater.h"
+#include "launcher/Updater.h"
+#include "platform/basekit/TextCodec.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/NamedMutex.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/ProfileFile.h"
+#include "platform/win32/ShowRequest.h"
 
 #include <cstddef>
 #include <cstdio>
