@@ -1,0 +1,7 @@
+vantiro_test(effectstore_tests
+  SOURCES effects/store/EffectCatalogueFileTest.cpp effects/store/UsedEffectFileTest.cpp
+          effects/store/GraphicsConfigFileTest.cpp effects/store/TextBackgroundFileTest.cpp
+          effects/store/EffectRecordsTest.cpp effects/store/StoreTestSupport.cpp
+  LIBS vantiro_effectstore vantiro_settings vantiro_basekit Qt6::Core Qt6::Gui)
+target_compile_definitions(effectstore_tests PRIVATE
+  EFFECT_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/effects/store/golden")

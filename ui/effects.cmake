@@ -1,0 +1,2 @@
+# The effect records, files, store and adapter, and the effect widgets.
+add_subdirectory(effects)
