@@ -5,3 +5,8 @@ vantiro_test(effectstore_tests
   LIBS vantiro_effectstore vantiro_settings vantiro_basekit Qt6::Core Qt6::Gui)
 target_compile_definitions(effectstore_tests PRIVATE
   EFFECT_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/effects/store/golden")
+
+vantiro_test(effect_adapter_tests
+  SOURCES effects/store/EffectAdapterTest.cpp effects/store/RecordingPipeline.cpp
+  LIBS vantiro_effectstore Qt6::Core Qt6::Gui Qt6::Test)
+set_target_properties(effect_adapter_tests PROPERTIES AUTOMOC ON)
