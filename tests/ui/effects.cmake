@@ -10,3 +10,8 @@ vantiro_test(effect_adapter_tests
   SOURCES effects/store/EffectAdapterTest.cpp effects/store/RecordingPipeline.cpp
   LIBS vantiro_effectstore Qt6::Core Qt6::Gui Qt6::Test)
 set_target_properties(effect_adapter_tests PROPERTIES AUTOMOC ON)
+
+vantiro_test(effect_widget_tests
+  SOURCES effects/EffectWidgetsSupport.cpp effects/EffectManagementTest.cpp effects/MoreVideoSettingTest.cpp
+  LIBS vantiro_effectwidgets Qt6::Widgets Qt6::Test
+  LABELS gui)
