@@ -15,3 +15,9 @@ vantiro_test(effect_widget_tests
   SOURCES effects/EffectWidgetsSupport.cpp effects/EffectManagementTest.cpp effects/MoreVideoSettingTest.cpp
   LIBS vantiro_effectwidgets Qt6::Widgets Qt6::Test
   LABELS gui)
+
+# The adapter on the engine's pipeline, a camera client in another process.
+vantiro_test(effect_adapter_e2e_tests SOURCES effects/EffectAdapterEndToEndTest.cpp
+  LIBS vantiro_effectwidgets Halvane Qt6::Gui)
+target_compile_definitions(effect_adapter_e2e_tests PRIVATE VANTIRO_VERSION_DIR="${VANTIRO_VERSION_DIR}")
+add_dependencies(effect_adapter_e2e_tests Sorvex regsvr vcam-probe)
