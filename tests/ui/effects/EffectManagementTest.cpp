@@ -114,5 +114,8 @@ TEST(EffectManagement, ChipsAsAPageShowsThem)
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     saveScreenshot(&area, "effect-chips");
-    SUCCEED();
+    for (auto* label : area.findChildren<QLabel*>(QStringLiteral("lbEffect"))) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+        EXPECT_TRUE(area.rect().contains(label->mapTo(&area, label->rect().bottomRight())));
+    }
 }

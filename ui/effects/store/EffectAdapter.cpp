@@ -450,6 +450,10 @@ void EffectAdapter::removeSticker(const QString& path)
 {
     if (m_stickers.contains(path)) {
         const Sticker sticker = m_stickers.take(path);
+        // Identifiers are handed out again; a later change must not reach
+        // whatever overlay gets this one next.
+        if (m_overlays[StickerSlot].id == sticker.id)
+            m_overlays[StickerSlot].id = -1;
         emit eDelPendantNotifyUi(path);
         if (EffectPipeline* p = pipeline())
             p->deleteOverImage(sticker.id);

@@ -315,6 +315,7 @@ TEST_F(Adapter, RemovingAPendingStickerNeverTouchesAnotherOverlay)
     answered(1);
     adapter->movePendant(PendantMoveInfo{"/p/3.png", 0, 0, 5, 5});
     adapter->onDelWeirdVisual(effect(7, "/p/3.png"));
+    adapter->onModifyEffectSlot(effect(7, "/p/3.png")); // the last sticker is gone: nothing to change
     EXPECT_EQ(pipeline.takeCalls(), (Calls{"modifyImageInfo 1 /p/3.png", "deleteOverImage 1"}));
 }
 
