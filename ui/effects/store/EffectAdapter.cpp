@@ -305,6 +305,12 @@ void EffectAdapter::addFilter(const EffectMan& e)
     }
     EffectImageInfo info;
     info.path = e.path;
+    info.hue = e.HueValue;
+    info.saturation = e.SaturationValue;
+    info.cyan = e.CyanValue;
+    info.magenta = e.MagentaValue;
+    info.yellow = e.YellowValue;
+    info.contrast = e.ContrastValue;
     info.filter = true;
     request(FilterSlot, info, QImage());
 }
