@@ -1,7 +1,7 @@
-#include "EffectAdapterWiring.h"
+#include "ui/effects/EffectAdapterWiring.h"
 
-#include "VideoDataProcessPipeline.h"
-#include "qt_post.h"
+#include "ui/effects/VideoDataProcessPipeline.h"
+#include "app/qtpost/qt_post.h"
 
 #include <QTableWidgetItem>
 

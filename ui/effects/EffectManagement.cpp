@@ -1,7 +1,7 @@
-#include "EffectManagement.h"
+#include "ui/effects/EffectManagement.h"
 
-#include "OVButton.h"
-#include "OVCheckBox.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "MoreVideoSetting.h"
+#include "ui/effects/MoreVideoSetting.h"
 
-#include "SettingConfig.h"
+#include "app/settings/SettingConfig.h"
 
-#include "OVButton.h"
-#include "OVSlider.h"
-#include "TitleBar.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVSlider.h"
+#include "widgets/TitleBar.h"
 
 #include <QCoreApplication>
 #include <QLabel>

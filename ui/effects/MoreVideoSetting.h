@@ -2,7 +2,7 @@
 
 #include "ui/effects/store/video_setting_effect.h"
 
-#include "BasalWidget.h"
+#include "widgets/BasalWidget.h"
 
 class OVButton;
 class OVSlider;

@@ -1,7 +1,7 @@
-#include "VideoDataProcessPipeline.h"
+#include "ui/effects/VideoDataProcessPipeline.h"
 
-#include "Logger.h"
-#include "VideoDataProcess.h"
+#include "platform/tracewell/Logger.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 namespace {
 constexpr const char* kLogSource = "ui\\effectadapter";

@@ -3,9 +3,9 @@
 #include "ui/effects/VideoDataProcessPipeline.h"
 #include "ui/effects/store/EffectAdapter.h"
 
-#include "ChildProcess.h"
-#include "TempXdgEnv.h"
-#include "VideoDataProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/effects/EffectManagement.h"
 
-#include "EffectWidgetsSupport.h"
+#include "tests/ui/effects/EffectWidgetsSupport.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "EffectWidgetsSupport.h"
+#include "tests/ui/effects/EffectWidgetsSupport.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,10 +1,10 @@
 #include "ui/effects/MoreVideoSetting.h"
 
-#include "EffectWidgetsSupport.h"
-#include "TempXdgEnv.h"
+#include "tests/ui/effects/EffectWidgetsSupport.h"
+#include "tests/support/TempXdgEnv.h"
 
-#include "OVButton.h"
-#include "TitleBar.h"
+#include "widgets/OVButton.h"
+#include "widgets/TitleBar.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "CameraConfigData.h"
+#include "ui/effects/store/CameraConfigData.h"
 
 const std::array<const char*, CameraConfigData::kPropertyCount>& CameraConfigData::propertyNames()
 {

@@ -1,8 +1,8 @@
-#include "EffectAdapter.h"
+#include "ui/effects/store/EffectAdapter.h"
 
-#include "EffectPipeline.h"
-#include "EffectType.h"
-#include "WeirdPictureBlend.h"
+#include "ui/effects/store/EffectPipeline.h"
+#include "ui/effects/store/EffectType.h"
+#include "ui/effects/store/WeirdPictureBlend.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EffectImageInfo.h"
-#include "EffectMan.h"
-#include "EffectTextInfo.h"
-#include "PendantMoveInfo.h"
-#include "video_setting_effect.h"
+#include "ui/effects/store/EffectImageInfo.h"
+#include "ui/effects/store/EffectMan.h"
+#include "ui/effects/store/EffectTextInfo.h"
+#include "ui/effects/store/PendantMoveInfo.h"
+#include "ui/effects/store/video_setting_effect.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectCatalogueEntry.h"
+#include "ui/effects/store/EffectCatalogueEntry.h"
 
 #include <list>
 #include <map>

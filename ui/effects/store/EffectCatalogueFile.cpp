@@ -1,8 +1,8 @@
-#include "EffectCatalogueFile.h"
+#include "ui/effects/store/EffectCatalogueFile.h"
 
-#include "EffectFilePaths.h"
-#include "EffectType.h"
-#include "EffectXml.h"
+#include "ui/effects/store/EffectFilePaths.h"
+#include "ui/effects/store/EffectType.h"
+#include "ui/effects/store/EffectXml.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

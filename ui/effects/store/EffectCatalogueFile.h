@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectCatalogue.h"
+#include "ui/effects/store/EffectCatalogue.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "EffectFilePaths.h"
+#include "ui/effects/store/EffectFilePaths.h"
 
-#include "AppPaths.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <string>
 

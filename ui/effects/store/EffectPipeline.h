@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EffectImageInfo.h"
-#include "EffectTextInfo.h"
+#include "ui/effects/store/EffectImageInfo.h"
+#include "ui/effects/store/EffectTextInfo.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "EffectXml.h"
+#include "ui/effects/store/EffectXml.h"
 
-#include "Logger.h"
+#include "platform/tracewell/Logger.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
-#include "GraphicsConfigFile.h"
+#include "ui/effects/store/GraphicsConfigFile.h"
 
-#include "EffectType.h"
-#include "EffectXml.h"
-#include "UsedEffectFile.h"
+#include "ui/effects/store/EffectType.h"
+#include "ui/effects/store/EffectXml.h"
+#include "ui/effects/store/UsedEffectFile.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

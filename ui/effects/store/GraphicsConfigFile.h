@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsedEffectSettings.h"
+#include "ui/effects/store/UsedEffectSettings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "TextEffectFile.h"
+#include "ui/effects/store/TextEffectFile.h"
 
-#include "EffectXml.h"
+#include "ui/effects/store/EffectXml.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

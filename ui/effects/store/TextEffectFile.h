@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextEffectSettings.h"
+#include "ui/effects/store/TextEffectSettings.h"
 
 #include <QByteArray>
 #include <QString>

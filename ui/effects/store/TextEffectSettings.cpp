@@ -1,4 +1,4 @@
-#include "TextEffectSettings.h"
+#include "ui/effects/store/TextEffectSettings.h"
 
 #include <QCoreApplication>
 

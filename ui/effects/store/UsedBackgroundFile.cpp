@@ -1,6 +1,6 @@
-#include "UsedBackgroundFile.h"
+#include "ui/effects/store/UsedBackgroundFile.h"
 
-#include "EffectXml.h"
+#include "ui/effects/store/EffectXml.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

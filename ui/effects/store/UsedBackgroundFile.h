@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatEffectSettings.h"
+#include "ui/effects/store/MatEffectSettings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "UsedEffectFile.h"
+#include "ui/effects/store/UsedEffectFile.h"
 
-#include "EffectType.h"
-#include "EffectXml.h"
-#include "TextEffectFile.h"
+#include "ui/effects/store/EffectType.h"
+#include "ui/effects/store/EffectXml.h"
+#include "ui/effects/store/TextEffectFile.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CameraConfigData.h"
-#include "DistanceAdjustSettings.h"
-#include "FaceAdjustSettings.h"
-#include "MatEffectSettings.h"
-#include "SmartBeautySettings.h"
-#include "TextEffectSettings.h"
-#include "UsedFilterEntry.h"
-#include "video_setting_effect.h"
+#include "ui/effects/store/CameraConfigData.h"
+#include "ui/effects/store/DistanceAdjustSettings.h"
+#include "ui/effects/store/FaceAdjustSettings.h"
+#include "ui/effects/store/MatEffectSettings.h"
+#include "ui/effects/store/SmartBeautySettings.h"
+#include "ui/effects/store/TextEffectSettings.h"
+#include "ui/effects/store/UsedFilterEntry.h"
+#include "ui/effects/store/video_setting_effect.h"
 
 #include <list>
 

@@ -1,4 +1,4 @@
-#include "WeirdPictureBlend.h"
+#include "ui/effects/store/WeirdPictureBlend.h"
 
 #include <QVector>
 

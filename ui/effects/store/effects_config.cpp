@@ -1,12 +1,12 @@
-#include "effects_config.h"
+#include "ui/effects/store/effects_config.h"
 
-#include "EffectCatalogueFile.h"
-#include "EffectFilePaths.h"
-#include "EffectXml.h"
-#include "GraphicsConfigFile.h"
-#include "TextEffectFile.h"
-#include "UsedBackgroundFile.h"
-#include "UsedEffectFile.h"
+#include "ui/effects/store/EffectCatalogueFile.h"
+#include "ui/effects/store/EffectFilePaths.h"
+#include "ui/effects/store/EffectXml.h"
+#include "ui/effects/store/GraphicsConfigFile.h"
+#include "ui/effects/store/TextEffectFile.h"
+#include "ui/effects/store/UsedBackgroundFile.h"
+#include "ui/effects/store/UsedEffectFile.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EffectCatalogue.h"
-#include "MatEffectSettings.h"
-#include "TextEffectSettings.h"
-#include "UsedEffectSettings.h"
+#include "ui/effects/store/EffectCatalogue.h"
+#include "ui/effects/store/MatEffectSettings.h"
+#include "ui/effects/store/TextEffectSettings.h"
+#include "ui/effects/store/UsedEffectSettings.h"
 
 #include <boost/enable_shared_from_this.hpp>
 

@@ -1,8 +1,8 @@
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/WeirdPictureBlend.h"
 
-#include "RecordingPipeline.h"
-#include "TempXdgEnv.h"
+#include "tests/ui/effects/store/RecordingPipeline.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

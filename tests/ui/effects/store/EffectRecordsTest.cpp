@@ -3,8 +3,8 @@
 #include "ui/effects/store/PendantMoveInfo.h"
 #include "ui/effects/store/UsedEffectSettings.h"
 
-#include "SettingConfig.h"
-#include "StoreTestSupport.h"
+#include "app/settings/SettingConfig.h"
+#include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

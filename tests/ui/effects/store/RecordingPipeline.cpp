@@ -1,4 +1,4 @@
-#include "RecordingPipeline.h"
+#include "tests/ui/effects/store/RecordingPipeline.h"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "StoreTestSupport.h"
+#include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QByteArray>
 #include <QString>

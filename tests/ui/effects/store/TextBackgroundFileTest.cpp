@@ -2,7 +2,7 @@
 #include "ui/effects/store/UsedBackgroundFile.h"
 #include "ui/effects/store/effects_config.h"
 
-#include "StoreTestSupport.h"
+#include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <QXmlStreamReader>
 

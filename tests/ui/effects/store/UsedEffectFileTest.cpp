@@ -1,7 +1,7 @@
 #include "ui/effects/store/UsedEffectFile.h"
 #include "ui/effects/store/effects_config.h"
 
-#include "StoreTestSupport.h"
+#include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

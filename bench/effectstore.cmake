@@ -1,1 +1,0 @@
-vantiro_bench(effectstore_bench SOURCES effectstore/CatalogueBench.cpp LIBS vantiro_effectstore Qt6::Core)
