@@ -53,11 +53,13 @@ std::unique_ptr<CameraNode> CameraNode::start()
 {
     std::unique_ptr<CameraNode> node(new CameraNode);
     node->description_ = ov::common::tools::utf16_to_utf8(CameraName::read(true));
-    node->section_ = SharedSection::attach();
+    std::string mapError;
+    node->section_ = SharedSection::attach(&mapError);
     if (node->section_)
         node->area_ = std::make_unique<SharedAreaAccess>(*node->section_->area(), node->frameLock_, node->flagLock_);
     else
-        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, "camera node: cannot map the shared frame area, splash only");
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+            "camera node: cannot map the shared frame area, splash only: " << mapError);
     node->delivery_ = std::make_unique<FrameDelivery>(node->area_.get());
 
     PipeWireVideoSource::Options options;

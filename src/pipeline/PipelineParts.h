@@ -34,7 +34,7 @@ struct PipelineParts {
     std::function<std::unique_ptr<CameraNode>()> cameraNode;
 
     // The parts of a real engine: the registered filter, the system clock,
-    // the effect pass and the PipeWire camera node.
+    // the effect pass, face shaping and the PipeWire camera node.
     static PipelineParts standard();
     // The performance counter in 100-ns ticks; capture times use the same.
     static std::int64_t systemClock();
