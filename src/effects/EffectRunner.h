@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-enum class EffectRunnerKind { Compute, Fragment, Cpu };
+enum class EffectRunnerKind { Compute, Fragment, Cpu, FastCpu };
 
 enum class EffectStep { Stretch, Colour, Bilateral, Sharpen };
 
@@ -59,6 +59,8 @@ inline const char* effectRunnerName(EffectRunnerKind kind)
         return "fragment";
     case EffectRunnerKind::Cpu:
         return "processor";
+    case EffectRunnerKind::FastCpu:
+        return "fast processor";
     }
     return "";
 }

@@ -1,0 +1,503 @@
+// The fast processor runner's row kernels. This file is compiled once per
+// instruction set by Highway (it includes itself through foreach_target.h);
+// the loops are written over planes with x innermost and without clamps, so
+// the compiler vectorises them for each set. Every step does the integer and
+// float operations of the effect maths in the same order as the reference,
+// which is what keeps the output byte-identical: the file is built without
+// fused multiply-adds.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "FastEffectKernels.cpp"
+#ifndef HWY_DISABLED_TARGETS
+// Fewer copies to build; machines with SSSE3 but no SSE4 take the baseline.
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL | HWY_EMU128)
+#endif
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "FastEffectKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace fast_effects {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Pixels per inner run: the scratch rows live on the stack.
+constexpr int kChunk = 256;
+
+inline float clamp01(float x)
+{
+    return std::clamp(x, 0.0f, 1.0f);
+}
+
+// Repeats the first and last pixel of a plane row into its side borders.
+inline void edgeRow(uint8_t* row, int width)
+{
+    for (int i = 1; i <= FastPlanes::kBorder; ++i) {
+        row[-i] = row[0];
+        row[width - 1 + i] = row[width - 1];
+    }
+}
+
+void Split(const uint8_t* packed, ptrdiff_t stride, int width, const FastPlanes& out, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* src = packed + y * stride;
+        uint8_t* HWY_RESTRICT r = out.row(0, y);
+        uint8_t* HWY_RESTRICT g = out.row(1, y);
+        uint8_t* HWY_RESTRICT b = out.row(2, y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, src + 4 * x, 4);
+            r[x] = static_cast<uint8_t>(p >> 16);
+            g[x] = static_cast<uint8_t>(p >> 8);
+            b[x] = static_cast<uint8_t>(p);
+        }
+        edgeRow(r, width);
+        edgeRow(g, width);
+        edgeRow(b, width);
+    }
+}
+
+void Join(const FastPlanes& in, int width, uint8_t* packed, ptrdiff_t stride, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* dst = packed + y * stride;
+        const uint8_t* HWY_RESTRICT r = in.row(0, y);
+        const uint8_t* HWY_RESTRICT g = in.row(1, y);
+        const uint8_t* HWY_RESTRICT b = in.row(2, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = static_cast<uint32_t>(b[x]) | static_cast<uint32_t>(g[x]) << 8
+                | static_cast<uint32_t>(r[x]) << 16 | 0xFF000000u;
+            std::memcpy(dst + 4 * x, &p, 4);
+        }
+    }
+}
+
+void Opaque(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = packed + y * stride;
+        for (int x = 0; x < width; ++x) {
+            row[4 * x + 3] = 0xFF;
+        }
+    }
+}
+
+void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* HWY_RESTRICT src = in.row(c, y);
+            uint8_t* HWY_RESTRICT dst = out.row(c, y);
+            for (int x = 0; x < width; ++x) {
+                const int at = columns[x];
+                const int x0 = at >> 16;
+                const int f = at & 0xFFFF;
+                dst[x] = static_cast<uint8_t>((src[x0] * (65536 - f) + src[x0 + 1] * f) >> 16);
+            }
+            edgeRow(dst, width);
+        }
+    }
+}
+
+// The smoothing's range weight, in the same integer steps as the shared
+// table code.
+inline int32_t rangeWeight(int32_t d2)
+{
+    const int32_t t = std::min(d2, 14436) * 18612;
+    const int32_t whole = t >> 24;
+    const int32_t x = (t >> 9) & 0x7FFF;
+    int32_t p = 224;
+    p = -1744 + ((p * x + 16384) >> 15);
+    p = 7846 + ((p * x + 16384) >> 15);
+    p = -22710 + ((p * x + 16384) >> 15);
+    p = 32768 + ((p * x + 16384) >> 15);
+    return p >> whole;
+}
+
+// Exact integer quotient of non-negative sums (below 2^28) by weights
+// (1..2^20): a float estimate, then one correction each way.
+inline int32_t divide(int32_t sum, int32_t weights, float inverse)
+{
+    int32_t q = static_cast<int32_t>(static_cast<float>(sum) * inverse);
+    q -= (q * weights > sum) ? 1 : 0;
+    q += ((q + 1) * weights <= sum) ? 1 : 0;
+    return q;
+}
+
+void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* spatial, int y0, int y1)
+{
+    alignas(64) int32_t sumR[kChunk];
+    alignas(64) int32_t sumG[kChunk];
+    alignas(64) int32_t sumB[kChunk];
+    alignas(64) int32_t weights[kChunk];
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* cr = in.row(0, y);
+        const uint8_t* cg = in.row(1, y);
+        const uint8_t* cb = in.row(2, y);
+        for (int x0 = 0; x0 < width; x0 += kChunk) {
+            const int n = std::min(kChunk, width - x0);
+            for (int x = 0; x < n; ++x) {
+                sumR[x] = 0;
+                sumG[x] = 0;
+                sumB[x] = 0;
+                weights[x] = 0;
+            }
+            for (int j = -2; j <= 2; ++j) {
+                const uint8_t* qr = in.row(0, y + j) + x0;
+                const uint8_t* qg = in.row(1, y + j) + x0;
+                const uint8_t* qb = in.row(2, y + j) + x0;
+                for (int i = -2; i <= 2; ++i) {
+                    const int32_t s = spatial[std::abs(j) * 3 + std::abs(i)];
+                    const uint8_t* HWY_RESTRICT pr = qr + i;
+                    const uint8_t* HWY_RESTRICT pg = qg + i;
+                    const uint8_t* HWY_RESTRICT pb = qb + i;
+                    const uint8_t* HWY_RESTRICT ar = cr + x0;
+                    const uint8_t* HWY_RESTRICT ag = cg + x0;
+                    const uint8_t* HWY_RESTRICT ab = cb + x0;
+                    for (int x = 0; x < n; ++x) {
+                        const int32_t r = pr[x];
+                        const int32_t g = pg[x];
+                        const int32_t b = pb[x];
+                        const int32_t dr = r - ar[x];
+                        const int32_t dg = g - ag[x];
+                        const int32_t db = b - ab[x];
+                        const int32_t w = (rangeWeight(dr * dr + dg * dg + db * db) * s) >> 15;
+                        sumR[x] += w * r;
+                        sumG[x] += w * g;
+                        sumB[x] += w * b;
+                        weights[x] += w;
+                    }
+                }
+            }
+            uint8_t* HWY_RESTRICT outR = out.row(0, y) + x0;
+            uint8_t* HWY_RESTRICT outG = out.row(1, y) + x0;
+            uint8_t* HWY_RESTRICT outB = out.row(2, y) + x0;
+            for (int x = 0; x < n; ++x) {
+                const float inverse = 1.0f / static_cast<float>(weights[x]);
+                outR[x] = static_cast<uint8_t>(divide(sumR[x], weights[x], inverse));
+                outG[x] = static_cast<uint8_t>(divide(sumG[x], weights[x], inverse));
+                outB[x] = static_cast<uint8_t>(divide(sumB[x], weights[x], inverse));
+            }
+        }
+        edgeRow(out.row(0, y), width);
+        edgeRow(out.row(1, y), width);
+        edgeRow(out.row(2, y), width);
+    }
+}
+
+void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
+    int y0, int y1)
+{
+    alignas(64) int32_t acc[kChunk];
+    for (int y = y0; y < y1; ++y) {
+        const bool inner = y >= 3 && y < height - 3 && width > 6;
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* HWY_RESTRICT src = in.row(c, y);
+            uint8_t* HWY_RESTRICT dst = out.row(c, y);
+            if (!inner) {
+                std::memcpy(dst, src, static_cast<size_t>(width));
+                edgeRow(dst, width);
+                continue;
+            }
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[width - 3] = src[width - 3];
+            dst[width - 2] = src[width - 2];
+            dst[width - 1] = src[width - 1];
+            for (int x0 = 3; x0 < width - 3; x0 += kChunk) {
+                const int n = std::min(kChunk, width - 3 - x0);
+                for (int x = 0; x < n; ++x) {
+                    acc[x] = 0;
+                }
+                for (int t = 0; t < tapCount; ++t) {
+                    const uint8_t* HWY_RESTRICT q = in.row(c, y + taps[t].dy) + x0 + taps[t].dx;
+                    const int32_t w = taps[t].weight;
+                    for (int x = 0; x < n; ++x) {
+                        acc[x] += w * q[x];
+                    }
+                }
+                const uint8_t* HWY_RESTRICT centre = src + x0;
+                for (int x = 0; x < n; ++x) {
+                    dst[x0 + x]
+                        = static_cast<uint8_t>(std::clamp(2 * centre[x] - ((acc[x] + 0x7FFFFF) >> 23), 0, 255));
+                }
+            }
+            edgeRow(dst, width);
+        }
+    }
+}
+
+inline float keyDistanceOf(float r, float g, float b, const std::array<float, 2>& key)
+{
+    const float cb = -0.100644f * r - 0.338572f * g + 0.439216f * b + 0.501961f;
+    const float cr = 0.439216f * r - 0.398942f * g - 0.040274f * b + 0.501961f;
+    const float dcb = cb - key[0];
+    const float dcr = cr - key[1];
+    return std::sqrt(dcb * dcb + dcr * dcr);
+}
+
+void KeyDistance(const FastPlanes& in, float* distance, ptrdiff_t distanceStride, int width,
+    const std::array<float, 2>& chromaKey, int y0, int y1)
+{
+    const std::array<float, 2> key = chromaKey;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* HWY_RESTRICT r = in.row(0, y);
+        const uint8_t* HWY_RESTRICT g = in.row(1, y);
+        const uint8_t* HWY_RESTRICT b = in.row(2, y);
+        float* HWY_RESTRICT d = distance + y * distanceStride;
+        for (int x = 0; x < width; ++x) {
+            d[x] = keyDistanceOf(static_cast<float>(r[x]) / 255.0f, static_cast<float>(g[x]) / 255.0f,
+                static_cast<float>(b[x]) / 255.0f, key);
+        }
+        d[-1] = d[0];
+        d[width] = d[width - 1];
+    }
+}
+
+// atan(a) for 0 <= a <= 1 within 0.3 degrees: enough for an estimate that
+// the exact integer tests correct by at most one degree either way.
+inline float atanEstimate(float a)
+{
+    return a * (0.78539816f + 0.273f * (1.0f - a));
+}
+
+// The whole degrees of hue of (u100, v100) with u100 != 0, as the binary
+// search over the boundary directions finds them: an estimate from the
+// angle, then the boundary tests of the degree and the next.
+inline int32_t hueOf(int32_t u, int32_t v, const int* directions)
+{
+    const int32_t au = u < 0 ? -u : u;
+    const int32_t av = v < 0 ? -v : v;
+    const float small = static_cast<float>(std::min(au, av));
+    const float large = static_cast<float>(std::max(au, av));
+    float angle = atanEstimate(small / large);
+    angle = au > av ? 1.5707963f - angle : angle;
+    angle = v < 0 ? 3.1415927f - angle : angle;
+    int32_t k = static_cast<int32_t>(angle * 57.29578f);
+    k = std::min(std::max(k, 0), 179);
+    const int32_t* here = directions + 2 * k;
+    const bool atK = here[0] * au - here[1] * v >= 0;
+    const bool atNext = here[2] * au - here[3] * v >= 0;
+    k = atNext ? k + 1 : (atK ? k : k - 1);
+    return u >= 0 ? k : 360 - k;
+}
+
+inline float filterChannel(float x, float f)
+{
+    const float low = x + 0.3f * (2.0f * x - 1.0f) * (x - x * x);
+    const float high = x + 0.3f * (2.0f * x - 1.0f) * (std::sqrt(x) - x);
+    x = x <= 0.5f ? low : high;
+    const float low2 = x + 0.3f * (2.0f * x * f - x);
+    const float high2 = x + 0.3f * (1.0f - 2.0f * (1.0f - f) * (1.0f - x) - x);
+    return x <= 0.5f ? low2 : high2;
+}
+
+inline float power15(float x)
+{
+    return x * std::sqrt(x);
+}
+
+inline uint8_t levelOf(float x)
+{
+    // A NaN gives the processor's integer indefinite, whose low byte is 0,
+    // as in the packed reference output.
+    const int32_t level = static_cast<int32_t>(std::floor(clamp01(clamp01(x)) * 255.0f + 0.001f));
+    return static_cast<uint8_t>(static_cast<uint32_t>(level));
+}
+
+void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& job, int y0, int y1)
+{
+    alignas(64) float cr[kChunk];
+    alignas(64) float cg[kChunk];
+    alignas(64) float cb[kChunk];
+    const float* level = job.level;
+    const int width = job.width;
+    for (int y = y0; y < y1; ++y) {
+        for (int x0 = 0; x0 < width; x0 += kChunk) {
+            const int n = std::min(kChunk, width - x0);
+            const uint8_t* HWY_RESTRICT sr = in.row(0, y) + x0;
+            const uint8_t* HWY_RESTRICT sg = in.row(1, y) + x0;
+            const uint8_t* HWY_RESTRICT sb = in.row(2, y) + x0;
+            if (job.hls) {
+                for (int x = 0; x < n; ++x) {
+                    const int32_t r = job.rounded[sr[x]];
+                    const int32_t g = job.rounded[sg[x]];
+                    const int32_t b = job.rounded[sb[x]];
+                    const int32_t y100 = 30 * r + 59 * g + 11 * b;
+                    const int32_t u100 = 70 * r - 59 * g - 11 * b;
+                    const int32_t v100 = -30 * r - 59 * g + 89 * b;
+                    const int32_t s = static_cast<int32_t>(
+                                          std::sqrt(static_cast<double>(u100 * u100 + v100 * v100)))
+                        / 100;
+                    const int32_t h = s > 0 ? (u100 == 0 ? (v100 > 0 ? 0 : 180) : hueOf(u100, v100, job.directions))
+                                            : 0;
+                    const float Y = job.lightness[y100];
+                    const int32_t s2 = job.saturated[s];
+                    const float U = static_cast<float>(s2) * job.sine[h];
+                    const float V = static_cast<float>(s2) * job.cosine[h];
+                    const float red = Y + U;
+                    const float green = Y - (0.3f / 0.59f) * U - (0.11f / 0.59f) * V;
+                    const float blue = Y + V;
+                    cr[x] = std::clamp(red, 0.0f, 255.0f) / 255.0f;
+                    cg[x] = std::clamp(green, 0.0f, 255.0f) / 255.0f;
+                    cb[x] = std::clamp(blue, 0.0f, 255.0f) / 255.0f;
+                }
+            } else {
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = level[sr[x]];
+                    cg[x] = level[sg[x]];
+                    cb[x] = level[sb[x]];
+                }
+            }
+            if (job.contrast) {
+                const float k = job.contrastFactor;
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = 0.5f + (cr[x] - 0.5f) * k;
+                    cg[x] = 0.5f + (cg[x] - 0.5f) * k;
+                    cb[x] = 0.5f + (cb[x] - 0.5f) * k;
+                }
+            }
+            if (job.balance) {
+                const float dr = job.shift[0];
+                const float dg = job.shift[1];
+                const float db = job.shift[2];
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = clamp01(cr[x] + dr);
+                    cg[x] = clamp01(cg[x] + dg);
+                    cb[x] = clamp01(cb[x] + db);
+                }
+            }
+            if (job.filter) {
+                const uint8_t* HWY_RESTRICT fr = job.filterPlanes.row(0, y) + x0;
+                const uint8_t* HWY_RESTRICT fg = job.filterPlanes.row(1, y) + x0;
+                const uint8_t* HWY_RESTRICT fb = job.filterPlanes.row(2, y) + x0;
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = filterChannel(cr[x], level[fr[x]]);
+                    cg[x] = filterChannel(cg[x], level[fg[x]]);
+                    cb[x] = filterChannel(cb[x], level[fb[x]]);
+                }
+            }
+            if (job.key) {
+                const float* up = job.distance + (y - 1) * job.distanceStride + x0;
+                const float* mid = job.distance + y * job.distanceStride + x0;
+                const float* down = job.distance + (y + 1) * job.distanceStride + x0;
+                const uint8_t* HWY_RESTRICT br = job.backPlanes.row(0, y) + x0;
+                const uint8_t* HWY_RESTRICT bg = job.backPlanes.row(1, y) + x0;
+                const uint8_t* HWY_RESTRICT bb = job.backPlanes.row(2, y) + x0;
+                const float similarity = job.similarity;
+                const float broderSmooth = job.broderSmooth;
+                const float reduceFlow = job.reduceFlow;
+                const float blend = job.blend;
+                for (int x = 0; x < n; ++x) {
+                    float d = keyDistanceOf(cr[x], cg[x], cb[x], job.chromaKey);
+                    d += up[x - 1];
+                    d += up[x];
+                    d += up[x + 1];
+                    d += mid[x - 1];
+                    d += mid[x + 1];
+                    d += down[x - 1];
+                    d += down[x];
+                    d += down[x + 1];
+                    d /= 9.0f;
+                    const float base = d - similarity;
+                    const float full = power15(clamp01(base / broderSmooth));
+                    const float spill = power15(clamp01(base / reduceFlow));
+                    const float grey = 0.2126f * cr[x] + 0.7152f * cg[x] + 0.0722f * cb[x];
+                    const float gr = clamp01(grey);
+                    const float r = gr * (1.0f - spill) + cr[x] * spill;
+                    const float g = gr * (1.0f - spill) + cg[x] * spill;
+                    const float b = gr * (1.0f - spill) + cb[x] * spill;
+                    const float alpha = full * (1.0f - blend);
+                    cr[x] = level[br[x]] * (1.0f - alpha) + r * alpha;
+                    cg[x] = level[bg[x]] * (1.0f - alpha) + g * alpha;
+                    cb[x] = level[bb[x]] * (1.0f - alpha) + b * alpha;
+                }
+            }
+            uint8_t* HWY_RESTRICT outR = out.row(0, y) + x0;
+            uint8_t* HWY_RESTRICT outG = out.row(1, y) + x0;
+            uint8_t* HWY_RESTRICT outB = out.row(2, y) + x0;
+            for (int x = 0; x < n; ++x) {
+                outR[x] = levelOf(cr[x]);
+                outG[x] = levelOf(cg[x]);
+                outB[x] = levelOf(cb[x]);
+            }
+        }
+        edgeRow(out.row(0, y), width);
+        edgeRow(out.row(1, y), width);
+        edgeRow(out.row(2, y), width);
+    }
+}
+
+const FastEffectKernels* Kernels()
+{
+    static const FastEffectKernels kernels {
+        hwy::TargetName(HWY_TARGET), &Split, &Join, &Opaque, &Stretch, &Bilateral, &Sharpen, &KeyDistance, &Colour};
+    return &kernels;
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace fast_effects
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace {
+
+struct KernelEntry {
+    int64_t target;
+    const FastEffectKernels* (*kernels)();
+};
+
+// Best first; the last one runs anywhere.
+constexpr KernelEntry kEntries[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {HWY_AVX3, &fast_effects::N_AVX3::Kernels},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {HWY_AVX2, &fast_effects::N_AVX2::Kernels},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {HWY_SSE4, &fast_effects::N_SSE4::Kernels},
+#endif
+#if HWY_TARGETS & HWY_SCALAR
+    {HWY_SCALAR, &fast_effects::N_SCALAR::Kernels},
+#endif
+};
+
+} // namespace
+
+std::vector<int64_t> FastEffectKernels::targets()
+{
+    std::vector<int64_t> list;
+    const int64_t supported = hwy::SupportedTargets();
+    for (const KernelEntry& entry : kEntries) {
+        if ((entry.target & supported) != 0 || entry.target == HWY_SCALAR) {
+            list.push_back(entry.target);
+        }
+    }
+    return list;
+}
+
+const FastEffectKernels& FastEffectKernels::forTarget(int64_t target)
+{
+    for (const KernelEntry& entry : kEntries) {
+        if (entry.target == target) {
+            return *entry.kernels();
+        }
+    }
+    return best();
+}
+
+const FastEffectKernels& FastEffectKernels::best()
+{
+    static const FastEffectKernels& chosen = forTarget(targets().front());
+    return chosen;
+}
+
+#endif // HWY_ONCE
