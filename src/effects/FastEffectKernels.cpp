@@ -28,6 +28,23 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Pixels per inner run: the scratch rows live on the stack.
 constexpr int kChunk = 256;
 
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using D8 = hn::Rebind<uint8_t, DI>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+
+HWY_INLINE VI loadLevels(const uint8_t* p)
+{
+    return hn::BitCast(DI(), hn::PromoteTo(DU(), hn::LoadU(D8(), p)));
+}
+
+HWY_INLINE void storeLevels(VI v, uint8_t* p)
+{
+    hn::StoreU(hn::DemoteTo(D8(), v), D8(), p);
+}
+
 inline float clamp01(float x)
 {
     return std::clamp(x, 0.0f, 1.0f);
@@ -104,21 +121,6 @@ void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32
     }
 }
 
-// The smoothing's range weight, in the same integer steps as the shared
-// table code.
-inline int32_t rangeWeight(int32_t d2)
-{
-    const int32_t t = std::min(d2, 14436) * 18612;
-    const int32_t whole = t >> 24;
-    const int32_t x = (t >> 9) & 0x7FFF;
-    int32_t p = 224;
-    p = -1744 + ((p * x + 16384) >> 15);
-    p = 7846 + ((p * x + 16384) >> 15);
-    p = -22710 + ((p * x + 16384) >> 15);
-    p = 32768 + ((p * x + 16384) >> 15);
-    return p >> whole;
-}
-
 // Exact integer quotient of non-negative sums (below 2^28) by weights
 // (1..2^20): a float estimate, then one correction each way.
 inline int32_t divide(int32_t sum, int32_t weights, float inverse)
@@ -129,7 +131,7 @@ inline int32_t divide(int32_t sum, int32_t weights, float inverse)
     return q;
 }
 
-void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* spatial, int y0, int y1)
+void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
     alignas(64) int32_t sumR[kChunk];
     alignas(64) int32_t sumG[kChunk];
@@ -152,21 +154,41 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
                 const uint8_t* qg = in.row(1, y + j) + x0;
                 const uint8_t* qb = in.row(2, y + j) + x0;
                 for (int i = -2; i <= 2; ++i) {
-                    const int32_t s = spatial[std::abs(j) * 3 + std::abs(i)];
+                    const int32_t* table
+                        = weightTables + (std::abs(j) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
                     const uint8_t* HWY_RESTRICT pr = qr + i;
                     const uint8_t* HWY_RESTRICT pg = qg + i;
                     const uint8_t* HWY_RESTRICT pb = qb + i;
                     const uint8_t* HWY_RESTRICT ar = cr + x0;
                     const uint8_t* HWY_RESTRICT ag = cg + x0;
                     const uint8_t* HWY_RESTRICT ab = cb + x0;
-                    for (int x = 0; x < n; ++x) {
+                    const DI di;
+                    const size_t lanes = hn::Lanes(di);
+                    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
+                    int x = 0;
+                    for (; x + static_cast<int>(lanes) <= n; x += static_cast<int>(lanes)) {
+                        const VI r = loadLevels(pr + x);
+                        const VI g = loadLevels(pg + x);
+                        const VI b = loadLevels(pb + x);
+                        const VI dr = hn::Sub(r, loadLevels(ar + x));
+                        const VI dg = hn::Sub(g, loadLevels(ag + x));
+                        const VI db = hn::Sub(b, loadLevels(ab + x));
+                        const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
+                        const VI w = hn::GatherIndex(di, table, hn::Min(d2, last));
+                        hn::Store(hn::Add(hn::Load(di, sumR + x), hn::Mul(w, r)), di, sumR + x);
+                        hn::Store(hn::Add(hn::Load(di, sumG + x), hn::Mul(w, g)), di, sumG + x);
+                        hn::Store(hn::Add(hn::Load(di, sumB + x), hn::Mul(w, b)), di, sumB + x);
+                        hn::Store(hn::Add(hn::Load(di, weights + x), w), di, weights + x);
+                    }
+                    for (; x < n; ++x) {
                         const int32_t r = pr[x];
                         const int32_t g = pg[x];
                         const int32_t b = pb[x];
                         const int32_t dr = r - ar[x];
                         const int32_t dg = g - ag[x];
                         const int32_t db = b - ab[x];
-                        const int32_t w = (rangeWeight(dr * dr + dg * dg + db * db) * s) >> 15;
+                        const int32_t w
+                            = table[std::min(dr * dr + dg * dg + db * db, FastEffectKernels::kWeightTableSize - 1)];
                         sumR[x] += w * r;
                         sumG[x] += w * g;
                         sumB[x] += w * b;
@@ -311,6 +333,78 @@ inline uint8_t levelOf(float x)
     return static_cast<uint8_t>(static_cast<uint32_t>(level));
 }
 
+HWY_INLINE VI levelsOf(VF v)
+{
+    const DF df;
+    const DI di;
+    const VF c = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 1.0f));
+    const VI level = hn::ConvertTo(di, hn::Floor(hn::Add(hn::Mul(c, hn::Set(df, 255.0f)), hn::Set(df, 0.001f))));
+    return hn::IfThenZeroElse(hn::RebindMask(di, hn::IsNaN(v)), level);
+}
+
+HWY_INLINE VI notBelowZero(VI v)
+{
+    return hn::IfThenElseZero(hn::Not(hn::Lt(v, hn::Zero(DI()))), hn::Set(DI(), 1));
+}
+
+// The hue, lightness and saturation step over whole vectors; the same
+// operations as the scalar form below.
+HWY_INLINE void hlsVector(const FastColourJob& job, const uint8_t* sr, const uint8_t* sg, const uint8_t* sb,
+    float* cr, float* cg, float* cb)
+{
+    const DF df;
+    const DI di;
+    const VI zero = hn::Zero(di);
+    const VI one = hn::Set(di, 1);
+    const VI r = hn::GatherIndex(di, job.rounded, loadLevels(sr));
+    const VI g = hn::GatherIndex(di, job.rounded, loadLevels(sg));
+    const VI b = hn::GatherIndex(di, job.rounded, loadLevels(sb));
+    const VI y100 = hn::Add(hn::Add(hn::Mul(hn::Set(di, 30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
+    const VI u100 = hn::Sub(hn::Sub(hn::Mul(hn::Set(di, 70), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
+    const VI v100
+        = hn::Add(hn::Sub(hn::Mul(hn::Set(di, -30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 89), b));
+    // Whole square root: the float root is within one of it.
+    const VI nn = hn::Add(hn::Mul(u100, u100), hn::Mul(v100, v100));
+    VI q = hn::ConvertTo(di, hn::Sqrt(hn::ConvertTo(df, nn)));
+    q = hn::IfThenElse(hn::Gt(hn::Mul(q, q), nn), hn::Sub(q, one), q);
+    const VI next = hn::Add(q, one);
+    q = hn::IfThenElse(hn::Gt(hn::Mul(next, next), nn), q, next);
+    const VI s = hn::ShiftRight<19>(hn::Mul(q, hn::Set(di, 5243))); // q / 100 for q < 43699
+
+    const VI au = hn::Abs(u100);
+    const VI av = hn::Abs(v100);
+    const VF a = hn::Div(hn::ConvertTo(df, hn::Min(au, av)), hn::ConvertTo(df, hn::Max(au, av)));
+    VF angle = hn::Mul(a, hn::Add(hn::Set(df, 0.78539816f), hn::Mul(hn::Set(df, 0.273f), hn::Sub(hn::Set(df, 1.0f), a))));
+    angle = hn::IfThenElse(hn::RebindMask(df, hn::Gt(au, av)), hn::Sub(hn::Set(df, 1.5707963f), angle), angle);
+    angle = hn::IfThenElse(hn::RebindMask(df, hn::Lt(v100, zero)), hn::Sub(hn::Set(df, 3.1415927f), angle), angle);
+    VI k = hn::ConvertTo(di, hn::Mul(angle, hn::Set(df, 57.29578f)));
+    k = hn::Min(hn::Max(k, zero), hn::Set(di, 179));
+    const VI at = hn::Add(k, k);
+    const VI x0 = hn::GatherIndex(di, job.directions, at);
+    const VI y0 = hn::GatherIndex(di, job.directions, hn::Add(at, one));
+    const VI x1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 2)));
+    const VI y1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 3)));
+    const VI atK = notBelowZero(hn::Sub(hn::Mul(x0, au), hn::Mul(y0, v100)));
+    const VI atNext = notBelowZero(hn::Sub(hn::Mul(x1, au), hn::Mul(y1, v100)));
+    // k + 1 past the boundary of the next degree, k - 1 short of k's own.
+    k = hn::Add(k, hn::Sub(hn::Add(atNext, atK), one));
+    VI h = hn::IfThenElse(hn::Lt(u100, zero), hn::Sub(hn::Set(di, 360), k), k);
+    h = hn::IfThenElse(hn::Eq(u100, zero), hn::IfThenElse(hn::Gt(v100, zero), zero, hn::Set(di, 180)), h);
+    h = hn::IfThenElseZero(hn::Gt(s, zero), h);
+
+    const VF Y = hn::GatherIndex(df, job.lightness, y100);
+    const VF s2 = hn::ConvertTo(df, hn::GatherIndex(di, job.saturated, s));
+    const VF U = hn::Mul(s2, hn::GatherIndex(df, job.sine, h));
+    const VF V = hn::Mul(s2, hn::GatherIndex(df, job.cosine, h));
+    const VF red = hn::Add(Y, U);
+    const VF green = hn::Sub(hn::Sub(Y, hn::Mul(hn::Set(df, 0.3f / 0.59f), U)), hn::Mul(hn::Set(df, 0.11f / 0.59f), V));
+    const VF blue = hn::Add(Y, V);
+    const VF top = hn::Set(df, 255.0f);
+    hn::Store(hn::Div(hn::Min(hn::Max(red, hn::Zero(df)), top), top), df, cr);
+    hn::Store(hn::Div(hn::Min(hn::Max(green, hn::Zero(df)), top), top), df, cg);
+    hn::Store(hn::Div(hn::Min(hn::Max(blue, hn::Zero(df)), top), top), df, cb);
+}
+
 void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& job, int y0, int y1)
 {
     alignas(64) float cr[kChunk];
@@ -325,7 +419,12 @@ void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& jo
             const uint8_t* HWY_RESTRICT sg = in.row(1, y) + x0;
             const uint8_t* HWY_RESTRICT sb = in.row(2, y) + x0;
             if (job.hls) {
-                for (int x = 0; x < n; ++x) {
+                const int lanes = static_cast<int>(hn::Lanes(DF()));
+                int x = 0;
+                for (; x + lanes <= n; x += lanes) {
+                    hlsVector(job, sr + x, sg + x, sb + x, cr + x, cg + x, cb + x);
+                }
+                for (; x < n; ++x) {
                     const int32_t r = job.rounded[sr[x]];
                     const int32_t g = job.rounded[sg[x]];
                     const int32_t b = job.rounded[sb[x]];
@@ -422,7 +521,15 @@ void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& jo
             uint8_t* HWY_RESTRICT outR = out.row(0, y) + x0;
             uint8_t* HWY_RESTRICT outG = out.row(1, y) + x0;
             uint8_t* HWY_RESTRICT outB = out.row(2, y) + x0;
-            for (int x = 0; x < n; ++x) {
+            const DF df;
+            const int lanes = static_cast<int>(hn::Lanes(df));
+            int x = 0;
+            for (; x + lanes <= n; x += lanes) {
+                storeLevels(levelsOf(hn::Load(df, cr + x)), outR + x);
+                storeLevels(levelsOf(hn::Load(df, cg + x)), outG + x);
+                storeLevels(levelsOf(hn::Load(df, cb + x)), outB + x);
+            }
+            for (; x < n; ++x) {
                 outR[x] = levelOf(cr[x]);
                 outG[x] = levelOf(cg[x]);
                 outB[x] = levelOf(cb[x]);

@@ -56,14 +56,19 @@ struct FastTap {
 // instruction set; `FastEffectKernels::best()` is the one the processor runs
 // best. Each kernel handles the rows [y0, y1).
 struct FastEffectKernels {
+    // Squared colour distances from this on all weigh as much as the last.
+    static constexpr int kWeightTableSize = 14437;
+
     const char* target = "";
     void (*split)(const uint8_t* packed, ptrdiff_t stride, int width, const FastPlanes& out, int y0, int y1) = nullptr;
     void (*join)(const FastPlanes& in, int width, uint8_t* packed, ptrdiff_t stride, int y0, int y1) = nullptr;
     void (*opaque)(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1) = nullptr;
     void (*stretch)(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns, int y0, int y1)
         = nullptr;
+    // `weightTables`: for each offset (i, j) at |j| * 3 + |i|, the weight of
+    // each squared colour distance, kWeightTableSize entries each.
     void (*bilateral)(
-        const FastPlanes& in, const FastPlanes& out, int width, const int32_t* spatial, int y0, int y1) = nullptr;
+        const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1) = nullptr;
     // Rows whose pixels all lie at least three pixels inside the frame get the
     // folded kernel between columns 3 and width - 3; other pixels are copied.
     void (*sharpen)(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,

@@ -339,14 +339,21 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
     }
     if (bilateral) {
         if (!spatialReady_ || !sameBits(spatialSigma_, derma)) {
-            spatial_ = EffectTables::spatialWeights(derma);
+            const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(derma);
+            const size_t size = FastEffectKernels::kWeightTableSize;
+            weightTables_.resize(9 * size);
+            for (size_t k = 0; k < 9; ++k) {
+                for (size_t d2 = 0; d2 < size; ++d2) {
+                    weightTables_[k * size + d2] = (EffectTables::rangeWeight(static_cast<int>(d2)) * spatial[k]) >> 15;
+                }
+            }
             spatialSigma_ = derma;
             spatialReady_ = true;
         }
         const FastPlanes in = front_.planes;
         const FastPlanes out = back_.planes;
-        const int32_t* spatial = spatial_.data();
-        forRows([&](int y0, int y1) { kernels_.bilateral(in, out, width_, spatial, y0, y1); });
+        const int32_t* tables = weightTables_.data();
+        forRows([&](int y0, int y1) { kernels_.bilateral(in, out, width_, tables, y0, y1); });
         finishPass();
     }
     if (sharpen) {

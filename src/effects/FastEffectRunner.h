@@ -64,7 +64,7 @@ private:
     bool hlsReady_ = false;
     std::vector<int32_t> columns_;
     float columnsRate_ = 0;
-    std::array<int32_t, 12> spatial_ {};
+    std::vector<int32_t> weightTables_;
     float spatialSigma_ = 0;
     bool spatialReady_ = false;
     std::vector<FastTap> taps_;
