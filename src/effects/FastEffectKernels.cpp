@@ -106,11 +106,26 @@ void Opaque(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1)
 
 void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns, int y0, int y1)
 {
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI low = hn::Set(di, 0xFF);
+    const VI one = hn::Set(di, 65536);
     for (int y = y0; y < y1; ++y) {
         for (int c = 0; c < 3; ++c) {
             const uint8_t* HWY_RESTRICT src = in.row(c, y);
             uint8_t* HWY_RESTRICT dst = out.row(c, y);
-            for (int x = 0; x < width; ++x) {
+            int x = 0;
+            // Each gather reads the two neighbours as the low bytes of one
+            // word; the bytes past them lie in the row's border or padding.
+            for (; x + lanes <= width; x += lanes) {
+                const VI at = hn::LoadU(di, columns + x);
+                const VI f = hn::And(at, hn::Set(di, 0xFFFF));
+                const VI pair = hn::GatherOffset(di, reinterpret_cast<const int32_t*>(src), hn::ShiftRight<16>(at));
+                const VI a = hn::And(pair, low);
+                const VI b = hn::And(hn::ShiftRight<8>(pair), low);
+                storeLevels(hn::ShiftRight<16>(hn::Add(hn::Mul(a, hn::Sub(one, f)), hn::Mul(b, f))), dst + x);
+            }
+            for (; x < width; ++x) {
                 const int at = columns[x];
                 const int x0 = at >> 16;
                 const int f = at & 0xFFFF;
@@ -123,131 +138,142 @@ void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32
 
 // Exact integer quotient of non-negative sums (below 2^28) by weights
 // (1..2^20): a float estimate, then one correction each way.
-inline int32_t divide(int32_t sum, int32_t weights, float inverse)
+inline int32_t divide(int32_t sum, int32_t weights)
 {
-    int32_t q = static_cast<int32_t>(static_cast<float>(sum) * inverse);
+    int32_t q = static_cast<int32_t>(static_cast<float>(sum) * (1.0f / static_cast<float>(weights)));
     q -= (q * weights > sum) ? 1 : 0;
     q += ((q + 1) * weights <= sum) ? 1 : 0;
     return q;
 }
 
+HWY_INLINE VI divideVector(VI sum, VI weights, VF inverse)
+{
+    const DI di;
+    const VI one = hn::Set(di, 1);
+    VI q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(DF(), sum), inverse));
+    q = hn::IfThenElse(hn::Gt(hn::Mul(q, weights), sum), hn::Sub(q, one), q);
+    const VI next = hn::Add(q, one);
+    return hn::IfThenElse(hn::Gt(hn::Mul(next, weights), sum), q, next);
+}
+
 void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
-    alignas(64) int32_t sumR[kChunk];
-    alignas(64) int32_t sumG[kChunk];
-    alignas(64) int32_t sumB[kChunk];
-    alignas(64) int32_t weights[kChunk];
+    const DI di;
+    const DF df;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
+    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* cr = in.row(0, y);
-        const uint8_t* cg = in.row(1, y);
-        const uint8_t* cb = in.row(2, y);
-        for (int x0 = 0; x0 < width; x0 += kChunk) {
-            const int n = std::min(kChunk, width - x0);
-            for (int x = 0; x < n; ++x) {
-                sumR[x] = 0;
-                sumG[x] = 0;
-                sumB[x] = 0;
-                weights[x] = 0;
-            }
+        const uint8_t* rows[3][5];
+        for (int c = 0; c < 3; ++c) {
             for (int j = -2; j <= 2; ++j) {
-                const uint8_t* qr = in.row(0, y + j) + x0;
-                const uint8_t* qg = in.row(1, y + j) + x0;
-                const uint8_t* qb = in.row(2, y + j) + x0;
-                for (int i = -2; i <= 2; ++i) {
-                    const int32_t* table
-                        = weightTables + (std::abs(j) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-                    const uint8_t* HWY_RESTRICT pr = qr + i;
-                    const uint8_t* HWY_RESTRICT pg = qg + i;
-                    const uint8_t* HWY_RESTRICT pb = qb + i;
-                    const uint8_t* HWY_RESTRICT ar = cr + x0;
-                    const uint8_t* HWY_RESTRICT ag = cg + x0;
-                    const uint8_t* HWY_RESTRICT ab = cb + x0;
-                    const DI di;
-                    const size_t lanes = hn::Lanes(di);
-                    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
-                    int x = 0;
-                    for (; x + static_cast<int>(lanes) <= n; x += static_cast<int>(lanes)) {
-                        const VI r = loadLevels(pr + x);
-                        const VI g = loadLevels(pg + x);
-                        const VI b = loadLevels(pb + x);
-                        const VI dr = hn::Sub(r, loadLevels(ar + x));
-                        const VI dg = hn::Sub(g, loadLevels(ag + x));
-                        const VI db = hn::Sub(b, loadLevels(ab + x));
-                        const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
-                        const VI w = hn::GatherIndex(di, table, hn::Min(d2, last));
-                        hn::Store(hn::Add(hn::Load(di, sumR + x), hn::Mul(w, r)), di, sumR + x);
-                        hn::Store(hn::Add(hn::Load(di, sumG + x), hn::Mul(w, g)), di, sumG + x);
-                        hn::Store(hn::Add(hn::Load(di, sumB + x), hn::Mul(w, b)), di, sumB + x);
-                        hn::Store(hn::Add(hn::Load(di, weights + x), w), di, weights + x);
-                    }
-                    for (; x < n; ++x) {
-                        const int32_t r = pr[x];
-                        const int32_t g = pg[x];
-                        const int32_t b = pb[x];
-                        const int32_t dr = r - ar[x];
-                        const int32_t dg = g - ag[x];
-                        const int32_t db = b - ab[x];
-                        const int32_t w
-                            = table[std::min(dr * dr + dg * dg + db * db, FastEffectKernels::kWeightTableSize - 1)];
-                        sumR[x] += w * r;
-                        sumG[x] += w * g;
-                        sumB[x] += w * b;
-                        weights[x] += w;
-                    }
-                }
-            }
-            uint8_t* HWY_RESTRICT outR = out.row(0, y) + x0;
-            uint8_t* HWY_RESTRICT outG = out.row(1, y) + x0;
-            uint8_t* HWY_RESTRICT outB = out.row(2, y) + x0;
-            for (int x = 0; x < n; ++x) {
-                const float inverse = 1.0f / static_cast<float>(weights[x]);
-                outR[x] = static_cast<uint8_t>(divide(sumR[x], weights[x], inverse));
-                outG[x] = static_cast<uint8_t>(divide(sumG[x], weights[x], inverse));
-                outB[x] = static_cast<uint8_t>(divide(sumB[x], weights[x], inverse));
+                rows[c][j + 2] = in.row(c, y + j);
             }
         }
-        edgeRow(out.row(0, y), width);
-        edgeRow(out.row(1, y), width);
-        edgeRow(out.row(2, y), width);
+        uint8_t* HWY_RESTRICT outR = out.row(0, y);
+        uint8_t* HWY_RESTRICT outG = out.row(1, y);
+        uint8_t* HWY_RESTRICT outB = out.row(2, y);
+        int x = 0;
+        for (; x + lanes <= width; x += lanes) {
+            const VI cr = loadLevels(rows[0][2] + x);
+            const VI cg = loadLevels(rows[1][2] + x);
+            const VI cb = loadLevels(rows[2][2] + x);
+            VI sumR = hn::Zero(di);
+            VI sumG = hn::Zero(di);
+            VI sumB = hn::Zero(di);
+            VI weights = hn::Zero(di);
+            for (int j = 0; j < 5; ++j) {
+                for (int i = -2; i <= 2; ++i) {
+                    const int32_t* table
+                        = weightTables + (std::abs(j - 2) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+                    const VI r = loadLevels(rows[0][j] + x + i);
+                    const VI g = loadLevels(rows[1][j] + x + i);
+                    const VI b = loadLevels(rows[2][j] + x + i);
+                    const VI dr = hn::Sub(r, cr);
+                    const VI dg = hn::Sub(g, cg);
+                    const VI db = hn::Sub(b, cb);
+                    const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
+                    const VI w = hn::GatherIndex(di, table, hn::Min(d2, last));
+                    sumR = hn::Add(sumR, hn::Mul(w, r));
+                    sumG = hn::Add(sumG, hn::Mul(w, g));
+                    sumB = hn::Add(sumB, hn::Mul(w, b));
+                    weights = hn::Add(weights, w);
+                }
+            }
+            const VF inverse = hn::Div(hn::Set(df, 1.0f), hn::ConvertTo(df, weights));
+            storeLevels(divideVector(sumR, weights, inverse), outR + x);
+            storeLevels(divideVector(sumG, weights, inverse), outG + x);
+            storeLevels(divideVector(sumB, weights, inverse), outB + x);
+        }
+        for (; x < width; ++x) {
+            const int32_t cr = rows[0][2][x];
+            const int32_t cg = rows[1][2][x];
+            const int32_t cb = rows[2][2][x];
+            int32_t sumR = 0;
+            int32_t sumG = 0;
+            int32_t sumB = 0;
+            int32_t weights = 0;
+            for (int j = 0; j < 5; ++j) {
+                for (int i = -2; i <= 2; ++i) {
+                    const int32_t* table
+                        = weightTables + (std::abs(j - 2) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+                    const int32_t r = rows[0][j][x + i];
+                    const int32_t g = rows[1][j][x + i];
+                    const int32_t b = rows[2][j][x + i];
+                    const int32_t w
+                        = table[std::min((r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb), kLast)];
+                    sumR += w * r;
+                    sumG += w * g;
+                    sumB += w * b;
+                    weights += w;
+                }
+            }
+            outR[x] = static_cast<uint8_t>(divide(sumR, weights));
+            outG[x] = static_cast<uint8_t>(divide(sumG, weights));
+            outB[x] = static_cast<uint8_t>(divide(sumB, weights));
+        }
+        edgeRow(outR, width);
+        edgeRow(outG, width);
+        edgeRow(outB, width);
     }
 }
 
 void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
     int y0, int y1)
 {
-    alignas(64) int32_t acc[kChunk];
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI round = hn::Set(di, 0x7FFFFF);
+    const VI top = hn::Set(di, 255);
+    constexpr int kMaxTaps = 32;
+    tapCount = std::min(tapCount, kMaxTaps);
+    const uint8_t* sources[kMaxTaps];
     for (int y = y0; y < y1; ++y) {
         const bool inner = y >= 3 && y < height - 3 && width > 6;
         for (int c = 0; c < 3; ++c) {
             const uint8_t* HWY_RESTRICT src = in.row(c, y);
             uint8_t* HWY_RESTRICT dst = out.row(c, y);
-            if (!inner) {
-                std::memcpy(dst, src, static_cast<size_t>(width));
-                edgeRow(dst, width);
-                continue;
-            }
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-            dst[width - 3] = src[width - 3];
-            dst[width - 2] = src[width - 2];
-            dst[width - 1] = src[width - 1];
-            for (int x0 = 3; x0 < width - 3; x0 += kChunk) {
-                const int n = std::min(kChunk, width - 3 - x0);
-                for (int x = 0; x < n; ++x) {
-                    acc[x] = 0;
-                }
+            std::memcpy(dst, src, static_cast<size_t>(width));
+            if (inner) {
                 for (int t = 0; t < tapCount; ++t) {
-                    const uint8_t* HWY_RESTRICT q = in.row(c, y + taps[t].dy) + x0 + taps[t].dx;
-                    const int32_t w = taps[t].weight;
-                    for (int x = 0; x < n; ++x) {
-                        acc[x] += w * q[x];
-                    }
+                    sources[t] = in.row(c, y + taps[t].dy) + taps[t].dx;
                 }
-                const uint8_t* HWY_RESTRICT centre = src + x0;
-                for (int x = 0; x < n; ++x) {
-                    dst[x0 + x]
-                        = static_cast<uint8_t>(std::clamp(2 * centre[x] - ((acc[x] + 0x7FFFFF) >> 23), 0, 255));
+                int x = 3;
+                for (; x + lanes <= width - 3; x += lanes) {
+                    VI acc = hn::Zero(di);
+                    for (int t = 0; t < tapCount; ++t) {
+                        acc = hn::Add(acc, hn::Mul(hn::Set(di, taps[t].weight), loadLevels(sources[t] + x)));
+                    }
+                    const VI centre = loadLevels(src + x);
+                    const VI level = hn::Sub(hn::Add(centre, centre), hn::ShiftRight<23>(hn::Add(acc, round)));
+                    storeLevels(hn::Min(hn::Max(level, hn::Zero(di)), top), dst + x);
+                }
+                for (; x < width - 3; ++x) {
+                    int32_t acc = 0;
+                    for (int t = 0; t < tapCount; ++t) {
+                        acc += taps[t].weight * sources[t][x];
+                    }
+                    dst[x] = static_cast<uint8_t>(std::clamp(2 * src[x] - ((acc + 0x7FFFFF) >> 23), 0, 255));
                 }
             }
             edgeRow(dst, width);
