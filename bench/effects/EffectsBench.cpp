@@ -147,11 +147,12 @@ void frameCopy(benchmark::State& state)
     record(state, "frame_copy", std::chrono::steady_clock::now() - start);
 }
 
-template <typename Runner> void runFrames(benchmark::State& state, const std::string& name, const EffectCase& c, int threads)
+template <typename Runner, typename... Args>
+void runFrames(benchmark::State& state, const std::string& name, const EffectCase& c, int threads, Args&&... args)
 {
     std::optional<tbb::global_control> limit;
     limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(threads));
-    auto runner = std::make_unique<Runner>();
+    auto runner = std::make_unique<Runner>(std::forward<Args>(args)...);
     if (!runner->setup(kWidth, kHeight)) {
         state.SkipWithError("runner cannot start here");
         return;
@@ -190,6 +191,15 @@ void registerAll()
             const std::string suffix = std::string("/") + c.name + "/threads:" + std::to_string(t);
             benchmark::RegisterBenchmark(("fast" + suffix).c_str(),
                 [&c, t](benchmark::State& s) { runFrames<FastEffectRunner>(s, "fast", c, t); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        // Each instruction set the fast runner has here, on one thread.
+        for (int64_t target : FastEffectKernels::targets()) {
+            const FastEffectKernels& kernels = FastEffectKernels::forTarget(target);
+            const std::string name = std::string("fast_") + kernels.target;
+            benchmark::RegisterBenchmark((name + "/" + c.name + "/threads:1").c_str(),
+                [&c, &kernels, name](benchmark::State& s) { runFrames<FastEffectRunner>(s, name, c, 1, kernels); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
