@@ -137,12 +137,7 @@ void FastEffectRunner::fillTopAndBottom(const FastPlanes& planes)
 bool FastEffectRunner::colourChanges(const EffectParams& p) const
 {
     static const bool identity = colourIdentity(level_);
-    const bool anything = p[EffectParams::Hue] != 0 || p[EffectParams::Lightness] != 0
-        || p[EffectParams::Saturation] != 0 || p[EffectParams::Contrast] != 0 || p[EffectParams::Cyan] != 0
-        || p[EffectParams::Magenta] != 0 || p[EffectParams::Yellow] != 0 || p.flag(EffectParams::IsFilter)
-        || (p.flag(EffectParams::IsBack) && p.flag(EffectParams::IsMat)
-            && (p[EffectParams::Similarity] > 0 || p[EffectParams::Blend] > 0));
-    return anything || !identity;
+    return !passChangesNothing(EffectStep::Colour, p) || !identity;
 }
 
 void FastEffectRunner::prepareColour(const EffectParams& p, const EffectKeys& keys)
@@ -288,10 +283,8 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
     const bool colour = colourChanges(params);
     const float derma = params[EffectParams::Derma];
     const bool bilateral = derma != 0;
-    const float delta = params[EffectParams::Sharpening];
-    const int offset = static_cast<int>(std::floor(std::clamp(delta, -8192.0f, 8192.0f) * 1024.0f + 0.5f));
-    // An offset of zero puts all eight samples on the pixel itself.
-    const bool sharpen = delta != 0 && offset != 0;
+    const int offset = sharpenOffset(params[EffectParams::Sharpening]);
+    const bool sharpen = !passChangesNothing(EffectStep::Sharpen, params);
 
     uint8_t* const pixels = frame.pixels;
     const ptrdiff_t stride = frame.stride;

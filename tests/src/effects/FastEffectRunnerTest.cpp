@@ -230,3 +230,49 @@ TEST(FastEffectRunner, NothingToDoAndWrongSize)
 }
 
 } // namespace
+
+namespace {
+
+// The passes every runner skips give, in the reference, the frame back as it
+// came (only opaque); the passes it keeps do change it.
+TEST(EffectRunnerPlan, SkippedPassesChangeNothing)
+{
+    const int w = 256;
+    const int h = 40;
+    std::vector<uint32_t> input = camera(w, h, 9);
+    for (int x = 0; x < w; ++x) {
+        input[static_cast<size_t>(x)] = rgb(x, 255 - x, (x * 7) % 256); // every level in every channel
+    }
+    const struct {
+        const char* name;
+        EffectStep step;
+        std::function<void(EffectParams&)> set;
+        bool changesNothing;
+    } cases[] = {
+        {"colour with nothing to do", EffectStep::Colour, [](EffectParams&) {}, true},
+        {"colour key without background", EffectStep::Colour,
+            [](EffectParams& p) { p.flags[EffectParams::IsMat] = 1; p.values[EffectParams::Similarity] = 0.1f; }, true},
+        {"contrast", EffectStep::Colour, [](EffectParams& p) { p.values[EffectParams::Contrast] = 0.2f; }, false},
+        {"stretch at rate 0", EffectStep::Stretch, [](EffectParams&) {}, true},
+        {"stretch", EffectStep::Stretch, [](EffectParams& p) { p.values[EffectParams::StretchRate] = 0.3f; }, false},
+        {"sharpening below half a 1/1024 pixel", EffectStep::Sharpen,
+            [](EffectParams& p) { p.values[EffectParams::Sharpening] = 0.0004f; }, true},
+        {"sharpening of 1/1024 pixel", EffectStep::Sharpen,
+            [](EffectParams& p) { p.values[EffectParams::Sharpening] = 0.001f; }, false},
+        {"smoothing of sigma 0", EffectStep::Bilateral, [](EffectParams&) {}, true},
+    };
+    for (const auto& c : cases) {
+        EffectParams params;
+        c.set(params);
+        EXPECT_EQ(EffectRunner::passChangesNothing(c.step, params), c.changesNothing) << c.name;
+        std::vector<uint32_t> output = input;
+        EffectReference::run(output, {w, h, nullptr, nullptr, params, EffectKeys {}}, {c.step});
+        if (c.changesNothing) {
+            EXPECT_EQ(output, input) << c.name;
+        } else {
+            EXPECT_GT(maxChannelDifference(output, input), 0) << c.name;
+        }
+    }
+}
+
+} // namespace
