@@ -181,8 +181,8 @@ void registerAll()
     benchmark::RegisterBenchmark("opencv_bilateral/threads:1", openCvBilateral, 1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark(("opencv_bilateral/threads:" + std::to_string(threads)).c_str(), openCvBilateral,
-        threads)
+    benchmark::RegisterBenchmark(
+        ("opencv_bilateral/threads:" + std::to_string(threads)).c_str(), openCvBilateral, threads)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("frame_copy", frameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -375,8 +375,8 @@ HWY_INLINE VI notBelowZero(VI v)
 
 // The hue, lightness and saturation step over whole vectors; the same
 // operations as the scalar form below.
-HWY_INLINE void hlsVector(const FastColourJob& job, const uint8_t* sr, const uint8_t* sg, const uint8_t* sb,
-    float* cr, float* cg, float* cb)
+HWY_INLINE void hlsVector(
+    const FastColourJob& job, const uint8_t* sr, const uint8_t* sg, const uint8_t* sb, float* cr, float* cg, float* cb)
 {
     const DF df;
     const DI di;
@@ -385,8 +385,10 @@ HWY_INLINE void hlsVector(const FastColourJob& job, const uint8_t* sr, const uin
     const VI r = hn::GatherIndex(di, job.rounded, loadLevels(sr));
     const VI g = hn::GatherIndex(di, job.rounded, loadLevels(sg));
     const VI b = hn::GatherIndex(di, job.rounded, loadLevels(sb));
-    const VI y100 = hn::Add(hn::Add(hn::Mul(hn::Set(di, 30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
-    const VI u100 = hn::Sub(hn::Sub(hn::Mul(hn::Set(di, 70), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
+    const VI y100
+        = hn::Add(hn::Add(hn::Mul(hn::Set(di, 30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
+    const VI u100
+        = hn::Sub(hn::Sub(hn::Mul(hn::Set(di, 70), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
     const VI v100
         = hn::Add(hn::Sub(hn::Mul(hn::Set(di, -30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 89), b));
     // Whole square root: the float root is within one of it.
@@ -400,7 +402,8 @@ HWY_INLINE void hlsVector(const FastColourJob& job, const uint8_t* sr, const uin
     const VI au = hn::Abs(u100);
     const VI av = hn::Abs(v100);
     const VF a = hn::Div(hn::ConvertTo(df, hn::Min(au, av)), hn::ConvertTo(df, hn::Max(au, av)));
-    VF angle = hn::Mul(a, hn::Add(hn::Set(df, 0.78539816f), hn::Mul(hn::Set(df, 0.273f), hn::Sub(hn::Set(df, 1.0f), a))));
+    VF angle
+        = hn::Mul(a, hn::Add(hn::Set(df, 0.78539816f), hn::Mul(hn::Set(df, 0.273f), hn::Sub(hn::Set(df, 1.0f), a))));
     angle = hn::IfThenElse(hn::RebindMask(df, hn::Gt(au, av)), hn::Sub(hn::Set(df, 1.5707963f), angle), angle);
     angle = hn::IfThenElse(hn::RebindMask(df, hn::Lt(v100, zero)), hn::Sub(hn::Set(df, 3.1415927f), angle), angle);
     VI k = hn::ConvertTo(di, hn::Mul(angle, hn::Set(df, 57.29578f)));
@@ -457,11 +460,10 @@ void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& jo
                     const int32_t y100 = 30 * r + 59 * g + 11 * b;
                     const int32_t u100 = 70 * r - 59 * g - 11 * b;
                     const int32_t v100 = -30 * r - 59 * g + 89 * b;
-                    const int32_t s = static_cast<int32_t>(
-                                          std::sqrt(static_cast<double>(u100 * u100 + v100 * v100)))
-                        / 100;
-                    const int32_t h = s > 0 ? (u100 == 0 ? (v100 > 0 ? 0 : 180) : hueOf(u100, v100, job.directions))
-                                            : 0;
+                    const int32_t s
+                        = static_cast<int32_t>(std::sqrt(static_cast<double>(u100 * u100 + v100 * v100))) / 100;
+                    const int32_t h
+                        = s > 0 ? (u100 == 0 ? (v100 > 0 ? 0 : 180) : hueOf(u100, v100, job.directions)) : 0;
                     const float Y = job.lightness[y100];
                     const int32_t s2 = job.saturated[s];
                     const float U = static_cast<float>(s2) * job.sine[h];

@@ -68,13 +68,16 @@ struct FastEffectKernels {
     // `weightTables`: for each offset (i, j) at |j| * 3 + |i|, the weight of
     // each squared colour distance, kWeightTableSize entries each.
     void (*bilateral)(
-        const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1) = nullptr;
+        const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+        = nullptr;
     // Rows whose pixels all lie at least three pixels inside the frame get the
     // folded kernel between columns 3 and width - 3; other pixels are copied.
     void (*sharpen)(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
-        int tapCount, int y0, int y1) = nullptr;
+        int tapCount, int y0, int y1)
+        = nullptr;
     void (*keyDistance)(const FastPlanes& in, float* distance, ptrdiff_t distanceStride, int width,
-        const std::array<float, 2>& chromaKey, int y0, int y1) = nullptr;
+        const std::array<float, 2>& chromaKey, int y0, int y1)
+        = nullptr;
     void (*colour)(const FastPlanes& in, const FastPlanes& out, const FastColourJob& job, int y0, int y1) = nullptr;
 
     // The best kernels this processor can run.

@@ -172,8 +172,7 @@ void FastEffectRunner::prepareColour(const EffectParams& p, const EffectKeys& ke
     const float H = p[EffectParams::Hue];
     const float L = p[EffectParams::Lightness];
     const float S = p[EffectParams::Saturation];
-    if (!job.hls
-        || (hlsReady_ && sameBits(H, hlsFor_[0]) && sameBits(L, hlsFor_[1]) && sameBits(S, hlsFor_[2]))) {
+    if (!job.hls || (hlsReady_ && sameBits(H, hlsFor_[0]) && sameBits(L, hlsFor_[1]) && sameBits(S, hlsFor_[2]))) {
         return;
     }
     for (int y100 = 0; y100 <= 25500; ++y100) {
@@ -323,8 +322,8 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
             });
             const size_t rowFloats = static_cast<size_t>(distanceStride_);
             std::memcpy(distance_.data(), distance_.data() + distanceStride_, rowFloats * sizeof(float));
-            std::memcpy(distance_.data() + (height_ + 1) * distanceStride_, distance_.data() + height_ * distanceStride_,
-                rowFloats * sizeof(float));
+            std::memcpy(distance_.data() + (height_ + 1) * distanceStride_,
+                distance_.data() + height_ * distanceStride_, rowFloats * sizeof(float));
         }
         const FastColourJob& job = job_;
         forRows([&](int y0, int y1) { kernels_.colour(in, out, job, y0, y1); });

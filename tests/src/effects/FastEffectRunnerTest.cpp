@@ -23,9 +23,8 @@ constexpr int kSizes[][2] = {{97, 61}, {333, 187}};
 
 // Runs the runner on a copy of `input` held with padded rows, checks that the
 // padding stays untouched, and returns the packed result.
-std::vector<uint32_t> runPadded(
-    EffectRunner& runner, const std::vector<uint32_t>& input, int w, int h, const EffectParams& params,
-    const EffectKeys& keys)
+std::vector<uint32_t> runPadded(EffectRunner& runner, const std::vector<uint32_t>& input, int w, int h,
+    const EffectParams& params, const EffectKeys& keys)
 {
     const int stride = w * 4 + 12;
     std::vector<uint8_t> padded(static_cast<size_t>(stride) * h, 0xAB);
@@ -61,8 +60,8 @@ std::string firstDifference(const std::vector<uint32_t>& a, const std::vector<ui
     }
     const auto i = static_cast<int>(at.first - a.begin());
     char text[96];
-    std::snprintf(text, sizeof text, "first difference at (%d, %d): %08x instead of %08x", i % w, i / w, *at.first,
-        *at.second);
+    std::snprintf(
+        text, sizeof text, "first difference at (%d, %d): %08x instead of %08x", i % w, i / w, *at.first, *at.second);
     return text;
 }
 
@@ -99,7 +98,8 @@ TEST_P(FastRunnerOnTarget, EqualsReferenceOnEveryEffect)
                     const std::vector<uint32_t> actual = runPadded(runner, input, w, h, prefix, keys);
                     const std::vector<uint32_t> expected
                         = reference(input, {w, h, background.data(), filter.data(), prefix, keys});
-                    EXPECT_TRUE(actual == expected) << "first " << n << " passes, " << firstDifference(actual, expected, w);
+                    EXPECT_TRUE(actual == expected)
+                        << "first " << n << " passes, " << firstDifference(actual, expected, w);
                 }
                 const std::vector<uint32_t> actual = runPadded(runner, input, w, h, params, keys);
                 const std::vector<uint32_t> expected = reference(input, inputs);
@@ -114,7 +114,8 @@ TEST_P(FastRunnerOnTarget, EqualsReferenceOnEveryEffect)
 TEST_P(FastRunnerOnTarget, EqualsReferenceOnRandomValues)
 {
     std::mt19937 random(20261213);
-    const auto uniform = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    const auto uniform
+        = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
     const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
     for (const auto& [w, h] : kSizes) {
         FastEffectRunner runner = makeRunner();
@@ -150,8 +151,8 @@ TEST_P(FastRunnerOnTarget, EqualsReferenceOnRandomValues)
             const std::vector<uint32_t> actual = runPadded(runner, input, w, h, params, keys);
             const std::vector<uint32_t> expected
                 = reference(input, {w, h, background.data(), filter.data(), params, keys});
-            EXPECT_TRUE(actual == expected) << "set " << set << " at " << w << "x" << h << ", "
-                                            << firstDifference(actual, expected, w);
+            EXPECT_TRUE(actual == expected)
+                << "set " << set << " at " << w << "x" << h << ", " << firstDifference(actual, expected, w);
         }
     }
 }
@@ -222,8 +223,8 @@ TEST(FastEffectRunner, NothingToDoAndWrongSize)
     }
     std::vector<uint32_t> other = camera(w + 1, h, 5);
     const std::vector<uint32_t> before = other;
-    EXPECT_EQ(runner.run({reinterpret_cast<uint8_t*>(other.data()), w + 1, h, (w + 1) * 4}, EffectParams {},
-                  EffectKeys {}),
+    EXPECT_EQ(
+        runner.run({reinterpret_cast<uint8_t*>(other.data()), w + 1, h, (w + 1) * 4}, EffectParams {}, EffectKeys {}),
         EffectRunner::Result::Unchanged);
     EXPECT_EQ(other, before);
     EXPECT_FALSE(runner.setup(0, 10));
@@ -251,7 +252,11 @@ TEST(EffectRunnerPlan, SkippedPassesChangeNothing)
     } cases[] = {
         {"colour with nothing to do", EffectStep::Colour, [](EffectParams&) {}, true},
         {"colour key without background", EffectStep::Colour,
-            [](EffectParams& p) { p.flags[EffectParams::IsMat] = 1; p.values[EffectParams::Similarity] = 0.1f; }, true},
+            [](EffectParams& p) {
+                p.flags[EffectParams::IsMat] = 1;
+                p.values[EffectParams::Similarity] = 0.1f;
+            },
+            true},
         {"contrast", EffectStep::Colour, [](EffectParams& p) { p.values[EffectParams::Contrast] = 0.2f; }, false},
         {"stretch at rate 0", EffectStep::Stretch, [](EffectParams&) {}, true},
         {"stretch", EffectStep::Stretch, [](EffectParams& p) { p.values[EffectParams::StretchRate] = 0.3f; }, false},
