@@ -178,12 +178,16 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
             const VI cr = loadLevels(rows[0][2] + x);
             const VI cg = loadLevels(rows[1][2] + x);
             const VI cb = loadLevels(rows[2][2] + x);
-            VI sumR = hn::Zero(di);
-            VI sumG = hn::Zero(di);
-            VI sumB = hn::Zero(di);
-            VI weights = hn::Zero(di);
+            // The centre's own weight needs no distance: it is the table's first.
+            VI weights = hn::Set(di, weightTables[0]);
+            VI sumR = hn::Mul(weights, cr);
+            VI sumG = hn::Mul(weights, cg);
+            VI sumB = hn::Mul(weights, cb);
             for (int j = 0; j < 5; ++j) {
                 for (int i = -2; i <= 2; ++i) {
+                    if (j == 2 && i == 0) {
+                        continue;
+                    }
                     const int32_t* table
                         = weightTables + (std::abs(j - 2) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
                     const VI r = loadLevels(rows[0][j] + x + i);
