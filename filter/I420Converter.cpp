@@ -324,11 +324,12 @@ OV_AVX512 inline bool sure16(__m512i a, __m512i b, __m512i c, __m512i d, __m512i
     return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(10)) == 0;
 }
 
-// The means of the 2 x 2 blocks of per-pixel values of two rows, one byte
-// per block.
+// The means of the 2 x 2 blocks of per-pixel values of two rows (held in
+// the high halves of the lanes), one byte per block. 16-bit sums keep the
+// high halves apart from the low ones.
 OV_AVX512 inline __m128i blockMeans16(__m512i upper, __m512i lower)
 {
-    const __m512i columns = _mm512_add_epi32(upper, lower);
+    const __m512i columns = _mm512_srli_epi32(_mm512_add_epi16(upper, lower), 16);
     const __m512i pairs = _mm512_add_epi32(columns, _mm512_srli_epi64(columns, 32));
     return _mm512_cvtepi64_epi8(_mm512_srli_epi32(pairs, 2));
 }
@@ -344,20 +345,20 @@ OV_AVX512 int pairWide512(const std::uint8_t* upper, const std::uint8_t* lower, 
         __m512i ya, ua, va, yb, ub, vb;
         pixels16Near(top, ya, ua, va);
         pixels16Near(bottom, yb, ub, vb);
-        if (sure16(ya, ua, va, yb, ub, vb)) {
-            ya = _mm512_srli_epi32(ya, 16);
-            ua = _mm512_srli_epi32(ua, 16);
-            va = _mm512_srli_epi32(va, 16);
-            yb = _mm512_srli_epi32(yb, 16);
-            ub = _mm512_srli_epi32(ub, 16);
-            vb = _mm512_srli_epi32(vb, 16);
-        } else {
+        if (!sure16(ya, ua, va, yb, ub, vb)) {
             pixels16(top, ya, ua, va);
             pixels16(bottom, yb, ub, vb);
+            ya = _mm512_slli_epi32(ya, 16);
+            ua = _mm512_slli_epi32(ua, 16);
+            va = _mm512_slli_epi32(va, 16);
+            yb = _mm512_slli_epi32(yb, 16);
+            ub = _mm512_slli_epi32(ub, 16);
+            vb = _mm512_slli_epi32(vb, 16);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma + x), _mm512_cvtepi32_epi8(ya));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(ya, 16)));
         if (lowerLuma)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(lowerLuma + x), _mm512_cvtepi32_epi8(yb));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(lowerLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(yb, 16)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(u + b), blockMeans16(ua, ub));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(v + b), blockMeans16(va, vb));
     }
