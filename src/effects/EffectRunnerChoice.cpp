@@ -37,10 +37,12 @@ std::string lower(std::string text)
     return text;
 }
 
+// Once per process and runner kind: a pass made again with the same kind
+// says nothing new.
 void logChoice(const EffectRunner& runner, bool graphicsSkipped)
 {
-    static std::atomic<bool> logged {false};
-    if (logged.exchange(true)) {
+    static std::atomic<int> lastKind {-1};
+    if (lastKind.exchange(static_cast<int>(runner.kind())) == static_cast<int>(runner.kind())) {
         return;
     }
     const std::string& renderer = openGlRenderer();

@@ -21,7 +21,8 @@ struct EffectRunnerOptions {
 // The first runner, in rank order compute, fragment, fast processor, that can
 // be set up for frames of width x height; the graphics runners only when the
 // OpenGL renderer is a graphics processor (or options accept a software one).
-// The choice holds for the runner's life and is logged once.
+// The choice holds for the runner's life; the log names it when it differs
+// from the last one logged.
 std::unique_ptr<EffectRunner> chooseEffectRunner(const EffectRunnerOptions& options, int width, int height);
 
 // The OpenGL renderer's name here ("" without OpenGL), read once.

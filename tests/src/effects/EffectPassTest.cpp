@@ -1,6 +1,8 @@
 #include "EffectFrames.h"
 #include "EffectPass.h"
+#include "FastEffectRunner.h"
 #include "FragmentEffectRunner.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,21 @@ TEST(EffectRunnerChoice, DefaultFollowsTheRenderer)
     } else {
         EXPECT_NE(pass.runnerKind(), EffectRunnerKind::FastCpu) << renderer;
     }
+}
+
+// The log names the runner in use and, for the fast processor runner, its
+// instruction set and why the graphics runners were passed over.
+TEST(EffectRunnerChoice, LogsTheRunnerInUse)
+{
+    LogCapture log;
+    EffectPass graphics(EffectRunnerOptions {{4, 5}, true});
+    if (graphics.runnerKind() != EffectRunnerKind::Compute) {
+        GTEST_SKIP() << "no OpenGL 4.3 here";
+    }
+    EXPECT_TRUE(log.contains("effect pass runs on the compute runner, OpenGL renderer \"" + openGlRenderer()));
+    EffectPass processor(EffectRunnerOptions {{0, 0}});
+    const std::string target = static_cast<const FastEffectRunner&>(processor.runner()).target();
+    EXPECT_TRUE(log.contains("effect pass runs on the fast processor runner (" + target + ")")) << target;
 }
 
 TEST(EffectPass, LostContextGivesBlackFrameThenRecovers)
