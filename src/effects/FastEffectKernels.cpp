@@ -9,7 +9,7 @@
 #define HWY_TARGET_INCLUDE "FastEffectKernels.cpp"
 #ifndef HWY_DISABLED_TARGETS
 // Fewer copies to build; machines with SSSE3 but no SSE4 take the baseline.
-#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL | HWY_EMU128)
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
 #endif
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
@@ -604,6 +604,9 @@ constexpr KernelEntry kEntries[] = {
 #if HWY_TARGETS & HWY_SSE4
     {HWY_SSE4, &fast_effects::N_SSE4::Kernels},
 #endif
+#if HWY_TARGETS & HWY_EMU128
+    {HWY_EMU128, &fast_effects::N_EMU128::Kernels},
+#endif
 #if HWY_TARGETS & HWY_SCALAR
     {HWY_SCALAR, &fast_effects::N_SCALAR::Kernels},
 #endif
@@ -616,7 +619,7 @@ std::vector<int64_t> FastEffectKernels::targets()
     std::vector<int64_t> list;
     const int64_t supported = hwy::SupportedTargets();
     for (const KernelEntry& entry : kEntries) {
-        if ((entry.target & supported) != 0 || entry.target == HWY_SCALAR) {
+        if ((entry.target & supported) != 0 || entry.target == HWY_SCALAR || entry.target == HWY_EMU128) {
             list.push_back(entry.target);
         }
     }

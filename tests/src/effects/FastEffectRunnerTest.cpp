@@ -199,7 +199,7 @@ TEST(FastEffectKernels, OffersEveryInstructionSetTheProcessorHas)
         EXPECT_TRUE(has(HWY_AVX3));
     }
     ASSERT_FALSE(targets.empty());
-    EXPECT_EQ(targets.back(), HWY_SCALAR);
+    EXPECT_TRUE(targets.back() == HWY_SCALAR || targets.back() == HWY_EMU128) << hwy::TargetName(targets.back());
     EXPECT_STREQ(FastEffectKernels::best().target, hwy::TargetName(targets.front()));
 }
 
