@@ -94,11 +94,24 @@ void Join(const FastPlanes& in, int width, uint8_t* packed, ptrdiff_t stride, in
     }
 }
 
+// Frames mostly come opaque already: only what is not gets written, so a
+// frame with nothing to do costs one read.
 void Opaque(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1)
 {
+    const DU du;
+    const int lanes = static_cast<int>(hn::Lanes(du));
+    const auto alpha = hn::Set(du, 0xFF000000u);
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = packed + y * stride;
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+        for (; x + lanes <= width; x += lanes) {
+            auto* at = reinterpret_cast<uint32_t*>(row + 4 * x);
+            const auto v = hn::LoadU(du, at);
+            if (!hn::AllTrue(du, hn::Eq(hn::And(v, alpha), alpha))) {
+                hn::StoreU(hn::Or(v, alpha), du, at);
+            }
+        }
+        for (; x < width; ++x) {
             row[4 * x + 3] = 0xFF;
         }
     }
