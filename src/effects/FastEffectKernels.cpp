@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 HWY_BEFORE_NAMESPACE();
 namespace fast_effects {
@@ -169,53 +170,127 @@ HWY_INLINE VI divideVector(VI sum, VI weights, VF inverse)
     return hn::IfThenElse(hn::Gt(hn::Mul(next, weights), sum), q, next);
 }
 
+// The twelve offsets "ahead" of a pixel; the twelve behind are their
+// mirrors. The weight between two pixels depends only on their distance in
+// colour and place, so each pair's weight is looked up once: as pixel p's
+// weight of offset (i, j) ahead, and as the weight of (-i, -j) behind for the
+// pixel at p + (i, j).
+constexpr int kAhead = 12;
+constexpr int kAheadOffsets[kAhead][2]
+    = {{1, 0}, {2, 0}, {-2, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2}};
+
+// Weights ahead of the pixels of one row: for offset (i, j), columns from
+// min(0, -i) to width + max(0, -i), as far as the rows behind will read them.
+struct AheadWeights {
+    std::vector<int32_t> values; // three rows (by row mod 3) of kAhead runs
+    ptrdiff_t run = 0; // entries per offset, column -2 first
+
+    int32_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+};
+
+void weighAhead(
+    const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights& ahead, int y, int firstOffset)
+{
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
+    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    for (int t = firstOffset; t < kAhead; ++t) {
+        const int i = kAheadOffsets[t][0];
+        const int j = kAheadOffsets[t][1];
+        const int32_t* table = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+        const uint8_t* cr = in.row(0, y);
+        const uint8_t* cg = in.row(1, y);
+        const uint8_t* cb = in.row(2, y);
+        const uint8_t* qr = in.row(0, y + j) + i;
+        const uint8_t* qg = in.row(1, y + j) + i;
+        const uint8_t* qb = in.row(2, y + j) + i;
+        int32_t* w = ahead.row(y, t);
+        const int end = width + std::max(0, -i);
+        int x = std::min(0, -i);
+        for (; x + lanes <= end; x += lanes) {
+            const VI dr = hn::Sub(loadLevels(qr + x), loadLevels(cr + x));
+            const VI dg = hn::Sub(loadLevels(qg + x), loadLevels(cg + x));
+            const VI db = hn::Sub(loadLevels(qb + x), loadLevels(cb + x));
+            const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
+#if HWY_TARGET == HWY_AVX3
+            // Sixteen lanes compute the weight faster than they gather it:
+            // the range weight's integer steps, times the offset's spatial
+            // weight (the table's first entry, at distance 0).
+            const VI t2 = hn::Mul(hn::Min(d2, last), hn::Set(di, 18612));
+            const VI whole = hn::ShiftRight<24>(t2);
+            const VI xx = hn::And(hn::ShiftRight<9>(t2), hn::Set(di, 0x7FFF));
+            const VI half = hn::Set(di, 16384);
+            VI p = hn::Add(hn::Set(di, -1744), hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Set(di, 224), xx), half)));
+            p = hn::Add(hn::Set(di, 7846), hn::ShiftRight<15>(hn::Add(hn::Mul(p, xx), half)));
+            p = hn::Add(hn::Set(di, -22710), hn::ShiftRight<15>(hn::Add(hn::Mul(p, xx), half)));
+            p = hn::Add(hn::Set(di, 32768), hn::ShiftRight<15>(hn::Add(hn::Mul(p, xx), half)));
+            hn::StoreU(hn::ShiftRight<15>(hn::Mul(p >> whole, hn::Set(di, table[0]))), di, w + x);
+#else
+            hn::StoreU(hn::GatherIndex(di, table, hn::Min(d2, last)), di, w + x);
+#endif
+        }
+        for (; x < end; ++x) {
+            const int32_t dr = qr[x] - cr[x];
+            const int32_t dg = qg[x] - cg[x];
+            const int32_t db = qb[x] - cb[x];
+            w[x] = table[std::min(dr * dr + dg * dg + db * db, kLast)];
+        }
+    }
+}
+
 void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
     const DI di;
     const DF df;
     const int lanes = static_cast<int>(hn::Lanes(di));
-    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
-    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    thread_local AheadWeights ahead;
+    ahead.run = (width + 4 + 15) / 16 * 16;
+    if (ahead.values.size() < static_cast<size_t>(3 * kAhead * ahead.run)) {
+        ahead.values.resize(static_cast<size_t>(3 * kAhead * ahead.run));
+    }
+    // The two rows above the first: only their weights reaching down matter.
+    weighAhead(in, width, weightTables, ahead, y0 - 2, 2);
+    weighAhead(in, width, weightTables, ahead, y0 - 1, 2);
+    const int32_t centreWeight = weightTables[0];
     for (int y = y0; y < y1; ++y) {
+        weighAhead(in, width, weightTables, ahead, y, 0);
         const uint8_t* rows[3][5];
         for (int c = 0; c < 3; ++c) {
             for (int j = -2; j <= 2; ++j) {
                 rows[c][j + 2] = in.row(c, y + j);
             }
         }
+        // For each offset ahead and its mirror: the weights and the columns
+        // they are read at.
+        const int32_t* forward[kAhead];
+        const int32_t* backward[kAhead];
+        for (int t = 0; t < kAhead; ++t) {
+            forward[t] = ahead.row(y, t);
+            backward[t] = ahead.row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
+        }
         uint8_t* HWY_RESTRICT outR = out.row(0, y);
         uint8_t* HWY_RESTRICT outG = out.row(1, y);
         uint8_t* HWY_RESTRICT outB = out.row(2, y);
         int x = 0;
         for (; x + lanes <= width; x += lanes) {
-            const VI cr = loadLevels(rows[0][2] + x);
-            const VI cg = loadLevels(rows[1][2] + x);
-            const VI cb = loadLevels(rows[2][2] + x);
-            // The centre's own weight needs no distance: it is the table's first.
-            VI weights = hn::Set(di, weightTables[0]);
-            VI sumR = hn::Mul(weights, cr);
-            VI sumG = hn::Mul(weights, cg);
-            VI sumB = hn::Mul(weights, cb);
-            for (int j = 0; j < 5; ++j) {
-                for (int i = -2; i <= 2; ++i) {
-                    if (j == 2 && i == 0) {
-                        continue;
-                    }
-                    const int32_t* table
-                        = weightTables + (std::abs(j - 2) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-                    const VI r = loadLevels(rows[0][j] + x + i);
-                    const VI g = loadLevels(rows[1][j] + x + i);
-                    const VI b = loadLevels(rows[2][j] + x + i);
-                    const VI dr = hn::Sub(r, cr);
-                    const VI dg = hn::Sub(g, cg);
-                    const VI db = hn::Sub(b, cb);
-                    const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
-                    const VI w = hn::GatherIndex(di, table, hn::Min(d2, last));
-                    sumR = hn::Add(sumR, hn::Mul(w, r));
-                    sumG = hn::Add(sumG, hn::Mul(w, g));
-                    sumB = hn::Add(sumB, hn::Mul(w, b));
-                    weights = hn::Add(weights, w);
-                }
+            const VI w0 = hn::Set(di, centreWeight);
+            VI weights = w0;
+            VI sumR = hn::Mul(w0, loadLevels(rows[0][2] + x));
+            VI sumG = hn::Mul(w0, loadLevels(rows[1][2] + x));
+            VI sumB = hn::Mul(w0, loadLevels(rows[2][2] + x));
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const VI wf = hn::LoadU(di, forward[t] + x);
+                sumR = hn::Add(sumR, hn::Mul(wf, loadLevels(rows[0][2 + j] + x + i)));
+                sumG = hn::Add(sumG, hn::Mul(wf, loadLevels(rows[1][2 + j] + x + i)));
+                sumB = hn::Add(sumB, hn::Mul(wf, loadLevels(rows[2][2 + j] + x + i)));
+                const VI wb = hn::LoadU(di, backward[t] + x);
+                sumR = hn::Add(sumR, hn::Mul(wb, loadLevels(rows[0][2 - j] + x - i)));
+                sumG = hn::Add(sumG, hn::Mul(wb, loadLevels(rows[1][2 - j] + x - i)));
+                sumB = hn::Add(sumB, hn::Mul(wb, loadLevels(rows[2][2 - j] + x - i)));
+                weights = hn::Add(weights, hn::Add(wf, wb));
             }
             const VF inverse = hn::Div(hn::Set(df, 1.0f), hn::ConvertTo(df, weights));
             storeLevels(divideVector(sumR, weights, inverse), outR + x);
@@ -223,27 +298,19 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
             storeLevels(divideVector(sumB, weights, inverse), outB + x);
         }
         for (; x < width; ++x) {
-            const int32_t cr = rows[0][2][x];
-            const int32_t cg = rows[1][2][x];
-            const int32_t cb = rows[2][2][x];
-            int32_t sumR = 0;
-            int32_t sumG = 0;
-            int32_t sumB = 0;
-            int32_t weights = 0;
-            for (int j = 0; j < 5; ++j) {
-                for (int i = -2; i <= 2; ++i) {
-                    const int32_t* table
-                        = weightTables + (std::abs(j - 2) * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-                    const int32_t r = rows[0][j][x + i];
-                    const int32_t g = rows[1][j][x + i];
-                    const int32_t b = rows[2][j][x + i];
-                    const int32_t w
-                        = table[std::min((r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb), kLast)];
-                    sumR += w * r;
-                    sumG += w * g;
-                    sumB += w * b;
-                    weights += w;
-                }
+            int32_t weights = centreWeight;
+            int32_t sumR = centreWeight * rows[0][2][x];
+            int32_t sumG = centreWeight * rows[1][2][x];
+            int32_t sumB = centreWeight * rows[2][2][x];
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const int32_t wf = forward[t][x];
+                const int32_t wb = backward[t][x];
+                sumR += wf * rows[0][2 + j][x + i] + wb * rows[0][2 - j][x - i];
+                sumG += wf * rows[1][2 + j][x + i] + wb * rows[1][2 - j][x - i];
+                sumB += wf * rows[2][2 + j][x + i] + wb * rows[2][2 - j][x - i];
+                weights += wf + wb;
             }
             outR[x] = static_cast<uint8_t>(divide(sumR, weights));
             outG[x] = static_cast<uint8_t>(divide(sumG, weights));
