@@ -188,53 +188,71 @@ struct AheadWeights {
     int32_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
 };
 
+HWY_INLINE VI weightOf(VI d2, const int32_t* table)
+{
+    const DI di;
+    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
+#if HWY_TARGET == HWY_AVX3
+    // Sixteen lanes compute the weight faster than they gather it: the range
+    // weight's integer steps, times the offset's spatial weight (the table's
+    // first entry, at distance 0).
+    const VI t = hn::Mul(hn::Min(d2, last), hn::Set(di, 18612));
+    const VI whole = hn::ShiftRight<24>(t);
+    const VI x = hn::And(hn::ShiftRight<9>(t), hn::Set(di, 0x7FFF));
+    const VI half = hn::Set(di, 16384);
+    VI p = hn::Add(hn::Set(di, -1744), hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Set(di, 224), x), half)));
+    p = hn::Add(hn::Set(di, 7846), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
+    p = hn::Add(hn::Set(di, -22710), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
+    p = hn::Add(hn::Set(di, 32768), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
+    return hn::ShiftRight<15>(hn::Mul(p >> whole, hn::Set(di, table[0])));
+#else
+    return hn::GatherIndex(di, table, hn::Min(d2, last));
+#endif
+}
+
+// The weights ahead of every pixel of row y, columns -2 to width + 2 (the
+// border pixels' too: the rows below read their mirrors there).
 void weighAhead(
     const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights& ahead, int y, int firstOffset)
 {
     const DI di;
     const int lanes = static_cast<int>(hn::Lanes(di));
-    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
     constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    const int32_t* tables[kAhead];
+    const uint8_t* near[kAhead][3];
+    int32_t* weights[kAhead];
     for (int t = firstOffset; t < kAhead; ++t) {
         const int i = kAheadOffsets[t][0];
         const int j = kAheadOffsets[t][1];
-        const int32_t* table = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-        const uint8_t* cr = in.row(0, y);
-        const uint8_t* cg = in.row(1, y);
-        const uint8_t* cb = in.row(2, y);
-        const uint8_t* qr = in.row(0, y + j) + i;
-        const uint8_t* qg = in.row(1, y + j) + i;
-        const uint8_t* qb = in.row(2, y + j) + i;
-        int32_t* w = ahead.row(y, t);
-        const int end = width + std::max(0, -i);
-        int x = std::min(0, -i);
-        for (; x + lanes <= end; x += lanes) {
-            const VI dr = hn::Sub(loadLevels(qr + x), loadLevels(cr + x));
-            const VI dg = hn::Sub(loadLevels(qg + x), loadLevels(cg + x));
-            const VI db = hn::Sub(loadLevels(qb + x), loadLevels(cb + x));
-            const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
-#if HWY_TARGET == HWY_AVX3
-            // Sixteen lanes compute the weight faster than they gather it:
-            // the range weight's integer steps, times the offset's spatial
-            // weight (the table's first entry, at distance 0).
-            const VI t2 = hn::Mul(hn::Min(d2, last), hn::Set(di, 18612));
-            const VI whole = hn::ShiftRight<24>(t2);
-            const VI xx = hn::And(hn::ShiftRight<9>(t2), hn::Set(di, 0x7FFF));
-            const VI half = hn::Set(di, 16384);
-            VI p = hn::Add(hn::Set(di, -1744), hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Set(di, 224), xx), half)));
-            p = hn::Add(hn::Set(di, 7846), hn::ShiftRight<15>(hn::Add(hn::Mul(p, xx), half)));
-            p = hn::Add(hn::Set(di, -22710), hn::ShiftRight<15>(hn::Add(hn::Mul(p, xx), half)));
-            p = hn::Add(hn::Set(di, 32768), hn::ShiftRight<15>(hn::Add(hn::Mul(p, xx), half)));
-            hn::StoreU(hn::ShiftRight<15>(hn::Mul(p >> whole, hn::Set(di, table[0]))), di, w + x);
-#else
-            hn::StoreU(hn::GatherIndex(di, table, hn::Min(d2, last)), di, w + x);
-#endif
+        tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+        for (int c = 0; c < 3; ++c) {
+            near[t][c] = in.row(c, y + j) + i;
         }
-        for (; x < end; ++x) {
-            const int32_t dr = qr[x] - cr[x];
-            const int32_t dg = qg[x] - cg[x];
-            const int32_t db = qb[x] - cb[x];
-            w[x] = table[std::min(dr * dr + dg * dg + db * db, kLast)];
+        weights[t] = ahead.row(y, t);
+    }
+    const uint8_t* cr = in.row(0, y);
+    const uint8_t* cg = in.row(1, y);
+    const uint8_t* cb = in.row(2, y);
+    const int end = width + 2;
+    int x = -2;
+    for (; x + lanes <= end; x += lanes) {
+        const VI r = loadLevels(cr + x);
+        const VI g = loadLevels(cg + x);
+        const VI b = loadLevels(cb + x);
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const VI dr = hn::Sub(loadLevels(near[t][0] + x), r);
+            const VI dg = hn::Sub(loadLevels(near[t][1] + x), g);
+            const VI db = hn::Sub(loadLevels(near[t][2] + x), b);
+            const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
+            hn::StoreU(weightOf(d2, tables[t]), di, weights[t] + x);
+        }
+    }
+    for (; x < end; ++x) {
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const int32_t dr = near[t][0][x] - cr[x];
+            const int32_t dg = near[t][1][x] - cg[x];
+            const int32_t db = near[t][2][x] - cb[x];
+            weights[t][x] = tables[t][std::min(dr * dr + dg * dg + db * db, kLast)];
         }
     }
 }

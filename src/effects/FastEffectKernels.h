@@ -9,7 +9,7 @@
 // kBorder pixels on every side that repeats the edge, so that neighbour loops
 // need no clamps. The pointers are at pixel (0, 0).
 struct FastPlanes {
-    static constexpr int kBorder = 2;
+    static constexpr int kBorder = 4;
     std::array<uint8_t*, 3> channel {};
     ptrdiff_t stride = 0;
 
