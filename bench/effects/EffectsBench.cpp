@@ -3,10 +3,10 @@
 // bilateral filter (d = 5) on the same frame in the same run, on one thread
 // and on all threads, and next to one plain copy of the frame. The ratios to
 // OpenCV are printed at the end.
-#include "ComputeEffectRunner.h"
-#include "CpuEffectRunner.h"
-#include "FastEffectRunner.h"
-#include "FragmentEffectRunner.h"
+#include "src/effects/ComputeEffectRunner.h"
+#include "src/effects/CpuEffectRunner.h"
+#include "src/effects/FastEffectRunner.h"
+#include "src/effects/FragmentEffectRunner.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>

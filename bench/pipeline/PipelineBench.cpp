@@ -3,7 +3,7 @@
 // stretch), next to one plain copy of the same frame in the same run. Run it
 // under `taskset -c 0,1` for a two-core machine; fps_capacity is the frame
 // rate the worker could keep.
-#include "VideoDataProcessImpl.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
 // Runs the reference effect maths on the processor (all cores), as it is
 // written: the yardstick in tests and benchmarks. Frames in use go through

@@ -1,4 +1,4 @@
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // which is what keeps the output byte-identical: the file is built without
 // fused multiply-adds.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "FastEffectKernels.cpp"
+#define HWY_TARGET_INCLUDE "src/effects/FastEffectKernels.cpp"
 #ifndef HWY_DISABLED_TARGETS
 // Fewer copies to build; machines with SSSE3 but no SSE4 take the baseline.
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
@@ -14,7 +14,7 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "FastEffectKernels.h"
+#include "src/effects/FastEffectKernels.h"
 
 #include <algorithm>
 #include <cmath>

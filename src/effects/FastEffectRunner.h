@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EffectRunner.h"
-#include "FastEffectKernels.h"
+#include "src/effects/EffectRunner.h"
+#include "src/effects/FastEffectKernels.h"
 
 #include <array>
 #include <cstdint>

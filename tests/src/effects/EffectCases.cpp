@@ -1,4 +1,4 @@
-#include "EffectCases.h"
+#include "tests/src/effects/EffectCases.h"
 
 namespace effect_cases {
 

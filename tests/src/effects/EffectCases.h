@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EffectParams.h"
-#include "EffectRunner.h"
+#include "src/effects/EffectParams.h"
+#include "src/effects/EffectRunner.h"
 
 #include <cstddef>
 #include <functional>

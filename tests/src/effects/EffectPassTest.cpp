@@ -1,8 +1,8 @@
-#include "EffectFrames.h"
-#include "EffectPass.h"
-#include "FastEffectRunner.h"
-#include "FragmentEffectRunner.h"
-#include "LogCapture.h"
+#include "tests/src/effects/EffectFrames.h"
+#include "src/effects/EffectPass.h"
+#include "src/effects/FastEffectRunner.h"
+#include "src/effects/FragmentEffectRunner.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

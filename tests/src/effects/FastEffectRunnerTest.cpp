@@ -1,8 +1,8 @@
-#include "EffectCases.h"
-#include "EffectFrames.h"
-#include "EffectReference.h"
-#include "FastEffectKernels.h"
-#include "FastEffectRunner.h"
+#include "src/effects/EffectReference.h"
+#include "src/effects/FastEffectKernels.h"
+#include "src/effects/FastEffectRunner.h"
+#include "tests/src/effects/EffectCases.h"
+#include "tests/src/effects/EffectFrames.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
