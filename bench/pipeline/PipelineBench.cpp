@@ -131,6 +131,9 @@ void previewFit(benchmark::State& state)
 } // namespace
 
 BENCHMARK(previewFit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(workerPerFrame, no_effects, false)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(workerPerFrame, no_effects, false)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(workerPerFrame, all_effects, true)->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
