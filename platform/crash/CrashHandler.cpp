@@ -13,6 +13,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +24,9 @@ extern char** environ;
 
 namespace ov::crash {
 namespace {
+
+// The version whose files lie in the program folder itself.
+constexpr const char* kSpecialVersion = "1.0.2014.8888";
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
@@ -233,7 +237,8 @@ void reportCrash(int signo, const siginfo_t* info, void* context)
     posix_spawnattr_setsigdefault(&attributes, &crashSignals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    posix_spawn(&child, g_state.reportProgram, nullptr, &attributes, argv, environ);
+    if (g_state.reportProgram[0] != '\0')
+        posix_spawn(&child, g_state.reportProgram, nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
 }
 
@@ -280,6 +285,20 @@ bool copyInto(char* target, std::size_t size, const std::string& value)
     return true;
 }
 
+// The report program of the version version.ini names, with the launcher's
+// rule: the special version lives in the program folder itself, any other
+// must be a plain folder name there. Anything else ("../../elsewhere", an
+// empty name) names no report program, rather than one outside the program
+// folder.
+std::string reportProgramFor(const std::string& programFolder, const std::string& ver)
+{
+    if (strcasecmp(ver.c_str(), kSpecialVersion) == 0)
+        return programFolder + "/crashpost";
+    if (ver.empty() || ver == "." || ver == ".." || ver.find('/') != std::string::npos)
+        return std::string();
+    return programFolder + "/" + ver + "/crashpost";
+}
+
 } // namespace
 
 CrashHandler::CrashHandler()
@@ -301,7 +320,7 @@ CrashHandler::CrashHandler()
 
     char ver[64] = {};
     GetPrivateProfileString("config", "ver", "", ver, sizeof ver, (programFolder + "/version.ini").c_str());
-    copyInto(s.reportProgram, sizeof s.reportProgram, programFolder + "/" + ver + "/crashpost");
+    copyInto(s.reportProgram, sizeof s.reportProgram, reportProgramFor(programFolder, ver));
 
     const time_t now = time(nullptr);
     tm local {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "CCritSec.h"
 #include "CUnknown.h"
 #include "IBaseFilter.h"
@@ -45,7 +47,10 @@ public:
 
 protected:
     CCritSec* m_pLock;
-    FILTER_STATE m_State = State_Stopped;
+    // Written under the filter lock; read without it on streaming threads
+    // (IsStopped), which must not wait for a lock that Stop holds while it
+    // waits for them.
+    std::atomic<FILTER_STATE> m_State {State_Stopped};
     REFERENCE_TIME m_tStart = 0;
     CLSID m_clsid;
     // Not counted: the graph holds its filters, not the other way round.

@@ -219,6 +219,25 @@ TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
     EXPECT_EQ(w.geometry(), QRect(70, 80, 320, 220));
 }
 
+TEST(BasalWidget, TitleBarFollowsStateChangesTheKitDidNotMake)
+{
+    // As when the window manager maximises, minimises and restores the window.
+    ensureKitApp();
+    TestWindow w;
+    w.resize(400, 300);
+    w.show();
+    w.setWindowState(Qt::WindowMaximized);
+    EXPECT_FALSE(w.titleBar()->isNormalState());
+    w.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    EXPECT_FALSE(w.titleBar()->isNormalState()) << "minimised while maximised";
+    w.showWindow();
+    EXPECT_TRUE(w.isMaximized()) << "comes back maximised";
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(w.titleBar()->isNormalState());
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(w.titleBar()->isNormalState());
+}
+
 TEST(BasalWidget, DoubleClickOnCaptionTogglesOnlyWithTheFlag)
 {
     ensureKitApp();

@@ -1,10 +1,11 @@
-// crash-child <SIGNAL> <report program> main|thread   installs the handler and crashes
+// crash-child <SIGNAL>|overflow <report program> main|thread   installs the handler and crashes
 // crash-child paths                                    prints the handler's defaults
 // crash-child library <shared library>                 loads the library and crashes
 // crash-child key:/f=<name>                            (as the report program) writes
 //                                                       its arguments to $XDG_DATA_HOME/stub-argv.txt
 
 #include "CrashHandler.h"
+#include "SignalStack.h"
 
 #include <csignal>
 #include <cstdio>
@@ -44,9 +45,19 @@ int recordArguments(int argc, char** argv)
     return std::rename(partial.c_str(), path.c_str()) == 0 ? 0 : 1;
 }
 
+// Recurses until the stack runs out; the frames are kept from being folded.
+int overflow(int depth)
+{
+    volatile char frame[1024];
+    frame[depth % sizeof frame] = char(depth);
+    return overflow(depth + 1) + frame[(depth + 1) % sizeof frame];
+}
+
 void crashWith(const std::string& name)
 {
-    if (name == "SIGSEGV") {
+    if (name == "overflow") {
+        std::printf("%d\n", overflow(0));
+    } else if (name == "SIGSEGV") {
         volatile int* volatile target = nullptr;
         *target = 1;
     } else if (name == "SIGBUS") {
@@ -100,7 +111,11 @@ int main(int argc, char** argv)
         return 2;
     const std::string name = argv[1];
     if (std::strcmp(argv[3], "thread") == 0) {
-        std::thread worker([&] { crashWith(name); });
+        // As every thread the program starts: its own signal stack first.
+        std::thread worker([&] {
+            ov::crash::SignalStack::forThisThread();
+            crashWith(name);
+        });
         worker.join();
     } else {
         crashWith(name);

@@ -437,12 +437,15 @@ private:
 // library's own statuses (3 a file error, 105 success, 1000 and up transport).
 TEST_F(NetpullTest, StatusesOutsideHttpAreABadReply)
 {
+    // -1: a bad reply, a transport failure with curl's code (below 100).
     const struct {
         const char* reply;
         int expected;
     } cases[] = {
-        {"HTTP/1.1 2001 Odd\r\nContent-Length: 0\r\n\r\n", http_status_transport + CURLE_WEIRD_SERVER_REPLY},
-        {"HTTP/1.1 003 Odd\r\nContent-Length: 0\r\n\r\n", http_status_transport + CURLE_WEIRD_SERVER_REPLY},
+        {"HTTP/2 3\r\n\r\n", -1},
+        {"HTTP/2 2001\r\n\r\n", -1},
+        {"HTTP/2 105\r\n\r\n", -1},
+        {"HTTP/1.1 2001 Odd\r\nContent-Length: 0\r\n\r\n", -1},
         {"HTTP/1.1 105 Odd\r\nContent-Length: 0\r\n\r\n", -1},
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 404},
         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", http_status_ok},
@@ -453,6 +456,7 @@ TEST_F(NetpullTest, StatusesOutsideHttpAreABadReply)
             raw.url(), "{\"user_type\":\"start\"}", nullptr, nullptr, nullptr, 2000, 0);
         if (c.expected == -1) {
             EXPECT_GE(status, http_status_transport) << c.reply;
+            EXPECT_LT(status, http_status_transport + 100) << c.reply;
         } else {
             EXPECT_EQ(status, c.expected) << c.reply;
         }
