@@ -1,4 +1,5 @@
 #include "AudioHandle.h"
+#include "SignalStack.h"
 
 #include "AudioData.h"
 #include "AudioStagingArea.h"
@@ -72,6 +73,7 @@ AudioHandle::Impl::Impl()
 void AudioHandle::Impl::run(std::shared_ptr<StageThread> stage, CSoundMixer::IMixCallback* callback)
 {
     pthread_setname_np(pthread_self(), "mixer-stage");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     if (stage->stopped)
         return;
     stage->mixer->IO_Close();

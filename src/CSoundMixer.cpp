@@ -1,4 +1,5 @@
 #include "CSoundMixer.h"
+#include "SignalStack.h"
 
 #include "CSoundConvert2.h"
 #include "DebugOutput.h"
@@ -174,6 +175,7 @@ void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundForm
 void CSoundMixer::mixThread()
 {
     pthread_setname_np(pthread_self(), "mixer");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     std::unique_ptr<char[]> out(new char[blockSize_]);
     const int bytesPerSecond = output_.channels * output_.bits * output_.rate / 8;
     const int blockMs = std::max(kShortestBlockMs, bytesPerSecond > 0 ? blockSize_ * 1000 / bytesPerSecond : 0);
@@ -191,6 +193,7 @@ void CSoundMixer::mixThread()
 void CSoundMixer::timerThread()
 {
     pthread_setname_np(pthread_self(), "mixer-timer");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     const auto period = std::chrono::milliseconds(period_.load());
     auto next = std::chrono::steady_clock::now() + period;
     std::unique_lock lock(timerMutex_);

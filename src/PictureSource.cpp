@@ -1,4 +1,5 @@
 #include "PictureSource.h"
+#include "SignalStack.h"
 
 #include "Logger.h"
 #include "PictureFrames.h"
@@ -97,6 +98,7 @@ void PictureSource::Impl::startThread()
         thread_.detach();
     thread_ = std::thread([queue = queue_] {
         pthread_setname_np(pthread_self(), "picture-timer");
+        ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
         queue->run();
     });
 }

@@ -1,4 +1,5 @@
 #include "PlayFileControl.h"
+#include "SignalStack.h"
 
 #include "AppPaths.h"
 #include "CSampleGrabberCB.h"
@@ -250,6 +251,7 @@ PlayFileControl::Impl::Impl()
     sink_.setSourceType(sourceType_);
     controlThread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "media-control");
+        ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
         control_.run();
     });
 }

@@ -1,4 +1,5 @@
 #include "ScreenCut.h"
+#include "SignalStack.h"
 
 #include "CaptureGeometry.h"
 #include "FrameGrabber.h"
@@ -269,6 +270,7 @@ void ScreenCut::joinThreads()
 void ScreenCut::captureLoop()
 {
     pthread_setname_np(pthread_self(), "screen-grab");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     FrameGrabber grabber;
     while (running_ && toolbar_) {
         const auto started = std::chrono::steady_clock::now();
@@ -298,6 +300,7 @@ void ScreenCut::captureLoop()
 void ScreenCut::sendLoop()
 {
     pthread_setname_np(pthread_self(), "screen-send");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     SampleStamper stamper(nowNs());
     while (running_) {
         const auto started = std::chrono::steady_clock::now();

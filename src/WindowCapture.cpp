@@ -1,4 +1,5 @@
 #include "WindowCapture.h"
+#include "SignalStack.h"
 
 #include "AppPaths.h"
 #include "CaptureGeometry.h"
@@ -304,6 +305,7 @@ void WindowCapture::joinThreads()
 void WindowCapture::captureLoop()
 {
     pthread_setname_np(pthread_self(), "window-grab");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     FrameGrabber grabber;
     x11capture::WindowFinder finder;
     while (running_ && toolbar_) {
@@ -345,6 +347,7 @@ void WindowCapture::captureLoop()
 void WindowCapture::sendLoop()
 {
     pthread_setname_np(pthread_self(), "window-send");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     SampleStamper stamper(nowNs());
     while (running_) {
         const auto started = std::chrono::steady_clock::now();

@@ -24,3 +24,5 @@ target_include_directories(Halvane PRIVATE ${PROJECT_SOURCE_DIR}/platform/echota
 target_link_libraries(Halvane PRIVATE halvane_audio_core vantiro_pulse vantiro_win32 vantiro_tracewell
   Qt6::Core Boost::headers ${CMAKE_DL_LIBS})
 add_dependencies(Halvane echotap)
+# Threads started here get their own signal stack.
+target_link_libraries(halvane_audio_core PRIVATE vantiro_sigstack)

@@ -14,3 +14,5 @@ target_link_libraries(vantiro_pipeline PUBLIC Qt6::Gui Boost::headers Boost::sys
   Threads::Threads)
 
 target_link_libraries(Halvane PRIVATE vantiro_pipeline)
+# Threads started here get their own signal stack.
+target_link_libraries(vantiro_pipeline PRIVATE vantiro_sigstack)

@@ -24,3 +24,5 @@ target_include_directories(vantiro_recorder_core PUBLIC ${PROJECT_SOURCE_DIR}/pl
 target_link_libraries(vantiro_pipeline PUBLIC vantiro_recorder_core)
 # The encoder library is loaded from beside the engine.
 add_dependencies(Halvane Encivo)
+# Threads started here get their own signal stack.
+target_link_libraries(vantiro_recorder_core PRIVATE vantiro_sigstack)

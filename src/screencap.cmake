@@ -29,3 +29,5 @@ set_target_properties(Halvane PROPERTIES AUTOMOC ON)
 target_include_directories(Halvane PUBLIC ${CMAKE_CURRENT_LIST_DIR}/screencap)
 target_link_libraries(Halvane PRIVATE halvane_screencap_core halvane_capture_core vantiro_x11capture vantiro_widgets
   vantiro_basekit Qt6::Widgets Boost::system Threads::Threads)
+# Threads started here get their own signal stack.
+target_link_libraries(Halvane PRIVATE vantiro_sigstack)

@@ -1,4 +1,5 @@
 #include "CSourceStream.h"
+#include "SignalStack.h"
 
 #include <pthread.h>
 
@@ -128,6 +129,7 @@ void CSourceStream::Reply(HRESULT result)
 void CSourceStream::ThreadProc()
 {
     pthread_setname_np(pthread_self(), "dshow-stream");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     Command command;
     do {
         command = GetRequest();

@@ -1,4 +1,5 @@
 #include "PulseCirculator.h"
+#include "SignalStack.h"
 
 #include "PulseServer.h"
 
@@ -71,6 +72,7 @@ int PulseCirculator::Start()
 void PulseCirculator::run()
 {
     pthread_setname_np(pthread_self(), "echotap");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     pa_sample_spec sampleFormat {};
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.channels = std::uint8_t(channels_);

@@ -1,4 +1,5 @@
 #include "HttpWorker.h"
+#include "SignalStack.h"
 #include "DownloadFile.h"
 
 #include <algorithm>
@@ -187,6 +188,7 @@ void HttpWorker::run(CURLM* multi)
 {
     tOnWorker = true;
     pthread_setname_np(pthread_self(), "netpull");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     std::vector<std::unique_ptr<Transfer>> active;
     for (;;) {
         std::deque<std::unique_ptr<Transfer>> incoming;

@@ -1,4 +1,5 @@
 #include "PulseCaptureFilter.h"
+#include "SignalStack.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -79,6 +80,7 @@ HRESULT PulseCapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
 HRESULT PulseCapturePin::OnThreadCreate()
 {
     pthread_setname_np(pthread_self(), "pulse-capture");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     pa_sample_spec sampleFormat {};
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.channels = std::uint8_t(format_.nChannels);

@@ -1,4 +1,5 @@
 #include "V4l2Camera.h"
+#include "SignalStack.h"
 
 #include <linux/videodev2.h>
 #include <pthread.h>
@@ -244,6 +245,7 @@ void V4l2Camera::releaseBuffers()
 void V4l2Camera::captureLoop()
 {
     pthread_setname_np(pthread_self(), "v4l2-capture");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     bool haveFirst = false;
     std::int64_t firstMicros = 0;
     while (!stopRequested_) {

@@ -1,4 +1,5 @@
 #include "EscapeWatcher.h"
+#include "SignalStack.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -53,6 +54,7 @@ EscapeWatcher::~EscapeWatcher()
 void EscapeWatcher::run(void* displayHandle, int opcode, unsigned int escape)
 {
     pthread_setname_np(pthread_self(), "escape-watch");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     auto* display = static_cast<Display*>(displayHandle);
     bool pressed = false;
     while (!pressed) {

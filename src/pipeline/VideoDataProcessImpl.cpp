@@ -1,4 +1,5 @@
 #include "VideoDataProcessImpl.h"
+#include "SignalStack.h"
 
 #include "EffectPassAdapter.h"
 #include "Record.h"
@@ -90,6 +91,7 @@ VideoDataProcess::Impl::~Impl()
 void VideoDataProcess::Impl::workerMain()
 {
     pthread_setname_np(pthread_self(), "vdp-worker");
+    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
     HRESULT hr = E_FAIL;
     std::unique_ptr<FilterLink> link = parts_.connector ? parts_.connector(hr) : nullptr;
     if (!link) {

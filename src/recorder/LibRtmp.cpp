@@ -1,4 +1,5 @@
 #include "LibRtmp.h"
+#include "SignalStack.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -37,6 +38,7 @@ struct LibRtmp::Impl {
             io.get_executor());
         thread = std::thread([this] {
             pthread_setname_np(pthread_self(), "rtmp-send");
+            ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
             io.run();
         });
         rtmp = RTMP_Alloc();

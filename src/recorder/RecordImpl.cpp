@@ -1,4 +1,5 @@
 #include "RecordImpl.h"
+#include "SignalStack.h"
 
 #include "CComBuf.h"
 #include "EncivoLibrary.h"
@@ -58,6 +59,7 @@ Record::Impl::Impl()
     publisher = boost::make_shared<rtmp_publisher>();
     thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "recorder");
+        ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
         io.run();
         disconnect();
     });

@@ -221,21 +221,32 @@ TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
 
 TEST(BasalWidget, TitleBarFollowsStateChangesTheKitDidNotMake)
 {
-    // As when the window manager maximises, minimises and restores the window.
+    // As when the window manager maximises, minimises and restores the
+    // window. The window stays unmapped while its state is set, so that no
+    // display without a window manager answers the changes in between.
     ensureKitApp();
     TestWindow w;
     w.resize(400, 300);
-    w.show();
+    const struct {
+        Qt::WindowStates state;
+        bool normal;
+    } steps[] = {
+        {Qt::WindowMaximized, false},
+        {Qt::WindowMaximized | Qt::WindowMinimized, false}, // minimised while maximised
+        {Qt::WindowNoState, true},
+        {Qt::WindowMinimized, true},
+        {Qt::WindowFullScreen, true},
+    };
+    for (const auto& step : steps) {
+        w.setWindowState(step.state);
+        EXPECT_EQ(w.titleBar()->isNormalState(), step.normal) << int(step.state);
+    }
+    // Minimised while maximised, it comes back maximised.
     w.setWindowState(Qt::WindowMaximized);
-    EXPECT_FALSE(w.titleBar()->isNormalState());
     w.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
-    EXPECT_FALSE(w.titleBar()->isNormalState()) << "minimised while maximised";
     w.showWindow();
-    EXPECT_TRUE(w.isMaximized()) << "comes back maximised";
-    w.setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(w.titleBar()->isNormalState());
-    w.setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(w.titleBar()->isNormalState());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_FALSE(w.titleBar()->isNormalState()) << "comes back maximised";
 }
 
 TEST(BasalWidget, DoubleClickOnCaptionTogglesOnlyWithTheFlag)

@@ -45,11 +45,14 @@ int recordArguments(int argc, char** argv)
     return std::rename(partial.c_str(), path.c_str()) == 0 ? 0 : 1;
 }
 
-// Recurses until the stack runs out; the frames are kept from being folded.
-int overflow(int depth)
+// Recurses until the stack runs out (the limit is never reached); the
+// frames are kept from being folded.
+int overflow(long depth)
 {
     volatile char frame[1024];
     frame[depth % sizeof frame] = char(depth);
+    if (depth > (1L << 40))
+        return 0;
     return overflow(depth + 1) + frame[(depth + 1) % sizeof frame];
 }
 
