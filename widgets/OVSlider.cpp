@@ -231,13 +231,16 @@ void OVSlider::paintVertical(QPainter& p, const QRect& g, const QRect& h)
         } else if (h.height() / 2 < e - g.top()) {
             p.drawTiledPixmap(QRect(x, g.top(), W, e - g.top()), piece(0));
         }
+        // The lower part is centred like the upper one, at the picture's own
+        // width: tiled across a wider groove it repeats its edges as stray
+        // lines, and a scaled end piece comes loose from it.
         const int v = h.top() + h.height() / 2;
         const int n = g.bottom() + 1 - g.top() - v;
         if (n > ph) {
-            p.drawTiledPixmap(QRect(g.left(), v, g.width(), n - ph), piece(2));
-            p.drawPixmap(QRect(g.left(), v + n - ph, g.width(), ph), piece(3));
+            p.drawTiledPixmap(QRect(x, v, W, n - ph), piece(2));
+            p.drawPixmap(x, v + n - ph, piece(3));
         } else if (n > h.height() / 2) {
-            p.drawTiledPixmap(QRect(g.left(), v, g.width(), n), piece(3));
+            p.drawTiledPixmap(QRect(x, v, W, n), piece(3));
         }
     } else {
         const int nh = H / 9;

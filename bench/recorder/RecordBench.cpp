@@ -86,7 +86,7 @@ double ffmpegCpuSeconds(const std::vector<QImage>& frames, const std::string& ou
         execl("/usr/bin/ffmpeg", "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
             size.c_str(), "-r", "30", "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
             "-threads", "8", "-b:v", "3200k", "-maxrate", "3200k", "-bufsize", "3200k", "-g", "100",
-            "-keyint_min", "32", "-bf", "0", "-profile:v", "main", out.c_str(), static_cast<char*>(nullptr));
+            "-keyint_min", "32", "-bf", "0", "-profile:v", "main", "-pix_fmt", "yuv420p", out.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[0]);
