@@ -207,7 +207,9 @@ void OVSlider::paintHorizontal(QPainter& p, const QRect& g, const QRect& h)
         const QPixmap rightEnd = m_picture->copy(5 * W / 9 + 3, 0, nw, H);
         p.drawPixmap(g.left() + 1, y, leftEnd);
         const int from = g.left() + 1 + nw;
-        const int to = g.left() + g.width() - nw;
+        // Up to where the right end begins: drawn over each other, pieces
+        // that are partly transparent show the overlap as a lighter patch.
+        const int to = g.left() + g.width() - nw - 3;
         if (to > from)
             p.drawTiledPixmap(QRect(from, y, to - from, H), middle);
         p.drawPixmap(g.left() + g.width() - nw - 3, y, rightEnd);
