@@ -1,6 +1,7 @@
 #include "qt_post.h"
 
 #include "AppPaths.h"
+#include "CrashHandler.h"
 #include "Logger.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     QApplication app(argc, argv);
     ov::logger::init_log4plus_logger(ov::common::tools::get_app_data_directory_utf8("vantiro\\"), "vantirolog", true,
                                      "log", "vantirolog.cfg", false);
+    // The libraries loaded by now may have set crash handlers of their own.
+    if (const int taken = ov::crash::CrashHandler::reclaim())
+        OV_LOG(4, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");
     qt_post::instance().init();
     qt_post::instance().shutdown();
     return 0;

@@ -299,6 +299,17 @@ std::string reportProgramFor(const std::string& programFolder, const std::string
     return programFolder + "/" + ver + "/crashpost";
 }
 
+struct sigaction crashAction()
+{
+    struct sigaction action { };
+    action.sa_sigaction = onCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signo : kSignals)
+        sigaddset(&action.sa_mask, signo);
+    return action;
+}
+
 } // namespace
 
 CrashHandler::CrashHandler()
@@ -347,15 +358,31 @@ CrashHandler::CrashHandler()
         }
     }
 
-    struct sigaction action { };
-    action.sa_sigaction = onCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int signo : kSignals)
-        sigaddset(&action.sa_mask, signo);
+    const struct sigaction action = crashAction();
     for (int i = 0; i < kSignalCount; ++i)
         sigaction(kSignals[i], &action, &s.previous[i]);
     installed_ = true;
+}
+
+int CrashHandler::reclaim()
+{
+    if (!g_installed)
+        return 0;
+    // Another library may have set its own handler since ours went in
+    // (sigaction cannot be refused to it); ours goes back over it. What was
+    // there when we were installed is still what the destructor restores.
+    const struct sigaction action = crashAction();
+    int taken = 0;
+    for (int signo : kSignals) {
+        struct sigaction current { };
+        if (sigaction(signo, nullptr, &current) != 0)
+            continue;
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onCrash)
+            continue;
+        if (sigaction(signo, &action, nullptr) == 0)
+            ++taken;
+    }
+    return taken;
 }
 
 CrashHandler::~CrashHandler()

@@ -1,4 +1,5 @@
-// crash-child <SIGNAL>|overflow <report program> main|thread   installs the handler and crashes
+// crash-child <SIGNAL>|overflow <report program> main|thread|replaced
+//                                                       installs the handler and crashes
 // crash-child paths                                    prints the handler's defaults
 // crash-child library <shared library>                 loads the library and crashes
 // crash-child key:/f=<name>                            (as the report program) writes
@@ -113,6 +114,13 @@ int main(int argc, char** argv)
     if (argc != 4 || !ov::crash::CrashHandler::setReportProgram(argv[2]))
         return 2;
     const std::string name = argv[1];
+    if (std::strcmp(argv[3], "replaced") == 0) {
+        // Another library sets its own handler; the start-up takes ours back.
+        std::signal(SIGSEGV, SIG_DFL);
+        if (ov::crash::CrashHandler::reclaim() != 1)
+            return 5;
+        crashWith(name);
+    }
     if (std::strcmp(argv[3], "thread") == 0) {
         // As every thread the program starts: its own signal stack first.
         std::thread worker([&] {

@@ -17,7 +17,7 @@ namespace {
 struct CrashCase {
     const char* name;
     int signo;
-    const char* where; // "main" or "thread"
+    const char* where; // "main", "thread", or "replaced" (another handler was set, then ours taken back)
     const char* module; // expected module and version parts of the report's name
 };
 
@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerTest,
         CrashCase {"SIGILL", SIGILL, "main", "crash_child-[^-]+"},
         CrashCase {"SIGABRT", SIGABRT, "main", "libc[^-]*-null"},
         CrashCase {"SIGSEGV", SIGSEGV, "thread", "crash_child-[^-]+"},
-        CrashCase {"overflow", SIGSEGV, "thread", "crash_child-[^-]+"}),
+        CrashCase {"overflow", SIGSEGV, "thread", "crash_child-[^-]+"},
+        CrashCase {"SIGSEGV", SIGSEGV, "replaced", "crash_child-[^-]+"}),
     [](const testing::TestParamInfo<CrashCase>& info) {
         return std::string(info.param.name) + "_" + info.param.where;
     });
