@@ -261,6 +261,9 @@ Decoded decodeFile(const std::string& path)
 // 40 ms all the way through.
 TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
+#endif
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/long.mp4";
     constexpr int kSeconds = 20, kRate = 30, kPictures = kSeconds * kRate;
@@ -481,6 +484,9 @@ private:
 
 TEST(Record, LivePushReachesTheServer)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the server's clip lengths assume an encoder that keeps up in real time";
+#endif
     TempXdgEnv env;
     NginxRtmp server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
