@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BilinearScaler.h"
-#include "I420Converter.h"
+#include "picture/BilinearScaler.h"
+#include "picture/I420Converter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The list files of the configuration folder on any bytes: the picture and
 // video lists, the camera choice and the two live sound lists.
-#include "SettingConfig.h"
-#include "source_config.h"
+#include "app/settings/SettingConfig.h"
+#include "app/settings/source_config.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The byte-stream tools on any bytes, with output room both ample and short.
-#include "AvcNalTools.h"
+#include "src/recorder/AvcNalTools.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // replies with the input's bytes, and the request's status must be one the
 // library can give (0, an HTTP status from 300 to 599, or a transport
 // failure), never one of its own statuses by accident.
-#include "HttpTools.h"
+#include "platform/netpull/HttpTools.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 // The profile functions on any file: reading values through every buffer
 // size edge, in both text widths, then changing and saving the file.
-#include "ProfileFile.h"
+#include "platform/win32/ProfileFile.h"
 
 #include <cstddef>
 #include <cstdint>

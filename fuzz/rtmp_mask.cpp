@@ -1,6 +1,6 @@
 // The push address mask on any text: whatever follows a query mark, a
 // fragment mark or the stream's path never reaches the masked form.
-#include "RtmpAddress.h"
+#include "src/recorder/RtmpAddress.h"
 
 #include <cstddef>
 #include <cstdint>

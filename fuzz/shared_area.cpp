@@ -1,8 +1,8 @@
 // The client's side of the shared frame area when another process wrote any
 // bytes into its header, its words and its client list: taking the frame,
 // filling samples of several sizes and formats from it, and the client list.
-#include "FrameDelivery.h"
-#include "SharedAreaAccess.h"
+#include "filter/FrameDelivery.h"
+#include "filter/SharedAreaAccess.h"
 
 #include <cstddef>
 #include <cstdint>

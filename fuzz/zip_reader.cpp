@@ -1,6 +1,6 @@
 // The zip reader on any bytes: opening, listing every item, reading each into
 // memory in small parts, and looking names up.
-#include "ZipReader.h"
+#include "app/zip/ZipReader.h"
 
 #include <cstddef>
 #include <cstdint>

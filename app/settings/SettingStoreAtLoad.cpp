@@ -2,7 +2,7 @@
 // library is loaded, before the application starts: screens built at any
 // time then find it set up, never half made on a first use from two threads.
 
-#include "SettingConfig.h"
+#include "app/settings/SettingConfig.h"
 
 namespace {
 

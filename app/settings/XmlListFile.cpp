@@ -1,7 +1,7 @@
-#include "XmlListFile.h"
+#include "app/settings/XmlListFile.h"
 
-#include "AppPaths.h"
-#include "Logger.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/tracewell/Logger.h"
 
 #include <QDir>
 #include <QFile>

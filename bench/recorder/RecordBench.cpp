@@ -9,7 +9,7 @@
 //              settings on the same pictures, in the same run,
 //   ratio      cpu_per_s / ffmpeg_per_s (target at most 1.1).
 
-#include "Record.h"
+#include "src/recorder/Record.h"
 
 #include <benchmark/benchmark.h>
 

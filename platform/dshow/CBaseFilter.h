@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/dshow/CCritSec.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaEvent.h"
+
 #include <atomic>
-
-#include "CCritSec.h"
-#include "CUnknown.h"
-#include "IBaseFilter.h"
-#include "IFilterGraph.h"
-#include "IMediaEvent.h"
-
 #include <string>
 
 class CBasePin;

@@ -1,7 +1,6 @@
-#include "CSourceStream.h"
-#include "SignalStack.h"
+#include "platform/dshow/CSourceStream.h"
+#include "platform/threads/ThreadName.h"
 
-#include <pthread.h>
 
 #include <chrono>
 
@@ -128,8 +127,7 @@ void CSourceStream::Reply(HRESULT result)
 
 void CSourceStream::ThreadProc()
 {
-    pthread_setname_np(pthread_self(), "dshow-stream");
-    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
+    setThreadName("dshow-stream");
     Command command;
     do {
         command = GetRequest();

@@ -1,12 +1,11 @@
-#include "EscapeWatcher.h"
-#include "SignalStack.h"
+#include "platform/x11capture/EscapeWatcher.h"
+#include "platform/threads/ThreadName.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace x11capture {
@@ -53,8 +52,7 @@ EscapeWatcher::~EscapeWatcher()
 
 void EscapeWatcher::run(void* displayHandle, int opcode, unsigned int escape)
 {
-    pthread_setname_np(pthread_self(), "escape-watch");
-    ov::crash::SignalStack::forThisThread(); // a stack overflow here is reported too
+    setThreadName("escape-watch");
     auto* display = static_cast<Display*>(displayHandle);
     bool pressed = false;
     while (!pressed) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "EffectKeys.h"
-#include "EffectParams.h"
+#include "picture/PictureView.h"
+#include "src/effects/EffectKeys.h"
+#include "src/effects/EffectParams.h"
 
 #include <cstdint>
 #include <ostream>
@@ -11,13 +12,8 @@ enum class EffectRunnerKind { Compute, Fragment, Cpu };
 
 enum class EffectStep { Stretch, Colour, Bilateral, Sharpen };
 
-// A frame of 32-bit pixels whose bytes in memory are blue, green, red, alpha.
-struct EffectFrame {
-    uint8_t* pixels;
-    int width;
-    int height;
-    int stride; // bytes from one row to the next
-};
+// The frame the runners work on, in place.
+using EffectFrame = PictureView;
 
 // One way of running the effect passes. The effect pass holds one for its
 // whole life; all runners compute the same maths.

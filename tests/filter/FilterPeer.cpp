@@ -7,8 +7,8 @@
 //                the engine does: every pixel of frame n is B = n % 256,
 //                G = n / 256 % 256, R = 0x80
 
-#include "CameraGraph.h"
-#include "SharedSection.h"
+#include "tests/filter/CameraGraph.h"
+#include "platform/shm/SharedSection.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // crash-child key:/f=<name>                            (as the report program) writes
 //                                                       its arguments to $XDG_DATA_HOME/stub-argv.txt
 
-#include "CrashHandler.h"
-#include "SignalStack.h"
+#include "platform/crash/CrashHandler.h"
+#include "platform/threads/ThreadName.h"
 
 #include <csignal>
 #include <cstdio>
@@ -122,9 +122,9 @@ int main(int argc, char** argv)
         crashWith(name);
     }
     if (std::strcmp(argv[3], "thread") == 0) {
-        // As every thread the program starts: its own signal stack first.
+        // As every thread the program starts: named, which gives it its signal stack.
         std::thread worker([&] {
-            ov::crash::SignalStack::forThisThread();
+            setThreadName("crash-worker");
             crashWith(name);
         });
         worker.join();
