@@ -1,9 +1,22 @@
 #pragma once
 
+#include "VideoDataProcess.h"
+
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
+
+class MyImageElement;
+
+// One entry of the overlay list: its id and how it is placed and drawn.
+struct OverlayEntry {
+    std::int32_t id = 0;
+    VideoDataProcess::ImageInfo info;
+};
+
 // The overlay list: stickers, clocks, filter pictures and key backdrops.
+// Worker thread only.
 class OverlayList {
 public:
     virtual ~OverlayList() = default;
@@ -17,4 +30,16 @@ public:
     // Draws every entry that belongs on top of the frame; without an effect
     // pass the filter picture is blended in here too.
     virtual void draw(QImage& frame, bool effectPassInUse) = 0;
+
+    // The list's changes. A null picture leaves the element to be built from
+    // the entry's path when first needed. Unknown ids are ignored.
+    virtual std::int32_t add(const VideoDataProcess::ImageInfo& info, const QImage& picture, bool atFront) = 0;
+    virtual void modify(std::int32_t id, const VideoDataProcess::ImageInfo& info, const QImage& picture) = 0;
+    virtual void replacePicture(std::int32_t id, const QImage& picture) = 0;
+    virtual void remove(std::int32_t id) = 0;
+
+    // The first entry drawn on the tracked face, null when there is none.
+    virtual const OverlayEntry* firstFacePendant() const = 0;
+    // The entry's element, built on first use; null when it cannot be built.
+    virtual MyImageElement* overlayElementFor(const OverlayEntry& entry) = 0;
 };

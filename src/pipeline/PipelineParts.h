@@ -7,6 +7,8 @@
 #include "OverlayList.h"
 #include "PipelineEffectPass.h"
 #include "TextOverlay.h"
+#include "CaptionOverlay.h"
+#include "LyricOverlay.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,13 +25,14 @@ struct PipelineParts {
     std::shared_ptr<PipelineEffectPass> effectPass;
     std::shared_ptr<FaceShaper> face;
     std::shared_ptr<OverlayList> overlays;
-    std::shared_ptr<TextOverlay> caption;
-    std::shared_ptr<TextOverlay> lyric;
+    std::shared_ptr<CaptionOverlay> caption;
+    std::shared_ptr<LyricOverlay> lyric;
     std::shared_ptr<BackgroundVideo> backgroundVideo;
     std::shared_ptr<FlashOverlay> flash;
 
-    // The parts of a real engine: the registered filter, the system clock and
-    // the effect pass.
+    // The parts of a real engine: the registered filter, the system clock,
+    // the effect pass, the overlays and (with a widget application) the
+    // background-video player.
     static PipelineParts standard();
     // The performance counter in 100-ns ticks; capture times use the same.
     static std::int64_t systemClock();

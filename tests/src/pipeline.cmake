@@ -1,11 +1,11 @@
 vantiro_test(pipeline_frameops_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/FrameOpsTest.cpp
-  LIBS vantiro_pipeline vantiro_effects vantiro_tracewell)
+  LIBS vantiro_pipeline vantiro_effects vantiro_tracewell vantiro_overlays vantiro_zip)
 vantiro_test(pipeline_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/PipelineFixture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pipeline/FrameStepsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pipeline/VideoDataProcessTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pipeline/EffectStepTest.cpp
-  LIBS vantiro_pipeline vantiro_effects vantiro_tracewell)
+  LIBS vantiro_pipeline vantiro_effects vantiro_tracewell vantiro_overlays vantiro_zip)
 # The engine against the real filter module, in one process.
 vantiro_test(pipeline_filter_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/EngineToFilterTest.cpp
   LIBS Halvane vantiro_shm vantiro_com vantiro_trsdata vantiro_tracewell Qt6::Gui)

@@ -1,0 +1,36 @@
+#include "CaptionOverlay.h"
+#include "CutoutBackground.h"
+#include "EffectPassAdapter.h"
+#include "FlashOverlayControl.h"
+#include "LyricOverlay.h"
+#include "OverlayImages.h"
+#include "PipelineParts.h"
+#include "VideoDataProcess.h"
+#include "VideoDataProcessImpl.h"
+
+#include <QApplication>
+
+#include <boost/make_shared.hpp>
+
+PipelineParts PipelineParts::standard()
+{
+    PipelineParts parts;
+    parts.connector = connectToFilter;
+    parts.clock = systemClock;
+    parts.effectPass = std::make_shared<EffectPassAdapter>();
+    auto overlays = std::make_shared<OverlayImages>();
+    parts.overlays = overlays;
+    parts.caption = std::make_shared<CaptionOverlay>();
+    parts.lyric = std::make_shared<LyricOverlay>();
+    parts.flash = std::make_shared<FlashOverlayControl>(overlays);
+    // The media player lives in a widget; without a widget application the
+    // pipeline has no background video and the colour key uses pictures only.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        parts.backgroundVideo = std::make_shared<CutoutBackground>();
+    return parts;
+}
+
+VideoDataProcess::VideoDataProcess()
+    : d(boost::make_shared<Impl>(PipelineParts::standard()))
+{
+}
