@@ -16,3 +16,9 @@ vantiro_test(pipeline_client_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/Ca
   LIBS Halvane Qt6::Gui)
 target_compile_definitions(pipeline_client_tests PRIVATE VANTIRO_VERSION_DIR="${VANTIRO_VERSION_DIR}")
 add_dependencies(pipeline_client_tests Sorvex regsvr vcam-probe)
+# The overlay steps through the pipeline, with fonts from an offscreen application.
+vantiro_test(pipeline_overlay_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/PipelineFixture.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/pipeline/OverlayStepsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/overlays/OffscreenApp.cpp
+  LIBS vantiro_pipeline vantiro_effects vantiro_tracewell vantiro_overlays vantiro_zip)
