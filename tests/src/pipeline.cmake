@@ -22,3 +22,8 @@ vantiro_test(pipeline_overlay_tests
           ${CMAKE_CURRENT_LIST_DIR}/pipeline/OverlayStepsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/overlays/OffscreenApp.cpp
   LIBS vantiro_pipeline vantiro_effects vantiro_tracewell vantiro_overlays vantiro_zip)
+# Overlays and the background video as a camera client in another process sees them.
+vantiro_test(pipeline_overlay_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/OverlayEndToEndTest.cpp
+  LIBS Halvane Qt6::Widgets Boost::headers LABELS gui)
+target_compile_definitions(pipeline_overlay_e2e_tests PRIVATE VANTIRO_VERSION_DIR="${VANTIRO_VERSION_DIR}")
+add_dependencies(pipeline_overlay_e2e_tests Sorvex regsvr vcam-probe)
