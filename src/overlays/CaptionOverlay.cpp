@@ -1,5 +1,7 @@
 #include "CaptionOverlay.h"
 
+#include "OverlayPixels.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -66,7 +68,8 @@ void CaptionOverlay::draw(QImage& frame, std::int64_t)
     }
     const QPoint at = motion_.place(motion, frame.size(), scaled_.size(), sy, vertical_ ? 4 : 3);
 
-    QPainter painter(&frame);
+    QImage canvas = OverlayPixels::paintable(frame);
+    QPainter painter(&canvas);
     if (settings_.showBand) {
         const QColor band(settings_.backColor.red(), settings_.backColor.green(), settings_.backColor.blue(),
             kBandAlpha);

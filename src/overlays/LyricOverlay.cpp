@@ -1,5 +1,7 @@
 #include "LyricOverlay.h"
 
+#include "OverlayPixels.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -59,7 +61,8 @@ void LyricOverlay::draw(QImage& frame, std::int64_t clockMs)
         prepareFonts();
     if (!fontsReady_)
         return; // text needs the application's fonts
-    QPainter painter(&frame);
+    QImage canvas = OverlayPixels::paintable(frame);
+    QPainter painter(&canvas);
     // Upside down about the x axis: logical top -t with height h covers the
     // rows t - h to t above the bottom edge, and text reads upright.
     painter.setTransform(QTransform(1, 0, 0, -1, 0, 0), true);

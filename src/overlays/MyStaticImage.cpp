@@ -25,6 +25,13 @@ MyStaticImage::MyStaticImage(const QImage& source, Now now)
 const QImage* MyStaticImage::drawClock(std::int32_t width, std::int32_t height, std::int32_t kind)
 {
     const QDateTime t = now_();
+    // The face shows whole seconds: within one second, at one size, the
+    // picture drawn before is the same picture.
+    const std::int64_t second = t.toSecsSinceEpoch();
+    if (!clock_.isNull() && second == clockSecond_ && kind == clockKind_ && clock_.size() == QSize(width, height))
+        return &clock_;
+    clockSecond_ = second;
+    clockKind_ = kind;
     const QDate d = t.date();
     const QTime h = t.time();
     QImage face = source_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -45,6 +52,8 @@ const QImage* MyStaticImage::drawClock(std::int32_t width, std::int32_t height, 
         }
     }
     clock_ = face.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(false, true);
+    if (clock_.isNull())
+        return nullptr;
     return &clock_;
 }
 
@@ -80,6 +89,10 @@ const QImage* MyStaticImage::draw(bool& firstCycle, std::int32_t width, std::int
     picture = picture.mirrored(false, true);
     if (picture.isNull())
         return nullptr;
+    // Kept in the painter's own format, so that drawing it each frame blends
+    // without converting it again.
+    if (picture.hasAlphaChannel() && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Each frame size, flag and colour change adds a version; the list is
     // bounded so that an element drawn at many sizes does not grow without end.
     if (cache_.size() >= kCacheLimit)

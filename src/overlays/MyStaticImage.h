@@ -40,4 +40,6 @@ private:
     std::list<Cached> cache_; // most recently used first
     QImage scaled_;
     QImage clock_;
+    std::int64_t clockSecond_ = 0;
+    std::int32_t clockKind_ = 0;
 };

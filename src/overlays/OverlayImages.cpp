@@ -2,6 +2,7 @@
 
 #include "FrameOps.h"
 #include "MyAnimationImage.h"
+#include "OverlayPixels.h"
 #include "OverlayPlacement.h"
 #include "PendantPackage.h"
 
@@ -176,7 +177,12 @@ QImage OverlayImages::renderFirst(bool VideoDataProcess::ImageInfo::*role, const
         bool first = false;
         const QImage* picture = element->draw(first, size.width(), size.height(), entry.info.lumaAlpha,
             entry.info.keyTransparent, entry.info.keyColor, true, false, 0);
-        return picture ? *picture : QImage();
+        if (!picture)
+            return QImage();
+        // The effect pass reads straight (not premultiplied) pixels.
+        return picture->format() == QImage::Format_ARGB32_Premultiplied
+            ? picture->convertToFormat(QImage::Format_ARGB32)
+            : *picture;
     }
     return QImage();
 }
@@ -196,10 +202,11 @@ void OverlayImages::draw(QImage& frame, bool effectPassInUse)
     if (overlays_.empty() || frame.isNull())
         return;
     const int W = frame.width(), H = frame.height();
+    QImage canvas = OverlayPixels::paintable(frame);
     std::optional<QPainter> painter;
     auto paint = [&]() -> QPainter& {
         if (!painter)
-            painter.emplace(&frame);
+            painter.emplace(&canvas);
         return *painter;
     };
     std::int32_t noted = -1;

@@ -63,3 +63,11 @@ QImage OverlayPixels::coverFit(const QImage& source, const QSize& target)
     }
     return fitted.convertToFormat(QImage::Format_RGB32);
 }
+
+QImage OverlayPixels::paintable(QImage& frame)
+{
+    if (frame.format() != QImage::Format_ARGB32)
+        return QImage(frame.bits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+    return QImage(frame.bits(), frame.width(), frame.height(), frame.bytesPerLine(),
+        QImage::Format_ARGB32_Premultiplied);
+}

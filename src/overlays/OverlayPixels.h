@@ -18,6 +18,12 @@ public:
     // pixels within kKeyDistance of `key` transparent and the others opaque.
     static QImage transparency(const QImage& source, bool lumaAlpha, bool keyTransparent, const QColor& key);
 
+    // The frame's pixels as a picture to paint on. Frames are opaque, and an
+    // opaque 32-bit pixel reads the same premultiplied or not: painting in
+    // the premultiplied format takes the painter's fast path and writes the
+    // frame's own pixels.
+    static QImage paintable(QImage& frame);
+
     // Scales `source` to cover `target` and keeps the centre rows or columns.
     static QImage coverFit(const QImage& source, const QSize& target);
 };
