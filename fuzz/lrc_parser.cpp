@@ -1,6 +1,6 @@
 // LRC lyric files as they come from users and downloads: any bytes, in
 // UTF-16, UTF-8 or GBK.
-#include "CLyric.h"
+#include "src/overlays/CLyric.h"
 
 #include <cstddef>
 #include <cstdint>

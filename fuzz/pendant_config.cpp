@@ -1,6 +1,6 @@
 // The description inside a downloaded pendant package: any bytes as XML, and
 // the names it gives checked against leaving the package.
-#include "PendantConfig.h"
+#include "src/overlays/PendantConfig.h"
 
 #include <cstddef>
 #include <cstdint>

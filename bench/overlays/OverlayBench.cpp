@@ -1,8 +1,8 @@
 // The overlay step at 1280 x 720 with ten stickers, an animated GIF, a
 // caption and a clock, next to one plain copy of the same frame in the same
 // run. Target: at most twice the copy.
-#include "CaptionOverlay.h"
-#include "OverlayImages.h"
+#include "src/overlays/CaptionOverlay.h"
+#include "src/overlays/OverlayImages.h"
 
 #include <benchmark/benchmark.h>
 

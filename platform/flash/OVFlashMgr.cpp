@@ -1,4 +1,4 @@
-#include "OVFlashMgr.h"
+#include "platform/flash/OVFlashMgr.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlashControl.h"
+#include "platform/flash/FlashControl.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CLyric.h"
+#include "src/overlays/CLyric.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "CaptionMotion.h"
+#include "src/overlays/CaptionMotion.h"
 
 #include <algorithm>
 #include <cstdlib>

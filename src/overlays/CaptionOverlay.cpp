@@ -1,6 +1,6 @@
-#include "CaptionOverlay.h"
+#include "src/overlays/CaptionOverlay.h"
 
-#include "OverlayPixels.h"
+#include "src/overlays/OverlayPixels.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaptionMotion.h"
-#include "TextOverlay.h"
-#include "VideoDataProcess.h"
+#include "src/overlays/CaptionMotion.h"
+#include "src/pipeline/TextOverlay.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "CutoutBackground.h"
+#include "src/overlays/CutoutBackground.h"
 
-#include "PlayFileControl.h"
+#include "src/media/PlayFileControl.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BackgroundVideo.h"
-#include "cutoutDataCallBack.h"
+#include "src/pipeline/BackgroundVideo.h"
+#include "src/overlays/cutoutDataCallBack.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "FlashMgr.h"
+#include "src/overlays/FlashMgr.h"
 
 FlashMgr::FlashMgr(FlashControlMaker maker, Receiver receiver)
     : OVFlashMgr(std::move(maker))

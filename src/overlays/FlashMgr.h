@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OVFlashMgr.h"
+#include "platform/flash/OVFlashMgr.h"
 
 #include <functional>
 

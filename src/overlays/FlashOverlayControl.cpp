@@ -1,4 +1,4 @@
-#include "FlashOverlayControl.h"
+#include "src/overlays/FlashOverlayControl.h"
 
 FlashOverlayControl::FlashOverlayControl(std::shared_ptr<OverlayList> overlays, FlashControlMaker maker)
     : overlays_(std::move(overlays))

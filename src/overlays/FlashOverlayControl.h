@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FlashControl.h"
-#include "FlashMgr.h"
-#include "FlashOverlay.h"
-#include "OverlayList.h"
+#include "platform/flash/FlashControl.h"
+#include "src/overlays/FlashMgr.h"
+#include "src/pipeline/FlashOverlay.h"
+#include "src/pipeline/OverlayList.h"
 
 #include <memory>
 

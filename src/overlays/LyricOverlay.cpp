@@ -1,6 +1,6 @@
-#include "LyricOverlay.h"
+#include "src/overlays/LyricOverlay.h"
 
-#include "OverlayPixels.h"
+#include "src/overlays/OverlayPixels.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

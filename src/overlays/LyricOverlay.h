@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CLyric.h"
-#include "TextOverlay.h"
+#include "src/overlays/CLyric.h"
+#include "src/pipeline/TextOverlay.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "MyAnimationImage.h"
+#include "src/overlays/MyAnimationImage.h"
 
-#include "PendantConfig.h"
+#include "src/overlays/PendantConfig.h"
 
 MyAnimationImage::MyAnimationImage(Ticks ticks)
     : ticks_(std::move(ticks))

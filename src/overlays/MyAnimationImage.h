@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MyImageElement.h"
-#include "MyStaticImage.h"
+#include "src/overlays/MyImageElement.h"
+#include "src/overlays/MyStaticImage.h"
 
 #include <QImageReader>
 

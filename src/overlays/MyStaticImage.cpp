@@ -1,6 +1,6 @@
-#include "MyStaticImage.h"
+#include "src/overlays/MyStaticImage.h"
 
-#include "OverlayPixels.h"
+#include "src/overlays/OverlayPixels.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MyImageElement.h"
+#include "src/overlays/MyImageElement.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
-#include "OverlayImages.h"
+#include "src/overlays/OverlayImages.h"
 
-#include "FrameOps.h"
-#include "MyAnimationImage.h"
-#include "OverlayPixels.h"
-#include "OverlayPlacement.h"
-#include "PendantPackage.h"
+#include "src/pipeline/FrameOps.h"
+#include "src/overlays/MyAnimationImage.h"
+#include "src/overlays/OverlayPixels.h"
+#include "src/overlays/OverlayPlacement.h"
+#include "src/overlays/PendantPackage.h"
 
-#include <Logger.h>
+#include "platform/tracewell/Logger.h"
 
 #include <QImageReader>
 #include <QPainter>

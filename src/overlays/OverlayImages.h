@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MyImageElement.h"
-#include "MyStaticImage.h"
-#include "OverlayList.h"
+#include "src/overlays/MyImageElement.h"
+#include "src/overlays/MyStaticImage.h"
+#include "src/pipeline/OverlayList.h"
 
 #include <list>
 #include <map>

@@ -1,4 +1,4 @@
-#include "OverlayPixels.h"
+#include "src/overlays/OverlayPixels.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "OverlayPlacement.h"
+#include "src/overlays/OverlayPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PendantConfig.h"
+#include "src/overlays/PendantConfig.h"
 
 #include <QXmlStreamReader>
 

@@ -1,7 +1,7 @@
-#include "PendantPackage.h"
+#include "src/overlays/PendantPackage.h"
 
-#include "PendantConfig.h"
-#include "ZipReader.h"
+#include "src/overlays/PendantConfig.h"
+#include "app/zip/ZipReader.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MyAnimationImage.h"
+#include "src/overlays/MyAnimationImage.h"
 
 #include <QString>
 

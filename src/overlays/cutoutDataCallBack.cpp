@@ -1,8 +1,8 @@
-#include "cutoutDataCallBack.h"
+#include "src/overlays/cutoutDataCallBack.h"
 
-#include "AudioData.h"
-#include "AudioHandle.h"
-#include "VideoData.h"
+#include "src/base/AudioData.h"
+#include "src/audio/AudioHandle.h"
+#include "src/base/VideoData.h"
 
 void cutoutDataCallBack::onVideoSource(boost::shared_ptr<VideoData>& data)
 {

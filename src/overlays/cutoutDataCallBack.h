@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceDataCallBack.h"
+#include "src/base/SourceDataCallBack.h"
 
 #include <QImage>
 

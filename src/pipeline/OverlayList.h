@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <QImage>
 #include <QSize>

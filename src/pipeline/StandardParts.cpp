@@ -1,12 +1,12 @@
-#include "CaptionOverlay.h"
-#include "CutoutBackground.h"
-#include "EffectPassAdapter.h"
-#include "FlashOverlayControl.h"
-#include "LyricOverlay.h"
-#include "OverlayImages.h"
-#include "PipelineParts.h"
-#include "VideoDataProcess.h"
-#include "VideoDataProcessImpl.h"
+#include "src/overlays/CaptionOverlay.h"
+#include "src/overlays/CutoutBackground.h"
+#include "src/pipeline/EffectPassAdapter.h"
+#include "src/overlays/FlashOverlayControl.h"
+#include "src/overlays/LyricOverlay.h"
+#include "src/overlays/OverlayImages.h"
+#include "src/pipeline/PipelineParts.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <QApplication>
 

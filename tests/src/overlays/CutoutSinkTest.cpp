@@ -1,8 +1,8 @@
-#include "AudioData.h"
-#include "AudioHandle.h"
-#include "Record.h"
-#include "VideoData.h"
-#include "cutoutDataCallBack.h"
+#include "src/base/AudioData.h"
+#include "src/audio/AudioHandle.h"
+#include "src/recorder/Record.h"
+#include "src/base/VideoData.h"
+#include "src/overlays/cutoutDataCallBack.h"
 
 #include <gtest/gtest.h>
 

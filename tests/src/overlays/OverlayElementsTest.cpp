@@ -1,6 +1,6 @@
-#include "MyAnimationImage.h"
-#include "MyStaticImage.h"
-#include "OverlayImages.h"
+#include "src/overlays/MyAnimationImage.h"
+#include "src/overlays/MyStaticImage.h"
+#include "src/overlays/OverlayImages.h"
 
 #include <gtest/gtest.h>
 

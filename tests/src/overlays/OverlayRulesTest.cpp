@@ -1,7 +1,7 @@
-#include "CaptionMotion.h"
-#include "OverlayPixels.h"
-#include "OverlayPlacement.h"
-#include "PendantConfig.h"
+#include "src/overlays/CaptionMotion.h"
+#include "src/overlays/OverlayPixels.h"
+#include "src/overlays/OverlayPlacement.h"
+#include "src/overlays/PendantConfig.h"
 
 #include <gtest/gtest.h>
 

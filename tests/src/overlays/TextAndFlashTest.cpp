@@ -1,7 +1,7 @@
-#include "CaptionOverlay.h"
-#include "FlashOverlayControl.h"
-#include "LyricOverlay.h"
-#include "OverlayImages.h"
+#include "src/overlays/CaptionOverlay.h"
+#include "src/overlays/FlashOverlayControl.h"
+#include "src/overlays/LyricOverlay.h"
+#include "src/overlays/OverlayImages.h"
 
 #include <gtest/gtest.h>
 

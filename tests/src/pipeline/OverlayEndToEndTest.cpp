@@ -1,11 +1,11 @@
 // Overlays and the background video as a camera client in another process
 // receives them: the pipeline here, vcam-probe beside it.
-#include "AudioHandle.h"
-#include "ChildProcess.h"
-#include "PlayFileControl.h"
-#include "Record.h"
-#include "TempXdgEnv.h"
-#include "VideoDataProcess.h"
+#include "src/audio/AudioHandle.h"
+#include "tests/support/ChildProcess.h"
+#include "src/media/PlayFileControl.h"
+#include "src/recorder/Record.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The overlay steps as the pipeline's callers reach them: posted changes,
 // the frame they draw on and the lyric clock that frame records carry.
-#include "PipelineFixture.h"
+#include "tests/src/pipeline/PipelineFixture.h"
 
-#include "CaptionOverlay.h"
-#include "FlashOverlayControl.h"
-#include "LyricOverlay.h"
-#include "OverlayImages.h"
+#include "src/overlays/CaptionOverlay.h"
+#include "src/overlays/FlashOverlayControl.h"
+#include "src/overlays/LyricOverlay.h"
+#include "src/overlays/OverlayImages.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,18 @@
+#include "app/qtpost/qt_post.h"
+
+#include "platform/basekit/AppPaths.h"
+#include "platform/tracewell/Logger.h"
+
+#include <QApplication>
+
+// The main library's entry, called by the launcher with its own arguments in
+// UTF-8. Runs the GUI and returns when the application quits.
+extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ov::logger::init_log4plus_logger(ov::common::tools::get_app_data_directory_utf8("vantiro\\"), "vantirolog", true,
+                                     "log", "vantirolog.cfg", false);
+    qt_post::instance().init();
+    qt_post::instance().shutdown();
+    return 0;
+}
