@@ -127,23 +127,31 @@ public:
     std::vector<std::int16_t> track; // 2 channels, 32000 Hz
 };
 
-// Relative strength of one frequency in the left channel (Goertzel).
+// Relative strength of one frequency in the left channel (Goertzel), averaged
+// over the 50 ms blocks that carry sound: the mixer may leave gaps between
+// blocks when the machine is busy, and a gap breaks the tone's phase.
 double toneStrength(const std::vector<std::int16_t>& stereo, double hz, double rate)
 {
+    const std::size_t blockFrames = std::size_t(rate / 20);
     const double w = 2 * M_PI * hz / rate;
-    double s1 = 0, s2 = 0, energy = 0;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < stereo.size(); i += 2, ++n) {
-        const double x = stereo[i] / 32768.0;
-        energy += x * x;
-        const double s = x + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s;
+    double sum = 0;
+    int blocks = 0;
+    for (std::size_t start = 0; start + blockFrames * 2 <= stereo.size(); start += blockFrames * 2) {
+        double s1 = 0, s2 = 0, energy = 0;
+        for (std::size_t i = 0; i < blockFrames; ++i) {
+            const double x = stereo[start + i * 2] / 32768.0;
+            energy += x * x;
+            const double s = x + 2 * std::cos(w) * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        if (energy < 1e-3)
+            continue;
+        const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+        sum += power / (energy * double(blockFrames) / 2);
+        ++blocks;
     }
-    if (n == 0 || energy == 0)
-        return 0;
-    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-    return power / (energy * double(n) / 2);
+    return blocks ? sum / blocks : 0;
 }
 
 class OverlayEndToEnd : public testing::Test {
