@@ -10,8 +10,10 @@
 extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The configuration stays in the data folder; the logs go to the state
+    // folder (an absolute log folder replaces the one under the data folder).
     ov::logger::init_log4plus_logger(ov::common::tools::get_app_data_directory_utf8("vantiro\\"), "vantirolog", true,
-                                     "log", "vantirolog.cfg", false);
+                                     ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
     qt_post::instance().init();
     qt_post::instance().shutdown();
     return 0;
