@@ -33,7 +33,7 @@ OverlayImages::OverlayImages(Clocks clocks)
 
 bool OverlayImages::hasFacePendant() const
 {
-    return firstFacePendant() != nullptr;
+    return firstFacePendantEntry() != nullptr;
 }
 
 bool OverlayImages::takeBlendChanged()
@@ -112,7 +112,29 @@ void OverlayImages::remove(std::int32_t id)
     dropElement(id);
 }
 
-const OverlayEntry* OverlayImages::firstFacePendant() const
+std::optional<OverlayList::FacePendant> OverlayImages::firstFacePendant()
+{
+    const OverlayEntry* entry = firstFacePendantEntry();
+    if (!entry)
+        return std::nullopt;
+    const VideoDataProcess::ImageInfo& info = entry->info;
+    return FacePendant {info.path, info.pendantWidthScale, info.pendantHeightScale, info.pendantOffsetX,
+        info.pendantOffsetY};
+}
+
+QImage OverlayImages::renderFacePendant(const QSize& size)
+{
+    const OverlayEntry* entry = firstFacePendantEntry();
+    MyImageElement* element = entry ? overlayElementFor(*entry) : nullptr;
+    if (!element)
+        return QImage();
+    bool first = false;
+    const QImage* picture = element->draw(first, size.width(), size.height(), entry->info.lumaAlpha,
+        entry->info.keyTransparent, entry->info.keyColor, false, true, 0);
+    return picture ? *picture : QImage();
+}
+
+const OverlayEntry* OverlayImages::firstFacePendantEntry() const
 {
     for (const OverlayEntry& entry : overlays_) {
         if (entry.info.facePendant)

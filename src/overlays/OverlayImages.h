@@ -31,7 +31,9 @@ public:
     void modify(std::int32_t id, const VideoDataProcess::ImageInfo& info, const QImage& picture) override;
     void replacePicture(std::int32_t id, const QImage& picture) override;
     void remove(std::int32_t id) override;
-    const OverlayEntry* firstFacePendant() const override;
+    const OverlayEntry* firstFacePendantEntry() const override;
+    std::optional<FacePendant> firstFacePendant() override;
+    QImage renderFacePendant(const QSize& size) override;
     MyImageElement* overlayElementFor(const OverlayEntry& entry) override;
 
     const std::list<OverlayEntry>& entries() const { return overlays_; }

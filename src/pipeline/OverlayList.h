@@ -4,6 +4,9 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
+
+#include <optional>
 
 #include <cstdint>
 
@@ -32,14 +35,30 @@ public:
     virtual void draw(QImage& frame, bool effectPassInUse) = 0;
 
     // The list's changes. A null picture leaves the element to be built from
-    // the entry's path when first needed. Unknown ids are ignored.
-    virtual std::int32_t add(const VideoDataProcess::ImageInfo& info, const QImage& picture, bool atFront) = 0;
-    virtual void modify(std::int32_t id, const VideoDataProcess::ImageInfo& info, const QImage& picture) = 0;
-    virtual void replacePicture(std::int32_t id, const QImage& picture) = 0;
-    virtual void remove(std::int32_t id) = 0;
+    // the entry's path when first needed. Unknown ids are ignored. A list
+    // that holds nothing (a test's stand-in) takes no entries: id -1.
+    virtual std::int32_t add(const VideoDataProcess::ImageInfo&, const QImage&, bool) { return -1; }
+    virtual void modify(std::int32_t, const VideoDataProcess::ImageInfo&, const QImage&) { }
+    virtual void replacePicture(std::int32_t, const QImage&) { }
+    virtual void remove(std::int32_t) { }
 
     // The first entry drawn on the tracked face, null when there is none.
-    virtual const OverlayEntry* firstFacePendant() const = 0;
+    virtual const OverlayEntry* firstFacePendantEntry() const { return nullptr; }
     // The entry's element, built on first use; null when it cannot be built.
-    virtual MyImageElement* overlayElementFor(const OverlayEntry& entry) = 0;
+    virtual MyImageElement* overlayElementFor(const OverlayEntry&) { return nullptr; }
+
+    // The first entry drawn on the tracked face: its file and its size and
+    // offset as fractions of the face box.
+    struct FacePendant {
+        QString path;
+        float widthScale = 0, heightScale = 0, offsetX = 0, offsetY = 0;
+    };
+    virtual std::optional<FacePendant> firstFacePendant() { return std::nullopt; }
+    // That entry's picture scaled to `size` (scale only, upright); null when
+    // its element cannot be built.
+    virtual QImage renderFacePendant(const QSize& size)
+    {
+        (void)size;
+        return {};
+    }
 };

@@ -1,3 +1,4 @@
+#include "src/face/FaceShapingStep.h"
 #include "src/overlays/CaptionOverlay.h"
 #include "src/overlays/CutoutBackground.h"
 #include "src/pipeline/EffectPassAdapter.h"
@@ -18,6 +19,7 @@ PipelineParts PipelineParts::standard()
     parts.connector = connectToFilter;
     parts.clock = systemClock;
     parts.effectPass = std::make_shared<EffectPassAdapter>();
+    parts.face = std::make_shared<FaceShapingStep>();
     auto overlays = std::make_shared<OverlayImages>();
     parts.overlays = overlays;
     parts.caption = std::make_shared<CaptionOverlay>();

@@ -245,8 +245,12 @@ TEST_F(OverlayElements, ListIdsOrderAndBlendFlags)
     EXPECT_FALSE(list.hasFacePendant());
     const std::int32_t p = list.add(pendant, solid(4, 4, qRgb(7, 7, 7)), false);
     ASSERT_TRUE(list.hasFacePendant());
-    EXPECT_EQ(list.firstFacePendant()->id, p);
-    EXPECT_NE(list.overlayElementFor(*list.firstFacePendant()), nullptr);
+    EXPECT_EQ(list.firstFacePendantEntry()->id, p);
+    EXPECT_NE(list.overlayElementFor(*list.firstFacePendantEntry()), nullptr);
+    // The face step's view of it: its file and fractions, and the upright picture.
+    EXPECT_EQ(list.firstFacePendant()->widthScale, pendant.pendantWidthScale);
+    const QImage upright = list.renderFacePendant(QSize(20, 10));
+    EXPECT_EQ(upright.size(), QSize(20, 10));
 }
 
 TEST_F(OverlayElements, PlacedOverlaysLandOnBottomUpRowsAndFrontIsBelow)
