@@ -1,5 +1,7 @@
 #include "src/media/PlayFileControl.h"
 
+#include "src/base/AudioData.h"
+#include "src/base/SourceDataCallBack.h"
 #include "src/base/VideoData.h"
 #include "platform/basekit/AppPaths.h"
 #include "src/capture/CSampleGrabberCB.h"
@@ -29,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -42,6 +45,9 @@
 namespace {
 
 constexpr auto kWait = std::chrono::milliseconds(1000);
+// The sound handed to the data callback: the mixer's own format.
+constexpr int kCallbackSoundRate = 32000;
+constexpr int kCallbackSoundChannels = 2;
 
 // The outside audio tone filter and its private control interface.
 constexpr GUID CLSID_AudioToneFilter {0x08AF6540, 0x4F21, 0x11CF, {0xAA, 0xCB, 0x00, 0x20, 0xAF, 0x0B, 0x99, 0xA4}};
@@ -152,6 +158,7 @@ public:
         dataCallback_ = callback;
         sink_.setDataCallback(callback);
     }
+    void setSoundToDataCallback(bool on) { soundToCallback_ = on; }
     void setDataType(int type)
     {
         sourceType_ = type;
@@ -182,6 +189,7 @@ private:
     static void onEndReached(const libvlc_event_t* event, void* opaque);
     static void onPlaying(const libvlc_event_t* event, void* opaque);
     static void onSnapshotEvent(const libvlc_event_t* event, void* opaque);
+    static void playSound(void* opaque, const void* samples, unsigned count, std::int64_t pts);
 
     void chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device);
     void releasePlayer();
@@ -198,7 +206,8 @@ private:
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::thread controlThread_;
 
-    int sourceType_ = kSourceMediaFile;
+    std::atomic<int> sourceType_ {kSourceMediaFile};
+    bool soundToCallback_ = false;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
 
@@ -257,6 +266,21 @@ void PlayFileControl::Impl::unlockFrame(void* opaque, void*, void* const* planes
     self->frames_->sink->BufferCB(
         now, static_cast<BYTE*>(planes[0]), static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
     self->frames_->mutex.unlock();
+}
+
+void PlayFileControl::Impl::playSound(void* opaque, const void* samples, unsigned count, std::int64_t)
+{
+    auto* self = static_cast<Impl*>(opaque);
+    const boost::shared_ptr<SourceDataCallBack> sink = self->dataCallback_.lock();
+    if (!sink || !samples || count == 0)
+        return;
+    auto block = boost::make_shared<AudioData>();
+    block->channels = kCallbackSoundChannels;
+    block->bitsPerSample = 16;
+    block->sampleRate = kCallbackSoundRate;
+    block->sourceType = self->sourceType_;
+    block->pcm.setData(static_cast<const char*>(samples), int(count) * kCallbackSoundChannels * 2);
+    sink->onAudioSource(block);
 }
 
 void PlayFileControl::Impl::onEndReached(const libvlc_event_t*, void* opaque)
@@ -356,6 +380,10 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
         frames_->size = bytes;
     }
     libvlc_video_set_format(player_, "RV32", width, height, width * 4);
+    if (soundToCallback_) {
+        libvlc_audio_set_callbacks(player_, &Impl::playSound, nullptr, nullptr, nullptr, nullptr, this);
+        libvlc_audio_set_format(player_, "S16N", kCallbackSoundRate, kCallbackSoundChannels);
+    }
     frameWidth_ = static_cast<int>(width);
     frameHeight_ = static_cast<int>(height);
     sink_.setFrameSize(frameWidth_, frameHeight_);
@@ -679,6 +707,10 @@ bool PlayFileControl::playVideoFile(const std::wstring& path, HWND, const RECT&,
 void PlayFileControl::playVideoFile(const std::wstring& path)
 {
     impl_->playVideoFile(path, std::wstring());
+}
+void PlayFileControl::setSoundToDataCallback(bool on)
+{
+    impl_->setSoundToDataCallback(on);
 }
 void PlayFileControl::playAudioFile(const std::wstring& path)
 {

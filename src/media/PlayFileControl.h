@@ -103,6 +103,10 @@ public:
     void setFrameRate(int fps);
     void setDataType(int type);
     void setDataCallback(boost::weak_ptr<SourceDataCallBack>& callback);
+    // Hands the file's sound to the data callback (2 channels, 16 bits,
+    // 32000 Hz) instead of playing it on an output device; takes effect with
+    // the next file.
+    void setSoundToDataCallback(bool on);
     void setEventCallback(Callback& callback);
     void setImageCallback(Callback& callback);
     void getOutMsg(QSize& size, int& value);

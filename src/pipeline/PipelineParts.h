@@ -7,6 +7,8 @@
 #include "src/pipeline/OverlayList.h"
 #include "src/pipeline/PipelineEffectPass.h"
 #include "src/pipeline/TextOverlay.h"
+#include "src/overlays/CaptionOverlay.h"
+#include "src/overlays/LyricOverlay.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +27,8 @@ struct PipelineParts {
     std::shared_ptr<PipelineEffectPass> effectPass;
     std::shared_ptr<FaceShaper> face;
     std::shared_ptr<OverlayList> overlays;
-    std::shared_ptr<TextOverlay> caption;
-    std::shared_ptr<TextOverlay> lyric;
+    std::shared_ptr<CaptionOverlay> caption;
+    std::shared_ptr<LyricOverlay> lyric;
     std::shared_ptr<BackgroundVideo> backgroundVideo;
     std::shared_ptr<FlashOverlay> flash;
     // The camera for PipeWire programs, made when the pipeline starts and
@@ -34,7 +36,8 @@ struct PipelineParts {
     std::function<std::unique_ptr<CameraNode>()> cameraNode;
 
     // The parts of a real engine: the registered filter, the system clock,
-    // the effect pass, face shaping and the PipeWire camera node.
+    // the effect pass, face shaping, the overlays, the PipeWire camera node
+    // and (with a widget application) the background-video player.
     static PipelineParts standard();
     // The performance counter in 100-ns ticks; capture times use the same.
     static std::int64_t systemClock();

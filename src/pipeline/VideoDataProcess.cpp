@@ -4,11 +4,6 @@
 
 #include <boost/make_shared.hpp>
 
-VideoDataProcess::VideoDataProcess()
-    : d(boost::make_shared<Impl>(PipelineParts::standard()))
-{
-}
-
 VideoDataProcess::VideoDataProcess(boost::shared_ptr<Impl> impl)
     : d(std::move(impl))
 {
@@ -346,4 +341,71 @@ void VideoDataProcess::onReceiveFlashData(const std::uint8_t* pixels, std::int32
     QImage frame = QImage(pixels, width, height, width * 4, QImage::Format_ARGB32).copy();
     Impl* impl = d.get();
     d->post([impl, frame] { impl->applyFlashData(frame); });
+}
+
+void VideoDataProcess::addOverImage(
+    const boost::function<void(int)>& done, const ImageInfo& info, const QImage& picture, bool atFront)
+{
+    Impl* impl = d.get();
+    d->post([impl, done, info, picture, atFront] { impl->applyAddOverImage(done, info, picture, atFront); });
+}
+
+void VideoDataProcess::modifyImageInfo(int id, const ImageInfo& info, const QImage& picture)
+{
+    Impl* impl = d.get();
+    d->post([impl, id, info, picture] { impl->applyModifyImageInfo(id, info, picture); });
+}
+
+void VideoDataProcess::setOverImage(int id, const QImage& picture)
+{
+    Impl* impl = d.get();
+    d->post([impl, id, picture] { impl->applySetOverImage(id, picture); });
+}
+
+void VideoDataProcess::deleteOverImage(int id)
+{
+    Impl* impl = d.get();
+    d->post([impl, id] { impl->applyDeleteOverImage(id); });
+}
+
+void VideoDataProcess::setTextInfo(const TextInfo& info)
+{
+    Impl* impl = d.get();
+    d->post([impl, info] { impl->applyTextInfo(info); });
+}
+
+void VideoDataProcess::getTextInfo(const boost::function<void(TextInfo)>& callback)
+{
+    Impl* impl = d.get();
+    d->post([impl, callback] {
+        if (callback)
+            callback(impl->textInfo());
+    });
+}
+
+void VideoDataProcess::setShowText(bool show)
+{
+    Impl* impl = d.get();
+    d->post([impl, show] { impl->applyShowText(show); });
+}
+
+void VideoDataProcess::isShowText(const boost::function<void(bool)>& callback)
+{
+    Impl* impl = d.get();
+    d->post([impl, callback] {
+        if (callback)
+            callback(impl->textShown());
+    });
+}
+
+void VideoDataProcess::showLyric(bool show)
+{
+    Impl* impl = d.get();
+    d->post([impl, show] { impl->applyShowLyric(show); });
+}
+
+void VideoDataProcess::setLyricFile(const QString& path)
+{
+    Impl* impl = d.get();
+    d->post([impl, path] { impl->applyLyricFile(path); });
 }

@@ -5,6 +5,8 @@
 #include "src/base/VideoData.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -44,6 +46,42 @@ struct CameraDistance {
 class HALVANE_API VideoDataProcess {
 public:
     class Impl;
+
+    // How an overlay picture is placed and drawn. Positions are pixels from
+    // the top-left corner of the picture as clients show it.
+    struct ImageInfo {
+        QString path; // a picture, an animated GIF, a pendant package or a clock background
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0; // 0 with height: the picture's own size
+        std::int32_t height = 0;
+        bool fullFrame = true;
+        bool lumaAlpha = false;
+        bool keyTransparent = false;
+        bool facePendant = false;
+        bool removeWhenPlayed = false;
+        QColor keyColor {Qt::black};
+        // Carried for the GUI; the engine does not read them.
+        std::int32_t hue = 0, saturation = 0, cyan = 0, magenta = 0, yellow = 0, contrast = 0;
+        bool blendImage = false;
+        bool matBackground = false;
+        std::int32_t kind = -1; // 5 face pendant package; above 6 a package when `packaged`
+        bool packaged = true;
+        float pendantWidthScale = 0, pendantHeightScale = 0, pendantOffsetX = 0, pendantOffsetY = 0;
+    };
+
+    // The caption line.
+    struct TextInfo {
+        std::int32_t x = 0;
+        std::int32_t y = 0; // steps of 3 reference rows from the top (4 in vertical mode)
+        QColor textColor {Qt::black};
+        QColor backColor;
+        QFont font;
+        QString text;
+        std::int32_t scrollMode = 0; // 0 static, 1 running right, 2 running left, 4 jumping
+        std::int32_t speed = 3;
+        bool showBand = false;
+    };
 
     VideoDataProcess();
     // Runs over a given implementation (another filter connection or parts).
@@ -117,6 +155,23 @@ public:
     void setColorValue(const QColor& colour);
     void setIsMat(bool on);
     void onReceiveFlashData(const std::uint8_t* pixels, std::int32_t width, std::int32_t height);
+
+    // Posted. The done callback (not empty) gets the new id on the worker.
+    void addOverImage(const boost::function<void(int)>& done, const ImageInfo& info, const QImage& picture,
+        bool atFront);
+    void modifyImageInfo(int id, const ImageInfo& info, const QImage& picture);
+    void setOverImage(int id, const QImage& picture);
+    void deleteOverImage(int id);
+
+    // Posted; the getters' callbacks (not empty) run on the worker.
+    void setTextInfo(const TextInfo& info);
+    void getTextInfo(const boost::function<void(TextInfo)>& callback);
+    void setShowText(bool show);
+    void isShowText(const boost::function<void(bool)>& callback);
+
+    // Posted.
+    void showLyric(bool show);
+    void setLyricFile(const QString& path);
 
 private:
     boost::shared_ptr<Impl> d;

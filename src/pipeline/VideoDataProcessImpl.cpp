@@ -1,8 +1,5 @@
 #include "src/pipeline/VideoDataProcessImpl.h"
 
-#include "filter/CameraNode.h"
-#include "src/face/FaceShapingStep.h"
-#include "src/pipeline/EffectPassAdapter.h"
 #include "src/recorder/Record.h"
 
 #include "platform/tracewell/Logger.h"
@@ -50,17 +47,6 @@ std::int64_t PipelineParts::systemClock()
     return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100);
 }
 
-PipelineParts PipelineParts::standard()
-{
-    PipelineParts parts;
-    parts.connector = connectToFilter;
-    parts.clock = systemClock;
-    parts.effectPass = std::make_shared<EffectPassAdapter>();
-    parts.face = std::make_shared<FaceShapingStep>();
-    parts.cameraNode = &CameraNode::start;
-    return parts;
-}
-
 VideoDataProcess::Impl::Impl(PipelineParts parts)
     : parts_(std::move(parts))
 {
@@ -71,6 +57,18 @@ VideoDataProcess::Impl::Impl(PipelineParts parts)
     for (auto& buffer : scaler_)
         buffer = std::make_unique_for_overwrite<std::uint8_t[]>(FrameOps::kScalerBufferBytes);
     names_.resize(std::size_t(FilterLink::kNameEntries) * FilterLink::kNameEntryBytes / 2);
+
+    if (parts_.flash) {
+        // The player's pictures arrive on the starting thread; each crosses
+        // to the worker as a copy of its own.
+        parts_.flash->setReceiver([this](const std::uint8_t* bits, std::int32_t w, std::int32_t h) {
+            if (!bits || w <= 0 || h <= 0)
+                return;
+            QImage copy = QImage(bits, w, h, w * 4, QImage::Format_ARGB32).copy();
+            if (!copy.isNull())
+                post([this, copy] { applyFlashData(copy); });
+        });
+    }
 
     guard_.emplace(boost::asio::make_work_guard(io_));
     worker_ = std::thread([this] { workerMain(); });
@@ -112,6 +110,8 @@ void VideoDataProcess::Impl::workerMain()
         return;
     }
     filter_ = std::move(link);
+    if (parts_.lyric)
+        parts_.lyric->prepareFonts();
     filterReady_ = true;
     io_.run();
     filterReady_ = false;
@@ -228,20 +228,29 @@ void VideoDataProcess::Impl::setd3dFaildCallBack(const boost::function<void(boos
 
 void VideoDataProcess::Impl::setAudioHandlePtr(const boost::shared_ptr<AudioHandle>& handle)
 {
-    std::lock_guard<std::mutex> lock(setMutex_);
-    audioHandle_ = handle;
+    {
+        std::lock_guard<std::mutex> lock(setMutex_);
+        audioHandle_ = handle;
+    }
+    if (parts_.backgroundVideo)
+        parts_.backgroundVideo->setMixer(handle);
 }
 
 void VideoDataProcess::Impl::startOverFlash(const QString& file, bool loop)
 {
+    OV_LOG(ov::logger::kTrace, kLogSource, 3792, "VideoDataProcess::Impl::startOverFlash");
+    stopOverFlash();
     if (parts_.flash)
         parts_.flash->start(file, loop);
 }
 
 void VideoDataProcess::Impl::stopOverFlash()
 {
-    if (parts_.flash)
-        parts_.flash->stop();
+    OV_LOG(ov::logger::kTrace, kLogSource, 3807, "VideoDataProcess::Impl::stopOverFlash");
+    if (!parts_.flash)
+        return;
+    parts_.flash->stop();
+    post([this] { parts_.flash->removeOverlay(); });
 }
 
 // ---- posted setters ---------------------------------------------------------
@@ -292,6 +301,68 @@ void VideoDataProcess::Impl::applyFlashData(const QImage& frame)
 {
     if (parts_.flash)
         parts_.flash->receive(frame);
+}
+
+void VideoDataProcess::Impl::applyAddOverImage(
+    const boost::function<void(int)>& done, const ImageInfo& info, const QImage& picture, bool atFront)
+{
+    if (!parts_.overlays)
+        return;
+    const std::int32_t id = parts_.overlays->add(info, picture, atFront);
+    if (done)
+        done(id);
+}
+
+void VideoDataProcess::Impl::applyModifyImageInfo(int id, const ImageInfo& info, const QImage& picture)
+{
+    if (parts_.overlays)
+        parts_.overlays->modify(id, info, picture);
+}
+
+void VideoDataProcess::Impl::applySetOverImage(int id, const QImage& picture)
+{
+    if (parts_.overlays)
+        parts_.overlays->replacePicture(id, picture);
+}
+
+void VideoDataProcess::Impl::applyDeleteOverImage(int id)
+{
+    if (parts_.overlays)
+        parts_.overlays->remove(id);
+}
+
+void VideoDataProcess::Impl::applyTextInfo(const TextInfo& info)
+{
+    if (parts_.caption)
+        parts_.caption->setTextInfo(info);
+}
+
+VideoDataProcess::TextInfo VideoDataProcess::Impl::textInfo() const
+{
+    return parts_.caption ? parts_.caption->textInfo() : TextInfo();
+}
+
+void VideoDataProcess::Impl::applyShowText(bool show)
+{
+    if (parts_.caption)
+        parts_.caption->setShown(show);
+}
+
+bool VideoDataProcess::Impl::textShown() const
+{
+    return parts_.caption && parts_.caption->shown();
+}
+
+void VideoDataProcess::Impl::applyShowLyric(bool show)
+{
+    if (parts_.lyric)
+        parts_.lyric->show(show);
+}
+
+void VideoDataProcess::Impl::applyLyricFile(const QString& path)
+{
+    if (parts_.lyric)
+        parts_.lyric->setFile(path);
 }
 
 // ---- per-frame steps --------------------------------------------------------
@@ -638,8 +709,10 @@ void VideoDataProcess::Impl::overlaysAndText(QImage& frame)
 {
     if (parts_.overlays)
         parts_.overlays->draw(frame, static_cast<bool>(parts_.effectPass));
-    if (parts_.caption && parts_.caption->isShown())
+    if (parts_.caption && parts_.caption->isShown()) {
+        parts_.caption->setVerticalMode(vertical_);
         parts_.caption->draw(frame, ws_.lyricClockMs);
+    }
     if (parts_.lyric && parts_.lyric->isShown() && ws_.lyricClockMs != -1)
         parts_.lyric->draw(frame, ws_.lyricClockMs);
 }

@@ -115,6 +115,18 @@ public:
     void applyBroderSmoothValue(std::int32_t v);
     void applyColorValue(const QColor& colour);
     void applyFlashData(const QImage& frame);
+    void applyAddOverImage(
+        const boost::function<void(int)>& done, const ImageInfo& info, const QImage& picture, bool atFront);
+    void applyModifyImageInfo(int id, const ImageInfo& info, const QImage& picture);
+    void applySetOverImage(int id, const QImage& picture);
+    void applyDeleteOverImage(int id);
+    void applyTextInfo(const TextInfo& info);
+    TextInfo textInfo() const;
+    void applyShowText(bool show);
+    bool textShown() const;
+    void applyShowLyric(bool show);
+    void applyLyricFile(const QString& path);
+    const PipelineParts& parts() const { return parts_; }
 
     // The 640 x 480 output that small requests become.
     static QSize outputSizeFor(const QSize& requested, bool* vertical);
