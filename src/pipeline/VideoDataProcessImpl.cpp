@@ -1,5 +1,6 @@
 #include "src/pipeline/VideoDataProcessImpl.h"
 
+#include "filter/CameraNode.h"
 #include "src/recorder/Record.h"
 
 #include "platform/tracewell/Logger.h"

@@ -9,6 +9,7 @@
 #include "platform/shm/SharedSection.h"
 #include "tests/support/TempXdgEnv.h"
 #include "platform/basekit/TextCodec.h"
+#include "src/pipeline/EffectPassAdapter.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/pipeline/VideoDataProcessImpl.h"
 
@@ -369,6 +370,19 @@ protected:
 
 } // namespace
 
+// The engine's parts that matter here: the filter, the clock, the effect
+// pass and, unless a test runs a node of its own, the camera node.
+PipelineParts engineParts(bool withNode)
+{
+    PipelineParts parts;
+    parts.connector = connectToFilter;
+    parts.clock = PipelineParts::systemClock;
+    parts.effectPass = std::make_shared<EffectPassAdapter>();
+    if (withNode)
+        parts.cameraNode = &CameraNode::start;
+    return parts;
+}
+
 TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduced)
 {
     PrivatePipeWire graph;
@@ -378,7 +392,7 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
     ASSERT_TRUE(section);
     const SharedFrameArea* area = section->area();
 
-    VideoDataProcess pipeline;
+    VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(true)));
     std::mutex mutex;
     QList<QString> clients;
     pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
@@ -440,9 +454,7 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     // An engine of its own (without a node of its own) writes frames.
     Clock::time_point stopped;
     {
-        PipelineParts parts = PipelineParts::standard();
-        parts.cameraNode = nullptr;
-        VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(std::move(parts)));
+        VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(false)));
         pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
         pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
         pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
@@ -480,7 +492,7 @@ TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFl
     auto section = SharedSection::attach();
     ASSERT_TRUE(section);
     {
-        VideoDataProcess pipeline;
+        VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(true)));
         pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
         pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
         pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
