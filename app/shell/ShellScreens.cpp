@@ -1,0 +1,7 @@
+#include "ShellScreens.h"
+
+ShellScreens& ShellScreens::instance()
+{
+    static ShellScreens screens;
+    return screens;
+}
