@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <cctype>
+
 QString InstallationFacts::channelFromInstallerName(const QString& name)
 {
     const QString fallback = QStringLiteral("1");
@@ -35,8 +37,12 @@ QString InstallationFacts::publicAddressFromPage(const QByteArray& page)
 
 QString InstallationFacts::deviceIdFromMac(const QString& macHex)
 {
-    const QByteArray bytes = QByteArray::fromHex(macHex.toLatin1());
-    if (macHex.size() != 12 || bytes.size() != 6)
+    if (macHex.size() != 12)
         return QString();
+    for (QChar c : macHex) {
+        if (!isxdigit(c.unicode()) || c.unicode() > 0x7f)
+            return QString();
+    }
+    const QByteArray bytes = QByteArray::fromHex(macHex.toLatin1());
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }

@@ -101,7 +101,6 @@ void OvelaCamera::setupForm()
     setStatusBar(m_statusBar);
     setWindowTitle(QCoreApplication::translate("OvelaCameraClass", "OvelaCamera"));
     setWindowIcon(QIcon(QStringLiteral(":/Resources/mainui_image/CameraWinIcon.png")));
-    QMetaObject::connectSlotsByName(this);
 }
 
 QWidget* OvelaCamera::mainScreen() const

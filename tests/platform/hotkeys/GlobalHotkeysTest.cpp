@@ -1,11 +1,12 @@
 #include "GlobalHotkeys.h"
 #include "VirtualKeys.h"
 
+// GoogleTest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include <gtest/gtest.h>
 
 #include <poll.h>
 
