@@ -40,7 +40,7 @@ QString InstallationFacts::deviceIdFromMac(const QString& macHex)
     if (macHex.size() != 12)
         return QString();
     for (QChar c : macHex) {
-        if (!isxdigit(c.unicode()) || c.unicode() > 0x7f)
+        if (c.unicode() > 0x7f || !isxdigit(c.unicode()))
             return QString();
     }
     const QByteArray bytes = QByteArray::fromHex(macHex.toLatin1());
