@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -172,7 +174,9 @@ TEST(UsageSender, DailyEventGoesOutOncePerDate)
         EXPECT_EQ(lastDate, step.at.date().toString(QStringLiteral("yyyy-MM-dd")));
     }
     sender.reset(); // joins the report threads
-    const auto received = server.received();
+    // The two reports travel on threads of their own, in either order.
+    auto received = server.received();
+    std::sort(received.begin(), received.end());
     ASSERT_EQ(received.size(), 2u);
     EXPECT_NE(received[0].find("/ovelacamera_2026-03-05/"), std::string::npos);
     EXPECT_NE(received[1].find("/ovelacamera_2026-03-06/"), std::string::npos);
