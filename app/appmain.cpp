@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "LanguageCatalogues.h"
 #include "Logger.h"
 #include "OvelaCamera.h"
 #include "OvelaCameraApp.h"
@@ -12,12 +13,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
-#include <QLibraryInfo>
 #include <QSettings>
-#include <QTranslator>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -35,32 +31,6 @@ QString applicationFontFamily()
             return candidate;
     }
     return QObject::tr("Microsoft YaHei");
-}
-
-// The catalogues of one language: Chinese (0) takes Qt's own Chinese texts
-// and ours; any other value is English and takes our English catalogue
-// only, so no Chinese text of Qt's stays active. A missing file is skipped.
-std::vector<std::unique_ptr<QTranslator>> loadCatalogues(int language, const QString& libraryFolder)
-{
-    std::vector<std::unique_ptr<QTranslator>> loaded;
-    auto load = [&](const QString& name, const QStringList& folders) {
-        auto translator = std::make_unique<QTranslator>();
-        for (const QString& folder : folders) {
-            if (translator->load(name, folder)) {
-                QCoreApplication::installTranslator(translator.get());
-                loaded.push_back(std::move(translator));
-                return;
-            }
-        }
-    };
-    if (language == 0) {
-        load(QStringLiteral("qt_zh_CN"), {libraryFolder, QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
-        load(QStringLiteral("qtbase_zh_CN"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
-        load(QStringLiteral("ovelacamera_zh"), {libraryFolder});
-    } else {
-        load(QStringLiteral("ovelacamera_en"), {libraryFolder});
-    }
-    return loaded;
 }
 
 } // namespace
@@ -83,7 +53,7 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
         QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
         language = settings.value(QStringLiteral("language/type"), 0).toInt();
     }
-    const auto catalogues = loadCatalogues(language, libraryFolder);
+    const LanguageCatalogues catalogues(language, libraryFolder);
 
     if (!app.init())
         return 0;

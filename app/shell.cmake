@@ -3,6 +3,7 @@
 add_library(vantiro_shell_core STATIC
   shell/EffectCatalogueCheck.cpp
   shell/InstallationFacts.cpp
+  shell/LanguageCatalogues.cpp
   shell/StartupArguments.cpp)
 target_include_directories(vantiro_shell_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 target_link_libraries(vantiro_shell_core PUBLIC Qt6::Core Boost::headers PRIVATE vantiro_basekit)

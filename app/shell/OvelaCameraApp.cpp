@@ -37,6 +37,12 @@ OvelaCameraApp::OvelaCameraApp(int& argc, char** argv)
     readChannel();
     queryPublicIp();
     loadVersions();
+    {
+        // The user's choice to turn global hot keys off holds across runs.
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        m_hotkeysEnabled
+            = settings.value(QStringLiteral("apply_global_hotkey/apply_global_hotkey_value"), true).toBool();
+    }
     m_usage->setBaseUrl(serviceAddress("usage_server", "http://127.0.0.1:9200/"));
 
     m_globalHotkeys = std::make_unique<GlobalHotkeys>();
@@ -153,8 +159,6 @@ bool OvelaCameraApp::init()
         m_effectUseDate = settings.value(QStringLiteral("useeffectdate")).toString();
         logoPosition = settings.value(QStringLiteral("logoposition"), logoPosition).toInt();
         settings.endGroup();
-        // The user's choice to turn global hot keys off holds across runs.
-        m_hotkeysEnabled = settings.value(QStringLiteral("apply_global_hotkey/apply_global_hotkey_value"), true).toBool();
     }
     m_resourcePrefix = QStringLiteral(":/Resources/");
     palette = 0;
