@@ -84,7 +84,11 @@ void AboutOvelaCamera::buildForm()
     m_macNews->setGeometry(92, 220, 205, 20);
     m_macNews->setReadOnly(true);
     m_macNews->setFrame(false);
-    m_macNews->setFont(QFont(QStringLiteral("微软雅黑")));
+    // The whole 32-digit id fits the field in the CJK face that stands in
+    // for the designed one only a size smaller.
+    QFont idFont(QStringLiteral("微软雅黑"));
+    idFont.setPixelSize(11);
+    m_macNews->setFont(idFont);
     m_macNews->setStyleSheet(QString::fromLatin1(kLabelStyle));
 
     m_copyButton = new OVButton(this);
