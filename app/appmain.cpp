@@ -26,9 +26,12 @@ QString applicationFontFamily()
     if (!family.isEmpty())
         return family;
     const QStringList installed = QFontDatabase::families();
+    // Qt hands substitutes back in lower case; the installed spelling is used.
     for (const QString& candidate : QFont::substitutes(QStringLiteral("Microsoft YaHei"))) {
-        if (installed.contains(candidate))
-            return candidate;
+        for (const QString& family : installed) {
+            if (family.compare(candidate, Qt::CaseInsensitive) == 0)
+                return family;
+        }
     }
     return QObject::tr("Microsoft YaHei");
 }

@@ -142,6 +142,7 @@ namespace {
 struct BoxWatch {
     int criticalBoxes = 0;
     int otherVisibleWindows = 0;
+    QFont font;
 };
 BoxWatch g_boxWatch;
 
@@ -156,6 +157,7 @@ void watchMessageBoxes()
             return;
         if (box->icon() == QMessageBox::Critical)
             ++g_boxWatch.criticalBoxes;
+        g_boxWatch.font = QApplication::font();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget != box && widget->isVisible())
                 ++g_boxWatch.otherVisibleWindows;
@@ -178,6 +180,10 @@ TEST_F(ShellTest, MissingResourceFileGivesOneCriticalBoxAndAppmainReturnsZero)
     EXPECT_EQ(g_boxWatch.criticalBoxes, 1);
     EXPECT_EQ(g_boxWatch.otherVisibleWindows, 0);
     EXPECT_FALSE(HalvaneInterface::instance().initialised()) << "no engine and no window";
+    // Neither designed family is installed here: the CJK face that stands
+    // in for them is the application font, 12 pixels.
+    EXPECT_TRUE(g_boxWatch.font.family().startsWith(QStringLiteral("Noto Sans CJK"))) << g_boxWatch.font.family().toStdString();
+    EXPECT_EQ(g_boxWatch.font.pixelSize(), 12);
 }
 
 TEST_F(ShellTest, TrayMenuHasItsFourItemsWithATrayHost)
@@ -362,6 +368,25 @@ TEST_F(ShellTest, VersionCheckSetsAnOutdatedCatalogueAsideOnly)
         EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/sysEffect.xml")), c.catalogueStays) << c.serverVersion;
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/version.ini")));
     }
+}
+
+TEST_F(ShellTest, LiveModeWithoutItsModuleIsRefusedAndCameraModeRuns)
+{
+    OvelaCameraApp app(g_argc, g_argv);
+    qt_post::instance().init();
+    OvelaCamera window;
+    HalvaneInterface& holder = HalvaneInterface::instance();
+    ASSERT_EQ(holder.mode(), 1);
+    auto pipeline = holder.videoDataProcess();
+    ASSERT_TRUE(pipeline);
+
+    window.setCurrentMode(1);
+    window.setCurrentMode(2);
+    QCoreApplication::sendPostedEvents(&window, OvelaCamera::kApplyModeEvent);
+    EXPECT_FALSE(holder.isLiveModuleLoaded());
+    EXPECT_EQ(holder.mode(), 1);
+    EXPECT_EQ(holder.videoDataProcess(), pipeline) << "the engine is left as it was";
+    EXPECT_EQ(SettingConfig::instance().main_mode, 2) << "the wanted mode is kept";
 }
 
 TEST_F(ShellTest, PublicAddressIsReadFromThePageInMemory)
