@@ -448,6 +448,10 @@ TEST(LauncherStartedTwice, SecondStartShowsTheFirstAndEnds)
             usleep(50 * 1000);
     }
     ASSERT_TRUE(listening) << first.output();
+    // A first run makes the product's folders.
+    const QString product = QString::fromStdString(env.dataHome()) + QStringLiteral("/vantiro/");
+    EXPECT_TRUE(QFileInfo(product + QStringLiteral("config")).isDir());
+    EXPECT_TRUE(QFileInfo(product + QStringLiteral("install")).isDir());
     std::string output;
     EXPECT_EQ(ChildProcess::run(launcher, {}, &output, std::chrono::seconds(20)), 0) << output;
     EXPECT_TRUE(first.running());
