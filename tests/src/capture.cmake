@@ -9,7 +9,7 @@ vantiro_test(capture_tests SOURCES capture/RealCameraTest.cpp
 # this process, a camera client in another.
 if(TARGET Sorvex)
   vantiro_test(capture_e2e_tests SOURCES capture/CameraEndToEndTest.cpp capture/PreviewTest.cpp
-    LIBS Halvane vantiro_dshow vantiro_tracewell PkgConfig::CAPTURE_TEST_LOG4CPLUS Qt6::Widgets LABELS gui)
+    LIBS Halvane vantiro_dshow vantiro_tracewell vantiro_win32 PkgConfig::CAPTURE_TEST_LOG4CPLUS Qt6::Widgets LABELS gui)
   target_compile_definitions(capture_e2e_tests PRIVATE VANTIRO_VERSION_DIR="${VANTIRO_VERSION_DIR}")
   add_dependencies(capture_e2e_tests Sorvex regsvr vcam-probe)
 endif()

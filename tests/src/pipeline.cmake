@@ -13,6 +13,6 @@ target_compile_definitions(pipeline_filter_tests PRIVATE VANTIRO_VERSION_DIR="${
 add_dependencies(pipeline_filter_tests Sorvex regsvr)
 # Two processes: the pipeline here, a camera client beside it.
 vantiro_test(pipeline_client_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/CameraClientTest.cpp
-  LIBS Halvane Qt6::Gui)
+  LIBS Halvane vantiro_win32 Qt6::Gui)
 target_compile_definitions(pipeline_client_tests PRIVATE VANTIRO_VERSION_DIR="${VANTIRO_VERSION_DIR}")
 add_dependencies(pipeline_client_tests Sorvex regsvr vcam-probe)

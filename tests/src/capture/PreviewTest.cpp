@@ -6,6 +6,7 @@
 #include "TempXdgEnv.h"
 #include "VideoDevice.h"
 #include "IBaseFilter.h"
+#include "NamedMutex.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,6 +39,10 @@ protected:
     }
 
     TempXdgEnv env;
+    // Connecting to the camera starts the program; holding its instance
+    // lock makes that start find "a running instance" and end at once
+    // instead of opening the program inside the test.
+    NamedMutex instance_ {"OvVCamRun"};
     LogCapture log;
     std::string shm_;
 };
