@@ -82,12 +82,3 @@ endfunction()
 
 include(GoogleTest)
 
-# Pulls in every feature fragment (*.cmake) of the calling folder, in name
-# order, so features add their sources without sharing one list.
-macro(vantiro_include_fragments)
-  file(GLOB _fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _fragments)
-  foreach(_f ${_fragments})
-    include(${_f})
-  endforeach()
-endmacro()

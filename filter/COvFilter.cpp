@@ -1,7 +1,7 @@
-#include "COvFilter.h"
+#include "filter/COvFilter.h"
 
-#include "COvPin.h"
-#include "FilterModule.h"
+#include "filter/COvPin.h"
+#include "filter/FilterModule.h"
 
 #include <new>
 

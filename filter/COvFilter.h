@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSource.h"
-#include "TrsData_buf.h"
+#include "platform/dshow/CSource.h"
+#include "filter/TrsData_buf.h"
 
 class COvPin;
 

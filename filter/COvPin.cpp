@@ -1,11 +1,11 @@
-#include "COvPin.h"
+#include "filter/COvPin.h"
 
-#include "COvFilter.h"
-#include "CaptureFormats.h"
-#include "FilterModule.h"
-#include "LauncherStart.h"
-#include "ModulePath.h"
-#include "TextCodec.h"
+#include "filter/COvFilter.h"
+#include "filter/CaptureFormats.h"
+#include "filter/FilterModule.h"
+#include "filter/LauncherStart.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <chrono>
 #include <cstring>
@@ -122,42 +122,6 @@ HRESULT COvPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps)
         return E_OUTOFMEMORY;
     auto* c = reinterpret_cast<VIDEO_STREAM_CONFIG_CAPS*>(caps);
     CaptureFormats::fillCaps(*c, size.width, size.height);
-    return S_OK;
-}
-
-// ---- IKsPropertySet ----
-
-HRESULT COvPin::Set(REFGUID, DWORD, void*, DWORD, void*, DWORD)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT COvPin::Get(REFGUID propSet, DWORD id, void*, DWORD, void* data, DWORD dataLength, DWORD* returned)
-{
-    if (propSet != AMPROPSETID_Pin)
-        return E_PROP_SET_UNSUPPORTED;
-    if (id != AMPROPERTY_PIN_CATEGORY)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!data && !returned)
-        return E_POINTER;
-    if (returned)
-        *returned = sizeof(GUID);
-    if (!data)
-        return S_OK;
-    if (dataLength < sizeof(GUID))
-        return E_UNEXPECTED;
-    std::memcpy(data, &PIN_CATEGORY_CAPTURE, sizeof(GUID));
-    return S_OK;
-}
-
-HRESULT COvPin::QuerySupported(REFGUID propSet, DWORD id, DWORD* support)
-{
-    if (propSet != AMPROPSETID_Pin)
-        return E_PROP_SET_UNSUPPORTED;
-    if (id != AMPROPERTY_PIN_CATEGORY)
-        return E_PROP_ID_UNSUPPORTED;
-    if (support)
-        *support = KSPROPERTY_SUPPORT_GET;
     return S_OK;
 }
 

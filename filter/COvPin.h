@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CSourceStream.h"
-#include "FrameDelivery.h"
-#include "IAMStreamConfig.h"
-#include "IKsPropertySet.h"
+#include "platform/dshow/CSourceStream.h"
+#include "filter/FrameDelivery.h"
+#include "platform/dshow/IAMStreamConfig.h"
+#include "platform/dshow/CCapturePinPropertySet.h"
 
 class COvFilter;
 
@@ -11,7 +11,7 @@ class COvFilter;
 // choice through IAMStreamConfig (telling the engine the size and the
 // client's name), starts the launcher when connected, and delivers a sample
 // every frame time from the streaming thread.
-class COvPin final : public CSourceStream, public IAMStreamConfig, public IKsPropertySet {
+class COvPin final : public CSourceStream, public IAMStreamConfig, public CCapturePinPropertySet {
 public:
     COvPin(HRESULT* phr, COvFilter* filter);
     ~COvPin() override;
@@ -27,13 +27,6 @@ public:
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
-
-    // IKsPropertySet
-    HRESULT Set(
-        REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength) override;
-    HRESULT Get(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength,
-        DWORD* returned) override;
-    HRESULT QuerySupported(REFGUID propSet, DWORD id, DWORD* support) override;
 
     // CSourceStream
     HRESULT GetMediaType(int position, CMediaType* type) override;

@@ -1,8 +1,8 @@
-#include "CameraName.h"
+#include "filter/CameraName.h"
 
-#include "AppPaths.h"
-#include "ProfileFile.h"
-#include "TextCodec.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/win32/ProfileFile.h"
+#include "platform/basekit/TextCodec.h"
 
 namespace {
 constexpr char16_t kDefaultName[] = u"Vantiro";

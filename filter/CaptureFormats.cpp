@@ -1,6 +1,6 @@
-#include "CaptureFormats.h"
+#include "filter/CaptureFormats.h"
 
-#include "SharedFrameArea.h"
+#include "platform/shm/SharedFrameArea.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CMediaType.h"
-#include "FrameFitter.h"
+#include "platform/dshow/CMediaType.h"
+#include "filter/FrameFitter.h"
 
 // The camera's fixed frame sizes and the media types built from them.
 class CaptureFormats {

@@ -1,4 +1,4 @@
-#include "FilterClock.h"
+#include "filter/FilterClock.h"
 
 #include <ctime>
 

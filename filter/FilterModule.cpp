@@ -1,8 +1,8 @@
-#include "FilterModule.h"
+#include "filter/FilterModule.h"
 
-#include "CameraName.h"
-#include "Logger.h"
-#include "ModulePath.h"
+#include "filter/CameraName.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/win32/ModulePath.h"
 
 FilterModule::State& FilterModule::state()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SharedAreaAccess.h"
-#include "SharedSection.h"
+#include "filter/SharedAreaAccess.h"
+#include "platform/shm/SharedSection.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "FrameDelivery.h"
+#include "filter/FrameDelivery.h"
 
-#include "SplashResource.h"
+#include "filter/SplashResource.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameFitter.h"
-#include "SharedAreaAccess.h"
-#include "SplashPicture.h"
+#include "filter/FrameFitter.h"
+#include "filter/SharedAreaAccess.h"
+#include "filter/SplashPicture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "FrameFitter.h"
+#include "filter/FrameFitter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BilinearScaler.h"
-#include "I420Converter.h"
+#include "filter/BilinearScaler.h"
+#include "filter/I420Converter.h"
 
 #include <cstddef>
 #include <cstdint>

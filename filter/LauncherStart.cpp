@@ -1,6 +1,6 @@
-#include "LauncherStart.h"
+#include "filter/LauncherStart.h"
 
-#include "Process.h"
+#include "platform/win32/Process.h"
 
 #include <filesystem>
 #include <thread>

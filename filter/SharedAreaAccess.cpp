@@ -1,4 +1,4 @@
-#include "SharedAreaAccess.h"
+#include "filter/SharedAreaAccess.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FilterClock.h"
-#include "HResult.h"
-#include "SharedFrameArea.h"
+#include "filter/FilterClock.h"
+#include "platform/com/HResult.h"
+#include "platform/shm/SharedFrameArea.h"
 
 #include <cstdint>
 #include <mutex>

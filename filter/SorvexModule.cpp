@@ -1,11 +1,11 @@
 // The filter module's entry points: class objects, registration under the
 // camera's name, and the set-up and tear-down of the module's shared state.
 
-#include "COvFilter.h"
-#include "CameraName.h"
-#include "ComRuntime.h"
-#include "DllRegistration.h"
-#include "FilterModule.h"
+#include "filter/COvFilter.h"
+#include "filter/CameraName.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/DllRegistration.h"
+#include "filter/FilterModule.h"
 
 #include <algorithm>
 

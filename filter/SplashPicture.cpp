@@ -1,6 +1,6 @@
-#include "SplashPicture.h"
+#include "filter/SplashPicture.h"
 
-#include "SplashResource.h"
+#include "filter/SplashResource.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BilinearScaler.h"
+#include "filter/BilinearScaler.h"
 
 #include <cstdint>
 #include <vector>

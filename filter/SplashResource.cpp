@@ -1,4 +1,4 @@
-#include "SplashResource.h"
+#include "filter/SplashResource.h"
 
 // The bitmaps are linked in as they came from the build's painter.
 asm(".section .rodata\n"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SharedFrameArea.h"
-#include "Unknown.h"
+#include "platform/shm/SharedFrameArea.h"
+#include "platform/com/Unknown.h"
 
 #include <cstdint>
 

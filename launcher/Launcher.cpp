@@ -1,11 +1,11 @@
-#include "Launcher.h"
+#include "launcher/Launcher.h"
 
-#include "ModulePath.h"
-#include "NamedMutex.h"
-#include "ProfileFile.h"
-#include "ShowRequest.h"
-#include "TextCodec.h"
-#include "Updater.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/NamedMutex.h"
+#include "platform/win32/ProfileFile.h"
+#include "platform/win32/ShowRequest.h"
+#include "platform/basekit/TextCodec.h"
+#include "launcher/Updater.h"
 
 #include <cstdio>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "Updater.h"
+#include "launcher/Updater.h"
 
 #include <cstdio>
 

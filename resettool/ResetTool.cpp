@@ -1,9 +1,9 @@
-#include "ResetTool.h"
+#include "resettool/ResetTool.h"
 
-#include "AppPaths.h"
-#include "ModulePath.h"
-#include "Process.h"
-#include "ProfileFile.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/ProfileFile.h"
 
 #include <cstdio>
 #include <filesystem>

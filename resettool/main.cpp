@@ -1,4 +1,4 @@
-#include "ResetTool.h"
+#include "resettool/ResetTool.h"
 
 int main(int argc, char** argv)
 {

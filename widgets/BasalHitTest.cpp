@@ -1,4 +1,4 @@
-#include "BasalHitTest.h"
+#include "widgets/BasalHitTest.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "BasalWidget.h"
+#include "widgets/BasalWidget.h"
 
-#include "OVButton.h"
-#include "TitleBar.h"
-#include "WindowManagerProbe.h"
+#include "widgets/OVButton.h"
+#include "widgets/TitleBar.h"
+#include "widgets/WindowManagerProbe.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasalHitTest.h"
+#include "widgets/BasalHitTest.h"
 
 #include <QRect>
 #include <QWidget>

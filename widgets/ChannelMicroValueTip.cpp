@@ -1,4 +1,4 @@
-#include "ChannelMicroValueTip.h"
+#include "widgets/ChannelMicroValueTip.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "GraphicsBackgroundBlurEffect.h"
+#include "widgets/GraphicsBackgroundBlurEffect.h"
 
-#include "KitUtils.h"
+#include "widgets/KitUtils.h"
 
 #include <QPainter>
 

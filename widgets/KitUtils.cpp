@@ -1,4 +1,4 @@
-#include "KitUtils.h"
+#include "widgets/KitUtils.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OVButton.h"
+#include "widgets/OVButton.h"
 
 #include <QColor>
 

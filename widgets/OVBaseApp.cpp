@@ -1,6 +1,6 @@
-#include "OVBaseApp.h"
+#include "widgets/OVBaseApp.h"
 
-#include "KitUtils.h"
+#include "widgets/KitUtils.h"
 
 OVBaseApp::OVBaseApp(int& argc, char** argv)
     : QApplication(argc, argv)

@@ -1,4 +1,4 @@
-#include "OVButton.h"
+#include "widgets/OVButton.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>

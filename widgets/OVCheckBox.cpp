@@ -1,4 +1,4 @@
-#include "OVCheckBox.h"
+#include "widgets/OVCheckBox.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

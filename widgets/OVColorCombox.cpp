@@ -1,4 +1,4 @@
-#include "OVColorCombox.h"
+#include "widgets/OVColorCombox.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OVComboBox.h"
+#include "widgets/OVComboBox.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
-#include "OVComboBox.h"
+#include "widgets/OVComboBox.h"
 
-#include "OVComboBoxListView.h"
-#include "OVMenu.h"
+#include "widgets/OVComboBoxListView.h"
+#include "widgets/OVMenu.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "OVComboBoxItemDelegate.h"
+#include "widgets/OVComboBoxItemDelegate.h"
 
 #include <QPainter>
 

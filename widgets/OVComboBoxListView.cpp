@@ -1,9 +1,9 @@
-#include "OVComboBoxListView.h"
+#include "widgets/OVComboBoxListView.h"
 
-#include "OVButton.h"
-#include "OVComboBox.h"
-#include "OVComboBoxItemDelegate.h"
-#include "OVScrollBar.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVComboBox.h"
+#include "widgets/OVComboBoxItemDelegate.h"
+#include "widgets/OVScrollBar.h"
 
 #include <QStandardItemModel>
 

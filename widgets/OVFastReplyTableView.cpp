@@ -1,7 +1,7 @@
-#include "OVFastReplyTableView.h"
+#include "widgets/OVFastReplyTableView.h"
 
-#include "OVFastReplyTableViewDelegate.h"
-#include "OVScrollBar.h"
+#include "widgets/OVFastReplyTableViewDelegate.h"
+#include "widgets/OVScrollBar.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

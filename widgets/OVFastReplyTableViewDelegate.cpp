@@ -1,6 +1,6 @@
-#include "OVFastReplyTableViewDelegate.h"
+#include "widgets/OVFastReplyTableViewDelegate.h"
 
-#include "KitUtils.h"
+#include "widgets/KitUtils.h"
 
 #include <QLineEdit>
 #include <QPainter>

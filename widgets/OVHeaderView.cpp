@@ -1,4 +1,4 @@
-#include "OVHeaderView.h"
+#include "widgets/OVHeaderView.h"
 
 #include <QLinearGradient>
 #include <QPainter>

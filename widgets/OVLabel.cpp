@@ -1,6 +1,6 @@
-#include "OVLabel.h"
+#include "widgets/OVLabel.h"
 
-#include "GraphicsBackgroundBlurEffect.h"
+#include "widgets/GraphicsBackgroundBlurEffect.h"
 
 #include <QMouseEvent>
 

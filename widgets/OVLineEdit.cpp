@@ -1,8 +1,8 @@
-#include "OVLineEdit.h"
+#include "widgets/OVLineEdit.h"
 
-#include "OVBaseApp.h"
-#include "OVLabel.h"
-#include "OVMenu.h"
+#include "widgets/OVBaseApp.h"
+#include "widgets/OVLabel.h"
+#include "widgets/OVMenu.h"
 
 #include <QApplication>
 #include <QClipboard>

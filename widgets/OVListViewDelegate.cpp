@@ -1,6 +1,6 @@
-#include "OVListViewDelegate.h"
+#include "widgets/OVListViewDelegate.h"
 
-#include "OVListViewEditor.h"
+#include "widgets/OVListViewEditor.h"
 
 #include <QPainter>
 #include <QTableView>

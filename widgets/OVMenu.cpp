@@ -1,6 +1,6 @@
-#include "OVMenu.h"
+#include "widgets/OVMenu.h"
 
-#include "OvMenuStyle.h"
+#include "widgets/OvMenuStyle.h"
 
 OVMenu::OVMenu(QWidget* parent, int itemWidth)
     : QMenu(parent)

@@ -1,6 +1,6 @@
-#include "OVMenuAnimation.h"
+#include "widgets/OVMenuAnimation.h"
 
-#include "MenuButton.h"
+#include "widgets/MenuButton.h"
 
 #include <QBoxLayout>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "OVMessageBox.h"
+#include "widgets/OVMessageBox.h"
 
-#include "BasalHitTest.h"
-#include "OVBaseApp.h"
-#include "OVMessageBoxButton.h"
-#include "TitleBar.h"
+#include "widgets/BasalHitTest.h"
+#include "widgets/OVBaseApp.h"
+#include "widgets/OVMessageBoxButton.h"
+#include "widgets/TitleBar.h"
 
 #include <QDialogButtonBox>
 #include <QLinearGradient>

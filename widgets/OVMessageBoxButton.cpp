@@ -1,6 +1,6 @@
-#include "OVMessageBoxButton.h"
+#include "widgets/OVMessageBoxButton.h"
 
-#include "OVBaseApp.h"
+#include "widgets/OVBaseApp.h"
 
 OVMessageBoxButton::OVMessageBoxButton(const QString& text, int standardButton, QWidget* parent)
     : OVButton(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OVButton.h"
+#include "widgets/OVButton.h"
 
 // A message-box button that remembers the standard button it stands for.
 class OVMessageBoxButton : public OVButton {

@@ -1,6 +1,6 @@
-#include "OVMultiEdit.h"
+#include "widgets/OVMultiEdit.h"
 
-#include "OVMenu.h"
+#include "widgets/OVMenu.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "OVRadioButton.h"
+#include "widgets/OVRadioButton.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

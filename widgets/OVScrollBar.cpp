@@ -1,4 +1,4 @@
-#include "OVScrollBar.h"
+#include "widgets/OVScrollBar.h"
 
 #include <QPainter>
 #include <QPixmap>

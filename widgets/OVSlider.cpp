@@ -1,6 +1,6 @@
-#include "OVSlider.h"
+#include "widgets/OVSlider.h"
 
-#include "ChannelMicroValueTip.h"
+#include "widgets/ChannelMicroValueTip.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "OVTableView.h"
+#include "widgets/OVTableView.h"
 
-#include "OVHeaderView.h"
-#include "OVListViewDelegate.h"
-#include "OvCameraScrollbar.h"
+#include "widgets/OVHeaderView.h"
+#include "widgets/OVListViewDelegate.h"
+#include "widgets/OvCameraScrollbar.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

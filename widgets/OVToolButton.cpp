@@ -1,4 +1,4 @@
-#include "OVToolButton.h"
+#include "widgets/OVToolButton.h"
 
 #include <QDebug>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "OVToolTips.h"
+#include "widgets/OVToolTips.h"
 
 #include <QPainter>
 #include <QPainterPath>

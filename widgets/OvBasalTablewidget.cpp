@@ -1,4 +1,4 @@
-#include "OvBasalTablewidget.h"
+#include "widgets/OvBasalTablewidget.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "OvCameraScrollbar.h"
+#include "widgets/OvCameraScrollbar.h"
 
 OvCameraScrollbar::OvCameraScrollbar(QWidget* parent)
     : QScrollBar(parent)

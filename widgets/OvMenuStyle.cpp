@@ -1,4 +1,4 @@
-#include "OvMenuStyle.h"
+#include "widgets/OvMenuStyle.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "OvTimerLabel.h"
+#include "widgets/OvTimerLabel.h"
 
 #include <QImage>
 #include <QPainter>

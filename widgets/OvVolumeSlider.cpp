@@ -1,4 +1,4 @@
-#include "OvVolumeSlider.h"
+#include "widgets/OvVolumeSlider.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "TitleBar.h"
+#include "widgets/TitleBar.h"
 
-#include "GraphicsBackgroundBlurEffect.h"
-#include "OVButton.h"
-#include "OVLabel.h"
-#include "OVToolTips.h"
+#include "widgets/GraphicsBackgroundBlurEffect.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVLabel.h"
+#include "widgets/OVToolTips.h"
 
 #include <QEvent>
 #include <QGridLayout>

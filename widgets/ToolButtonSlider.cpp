@@ -1,4 +1,4 @@
-#include "ToolButtonSlider.h"
+#include "widgets/ToolButtonSlider.h"
 
 ToolButtonSlider::ToolButtonSlider(QWidget* parent, const QString&)
     : OVButton(parent)

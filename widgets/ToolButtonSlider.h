@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OVButton.h"
+#include "widgets/OVButton.h"
 
 // A picture button that reports the pointer entering it while enabled; the
 // volume popups open on that.

@@ -1,4 +1,4 @@
-#include "WindowManagerProbe.h"
+#include "widgets/WindowManagerProbe.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaListItem.h"
+#include "app/settings/MediaListItem.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "SettingConfig.h"
+#include "app/settings/SettingConfig.h"
 
-#include "XmlListFile.h"
+#include "app/settings/XmlListFile.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HotkeyItem.h"
-#include "MusicItem.h"
-#include "PushStreamConfig.h"
-#include "source_config.h"
+#include "app/settings/HotkeyItem.h"
+#include "app/settings/MusicItem.h"
+#include "app/settings/PushStreamConfig.h"
+#include "app/settings/source_config.h"
 
 #include <QString>
 #include <QStringList>

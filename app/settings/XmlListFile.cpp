@@ -1,6 +1,6 @@
-#include "XmlListFile.h"
+#include "app/settings/XmlListFile.h"
 
-#include "AppPaths.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <QFile>
 #include <QSaveFile>

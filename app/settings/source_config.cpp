@@ -1,6 +1,6 @@
-#include "source_config.h"
+#include "app/settings/source_config.h"
 
-#include "XmlListFile.h"
+#include "app/settings/XmlListFile.h"
 
 #include <QFileInfo>
 #include <QStringList>

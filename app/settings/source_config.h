@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CameraChoice.h"
-#include "MediaList.h"
+#include "app/settings/CameraChoice.h"
+#include "app/settings/MediaList.h"
 
 // Readers and writers of the user's picture list, video list and camera
 // choice. No state of its own: any instance reads and writes the same files.

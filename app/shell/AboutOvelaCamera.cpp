@@ -1,10 +1,10 @@
-#include "AboutOvelaCamera.h"
+#include "app/shell/AboutOvelaCamera.h"
 
-#include "OvelaCameraApp.h"
+#include "app/shell/OvelaCameraApp.h"
 
-#include "OVButton.h"
-#include "OVLineEdit.h"
-#include "TitleBar.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVLineEdit.h"
+#include "widgets/TitleBar.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasalWidget.h"
+#include "widgets/BasalWidget.h"
 
 class OVButton;
 class OVLineEdit;

@@ -1,6 +1,6 @@
-#include "EffectCatalogueCheck.h"
+#include "app/shell/EffectCatalogueCheck.h"
 
-#include "AppPaths.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

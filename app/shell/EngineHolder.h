@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceLink.h"
+#include "app/shell/SourceLink.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineHolder.h"
+#include "app/shell/EngineHolder.h"
 
 template <class E>
 EngineHolder<E>::~EngineHolder()

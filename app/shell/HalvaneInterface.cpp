@@ -1,19 +1,19 @@
-#include "HalvaneInterface.h"
+#include "app/shell/HalvaneInterface.h"
 
-#include "EngineHolderImpl.h"
-#include "OvelaSourceDataCallBack.h"
-#include "ShellScreens.h"
+#include "app/shell/EngineHolderImpl.h"
+#include "app/shell/OvelaSourceDataCallBack.h"
+#include "app/shell/ShellScreens.h"
 
-#include "AudioHandle.h"
-#include "KalaOK.h"
-#include "LiveModule.h"
-#include "OvelaCameraPreview.h"
-#include "PictureSource.h"
-#include "PlayFileControl.h"
-#include "RealCamera.h"
-#include "Record.h"
-#include "ScreenCapture.h"
-#include "VideoDataProcess.h"
+#include "src/audio/AudioHandle.h"
+#include "src/audio/KalaOK.h"
+#include "platform/brosca/LiveModule.h"
+#include "src/capture/OvelaCameraPreview.h"
+#include "src/screencap/PictureSource.h"
+#include "src/media/PlayFileControl.h"
+#include "src/capture/RealCamera.h"
+#include "src/recorder/Record.h"
+#include "src/screencap/ScreenCapture.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <QWidget>
 

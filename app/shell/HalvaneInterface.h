@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineHolder.h"
+#include "app/shell/EngineHolder.h"
 
 #include <QString>
 

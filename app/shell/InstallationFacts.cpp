@@ -1,4 +1,4 @@
-#include "InstallationFacts.h"
+#include "app/shell/InstallationFacts.h"
 
 #include <QCryptographicHash>
 

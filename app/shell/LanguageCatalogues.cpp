@@ -1,4 +1,4 @@
-#include "LanguageCatalogues.h"
+#include "app/shell/LanguageCatalogues.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,17 +1,17 @@
-#include "OvelaCamera.h"
+#include "app/shell/OvelaCamera.h"
 
-#include "EffectCatalogueCheck.h"
-#include "HalvaneInterface.h"
-#include "OvelaCameraApp.h"
-#include "ShellScreens.h"
+#include "app/shell/EffectCatalogueCheck.h"
+#include "app/shell/HalvaneInterface.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "app/shell/ShellScreens.h"
 
-#include "GlobalHotkeys.h"
-#include "HttpTools.h"
-#include "Logger.h"
-#include "OVMenu.h"
-#include "SettingConfig.h"
-#include "VideoDataProcess.h"
-#include "qt_post.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
+#include "platform/netpull/HttpTools.h"
+#include "platform/tracewell/Logger.h"
+#include "widgets/OVMenu.h"
+#include "app/settings/SettingConfig.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "app/qtpost/qt_post.h"
 
 #include <QApplication>
 #include <QCloseEvent>

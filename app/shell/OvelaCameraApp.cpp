@@ -1,14 +1,14 @@
-#include "OvelaCameraApp.h"
+#include "app/shell/OvelaCameraApp.h"
 
-#include "InstallationFacts.h"
+#include "app/shell/InstallationFacts.h"
 
-#include "AppPaths.h"
-#include "GlobalHotkeys.h"
-#include "HttpTools.h"
-#include "MacAddress.h"
-#include "ModulePath.h"
-#include "SettingConfig.h"
-#include "ShowRequestListener.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
+#include "platform/netpull/HttpTools.h"
+#include "platform/basekit/MacAddress.h"
+#include "platform/win32/ModulePath.h"
+#include "app/settings/SettingConfig.h"
+#include "platform/win32/ShowRequestListener.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

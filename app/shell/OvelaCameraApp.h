@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HotkeyItem.h"
-#include "UsageSender.h"
+#include "app/settings/HotkeyItem.h"
+#include "app/stats/UsageSender.h"
 
-#include "OVBaseApp.h"
+#include "widgets/OVBaseApp.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SourceLink.h"
+#include "app/shell/SourceLink.h"
 
-#include "SourceDataCallBack.h"
+#include "src/base/SourceDataCallBack.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ShellScreens.h"
+#include "app/shell/ShellScreens.h"
 
 ShellScreens& ShellScreens::instance()
 {

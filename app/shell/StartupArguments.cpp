@@ -1,4 +1,4 @@
-#include "StartupArguments.h"
+#include "app/shell/StartupArguments.h"
 
 namespace {
 

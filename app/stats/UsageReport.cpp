@@ -1,4 +1,4 @@
-#include "UsageReport.h"
+#include "app/stats/UsageReport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

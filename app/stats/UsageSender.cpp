@@ -1,6 +1,6 @@
-#include "UsageSender.h"
+#include "app/stats/UsageSender.h"
 
-#include "HttpTools.h"
+#include "platform/netpull/HttpTools.h"
 
 #include <QUuid>
 

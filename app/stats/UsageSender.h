@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsageReport.h"
+#include "app/stats/UsageReport.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ZipCipher.h"
+#include "app/zip/ZipCipher.h"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
-#include "ZipItemStream.h"
+#include "app/zip/ZipItemStream.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "ZipResult.h"
+#include "app/zip/ZipResult.h"
 
 namespace {
 constexpr std::size_t kInputSize = 16384;

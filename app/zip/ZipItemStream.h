@@ -7,7 +7,7 @@
 #include <zlib.h>
 #include <minizip/unzip.h>
 
-#include "ZipCipher.h"
+#include "app/zip/ZipCipher.h"
 
 // The data of one item, read from minizip's raw stream of the current item
 // and decrypted and inflated here, so that the reader can hold the item to

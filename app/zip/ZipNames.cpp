@@ -1,4 +1,4 @@
-#include "ZipNames.h"
+#include "app/zip/ZipNames.h"
 
 namespace {
 bool isSeparator(char c)

@@ -1,4 +1,4 @@
-#include "ZipOutput.h"
+#include "app/zip/ZipOutput.h"
 
 #include <cerrno>
 #include <fcntl.h>

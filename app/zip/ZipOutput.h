@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ZipTimes.h"
+#include "app/zip/ZipTimes.h"
 
 // Where unpacked items land. Folders below a base folder are made and opened
 // one component at a time and never through a symbolic link, and files are

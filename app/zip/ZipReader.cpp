@@ -1,4 +1,4 @@
-#include "ZipReader.h"
+#include "app/zip/ZipReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,10 +11,10 @@
 
 #include <minizip/unzip.h>
 
-#include "ZipItemStream.h"
-#include "ZipNames.h"
-#include "ZipOutput.h"
-#include "ZipSource.h"
+#include "app/zip/ZipItemStream.h"
+#include "app/zip/ZipNames.h"
+#include "app/zip/ZipOutput.h"
+#include "app/zip/ZipSource.h"
 
 struct ZipReader {
     ~ZipReader();

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ZipResult.h"
-#include "ZipTimes.h"
+#include "app/zip/ZipResult.h"
+#include "app/zip/ZipTimes.h"
 
 // Reading zip archives: the packages the installers unpack and single items
 // read into memory. Paths and names are UTF-8. Every operation on a handle

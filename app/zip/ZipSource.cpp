@@ -1,4 +1,4 @@
-#include "ZipSource.h"
+#include "app/zip/ZipSource.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ZipTimes.h"
+#include "app/zip/ZipTimes.h"
 
 namespace {
 // Seconds from 1601-01-01 to 1970-01-01.

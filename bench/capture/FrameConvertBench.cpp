@@ -1,6 +1,6 @@
 // Camera frame decoding at 1280 x 720: our bottom-up RGB32 conversion next to
 // libyuv's own top-down conversion of the same frame.
-#include "FrameConverter.h"
+#include "platform/v4l2/FrameConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>

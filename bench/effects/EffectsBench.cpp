@@ -1,9 +1,9 @@
 // The effect pass on one 1280 x 720 frame: each runner and the processor
 // reference, next to OpenCV's bilateral filter (d = 5) on the same frame in
 // the same run; the ratio to OpenCV is printed at the end.
-#include "ComputeEffectRunner.h"
-#include "CpuEffectRunner.h"
-#include "FragmentEffectRunner.h"
+#include "src/effects/ComputeEffectRunner.h"
+#include "src/effects/CpuEffectRunner.h"
+#include "src/effects/FragmentEffectRunner.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>

@@ -2,7 +2,7 @@
 // libyuv's bilinear ARGBScale (clipped to the kept part) plus its conversion.
 // Counters: ours_ms, libyuv_ms and ratio (ours / libyuv) per sample.
 
-#include "FrameDelivery.h"
+#include "filter/FrameDelivery.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>

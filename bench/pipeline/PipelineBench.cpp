@@ -1,6 +1,6 @@
 // Worker time per frame with no effects, next to one plain copy of the same
 // frame in the same run.
-#include "VideoDataProcessImpl.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <benchmark/benchmark.h>
 

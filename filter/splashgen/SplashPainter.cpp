@@ -1,4 +1,4 @@
-#include "SplashPainter.h"
+#include "filter/splashgen/SplashPainter.h"
 
 #include <algorithm>
 #include <cmath>

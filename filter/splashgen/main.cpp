@@ -1,7 +1,7 @@
 // splashgen <landscape.bmp> <portrait.bmp>: writes the filter's two splash
 // bitmap resources (640 × 480 and 360 × 640).
 
-#include "SplashPainter.h"
+#include "filter/splashgen/SplashPainter.h"
 
 #include <cstdio>
 

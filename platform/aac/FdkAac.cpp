@@ -1,4 +1,4 @@
-#include "FdkAac.h"
+#include "platform/aac/FdkAac.h"
 
 #include <algorithm>
 #include <cstdint>

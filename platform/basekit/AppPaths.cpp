@@ -1,4 +1,4 @@
-#include "AppPaths.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <cstdlib>
 #include <filesystem>

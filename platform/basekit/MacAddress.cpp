@@ -1,4 +1,4 @@
-#include "MacAddress.h"
+#include "platform/basekit/MacAddress.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>

@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "platform/basekit/TextCodec.h"
 
 namespace ov::common::tools {
 

@@ -1,6 +1,6 @@
-#include "LiveModule.h"
+#include "platform/brosca/LiveModule.h"
 
-#include "ModulePath.h"
+#include "platform/win32/ModulePath.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
-#include "AppPaths.h"
-#include "ProfileFile.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/win32/ProfileFile.h"
 
 #include <algorithm>
 #include <cctype>

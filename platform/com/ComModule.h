@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HResult.h"
+#include "platform/com/HResult.h"
 
 // Counts what keeps an in-process server busy: its live objects and the
 // locks its class factories hold. `DllCanUnloadNow` answers from it.

@@ -1,7 +1,7 @@
-#include "ComRuntime.h"
+#include "platform/com/ComRuntime.h"
 
-#include "ClassRegistry.h"
-#include "FilterMapper.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/FilterMapper.h"
 
 #include <dlfcn.h>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unknown.h"
+#include "platform/com/Unknown.h"
 
 // Creating objects by class identifier, as COM does for in-process servers.
 inline constexpr std::uint32_t CLSCTX_INPROC_SERVER = 0x1;

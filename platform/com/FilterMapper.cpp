@@ -1,7 +1,7 @@
-#include "FilterMapper.h"
+#include "platform/com/FilterMapper.h"
 
-#include "ClassRegistry.h"
-#include "TextCodec.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <new>
 

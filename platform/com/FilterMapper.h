@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Unknown.h"
-#include "WinTypes.h"
+#include "platform/com/Unknown.h"
+#include "platform/win32/WinTypes.h"
 
 #include <atomic>
 

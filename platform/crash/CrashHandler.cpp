@@ -1,9 +1,9 @@
-#include "CrashHandler.h"
+#include "platform/crash/CrashHandler.h"
 
-#include "AppPaths.h"
-#include "CrashText.h"
-#include "ModuleLookup.h"
-#include "ProfileFile.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/crash/CrashText.h"
+#include "platform/crash/ModuleLookup.h"
+#include "platform/win32/ProfileFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "CrashText.h"
+#include "platform/crash/CrashText.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ModuleLookup.h"
+#include "platform/crash/ModuleLookup.h"
 
 #include <cerrno>
 #include <fcntl.h>

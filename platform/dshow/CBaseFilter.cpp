@@ -1,7 +1,7 @@
-#include "CBaseFilter.h"
+#include "platform/dshow/CBaseFilter.h"
 
-#include "CBasePin.h"
-#include "CInterfaceEnumerator.h"
+#include "platform/dshow/CBasePin.h"
+#include "platform/dshow/CInterfaceEnumerator.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CCritSec.h"
-#include "CUnknown.h"
-#include "IBaseFilter.h"
-#include "IFilterGraph.h"
-#include "IMediaEvent.h"
+#include "platform/dshow/CCritSec.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaEvent.h"
 
 #include <string>
 

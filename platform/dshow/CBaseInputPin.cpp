@@ -1,4 +1,4 @@
-#include "CBaseInputPin.h"
+#include "platform/dshow/CBaseInputPin.h"
 
 CBaseInputPin::CBaseInputPin(
     const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const char16_t* pinName)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CBasePin.h"
-#include "IMemInputPin.h"
+#include "platform/dshow/CBasePin.h"
+#include "platform/dshow/IMemInputPin.h"
 
 // An input pin that takes samples in Receive on the upstream streaming
 // thread; it uses whatever allocator the output pin brings.

@@ -1,6 +1,6 @@
-#include "CBaseOutputPin.h"
+#include "platform/dshow/CBaseOutputPin.h"
 
-#include "CMemAllocator.h"
+#include "platform/dshow/CMemAllocator.h"
 
 CBaseOutputPin::CBaseOutputPin(
     const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const char16_t* pinName)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CBasePin.h"
-#include "IMemInputPin.h"
+#include "platform/dshow/CBasePin.h"
+#include "platform/dshow/IMemInputPin.h"
 
 // An output pin that delivers samples of an agreed allocator to the
 // connected input pin.

@@ -1,4 +1,4 @@
-#include "CBasePin.h"
+#include "platform/dshow/CBasePin.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CBaseFilter.h"
-#include "CMediaType.h"
-#include "IQualityControl.h"
+#include "platform/dshow/CBaseFilter.h"
+#include "platform/dshow/CMediaType.h"
+#include "platform/dshow/IQualityControl.h"
 
 // A pin's common half: connection, media type negotiation and the media
 // types it proposes (GetMediaType by position). Its references are its

@@ -1,6 +1,6 @@
-#include "CDeviceMoniker.h"
+#include "platform/dshow/CDeviceMoniker.h"
 
-#include "CUnknown.h"
+#include "platform/dshow/CUnknown.h"
 
 CDeviceMoniker::CDeviceMoniker(DeviceEntry entry)
     : entry_(std::move(entry))

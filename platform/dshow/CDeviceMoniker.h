@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceEntry.h"
-#include "ICreateDevEnum.h"
+#include "platform/dshow/DeviceEntry.h"
+#include "platform/dshow/ICreateDevEnum.h"
 
 #include <atomic>
 

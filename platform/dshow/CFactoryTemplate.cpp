@@ -1,6 +1,6 @@
-#include "CFactoryTemplate.h"
+#include "platform/dshow/CFactoryTemplate.h"
 
-#include "ComModule.h"
+#include "platform/com/ComModule.h"
 
 namespace {
 std::atomic<long> serverLocks {0};

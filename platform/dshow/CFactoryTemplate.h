@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CUnknown.h"
-#include "MediaTypes.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/dshow/MediaTypes.h"
 
 // Setup data a filter module describes itself with for registration (the
 // pin and type records are the filter mapper's).

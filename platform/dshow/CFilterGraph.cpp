@@ -1,4 +1,4 @@
-#include "CFilterGraph.h"
+#include "platform/dshow/CFilterGraph.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CUnknown.h"
-#include "IFilterGraph.h"
-#include "IMediaControl.h"
-#include "IMediaEvent.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/IMediaEvent.h"
 
 #include <condition_variable>
 #include <deque>

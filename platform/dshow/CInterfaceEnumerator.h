@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CUnknown.h"
+#include "platform/dshow/CUnknown.h"
 
 #include <atomic>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "CMediaType.h"
+#include "platform/dshow/CMediaType.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaTypes.h"
+#include "platform/dshow/MediaTypes.h"
 
 // An AM_MEDIA_TYPE that owns its format block: copying copies the block,
 // destruction frees it. Pins keep their connection type in one.

@@ -1,4 +1,4 @@
-#include "CMemAllocator.h"
+#include "platform/dshow/CMemAllocator.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CUnknown.h"
-#include "IMemAllocator.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/dshow/IMemAllocator.h"
 
 #include <condition_variable>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CNullRenderer.h"
+#include "platform/dshow/CNullRenderer.h"
 
 class CNullRenderer::InputPin final : public CBaseInputPin {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CBaseInputPin.h"
+#include "platform/dshow/CBaseInputPin.h"
 
 // A sink that accepts any type and drops every sample; it reports
 // EC_COMPLETE when the stream ends.

@@ -1,4 +1,4 @@
-#include "CSampleGrabber.h"
+#include "platform/dshow/CSampleGrabber.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CBaseInputPin.h"
-#include "CBaseOutputPin.h"
-#include "ISampleGrabber.h"
+#include "platform/dshow/CBaseInputPin.h"
+#include "platform/dshow/CBaseOutputPin.h"
+#include "platform/dshow/ISampleGrabber.h"
 
 #include <mutex>
 #include <vector>

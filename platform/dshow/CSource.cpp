@@ -1,6 +1,6 @@
-#include "CSource.h"
+#include "platform/dshow/CSource.h"
 
-#include "CSourceStream.h"
+#include "platform/dshow/CSourceStream.h"
 
 #include <algorithm>
 

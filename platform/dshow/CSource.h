@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CBaseFilter.h"
+#include "platform/dshow/CBaseFilter.h"
 
 #include <vector>
 

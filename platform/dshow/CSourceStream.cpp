@@ -1,6 +1,6 @@
-#include "CSourceStream.h"
+#include "platform/dshow/CSourceStream.h"
+#include "platform/threads/ThreadName.h"
 
-#include <pthread.h>
 
 #include <chrono>
 
@@ -127,7 +127,7 @@ void CSourceStream::Reply(HRESULT result)
 
 void CSourceStream::ThreadProc()
 {
-    pthread_setname_np(pthread_self(), "dshow-stream");
+    setThreadName("dshow-stream");
     Command command;
     do {
         command = GetRequest();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CBaseOutputPin.h"
-#include "CSource.h"
+#include "platform/dshow/CBaseOutputPin.h"
+#include "platform/dshow/CSource.h"
 
 #include <condition_variable>
 #include <mutex>

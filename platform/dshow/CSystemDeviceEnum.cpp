@@ -1,11 +1,11 @@
-#include "CSystemDeviceEnum.h"
+#include "platform/dshow/CSystemDeviceEnum.h"
 
-#include "CDeviceMoniker.h"
-#include "CInterfaceEnumerator.h"
-#include "CUnknown.h"
-#include "ClassRegistry.h"
-#include "ComRuntime.h"
-#include "TextCodec.h"
+#include "platform/dshow/CDeviceMoniker.h"
+#include "platform/dshow/CInterfaceEnumerator.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <map>
 #include <mutex>

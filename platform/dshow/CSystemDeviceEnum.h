@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ICreateDevEnum.h"
+#include "platform/dshow/ICreateDevEnum.h"
 
 #include <atomic>
 

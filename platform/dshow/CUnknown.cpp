@@ -1,6 +1,6 @@
-#include "CUnknown.h"
+#include "platform/dshow/CUnknown.h"
 
-#include "ComModule.h"
+#include "platform/com/ComModule.h"
 
 namespace {
 std::atomic<long> liveObjects {0};

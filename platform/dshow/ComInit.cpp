@@ -1,10 +1,10 @@
-#include "ComInit.h"
+#include "platform/dshow/ComInit.h"
 
-#include "CFilterGraph.h"
-#include "CNullRenderer.h"
-#include "CSampleGrabber.h"
-#include "CSystemDeviceEnum.h"
-#include "ComRuntime.h"
+#include "platform/dshow/CFilterGraph.h"
+#include "platform/dshow/CNullRenderer.h"
+#include "platform/dshow/CSampleGrabber.h"
+#include "platform/dshow/CSystemDeviceEnum.h"
+#include "platform/com/ComRuntime.h"
 
 #include <mutex>
 

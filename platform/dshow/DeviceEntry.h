@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IBaseFilter.h"
-#include "Unknown.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "platform/com/Unknown.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "DllRegistration.h"
+#include "platform/dshow/DllRegistration.h"
 
-#include "ClassRegistry.h"
-#include "ComRuntime.h"
-#include "ModulePath.h"
-#include "TextCodec.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/basekit/TextCodec.h"
 
 namespace {
 

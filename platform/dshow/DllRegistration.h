@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFactoryTemplate.h"
+#include "platform/dshow/CFactoryTemplate.h"
 
 // Registers (or removes) every class of a module's template table: the class
 // key with its name and the module as in-process server ("ThreadingModel"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IFilterGraph.h"
+#include "platform/dshow/IFilterGraph.h"
 
 inline constexpr IID IID_ICaptureGraphBuilder2 {
     0x93E5A4E0, 0x2D50, 0x11D2, {0xAB, 0xFA, 0x00, 0xA0, 0xC9, 0xC6, 0xE3, 0x8D}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaTypes.h"
+#include "platform/dshow/MediaTypes.h"
 
 #include <string>
 

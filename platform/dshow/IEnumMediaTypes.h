@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaTypes.h"
+#include "platform/dshow/MediaTypes.h"
 
 inline constexpr IID IID_IEnumMediaTypes {0x89C31040, 0x846B, 0x11CE, {0x97, 0xD3, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 

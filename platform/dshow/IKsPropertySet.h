@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaTypes.h"
+#include "platform/dshow/MediaTypes.h"
 
 inline constexpr IID IID_IKsPropertySet {0x31EFAC30, 0x515C, 0x11D0, {0xA9, 0xAA, 0x00, 0xAA, 0x00, 0x61, 0xBE, 0x93}};
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IMemAllocator.h"
+#include "platform/dshow/IMemAllocator.h"
 
 inline constexpr IID IID_IMemInputPin {0x56A8689D, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IEnumMediaTypes.h"
+#include "platform/dshow/IEnumMediaTypes.h"
 
 #include <string>
 

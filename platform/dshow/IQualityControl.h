@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaTypes.h"
+#include "platform/dshow/MediaTypes.h"
 
 inline constexpr IID IID_IQualityControl {0x56A868A5, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 

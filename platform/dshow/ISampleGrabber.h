@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IMediaSample.h"
+#include "platform/dshow/IMediaSample.h"
 
 inline constexpr IID IID_ISampleGrabberCB {
     0x0579154A, 0x2B53, 0x4994, {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Unknown.h"
-#include "WinWindow.h"
+#include "platform/com/Unknown.h"
+#include "platform/win32/WinWindow.h"
 
 inline constexpr IID IID_IVideoWindow {0x56A868B4, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 

@@ -1,4 +1,4 @@
-#include "MediaTypes.h"
+#include "platform/dshow/MediaTypes.h"
 
 #include <cstdlib>
 #include <cstring>

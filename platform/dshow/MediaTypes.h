@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FilterMapper.h"
-#include "Unknown.h"
-#include "WinTypes.h"
+#include "platform/com/FilterMapper.h"
+#include "platform/com/Unknown.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 

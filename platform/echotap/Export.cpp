@@ -1,4 +1,4 @@
-#include "PulseCirculator.h"
+#include "platform/echotap/PulseCirculator.h"
 
 #include <new>
 

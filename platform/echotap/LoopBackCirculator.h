@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaveFormat.h"
+#include "platform/dshow/WaveFormat.h"
 
 #include <cstddef>
 #include <cstdint>

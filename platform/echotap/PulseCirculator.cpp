@@ -1,10 +1,10 @@
-#include "PulseCirculator.h"
+#include "platform/echotap/PulseCirculator.h"
 
-#include "PulseServer.h"
+#include "platform/pulse/PulseServer.h"
+#include "platform/threads/ThreadName.h"
 
 #include <pulse/simple.h>
 
-#include <pthread.h>
 
 #include <algorithm>
 #include <vector>
@@ -70,7 +70,7 @@ int PulseCirculator::Start()
 
 void PulseCirculator::run()
 {
-    pthread_setname_np(pthread_self(), "echotap");
+    setThreadName("echotap");
     pa_sample_spec sampleFormat {};
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.channels = std::uint8_t(channels_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopBackCirculator.h"
+#include "platform/echotap/LoopBackCirculator.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "X264Encoder.h"
+#include "platform/encivo/X264Encoder.h"
 
 // The two entry points the recorder looks up by name.
 extern "C" __attribute__((visibility("default"))) EncivoEncoder* NewVideoEncoder()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EncivoEncoder.h"
+#include "platform/encivo/EncivoEncoder.h"
 
 #include <cstdint>
 #include <vector>

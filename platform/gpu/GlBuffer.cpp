@@ -1,4 +1,4 @@
-#include "GlBuffer.h"
+#include "platform/gpu/GlBuffer.h"
 
 namespace ov::gpu {
 

@@ -1,4 +1,4 @@
-#include "GlContext.h"
+#include "platform/gpu/GlContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

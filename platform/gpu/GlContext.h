@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlFunctions.h"
+#include "platform/gpu/GlFunctions.h"
 
 #include <atomic>
 #include <memory>

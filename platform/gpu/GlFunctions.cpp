@@ -1,4 +1,4 @@
-#include "GlFunctions.h"
+#include "platform/gpu/GlFunctions.h"
 
 #include <EGL/egl.h>
 

@@ -1,4 +1,4 @@
-#include "GlProgram.h"
+#include "platform/gpu/GlProgram.h"
 
 #include <QFile>
 

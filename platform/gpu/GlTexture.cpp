@@ -1,4 +1,4 @@
-#include "GlTexture.h"
+#include "platform/gpu/GlTexture.h"
 
 namespace ov::gpu {
 

@@ -1,6 +1,6 @@
-#include "GlobalHotkeys.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
 
-#include "VirtualKeys.h"
+#include "platform/hotkeys/VirtualKeys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

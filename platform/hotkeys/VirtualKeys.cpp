@@ -1,4 +1,4 @@
-#include "VirtualKeys.h"
+#include "platform/hotkeys/VirtualKeys.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>

@@ -1,4 +1,4 @@
-#include "DownloadFile.h"
+#include "platform/netpull/DownloadFile.h"
 
 #include <cerrno>
 #include <cstdio>

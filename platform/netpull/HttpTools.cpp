@@ -1,5 +1,5 @@
-#include "HttpTools.h"
-#include "HttpWorker.h"
+#include "platform/netpull/HttpTools.h"
+#include "platform/netpull/HttpWorker.h"
 
 #include <algorithm>
 #include <atomic>

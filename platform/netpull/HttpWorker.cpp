@@ -1,12 +1,12 @@
-#include "HttpWorker.h"
-#include "DownloadFile.h"
+#include "platform/netpull/HttpWorker.h"
+#include "platform/netpull/DownloadFile.h"
+#include "platform/threads/ThreadName.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <curl/curl.h>
-#include <pthread.h>
 
 namespace ov::http {
 
@@ -186,7 +186,7 @@ int HttpWorker::submit(unsigned id, const tools::http_info& info)
 void HttpWorker::run(CURLM* multi)
 {
     tOnWorker = true;
-    pthread_setname_np(pthread_self(), "netpull");
+    setThreadName("netpull");
     std::vector<std::unique_ptr<Transfer>> active;
     for (;;) {
         std::deque<std::unique_ptr<Transfer>> incoming;

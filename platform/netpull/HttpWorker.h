@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpTools.h"
+#include "platform/netpull/HttpTools.h"
 
 #include <deque>
 #include <memory>

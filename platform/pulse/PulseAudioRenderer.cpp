@@ -1,6 +1,6 @@
-#include "PulseAudioRenderer.h"
+#include "platform/pulse/PulseAudioRenderer.h"
 
-#include "WaveFormat.h"
+#include "platform/dshow/WaveFormat.h"
 
 #include <pulse/simple.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CBaseInputPin.h"
-#include "IBasicAudio.h"
+#include "platform/dshow/CBaseInputPin.h"
+#include "platform/dshow/IBasicAudio.h"
 
 #include <atomic>
 #include <mutex>

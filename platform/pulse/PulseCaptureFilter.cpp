@@ -1,9 +1,9 @@
-#include "PulseCaptureFilter.h"
+#include "platform/pulse/PulseCaptureFilter.h"
+#include "platform/threads/ThreadName.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -78,7 +78,7 @@ HRESULT PulseCapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
 
 HRESULT PulseCapturePin::OnThreadCreate()
 {
-    pthread_setname_np(pthread_self(), "pulse-capture");
+    setThreadName("pulse-capture");
     pa_sample_spec sampleFormat {};
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.channels = std::uint8_t(format_.nChannels);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CSource.h"
-#include "CSourceStream.h"
-#include "WaveFormat.h"
+#include "platform/dshow/CSource.h"
+#include "platform/dshow/CSourceStream.h"
+#include "platform/dshow/WaveFormat.h"
 
 #include <string>
 

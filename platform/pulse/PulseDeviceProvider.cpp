@@ -1,10 +1,10 @@
-#include "PulseDeviceProvider.h"
+#include "platform/pulse/PulseDeviceProvider.h"
 
-#include "MediaTypes.h"
-#include "ComRuntime.h"
-#include "PulseAudioRenderer.h"
-#include "PulseCaptureFilter.h"
-#include "TextCodec.h"
+#include "platform/dshow/MediaTypes.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/pulse/PulseAudioRenderer.h"
+#include "platform/pulse/PulseCaptureFilter.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <mutex>
 

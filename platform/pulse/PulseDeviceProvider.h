@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceEntry.h"
-#include "PulseServer.h"
+#include "platform/dshow/DeviceEntry.h"
+#include "platform/pulse/PulseServer.h"
 
 namespace ov::pulse {
 

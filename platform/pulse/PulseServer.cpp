@@ -1,4 +1,4 @@
-#include "PulseServer.h"
+#include "platform/pulse/PulseServer.h"
 
 #include <pulse/pulseaudio.h>
 

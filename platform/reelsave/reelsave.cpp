@@ -1,4 +1,4 @@
-#include "reelsave.h"
+#include "platform/reelsave/reelsave.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EncivoEncoder.h"
-#include "flv_video_data.h"
+#include "platform/encivo/EncivoEncoder.h"
+#include "platform/reelsave/flv_video_data.h"
 
 #include <boost/any.hpp>
 #include <boost/function.hpp>

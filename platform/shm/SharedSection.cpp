@@ -1,4 +1,4 @@
-#include "SharedSection.h"
+#include "platform/shm/SharedSection.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SharedFrameArea.h"
+#include "platform/shm/SharedFrameArea.h"
 
 #include <memory>
 #include <string>

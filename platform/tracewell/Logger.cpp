@@ -1,4 +1,4 @@
-#include "Logger.h"
+#include "platform/tracewell/Logger.h"
 
 #include <log4cplus/configurator.h>
 #include <log4cplus/fileappender.h>

@@ -1,4 +1,4 @@
-#include "AsfWriter.h"
+#include "platform/v4l2/AsfWriter.h"
 
 namespace ov::v4l2 {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CBaseFilter.h"
-#include "CBaseInputPin.h"
+#include "platform/dshow/CBaseFilter.h"
+#include "platform/dshow/CBaseInputPin.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "CameraControlMap.h"
+#include "platform/v4l2/CameraControlMap.h"
 
 #include <linux/videodev2.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "V4l2Camera.h"
+#include "platform/v4l2/V4l2Camera.h"
 
 #include <cstdint>
 #include <optional>

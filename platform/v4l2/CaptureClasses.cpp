@@ -1,11 +1,11 @@
-#include "CaptureClasses.h"
+#include "platform/v4l2/CaptureClasses.h"
 
-#include "CaptureGraphBuilder.h"
-#include "ComInit.h"
-#include "ComRuntime.h"
-#include "PassFilter.h"
-#include "V4l2DeviceProvider.h"
-#include "VideoRenderer.h"
+#include "platform/v4l2/CaptureGraphBuilder.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/v4l2/PassFilter.h"
+#include "platform/v4l2/V4l2DeviceProvider.h"
+#include "platform/v4l2/VideoRenderer.h"
 
 #include <mutex>
 

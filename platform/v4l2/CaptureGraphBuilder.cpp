@@ -1,8 +1,8 @@
-#include "CaptureGraphBuilder.h"
+#include "platform/v4l2/CaptureGraphBuilder.h"
 
-#include "AsfWriter.h"
-#include "CUnknown.h"
-#include "IKsPropertySet.h"
+#include "platform/v4l2/AsfWriter.h"
+#include "platform/dshow/CUnknown.h"
+#include "platform/dshow/IKsPropertySet.h"
 
 namespace ov::v4l2 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ICaptureGraphBuilder2.h"
+#include "platform/dshow/ICaptureGraphBuilder2.h"
 
 #include <atomic>
 

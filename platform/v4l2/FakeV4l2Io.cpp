@@ -1,4 +1,4 @@
-#include "FakeV4l2Io.h"
+#include "platform/v4l2/FakeV4l2Io.h"
 
 #include <libyuv/convert_from_argb.h>
 #include <linux/videodev2.h>

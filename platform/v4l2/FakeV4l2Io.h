@@ -1,6 +1,6 @@
 #pragma once
 
-#include "V4l2Io.h"
+#include "platform/v4l2/V4l2Io.h"
 
 #include <cstdint>
 #include <functional>

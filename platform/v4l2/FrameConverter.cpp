@@ -1,4 +1,4 @@
-#include "FrameConverter.h"
+#include "platform/v4l2/FrameConverter.h"
 
 #include <libyuv/convert_argb.h>
 #include <linux/videodev2.h>

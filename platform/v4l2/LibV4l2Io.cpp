@@ -1,4 +1,4 @@
-#include "LibV4l2Io.h"
+#include "platform/v4l2/LibV4l2Io.h"
 
 #include <libv4l2.h>
 

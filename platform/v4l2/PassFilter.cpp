@@ -1,6 +1,6 @@
-#include "PassFilter.h"
+#include "platform/v4l2/PassFilter.h"
 
-#include "ICaptureGraphBuilder2.h"
+#include "platform/dshow/ICaptureGraphBuilder2.h"
 
 #include <linux/videodev2.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CBaseFilter.h"
-#include "CBaseInputPin.h"
-#include "CBaseOutputPin.h"
-#include "FrameConverter.h"
+#include "platform/dshow/CBaseFilter.h"
+#include "platform/dshow/CBaseInputPin.h"
+#include "platform/dshow/CBaseOutputPin.h"
+#include "platform/v4l2/FrameConverter.h"
 
 #include <memory>
 #include <vector>

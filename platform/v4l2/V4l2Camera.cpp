@@ -1,7 +1,7 @@
-#include "V4l2Camera.h"
+#include "platform/v4l2/V4l2Camera.h"
+#include "platform/threads/ThreadName.h"
 
 #include <linux/videodev2.h>
-#include <pthread.h>
 
 #include <cerrno>
 #include <cstring>
@@ -243,7 +243,7 @@ void V4l2Camera::releaseBuffers()
 
 void V4l2Camera::captureLoop()
 {
-    pthread_setname_np(pthread_self(), "v4l2-capture");
+    setThreadName("v4l2-capture");
     bool haveFirst = false;
     std::int64_t firstMicros = 0;
     while (!stopRequested_) {

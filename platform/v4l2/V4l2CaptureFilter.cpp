@@ -1,4 +1,4 @@
-#include "V4l2CaptureFilter.h"
+#include "platform/v4l2/V4l2CaptureFilter.h"
 
 #include <linux/videodev2.h>
 
@@ -396,36 +396,6 @@ HRESULT V4l2CapturePin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* cap
     cfg->InputSize = {c.width, c.height};
     cfg->MinCroppingSize = cfg->MaxCroppingSize = cfg->MinOutputSize = cfg->MaxOutputSize = {c.width, c.height};
     cfg->MinFrameInterval = cfg->MaxFrameInterval = frameDuration(c);
-    return S_OK;
-}
-
-HRESULT V4l2CapturePin::Set(REFGUID, DWORD, void*, DWORD, void*, DWORD)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT V4l2CapturePin::Get(REFGUID propSet, DWORD id, void*, DWORD, void* data, DWORD dataLength, DWORD* returned)
-{
-    if (propSet != AMPROPSETID_Pin)
-        return E_PROP_SET_UNSUPPORTED;
-    if (id != AMPROPERTY_PIN_CATEGORY)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!data || dataLength < sizeof(GUID))
-        return E_POINTER;
-    *static_cast<GUID*>(data) = PIN_CATEGORY_CAPTURE;
-    if (returned)
-        *returned = sizeof(GUID);
-    return S_OK;
-}
-
-HRESULT V4l2CapturePin::QuerySupported(REFGUID propSet, DWORD id, DWORD* support)
-{
-    if (propSet != AMPROPSETID_Pin)
-        return E_PROP_SET_UNSUPPORTED;
-    if (id != AMPROPERTY_PIN_CATEGORY)
-        return E_PROP_ID_UNSUPPORTED;
-    if (support)
-        *support = KSPROPERTY_SUPPORT_GET;
     return S_OK;
 }
 

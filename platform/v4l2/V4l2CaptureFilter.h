@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CameraControlMap.h"
-#include "CSource.h"
-#include "CSourceStream.h"
-#include "FrameConverter.h"
-#include "IAMCameraInterfaces.h"
-#include "IAMStreamConfig.h"
-#include "IKsPropertySet.h"
-#include "V4l2Camera.h"
+#include "platform/v4l2/CameraControlMap.h"
+#include "platform/dshow/CSource.h"
+#include "platform/dshow/CSourceStream.h"
+#include "platform/v4l2/FrameConverter.h"
+#include "platform/dshow/IAMCameraInterfaces.h"
+#include "platform/dshow/IAMStreamConfig.h"
+#include "platform/dshow/CCapturePinPropertySet.h"
+#include "platform/v4l2/V4l2Camera.h"
 
 #include <condition_variable>
 #include <memory>
@@ -25,7 +25,7 @@ class V4l2CaptureFilter;
 // The capture pin: offers the device's YUY2 and MJPG formats through
 // IAMStreamConfig and, at the chosen size, 32-bit RGB decoded on the way
 // (bottom row first), so a grabber asking for RGB32 connects directly.
-class V4l2CapturePin final : public CSourceStream, public IAMStreamConfig, public IKsPropertySet {
+class V4l2CapturePin final : public CSourceStream, public IAMStreamConfig, public CCapturePinPropertySet {
 public:
     V4l2CapturePin(HRESULT* phr, V4l2CaptureFilter* filter);
     ~V4l2CapturePin() override;
@@ -46,12 +46,6 @@ public:
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
-
-    HRESULT Set(
-        REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength) override;
-    HRESULT Get(REFGUID propSet, DWORD id, void* instanceData, DWORD instanceLength, void* data, DWORD dataLength,
-        DWORD* returned) override;
-    HRESULT QuerySupported(REFGUID propSet, DWORD id, DWORD* support) override;
 
 private:
     struct Frame {

@@ -1,8 +1,8 @@
-#include "V4l2DeviceProvider.h"
+#include "platform/v4l2/V4l2DeviceProvider.h"
 
-#include "MediaTypes.h"
-#include "TextCodec.h"
-#include "V4l2CaptureFilter.h"
+#include "platform/dshow/MediaTypes.h"
+#include "platform/basekit/TextCodec.h"
+#include "platform/v4l2/V4l2CaptureFilter.h"
 
 #include <mutex>
 

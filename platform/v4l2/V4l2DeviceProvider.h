@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceEntry.h"
-#include "V4l2Io.h"
+#include "platform/dshow/DeviceEntry.h"
+#include "platform/v4l2/V4l2Io.h"
 
 #include <memory>
 #include <vector>

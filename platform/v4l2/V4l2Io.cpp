@@ -1,7 +1,7 @@
-#include "V4l2Io.h"
+#include "platform/v4l2/V4l2Io.h"
 
-#include "FakeV4l2Io.h"
-#include "LibV4l2Io.h"
+#include "platform/v4l2/FakeV4l2Io.h"
+#include "platform/v4l2/LibV4l2Io.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "VideoRenderer.h"
+#include "platform/v4l2/VideoRenderer.h"
 
-#include "ICaptureGraphBuilder2.h"
+#include "platform/dshow/ICaptureGraphBuilder2.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CBaseFilter.h"
-#include "CBaseInputPin.h"
-#include "IVideoWindow.h"
+#include "platform/dshow/CBaseFilter.h"
+#include "platform/dshow/CBaseInputPin.h"
+#include "platform/dshow/IVideoWindow.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ModulePath.h"
+#include "platform/win32/ModulePath.h"
 
 #include <dlfcn.h>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "NamedMutex.h"
+#include "platform/win32/NamedMutex.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "platform/win32/Process.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "ProfileFile.h"
+#include "platform/win32/ProfileFile.h"
 
-#include "TextCodec.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "ShowRequest.h"
+#include "platform/win32/ShowRequest.h"
 
-#include "NamedMutex.h"
+#include "platform/win32/NamedMutex.h"
 
 #include <cstring>
 #include <sys/socket.h>

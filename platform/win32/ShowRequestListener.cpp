@@ -1,6 +1,6 @@
-#include "ShowRequestListener.h"
+#include "platform/win32/ShowRequestListener.h"
 
-#include "ShowRequest.h"
+#include "platform/win32/ShowRequest.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 // A window handle as the engine's interfaces pass it: an opaque pointer (the
 // application passes its QWidget*); null means no window.

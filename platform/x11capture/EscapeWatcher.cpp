@@ -1,11 +1,11 @@
-#include "EscapeWatcher.h"
+#include "platform/x11capture/EscapeWatcher.h"
+#include "platform/threads/ThreadName.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace x11capture {
@@ -52,7 +52,7 @@ EscapeWatcher::~EscapeWatcher()
 
 void EscapeWatcher::run(void* displayHandle, int opcode, unsigned int escape)
 {
-    pthread_setname_np(pthread_self(), "escape-watch");
+    setThreadName("escape-watch");
     auto* display = static_cast<Display*>(displayHandle);
     bool pressed = false;
     while (!pressed) {

@@ -1,4 +1,4 @@
-#include "ScreenGrabber.h"
+#include "platform/x11capture/ScreenGrabber.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

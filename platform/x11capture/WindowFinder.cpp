@@ -1,4 +1,4 @@
-#include "WindowFinder.h"
+#include "platform/x11capture/WindowFinder.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "X11Connection.h"
+#include "platform/x11capture/X11Connection.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "X11Connection.h"
+#include "platform/x11capture/X11Connection.h"
 
 #include <X11/Xlib.h>
 

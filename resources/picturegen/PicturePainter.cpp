@@ -1,4 +1,4 @@
-#include "PicturePainter.h"
+#include "resources/picturegen/PicturePainter.h"
 
 #include <QFont>
 #include <QLinearGradient>

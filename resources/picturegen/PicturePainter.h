@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureTable.h"
+#include "resources/picturegen/PictureTable.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "PictureTable.h"
+#include "resources/picturegen/PictureTable.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // Draws every picture of the application's resource file from the picture
 // table and writes them with a .qrc list that rcc compiles.
-#include "PicturePainter.h"
-#include "PictureTable.h"
+#include "resources/picturegen/PicturePainter.h"
+#include "resources/picturegen/PictureTable.h"
 
 #include <QDir>
 #include <QFile>

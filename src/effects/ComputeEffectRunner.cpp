@@ -1,7 +1,7 @@
-#include "ComputeEffectRunner.h"
+#include "src/effects/ComputeEffectRunner.h"
 
-#include "EffectTables.h"
-#include "HueBoundaries.h"
+#include "src/effects/EffectTables.h"
+#include "src/effects/HueBoundaries.h"
 
 #include <cstdio>
 #include <cstring>

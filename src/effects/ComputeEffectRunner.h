@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
-#include "GlBuffer.h"
-#include "GlContext.h"
-#include "GlProgram.h"
+#include "platform/gpu/GlBuffer.h"
+#include "platform/gpu/GlContext.h"
+#include "platform/gpu/GlProgram.h"
 
 #include <memory>
 

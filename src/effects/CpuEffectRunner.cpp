@@ -1,6 +1,6 @@
-#include "CpuEffectRunner.h"
+#include "src/effects/CpuEffectRunner.h"
 
-#include "EffectReference.h"
+#include "src/effects/EffectReference.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
 // Runs the effect maths on the processor (all cores); used when no graphics
 // context can be had at all.

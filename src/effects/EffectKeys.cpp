@@ -1,4 +1,4 @@
-#include "EffectKeys.h"
+#include "src/effects/EffectKeys.h"
 
 EffectKeys EffectKeys::fromColour(int red, int green, int blue, int alpha)
 {

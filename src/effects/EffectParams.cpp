@@ -1,4 +1,4 @@
-#include "EffectParams.h"
+#include "src/effects/EffectParams.h"
 
 #include <algorithm>
 

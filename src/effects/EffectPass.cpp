@@ -1,6 +1,6 @@
-#include "EffectPass.h"
+#include "src/effects/EffectPass.h"
 
-#include "ImageScaling.h"
+#include "src/effects/ImageScaling.h"
 
 #include <cstring>
 

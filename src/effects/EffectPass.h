@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EffectKeys.h"
-#include "EffectParams.h"
-#include "EffectRunner.h"
-#include "EffectRunnerChoice.h"
+#include "src/effects/EffectKeys.h"
+#include "src/effects/EffectParams.h"
+#include "src/effects/EffectRunner.h"
+#include "src/effects/EffectRunnerChoice.h"
 
 #include <cstdint>
 #include <functional>

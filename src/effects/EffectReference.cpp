@@ -5,10 +5,10 @@
 #include <tbb/parallel_for.h>
 #pragma pop_macro("emit")
 
-#include "EffectReference.h"
+#include "src/effects/EffectReference.h"
 
-#include "EffectTables.h"
-#include "HueBoundaries.h"
+#include "src/effects/EffectTables.h"
+#include "src/effects/HueBoundaries.h"
 
 #include <algorithm>
 #include <cmath>

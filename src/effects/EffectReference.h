@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
 #include <cstdint>
 #include <vector>

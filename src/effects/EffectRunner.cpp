@@ -1,4 +1,4 @@
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
 std::vector<EffectStep> EffectRunner::plan(const EffectParams& params, EffectRunnerKind kind)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EffectKeys.h"
-#include "EffectParams.h"
+#include "src/effects/EffectKeys.h"
+#include "src/effects/EffectParams.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,10 +1,10 @@
-#include "EffectRunnerChoice.h"
+#include "src/effects/EffectRunnerChoice.h"
 
-#include "ComputeEffectRunner.h"
-#include "CpuEffectRunner.h"
-#include "FragmentEffectRunner.h"
+#include "src/effects/ComputeEffectRunner.h"
+#include "src/effects/CpuEffectRunner.h"
+#include "src/effects/FragmentEffectRunner.h"
 
-#include "Logger.h"
+#include "platform/tracewell/Logger.h"
 
 #include <atomic>
 

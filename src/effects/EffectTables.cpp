@@ -1,4 +1,4 @@
-#include "EffectTables.h"
+#include "src/effects/EffectTables.h"
 
 #include <algorithm>
 #include <bit>

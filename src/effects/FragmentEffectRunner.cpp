@@ -1,9 +1,9 @@
-#include "FragmentEffectRunner.h"
+#include "src/effects/FragmentEffectRunner.h"
 
-#include "GlProgram.h"
-#include "GlTexture.h"
-#include "EffectTables.h"
-#include "HueBoundaries.h"
+#include "platform/gpu/GlProgram.h"
+#include "platform/gpu/GlTexture.h"
+#include "src/effects/EffectTables.h"
+#include "src/effects/HueBoundaries.h"
 
 #include <array>
 #include <cstdio>

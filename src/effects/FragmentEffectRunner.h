@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EffectRunner.h"
+#include "src/effects/EffectRunner.h"
 
-#include "GlContext.h"
+#include "platform/gpu/GlContext.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "HueBoundaries.h"
+#include "src/effects/HueBoundaries.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "EffectPassAdapter.h"
+#include "src/pipeline/EffectPassAdapter.h"
 
-#include "EffectPass.h"
+#include "src/effects/EffectPass.h"
 
 namespace {
 

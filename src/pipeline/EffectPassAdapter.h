@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PipelineEffectPass.h"
+#include "src/pipeline/PipelineEffectPass.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "FilterLink.h"
+#include "src/pipeline/FilterLink.h"
 
-#include <ComRuntime.h>
-#include <IBaseFilter.h>
-#include <TrsData_buf.h>
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "filter/TrsData_buf.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectParams.h"
+#include "src/effects/EffectParams.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FilterLink.h"
-#include "BackgroundVideo.h"
-#include "FaceShaper.h"
-#include "FlashOverlay.h"
-#include "OverlayList.h"
-#include "PipelineEffectPass.h"
-#include "TextOverlay.h"
+#include "src/pipeline/FilterLink.h"
+#include "src/pipeline/BackgroundVideo.h"
+#include "src/pipeline/FaceShaper.h"
+#include "src/pipeline/FlashOverlay.h"
+#include "src/pipeline/OverlayList.h"
+#include "src/pipeline/PipelineEffectPass.h"
+#include "src/pipeline/TextOverlay.h"
 
 #include <cstdint>
 #include <functional>

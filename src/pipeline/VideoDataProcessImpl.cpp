@@ -1,9 +1,10 @@
-#include "VideoDataProcessImpl.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
-#include "EffectPassAdapter.h"
-#include "Record.h"
+#include "src/pipeline/EffectPassAdapter.h"
+#include "src/recorder/Record.h"
 
-#include <Logger.h>
+#include "platform/tracewell/Logger.h"
+#include "platform/threads/ThreadName.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -89,7 +89,7 @@ VideoDataProcess::Impl::~Impl()
 
 void VideoDataProcess::Impl::workerMain()
 {
-    pthread_setname_np(pthread_self(), "vdp-worker");
+    setThreadName("vdp-worker");
     HRESULT hr = E_FAIL;
     std::unique_ptr<FilterLink> link = parts_.connector ? parts_.connector(hr) : nullptr;
     if (!link) {
@@ -335,14 +335,14 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     keepFrameFormat(frame);
     const int type = record->sourceType;
 
-    if (type == 0)
+    if (type == kSourceWebcam)
         rotateAndZoom(frame);
     if (storeScreenForPip(*record, frame))
         return;
     fitToOutput(frame, type, out);
-    if (ws_.sixteenByNine && type != 2)
+    if (ws_.sixteenByNine && type != kSourceCapture)
         frameSixteenByNine(frame);
-    if (type == 0) {
+    if (type == kSourceWebcam) {
         stretch(frame);
         effectPass(frame);
         faceStep(frame);
@@ -415,7 +415,7 @@ void VideoDataProcess::Impl::rotateAndZoom(QImage& frame)
 bool VideoDataProcess::Impl::storeScreenForPip(const VideoData& record, const QImage& frame)
 {
     const int mode = pipMode();
-    if (record.sourceType != 2)
+    if (record.sourceType != kSourceCapture)
         return false;
     if (mode == PipSideBySide || mode == PipStacked || (mode == PipInset && pipSwap())) {
         ws_.storedPip = frame.copy();
@@ -428,7 +428,7 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
 {
     if (frame.size() == out)
         return;
-    const bool cover = type == 0 && (out.height() > out.width() || out == QSize(720, 405));
+    const bool cover = type == kSourceWebcam && (out.height() > out.width() || out == QSize(720, 405));
     const PictureView source {
         const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
     PictureView fitted;
@@ -578,7 +578,7 @@ bool VideoDataProcess::Impl::pictureInPicture(QImage& frame, int type, const QSi
 {
     const int mode = pipMode();
     const bool swap = pipSwap();
-    if ((mode == PipSideBySide || mode == PipStacked) && type == 0) {
+    if ((mode == PipSideBySide || mode == PipStacked) && type == kSourceWebcam) {
         if (ws_.storedPip.isNull())
             return true;
         const int W = out.width(), H = out.height();
@@ -607,8 +607,8 @@ bool VideoDataProcess::Impl::pictureInPicture(QImage& frame, int type, const QSi
         frame = canvas;
         return true;
     }
-    if (mode == PipInset && (type == 0 || type == 2)) {
-        const bool storeThis = swap ? type == 2 : type == 0;
+    if (mode == PipInset && (type == kSourceWebcam || type == kSourceCapture)) {
+        const bool storeThis = swap ? type == kSourceCapture : type == kSourceWebcam;
         if (storeThis) {
             ws_.storedPip = frame.copy();
             return false;

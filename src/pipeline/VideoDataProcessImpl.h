@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameOps.h"
-#include "PipelineParts.h"
-#include "VideoDataProcess.h"
+#include "src/pipeline/FrameOps.h"
+#include "src/pipeline/PipelineParts.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <QColor>
 #include <QImage>

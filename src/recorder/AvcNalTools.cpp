@@ -1,4 +1,4 @@
-#include "AvcNalTools.h"
+#include "src/recorder/AvcNalTools.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "CCodec_FdkaacEnc.h"
+#include "src/recorder/CCodec_FdkaacEnc.h"
 
 CCodec_FdkaacEnc::~CCodec_FdkaacEnc()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FdkAac.h"
+#include "platform/aac/FdkAac.h"
 
 // The recorder's AAC encoder: 16-bit interleaved PCM in, raw AAC frames out.
 class CCodec_FdkaacEnc {

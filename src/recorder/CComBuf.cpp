@@ -1,4 +1,4 @@
-#include "CComBuf.h"
+#include "src/recorder/CComBuf.h"
 
 #include <cstdlib>
 #include <cstring>

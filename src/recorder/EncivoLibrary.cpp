@@ -1,7 +1,7 @@
-#include "EncivoLibrary.h"
+#include "src/recorder/EncivoLibrary.h"
 
-#include "Logger.h"
-#include "ModulePath.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/win32/ModulePath.h"
 
 #include <dlfcn.h>
 
@@ -27,14 +27,14 @@ bool load()
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* reason = dlerror();
-        OV_LOG(4, "src\\record", 141, "load Encivo.dll failed ecode:" << (reason ? reason : ""));
+        OV_LOG(ov::logger::kFailure, "src\\record", 141, "load Encivo.dll failed ecode:" << (reason ? reason : ""));
         return false;
     }
     auto create = reinterpret_cast<NewVideoEncoderFn>(dlsym(module, "NewVideoEncoder"));
     auto destroy = reinterpret_cast<DeleteVideoEncoderFn>(dlsym(module, "DeleteVideoEncoder"));
     if (!create || !destroy) {
         const char* reason = dlerror();
-        OV_LOG(4, "src\\record", 150,
+        OV_LOG(ov::logger::kFailure, "src\\record", 150,
             "get funcitons NewVideoDecoder/DeleteVideoDecoder from Encivo.dll failed ! ecode:" << (reason ? reason
                                                                                                           : ""));
         dlclose(module);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EncivoEncoder.h"
+#include "platform/encivo/EncivoEncoder.h"
 
 // The H.264 encoder library, loaded once per process from the engine's own
 // folder. A failed load is tried again by the next call.

@@ -1,11 +1,11 @@
-#include "LibRtmp.h"
+#include "src/recorder/LibRtmp.h"
+#include "platform/threads/ThreadName.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/make_shared.hpp>
 
 #include <librtmp/rtmp.h>
-#include <pthread.h>
 
 #include <cstring>
 #include <memory>
@@ -36,7 +36,7 @@ struct LibRtmp::Impl {
         work = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
             io.get_executor());
         thread = std::thread([this] {
-            pthread_setname_np(pthread_self(), "rtmp-send");
+            setThreadName("rtmp-send");
             io.run();
         });
         rtmp = RTMP_Alloc();

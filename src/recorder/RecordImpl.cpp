@@ -1,20 +1,20 @@
-#include "RecordImpl.h"
+#include "src/recorder/RecordImpl.h"
 
-#include "CComBuf.h"
-#include "EncivoLibrary.h"
-#include "Logger.h"
-#include "RgbToI420.h"
-#include "RtmpAddress.h"
-#include "audio_frame.h"
-#include "rtmp_publisher.h"
-#include "video_frame.h"
+#include "src/recorder/CComBuf.h"
+#include "src/recorder/EncivoLibrary.h"
+#include "platform/tracewell/Logger.h"
+#include "src/recorder/RgbToI420.h"
+#include "src/recorder/RtmpAddress.h"
+#include "src/recorder/audio_frame.h"
+#include "src/recorder/rtmp_publisher.h"
+#include "src/recorder/video_frame.h"
+#include "platform/threads/ThreadName.h"
 
 #include <QPainter>
 
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
-#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,7 +55,7 @@ Record::Impl::Impl()
         = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(io.get_executor());
     publisher = boost::make_shared<rtmp_publisher>();
     thread = std::thread([this] {
-        pthread_setname_np(pthread_self(), "recorder");
+        setThreadName("recorder");
         io.run();
         disconnect();
     });
@@ -147,7 +147,7 @@ void Record::Impl::startRecord(const QSize& size)
         width = multipleOf4(size.width());
         height = multipleOf4(size.height());
         if (!EncivoLibrary::newVideoEncoder()) {
-            OV_LOG(4, kSource, 399, "create encoder function is null!");
+            OV_LOG(ov::logger::kFailure, kSource, 399, "create encoder function is null!");
             return;
         }
         openEncoder(kRecordRate);
@@ -234,7 +234,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2)
     {
         std::lock_guard<std::mutex> lock(encoderLock);
         if (!encoder) {
-            OV_LOG(4, kSource, 192, "video codec is null;");
+            OV_LOG(ov::logger::kFailure, kSource, 192, "video codec is null;");
             return;
         }
         // A start on another thread may have re-opened the encoder at a new
@@ -254,7 +254,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2)
         char* data = nullptr;
         int length = 0;
         if (!encoder->encode(yuvBuffer.data(), &data, &length, &key, &nalTypes) || !data || length <= 0) {
-            OV_LOG(4, kSource, 230, "encode data failed!");
+            OV_LOG(ov::logger::kFailure, kSource, 230, "encode data failed!");
             return;
         }
         // The encoder's output lives only until its next call.
@@ -325,7 +325,7 @@ void Record::Impl::pushStartTask(QSize size, int rate)
 {
     disconnect();
     if (!connect()) {
-        OV_LOG(4, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(rtmpUrl()));
+        OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(rtmpUrl()));
         pushing = false;
         raise(rtmp_connect_failed);
         return;
@@ -333,7 +333,7 @@ void Record::Impl::pushStartTask(QSize size, int rate)
     width = multipleOf4(size.width());
     height = multipleOf4(size.height());
     if (!EncivoLibrary::newVideoEncoder()) {
-        OV_LOG(4, kSource, 626, "create encoder function is null!");
+        OV_LOG(ov::logger::kFailure, kSource, 626, "create encoder function is null!");
         raise(rtmp_connect_failed);
         return;
     }

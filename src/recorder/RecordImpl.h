@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CCodec_FdkaacEnc.h"
-#include "Record.h"
-#include "reelsave.h"
+#include "src/recorder/CCodec_FdkaacEnc.h"
+#include "src/recorder/Record.h"
+#include "platform/reelsave/reelsave.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

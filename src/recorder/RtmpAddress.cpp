@@ -1,4 +1,4 @@
-#include "RtmpAddress.h"
+#include "src/recorder/RtmpAddress.h"
 
 namespace {
 constexpr const char* kMask = "***";

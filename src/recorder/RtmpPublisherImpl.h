@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibRtmp.h"
-#include "rtmp_publisher.h"
+#include "src/recorder/LibRtmp.h"
+#include "src/recorder/rtmp_publisher.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "RtmpTags.h"
+#include "src/recorder/RtmpTags.h"
 
 #include <cstring>
 

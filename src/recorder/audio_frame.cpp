@@ -1,6 +1,6 @@
-#include "audio_frame.h"
+#include "src/recorder/audio_frame.h"
 
-#include "CComBuf.h"
+#include "src/recorder/CComBuf.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,4 +1,4 @@
-#include "av_frame.h"
+#include "src/recorder/av_frame.h"
 
 #include <boost/make_shared.hpp>
 

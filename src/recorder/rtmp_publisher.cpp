@@ -1,10 +1,10 @@
-#include "rtmp_publisher.h"
+#include "src/recorder/rtmp_publisher.h"
 
-#include "AvcNalTools.h"
-#include "RtmpPublisherImpl.h"
-#include "RtmpTags.h"
-#include "audio_frame.h"
-#include "video_frame.h"
+#include "src/recorder/AvcNalTools.h"
+#include "src/recorder/RtmpPublisherImpl.h"
+#include "src/recorder/RtmpTags.h"
+#include "src/recorder/audio_frame.h"
+#include "src/recorder/video_frame.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,4 +1,4 @@
-#include "video_frame.h"
+#include "src/recorder/video_frame.h"
 
 #include <boost/make_shared.hpp>
 

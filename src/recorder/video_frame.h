@@ -1,6 +1,6 @@
 #pragma once
 
-#include "av_frame.h"
+#include "src/recorder/av_frame.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "CaptureGeometry.h"
+#include "src/screencap/CaptureGeometry.h"
 
 #include <algorithm>
 

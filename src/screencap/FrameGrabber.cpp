@@ -1,6 +1,6 @@
-#include "FrameGrabber.h"
+#include "src/screencap/FrameGrabber.h"
 
-#include "ScreenGrabber.h"
+#include "platform/x11capture/ScreenGrabber.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "PictureFrames.h"
+#include "src/screencap/PictureFrames.h"
 
 #include <QPainter>
 

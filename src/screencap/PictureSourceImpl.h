@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaptureClock.h"
-#include "PictureSource.h"
+#include "src/base/CaptureClock.h"
+#include "src/screencap/PictureSource.h"
 
 #include <QImage>
 #include <QSize>

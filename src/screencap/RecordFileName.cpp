@@ -1,4 +1,4 @@
-#include "RecordFileName.h"
+#include "src/screencap/RecordFileName.h"
 
 QString RecordFileName::forTime(const QDateTime& local)
 {

@@ -1,6 +1,6 @@
-#include "RegionSelection.h"
+#include "src/screencap/RegionSelection.h"
 
-#include "CaptureGeometry.h"
+#include "src/screencap/CaptureGeometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SampleStamper.h"
+#include "src/screencap/SampleStamper.h"
 
 SampleStamper::SampleStamper(std::int64_t startNs)
     : lastReadingNs_(startNs)

@@ -1,4 +1,4 @@
-#include "ScreenCast.h"
+#include "src/screencap/ScreenCast.h"
 
 void ScreenCast::setEventCallback(const ScreenCapture::EventCallback& callback)
 {

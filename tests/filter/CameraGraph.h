@@ -3,13 +3,13 @@
 // The virtual camera in a capture graph, as a client program builds it:
 // camera → sample grabber → null renderer, the camera made by class id.
 
-#include "ComInit.h"
-#include "ComRuntime.h"
-#include "IAMStreamConfig.h"
-#include "IFilterGraph.h"
-#include "IMediaControl.h"
-#include "ISampleGrabber.h"
-#include "TrsData_buf.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IAMStreamConfig.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/ISampleGrabber.h"
+#include "filter/TrsData_buf.h"
 
 #include <chrono>
 #include <condition_variable>

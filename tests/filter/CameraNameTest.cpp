@@ -1,6 +1,6 @@
-#include "CameraName.h"
+#include "filter/CameraName.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

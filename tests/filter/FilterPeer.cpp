@@ -4,8 +4,8 @@
 //   applist      the requested size and the client names the engine would get
 //   grab         one 640 × 480 RGB24 sample of the camera, as a hash
 
-#include "CameraGraph.h"
-#include "SharedSection.h"
+#include "tests/filter/CameraGraph.h"
+#include "platform/shm/SharedSection.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "FrameDelivery.h"
-#include "FrameFitter.h"
-#include "SplashPicture.h"
-#include "VectorUnits.h"
+#include "filter/FrameDelivery.h"
+#include "filter/FrameFitter.h"
+#include "filter/SplashPicture.h"
+#include "filter/VectorUnits.h"
 
 #include <gtest/gtest.h>
 

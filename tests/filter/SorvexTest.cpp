@@ -1,12 +1,12 @@
-#include "CameraGraph.h"
-#include "CameraName.h"
-#include "CaptureFormats.h"
-#include "ChildProcess.h"
-#include "ClassRegistry.h"
-#include "FrameDelivery.h"
-#include "IEnumMediaTypes.h"
-#include "IKsPropertySet.h"
-#include "TempXdgEnv.h"
+#include "tests/filter/CameraGraph.h"
+#include "filter/CameraName.h"
+#include "filter/CaptureFormats.h"
+#include "tests/support/ChildProcess.h"
+#include "platform/com/ClassRegistry.h"
+#include "filter/FrameDelivery.h"
+#include "platform/dshow/IEnumMediaTypes.h"
+#include "platform/dshow/IKsPropertySet.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and what it received, and when asked waits for a show request like the
 // running application.
 
-#include "ModulePath.h"
-#include "ShowRequestListener.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/ShowRequestListener.h"
 
 #include <cstdlib>
 #include <fstream>

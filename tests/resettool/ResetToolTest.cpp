@@ -1,8 +1,8 @@
-#include "ChildProcess.h"
-#include "ClassRegistry.h"
-#include "FilterMapper.h"
-#include "ProfileFile.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/FilterMapper.h"
+#include "platform/win32/ProfileFile.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

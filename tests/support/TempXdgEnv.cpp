@@ -1,4 +1,4 @@
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <cstdlib>
 #include <filesystem>

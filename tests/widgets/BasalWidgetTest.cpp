@@ -1,9 +1,9 @@
-#include "BasalHitTest.h"
-#include "BasalWidget.h"
-#include "KitTestSupport.h"
-#include "OVButton.h"
-#include "TitleBar.h"
-#include "WindowManagerProbe.h"
+#include "widgets/BasalHitTest.h"
+#include "widgets/BasalWidget.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVButton.h"
+#include "widgets/TitleBar.h"
+#include "widgets/WindowManagerProbe.h"
 
 #include <QLabel>
 #include <QPushButton>

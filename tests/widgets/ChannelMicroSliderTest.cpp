@@ -1,8 +1,8 @@
-#include "ChannelMicroSlider.h"
-#include "ChannelMicroValueTip.h"
-#include "KitTestSupport.h"
-#include "OVSlider.h"
-#include "ToolButtonSlider.h"
+#include "widgets/ChannelMicroSlider.h"
+#include "widgets/ChannelMicroValueTip.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVSlider.h"
+#include "widgets/ToolButtonSlider.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "KitTestSupport.h"
+#include "tests/widgets/KitTestSupport.h"
 
-#include "OVBaseApp.h"
+#include "widgets/OVBaseApp.h"
 
 #include <QPixmap>
 #include <QWidget>

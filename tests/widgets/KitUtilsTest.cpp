@@ -1,5 +1,5 @@
-#include "KitTestSupport.h"
-#include "KitUtils.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/KitUtils.h"
 
 #include <QDirIterator>
 #include <QPixmap>

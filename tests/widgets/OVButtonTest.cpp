@@ -1,5 +1,5 @@
-#include "KitTestSupport.h"
-#include "OVButton.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVButton.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "KitTestSupport.h"
-#include "OVCheckBox.h"
-#include "OVRadioButton.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVRadioButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KitTestSupport.h"
-#include "OVButton.h"
-#include "OVColorCombox.h"
-#include "OVComboBox.h"
-#include "OVComboBoxItemDelegate.h"
-#include "OVComboBoxListView.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVColorCombox.h"
+#include "widgets/OVComboBox.h"
+#include "widgets/OVComboBoxItemDelegate.h"
+#include "widgets/OVComboBoxListView.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>

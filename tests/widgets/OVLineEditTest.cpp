@@ -1,6 +1,6 @@
-#include "KitTestSupport.h"
-#include "OVLabel.h"
-#include "OVLineEdit.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVLabel.h"
+#include "widgets/OVLineEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

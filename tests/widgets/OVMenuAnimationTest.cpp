@@ -1,6 +1,6 @@
-#include "KitTestSupport.h"
-#include "MenuButton.h"
-#include "OVMenuAnimation.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/MenuButton.h"
+#include "widgets/OVMenuAnimation.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>

@@ -1,6 +1,6 @@
-#include "KitTestSupport.h"
-#include "OVMenu.h"
-#include "OvMenuStyle.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVMenu.h"
+#include "widgets/OvMenuStyle.h"
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>

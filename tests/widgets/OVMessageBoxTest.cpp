@@ -1,7 +1,7 @@
-#include "KitTestSupport.h"
-#include "OVMessageBox.h"
-#include "OVMessageBoxButton.h"
-#include "TitleBar.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVMessageBox.h"
+#include "widgets/OVMessageBoxButton.h"
+#include "widgets/TitleBar.h"
 
 #include <QApplication>
 #include <QTimer>

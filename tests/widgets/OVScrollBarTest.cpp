@@ -1,6 +1,6 @@
-#include "KitTestSupport.h"
-#include "OVScrollBar.h"
-#include "OvCameraScrollbar.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVScrollBar.h"
+#include "widgets/OvCameraScrollbar.h"
 
 #include <QStyleOptionSlider>
 

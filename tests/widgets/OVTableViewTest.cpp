@@ -1,11 +1,11 @@
-#include "KitTestSupport.h"
-#include "OVFastReplyTableView.h"
-#include "OVFastReplyTableViewDelegate.h"
-#include "OVHeaderView.h"
-#include "OVListViewDelegate.h"
-#include "OVListViewEditor.h"
-#include "OVTableView.h"
-#include "OvCameraScrollbar.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVFastReplyTableView.h"
+#include "widgets/OVFastReplyTableViewDelegate.h"
+#include "widgets/OVHeaderView.h"
+#include "widgets/OVListViewDelegate.h"
+#include "widgets/OVListViewEditor.h"
+#include "widgets/OVTableView.h"
+#include "widgets/OvCameraScrollbar.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -1,5 +1,5 @@
-#include "KitTestSupport.h"
-#include "OVToolButton.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVToolButton.h"
 
 #include <QMenu>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "KitTestSupport.h"
-#include "OvBasalTablewidget.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OvBasalTablewidget.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "ChannelMicroValueTip.h"
-#include "KitTestSupport.h"
-#include "OVSlider.h"
-#include "OvTimerLabel.h"
-#include "OvVolumeSlider.h"
+#include "widgets/ChannelMicroValueTip.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVSlider.h"
+#include "widgets/OvTimerLabel.h"
+#include "widgets/OvVolumeSlider.h"
 
 #include <QTest>
 

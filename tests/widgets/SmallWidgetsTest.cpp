@@ -1,9 +1,9 @@
-#include "GraphicsBackgroundBlurEffect.h"
-#include "KitTestSupport.h"
-#include "OVBaseApp.h"
-#include "OVLabel.h"
-#include "OVMultiEdit.h"
-#include "OVToolTips.h"
+#include "widgets/GraphicsBackgroundBlurEffect.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVBaseApp.h"
+#include "widgets/OVLabel.h"
+#include "widgets/OVMultiEdit.h"
+#include "widgets/OVToolTips.h"
 
 #include <QApplication>
 #include <QMenu>

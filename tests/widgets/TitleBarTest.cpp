@@ -1,8 +1,8 @@
-#include "KitTestSupport.h"
-#include "OVButton.h"
-#include "OVLabel.h"
-#include "OVToolTips.h"
-#include "TitleBar.h"
+#include "tests/widgets/KitTestSupport.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVLabel.h"
+#include "widgets/OVToolTips.h"
+#include "widgets/TitleBar.h"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // "reports.txt" beside it, so the reports of past crashes can be found in one
 // place, and tells the user where the report is. Nothing is sent anywhere.
 
-#include "AppPaths.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasalWidget.h"
+#include "widgets/BasalWidget.h"
 
 // One window with every kit widget, each shown in its states.
 class KitGallery : public BasalWidget {

@@ -1,6 +1,6 @@
 // Shows the widget kit; with --screenshot FILE it saves the window and quits.
-#include "KitGallery.h"
-#include "OVBaseApp.h"
+#include "tools/kit-gallery/KitGallery.h"
+#include "widgets/OVBaseApp.h"
 
 #include <QTimer>
 #include <QWindow>

@@ -3,8 +3,8 @@
 // Exit status: 0 success, 1 bad arguments, 3 the module cannot be loaded,
 // 4 the entry point is missing, 5 the entry point failed.
 
-#include "ComRuntime.h"
-#include "Guid.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/Guid.h"
 
 #include <cctype>
 #include <cstdio>

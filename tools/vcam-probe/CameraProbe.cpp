@@ -1,16 +1,16 @@
-#include "CameraProbe.h"
+#include "tools/vcam-probe/CameraProbe.h"
 
-#include "CMediaType.h"
-#include "ComInit.h"
-#include "ComRuntime.h"
-#include "FramePicture.h"
-#include "IAMStreamConfig.h"
-#include "ICreateDevEnum.h"
-#include "IFilterGraph.h"
-#include "IMediaControl.h"
-#include "IMediaEvent.h"
-#include "ISampleGrabber.h"
-#include "TextCodec.h"
+#include "platform/dshow/CMediaType.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "tools/vcam-probe/FramePicture.h"
+#include "platform/dshow/IAMStreamConfig.h"
+#include "platform/dshow/ICreateDevEnum.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/IMediaEvent.h"
+#include "platform/dshow/ISampleGrabber.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <QDir>
 

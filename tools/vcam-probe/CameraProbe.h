@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProbeOptions.h"
+#include "tools/vcam-probe/ProbeOptions.h"
 
 #include <ostream>
 #include <string>

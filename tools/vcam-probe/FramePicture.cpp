@@ -1,4 +1,4 @@
-#include "FramePicture.h"
+#include "tools/vcam-probe/FramePicture.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ProbeOptions.h"
+#include "tools/vcam-probe/ProbeOptions.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
 // vcam-probe: opens a video input device as a video chat program would and
 // reports what it offers and delivers.
-#include "CameraName.h"
-#include "CameraProbe.h"
-#include "ProbeOptions.h"
-#include "TextCodec.h"
+#include "filter/CameraName.h"
+#include "tools/vcam-probe/CameraProbe.h"
+#include "tools/vcam-probe/ProbeOptions.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "qt_post.h"
+#include "app/qtpost/qt_post.h"
 
 #include <QApplication>
 #include <QThread>

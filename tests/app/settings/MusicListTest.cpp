@@ -1,6 +1,6 @@
-#include "SettingConfig.h"
+#include "app/settings/SettingConfig.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "source_config.h"
+#include "app/settings/source_config.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Built with ThreadSanitizer: sources deliver frames and sound from their
 // own threads while the GUI side switches modes and stops everything.
-#include "FakeEngine.h"
+#include "tests/app/shell/FakeEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FakeEngine.h"
+#include "tests/app/shell/FakeEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineHolderImpl.h"
+#include "app/shell/EngineHolderImpl.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,8 +1,8 @@
-#include "EffectCatalogueCheck.h"
-#include "InstallationFacts.h"
-#include "StartupArguments.h"
+#include "app/shell/EffectCatalogueCheck.h"
+#include "app/shell/InstallationFacts.h"
+#include "app/shell/StartupArguments.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "OwnDisplay.h"
+#include "tests/support/OwnDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "UsageReport.h"
-#include "UsageSender.h"
+#include "app/stats/UsageReport.h"
+#include "app/stats/UsageSender.h"
 
-#include "LoopbackHttpServer.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

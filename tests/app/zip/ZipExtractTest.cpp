@@ -1,7 +1,7 @@
-#include "ZipReader.h"
+#include "app/zip/ZipReader.h"
 
-#include "TempXdgEnv.h"
-#include "ZipFixtures.h"
+#include "tests/support/TempXdgEnv.h"
+#include "tests/app/zip/ZipFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ZipFixtures.h"
+#include "tests/app/zip/ZipFixtures.h"
 
-#include "Process.h"
+#include "platform/win32/Process.h"
 
 #include <algorithm>
 #include <filesystem>

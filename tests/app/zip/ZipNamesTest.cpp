@@ -1,5 +1,5 @@
-#include "ZipNames.h"
-#include "ZipTimes.h"
+#include "app/zip/ZipNames.h"
+#include "app/zip/ZipTimes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AppPaths.h"
-#include "MacAddress.h"
-#include "Md5.h"
-#include "TempXdgEnv.h"
-#include "TextCodec.h"
+#include "platform/basekit/AppPaths.h"
+#include "platform/basekit/MacAddress.h"
+#include "platform/basekit/Md5.h"
+#include "tests/support/TempXdgEnv.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <gtest/gtest.h>
 

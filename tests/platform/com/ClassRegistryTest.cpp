@@ -1,8 +1,8 @@
-#include "ClassRegistry.h"
-#include "ComRuntime.h"
-#include "FilterMapper.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/FilterMapper.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

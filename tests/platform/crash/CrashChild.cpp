@@ -4,7 +4,7 @@
 // crash-child key:/f=<name>                            (as the report program) writes
 //                                                       its arguments to $XDG_DATA_HOME/stub-argv.txt
 
-#include "CrashHandler.h"
+#include "platform/crash/CrashHandler.h"
 
 #include <csignal>
 #include <cstdio>

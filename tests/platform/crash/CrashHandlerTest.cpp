@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "CrashText.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "platform/crash/CrashText.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <chrono>
 #include <csignal>

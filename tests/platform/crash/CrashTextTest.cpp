@@ -1,5 +1,5 @@
-#include "CrashText.h"
-#include "ModuleLookup.h"
+#include "platform/crash/CrashText.h"
+#include "platform/crash/ModuleLookup.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "CBaseInputPin.h"
-#include "CMemAllocator.h"
-#include "TestSource.h"
+#include "platform/dshow/CBaseInputPin.h"
+#include "platform/dshow/CMemAllocator.h"
+#include "tests/platform/dshow/TestSource.h"
 
 #include <gtest/gtest.h>
 

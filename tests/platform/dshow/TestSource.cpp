@@ -1,4 +1,4 @@
-#include "TestSource.h"
+#include "tests/platform/dshow/TestSource.h"
 
 #include <cstring>
 #include <thread>

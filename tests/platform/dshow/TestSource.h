@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSource.h"
-#include "CSourceStream.h"
+#include "platform/dshow/CSource.h"
+#include "platform/dshow/CSourceStream.h"
 
 #include <atomic>
 #include <vector>

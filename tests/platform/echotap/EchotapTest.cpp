@@ -1,5 +1,5 @@
-#include "LoopBackCirculator.h"
-#include "PulseTestServer.h"
+#include "platform/echotap/LoopBackCirculator.h"
+#include "tests/platform/pulse/PulseTestServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "X264Encoder.h"
+#include "platform/encivo/X264Encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "GlobalHotkeys.h"
-#include "VirtualKeys.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
+#include "platform/hotkeys/VirtualKeys.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>

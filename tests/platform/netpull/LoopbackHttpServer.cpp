@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,5 +1,5 @@
-#include "LoopbackTlsServer.h"
-#include "ChildProcess.h"
+#include "tests/platform/netpull/LoopbackTlsServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

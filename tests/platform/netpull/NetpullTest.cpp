@@ -1,7 +1,7 @@
-#include "HttpTools.h"
-#include "LoopbackHttpServer.h"
-#include "LoopbackTlsServer.h"
-#include "TempXdgEnv.h"
+#include "platform/netpull/HttpTools.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/platform/netpull/LoopbackTlsServer.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 #include <curl/curl.h>

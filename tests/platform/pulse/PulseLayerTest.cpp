@@ -1,10 +1,10 @@
-#include "ComInit.h"
-#include "ComRuntime.h"
-#include "PulseAudioRenderer.h"
-#include "PulseDeviceProvider.h"
-#include "PulseServer.h"
-#include "PulseTestServer.h"
-#include "TextCodec.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/pulse/PulseAudioRenderer.h"
+#include "platform/pulse/PulseDeviceProvider.h"
+#include "platform/pulse/PulseServer.h"
+#include "tests/platform/pulse/PulseTestServer.h"
+#include "platform/basekit/TextCodec.h"
 
 #include <gtest/gtest.h>
 

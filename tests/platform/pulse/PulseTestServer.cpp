@@ -1,4 +1,4 @@
-#include "PulseTestServer.h"
+#include "tests/platform/pulse/PulseTestServer.h"
 
 #include <pulse/simple.h>
 

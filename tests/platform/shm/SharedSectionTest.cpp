@@ -1,7 +1,7 @@
-#include "SharedSection.h"
+#include "platform/shm/SharedSection.h"
 
-#include "ChildProcess.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 //            waits to be killed (a holder that dies without cleaning up);
 //   check  - exits 0 when flagValue is 77 (it found the holder's area), 2 if not.
 
-#include "SharedSection.h"
+#include "platform/shm/SharedSection.h"
 
 #include <cstdio>
 #include <cstring>

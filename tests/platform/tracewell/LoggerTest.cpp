@@ -1,5 +1,5 @@
-#include "Logger.h"
-#include "TempXdgEnv.h"
+#include "platform/tracewell/Logger.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "CBaseInputPin.h"
-#include "CaptureGraphBuilder.h"
-#include "PassFilter.h"
-#include "FakeV4l2Io.h"
-#include "V4l2CaptureFilter.h"
+#include "platform/dshow/CBaseInputPin.h"
+#include "platform/v4l2/CaptureGraphBuilder.h"
+#include "platform/v4l2/PassFilter.h"
+#include "platform/v4l2/FakeV4l2Io.h"
+#include "platform/v4l2/V4l2CaptureFilter.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>

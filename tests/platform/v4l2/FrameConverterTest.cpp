@@ -1,5 +1,5 @@
-#include "FakeV4l2Io.h"
-#include "FrameConverter.h"
+#include "platform/v4l2/FakeV4l2Io.h"
+#include "platform/v4l2/FrameConverter.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>

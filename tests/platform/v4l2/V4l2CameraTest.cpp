@@ -1,7 +1,7 @@
-#include "CameraControlMap.h"
-#include "FakeV4l2Io.h"
-#include "FrameConverter.h"
-#include "V4l2Camera.h"
+#include "platform/v4l2/CameraControlMap.h"
+#include "platform/v4l2/FakeV4l2Io.h"
+#include "platform/v4l2/FrameConverter.h"
+#include "platform/v4l2/V4l2Camera.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>

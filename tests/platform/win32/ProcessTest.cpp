@@ -1,6 +1,6 @@
-#include "ModulePath.h"
-#include "Process.h"
-#include "TempXdgEnv.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/win32/Process.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ProfileFile.h"
-#include "TempXdgEnv.h"
+#include "platform/win32/ProfileFile.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "NamedMutex.h"
-#include "ShowRequest.h"
-#include "ShowRequestListener.h"
-#include "TempXdgEnv.h"
+#include "platform/win32/NamedMutex.h"
+#include "platform/win32/ShowRequest.h"
+#include "platform/win32/ShowRequestListener.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

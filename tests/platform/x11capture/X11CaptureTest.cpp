@@ -1,5 +1,5 @@
-#include "ScreenGrabber.h"
-#include "WindowFinder.h"
+#include "platform/x11capture/ScreenGrabber.h"
+#include "platform/x11capture/WindowFinder.h"
 
 #include <gtest/gtest.h>
 

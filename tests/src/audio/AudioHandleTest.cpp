@@ -1,7 +1,7 @@
-#include "AudioData.h"
-#include "AudioHandle.h"
-#include "PcmRoutines.h"
-#include "Record.h"
+#include "src/base/AudioData.h"
+#include "src/audio/AudioHandle.h"
+#include "src/audio/PcmRoutines.h"
+#include "src/recorder/Record.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

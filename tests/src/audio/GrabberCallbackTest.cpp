@@ -1,8 +1,8 @@
-#include "AudioData.h"
-#include "CAudioSampleGrabberCB.h"
-#include "SoundLevels.h"
-#include "SourceDataCallBack.h"
-#include "VideoData.h"
+#include "src/base/AudioData.h"
+#include "src/audio/CAudioSampleGrabberCB.h"
+#include "src/audio/SoundLevels.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

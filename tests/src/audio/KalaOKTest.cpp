@@ -1,9 +1,9 @@
-#include "../capture/LogCapture.h"
-#include "AudioData.h"
-#include "HResult.h"
-#include "KalaOK.h"
-#include "PulseTestServer.h"
-#include "SourceDataCallBack.h"
+#include "tests/support/LogCapture.h"
+#include "src/base/AudioData.h"
+#include "platform/com/HResult.h"
+#include "src/audio/KalaOK.h"
+#include "tests/platform/pulse/PulseTestServer.h"
+#include "src/base/SourceDataCallBack.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "CMixQueue.h"
-#include "PcmRoutines.h"
+#include "src/audio/CMixQueue.h"
+#include "src/audio/PcmRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PcmRoutines.h"
+#include "src/audio/PcmRoutines.h"
 
 #include <gtest/gtest.h>
 

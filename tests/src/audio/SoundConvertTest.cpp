@@ -1,6 +1,6 @@
-#include "CSoundConvert2.h"
-#include "DebugOutput.h"
-#include "PcmRoutines.h"
+#include "src/audio/CSoundConvert2.h"
+#include "src/audio/DebugOutput.h"
+#include "src/audio/PcmRoutines.h"
 
 #include <gtest/gtest.h>
 

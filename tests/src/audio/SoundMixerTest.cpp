@@ -1,6 +1,6 @@
-#include "CSoundMixer.h"
-#include "DebugOutput.h"
-#include "PcmRoutines.h"
+#include "src/audio/CSoundMixer.h"
+#include "src/audio/DebugOutput.h"
+#include "src/audio/PcmRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AudioStagingArea.h"
+#include "src/audio/AudioStagingArea.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The webcam's whole road: a camera (the fake V4L2 device) feeds RealCamera,
 // whose frames go through the pipeline into the virtual camera, and a client
 // in another process receives the camera's picture.
-#include "ChildProcess.h"
-#include "RealCamera.h"
-#include "SourceDataCallBack.h"
-#include "NamedMutex.h"
-#include "TempXdgEnv.h"
-#include "VideoDataProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "src/capture/RealCamera.h"
+#include "src/base/SourceDataCallBack.h"
+#include "platform/win32/NamedMutex.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <QImage>
 #include <boost/make_shared.hpp>

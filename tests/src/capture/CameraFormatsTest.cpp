@@ -1,4 +1,4 @@
-#include "CameraFormats.h"
+#include "src/capture/CameraFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CaptureClock.h"
-#include "FrameThrottle.h"
+#include "src/base/CaptureClock.h"
+#include "src/capture/FrameThrottle.h"
 
 #include <gtest/gtest.h>
 

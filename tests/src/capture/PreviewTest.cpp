@@ -1,12 +1,12 @@
 // The virtual camera's own picture shown through a preview graph in this
 // process, and its recording path, which cannot connect.
-#include "ChildProcess.h"
-#include "LogCapture.h"
-#include "OvelaCameraPreview.h"
-#include "TempXdgEnv.h"
-#include "VideoDevice.h"
-#include "IBaseFilter.h"
-#include "NamedMutex.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
+#include "src/capture/OvelaCameraPreview.h"
+#include "platform/win32/NamedMutex.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/capture/VideoDevice.h"
+#include "platform/dshow/IBaseFilter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "ClassRegistry.h"
-#include "HResult.h"
-#include "LogCapture.h"
-#include "RealCamera.h"
-#include "SourceDataCallBack.h"
-#include "TempXdgEnv.h"
-#include "VideoData.h"
-#include "VideoDevice.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/HResult.h"
+#include "tests/support/LogCapture.h"
+#include "src/capture/RealCamera.h"
+#include "src/base/SourceDataCallBack.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/base/VideoData.h"
+#include "src/capture/VideoDevice.h"
 
 #include <QApplication>
 #include <QSlider>

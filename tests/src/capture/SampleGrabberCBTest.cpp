@@ -1,5 +1,5 @@
-#include "CSampleGrabberCB.h"
-#include "VideoData.h"
+#include "src/capture/CSampleGrabberCB.h"
+#include "src/base/VideoData.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EffectFrames.h"
+#include "tests/src/effects/EffectFrames.h"
 
 #include <algorithm>
 #include <cmath>

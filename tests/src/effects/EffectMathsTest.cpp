@@ -1,7 +1,7 @@
-#include "EffectReference.h"
-#include "EffectRunner.h"
-#include "EffectTables.h"
-#include "ImageScaling.h"
+#include "src/effects/EffectReference.h"
+#include "src/effects/EffectRunner.h"
+#include "src/effects/EffectTables.h"
+#include "src/effects/ImageScaling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "EffectFrames.h"
-#include "EffectPass.h"
-#include "FragmentEffectRunner.h"
+#include "tests/src/effects/EffectFrames.h"
+#include "src/effects/EffectPass.h"
+#include "src/effects/FragmentEffectRunner.h"
 
 #include <gtest/gtest.h>
 

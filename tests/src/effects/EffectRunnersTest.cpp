@@ -1,7 +1,7 @@
-#include "ComputeEffectRunner.h"
-#include "EffectFrames.h"
-#include "EffectReference.h"
-#include "FragmentEffectRunner.h"
+#include "src/effects/ComputeEffectRunner.h"
+#include "tests/src/effects/EffectFrames.h"
+#include "src/effects/EffectReference.h"
+#include "src/effects/FragmentEffectRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "PlayFileControl.h"
-#include "SourceDataCallBack.h"
-#include "VideoData.h"
+#include "src/media/PlayFileControl.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
 
-#include "ChildProcess.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "PlayFileRules.h"
+#include "src/media/PlayFileRules.h"
 
 #include <gtest/gtest.h>
 

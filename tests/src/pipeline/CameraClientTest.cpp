@@ -1,10 +1,10 @@
 // The whole road of a frame: a source in this process hands frames to the
 // pipeline; a camera client in another process receives them.
-#include "ChildProcess.h"
-#include "Record.h"
-#include "NamedMutex.h"
-#include "TempXdgEnv.h"
-#include "VideoDataProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "src/recorder/Record.h"
+#include "platform/win32/NamedMutex.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/pipeline/VideoDataProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "PipelineFixture.h"
+#include "tests/src/pipeline/PipelineFixture.h"
 
-#include "EffectPassAdapter.h"
+#include "src/pipeline/EffectPassAdapter.h"
 
 namespace {
 

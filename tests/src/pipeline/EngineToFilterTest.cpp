@@ -1,11 +1,11 @@
-#include "ChildProcess.h"
-#include "ClassRegistry.h"
-#include "SharedSection.h"
-#include "TempXdgEnv.h"
-#include "TrsData_buf.h"
-#include "VideoDataProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/shm/SharedSection.h"
+#include "tests/support/TempXdgEnv.h"
+#include "filter/TrsData_buf.h"
+#include "src/pipeline/VideoDataProcess.h"
 
-#include <Logger.h>
+#include "platform/tracewell/Logger.h"
 
 #include <gtest/gtest.h>
 

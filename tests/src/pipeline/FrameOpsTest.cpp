@@ -1,4 +1,4 @@
-#include "FrameOps.h"
+#include "src/pipeline/FrameOps.h"
 
 #include <gtest/gtest.h>
 

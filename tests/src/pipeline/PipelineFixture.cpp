@@ -1,4 +1,4 @@
-#include "PipelineFixture.h"
+#include "tests/src/pipeline/PipelineFixture.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Record.h"
-#include "VideoDataProcess.h"
-#include "VideoDataProcessImpl.h"
+#include "src/recorder/Record.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "PipelineFixture.h"
+#include "tests/src/pipeline/PipelineFixture.h"
 
-#include "TempXdgEnv.h"
+#include "tests/support/TempXdgEnv.h"
 
-#include <Logger.h>
+#include "platform/tracewell/Logger.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "Record.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "src/recorder/Record.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 

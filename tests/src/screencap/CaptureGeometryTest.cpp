@@ -1,8 +1,8 @@
-#include "CaptureGeometry.h"
-#include "PictureFrames.h"
-#include "RecordFileName.h"
-#include "RegionSelection.h"
-#include "SampleStamper.h"
+#include "src/screencap/CaptureGeometry.h"
+#include "src/screencap/PictureFrames.h"
+#include "src/screencap/RecordFileName.h"
+#include "src/screencap/RegionSelection.h"
+#include "src/screencap/SampleStamper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ScreenTestSupport.h"
+#include "tests/src/screencap/ScreenTestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -1,6 +1,6 @@
-#include "PictureSource.h"
-#include "ScreenTestSupport.h"
-#include "TempXdgEnv.h"
+#include "src/screencap/PictureSource.h"
+#include "tests/src/screencap/ScreenTestSupport.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "RegionSelect.h"
-#include "ScreenCapture.h"
-#include "ScreenCut.h"
-#include "ScreenCutBar.h"
-#include "ScreenTestSupport.h"
-#include "TempXdgEnv.h"
-#include "WindowCapture.h"
+#include "src/screencap/RegionSelect.h"
+#include "src/screencap/ScreenCapture.h"
+#include "src/screencap/ScreenCut.h"
+#include "src/screencap/ScreenCutBar.h"
+#include "tests/src/screencap/ScreenTestSupport.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/screencap/WindowCapture.h"
 
 #include <QApplication>
 #include <QDir>

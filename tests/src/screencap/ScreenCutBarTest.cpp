@@ -1,9 +1,9 @@
-#include "OVButton.h"
-#include "OVCheckBox.h"
-#include "OVComboBox.h"
-#include "ScreenCutBar.h"
-#include "ScreenTestSupport.h"
-#include "TempXdgEnv.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVComboBox.h"
+#include "src/screencap/ScreenCutBar.h"
+#include "tests/src/screencap/ScreenTestSupport.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SourceDataCallBack.h"
-#include "VideoData.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

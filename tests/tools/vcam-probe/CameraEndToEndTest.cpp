@@ -1,5 +1,5 @@
-#include "ChildProcess.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 // Stands in for the engine in camera tests: writes 640 × 480 frames through
 // the filter's TrsData_buf, the top half of the picture in one colour and
 // the bottom half in another, until it is ended (or after the given seconds).
-#include "ComRuntime.h"
-#include "TrsData_buf.h"
+#include "platform/com/ComRuntime.h"
+#include "filter/TrsData_buf.h"
 
 #include <chrono>
 #include <cstdio>

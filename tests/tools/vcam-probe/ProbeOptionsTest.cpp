@@ -1,5 +1,5 @@
-#include "FramePicture.h"
-#include "ProbeOptions.h"
+#include "tools/vcam-probe/FramePicture.h"
+#include "tools/vcam-probe/ProbeOptions.h"
 
 #include <gtest/gtest.h>
 

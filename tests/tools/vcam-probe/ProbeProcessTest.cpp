@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "ProfileFile.h"
-#include "TempXdgEnv.h"
+#include "tests/support/ChildProcess.h"
+#include "platform/win32/ProfileFile.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QImage>
 

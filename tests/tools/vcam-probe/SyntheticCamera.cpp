@@ -1,12 +1,12 @@
 // A video input device for tests: a registered in-process filter whose pin
 // offers two sizes through its stream configuration and paints a pattern
 // that names the pixel and the frame.
-#include "CFactoryTemplate.h"
-#include "ComRuntime.h"
-#include "CSource.h"
-#include "CSourceStream.h"
-#include "DllRegistration.h"
-#include "IAMStreamConfig.h"
+#include "platform/dshow/CFactoryTemplate.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/CSource.h"
+#include "platform/dshow/CSourceStream.h"
+#include "platform/dshow/DllRegistration.h"
+#include "platform/dshow/IAMStreamConfig.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,1 +1,0 @@
-vantiro_bench(pipeline_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeline/PipelineBench.cpp LIBS vantiro_pipeline vantiro_effects)

@@ -1,7 +1,0 @@
-#include "VectorUnits.h"
-
-bool VectorUnits::present()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}

@@ -1,0 +1,7 @@
+#include "filter/VectorUnits.h"
+
+bool VectorUnits::present()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}

@@ -1,5 +1,0 @@
-#include "Halvane.h"
-
-Halvane::Halvane() = default;
-Halvane::~Halvane() = default;
-Halvane& Halvane::operator=(const Halvane&) = default;

@@ -1,0 +1,214 @@
+#include "src/audio/CSoundMixer.h"
+
+#include "src/audio/CSoundConvert2.h"
+#include "src/audio/DebugOutput.h"
+#include "platform/threads/ThreadName.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace {
+constexpr int kStagingBytes = 65536;
+// The timer wakes the mixer only when source 0 has been silent this many periods.
+constexpr std::uint32_t kSilentPeriods = 2;
+constexpr int kShortestBlockMs = 5;
+} // namespace
+
+struct CSoundMixer::WriteSlot {
+    int id = 0;
+    CSoundConvert2* converter = nullptr;
+    char* staging = nullptr;
+    int used = 0;
+    int capacity = 0;
+    SoundFormat sourceFormat;
+
+    ~WriteSlot()
+    {
+        delete converter;
+        delete[] staging;
+    }
+    void reserve(int bytes)
+    {
+        if (bytes <= capacity)
+            return;
+        auto* grown = new char[std::size_t(bytes)];
+        if (staging && used > 0)
+            std::memcpy(grown, staging, std::size_t(used));
+        delete[] staging;
+        staging = grown;
+        capacity = bytes;
+    }
+};
+
+CSoundMixer::CSoundMixer() = default;
+
+CSoundMixer::~CSoundMixer()
+{
+    // An owner that forgot IO_Close would leave the mixing thread and the
+    // timer running against freed members; they are ended here instead.
+    if (open_)
+        IO_Close();
+    queue_.close();
+    for (WriteSlot* slot : slots_)
+        delete slot;
+    slots_.clear();
+}
+
+std::uint32_t CSoundMixer::tickCount()
+{
+    using namespace std::chrono;
+    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int CSoundMixer::periodFor(const SoundFormat& format, int blockBytes)
+{
+    const std::int64_t samples = format.bits == 16 ? blockBytes / 2 : blockBytes;
+    const std::int64_t perSecond = std::int64_t(format.channels) * format.rate;
+    return perSecond > 0 ? int(samples * 1000 / perSecond) : 0;
+}
+
+int CSoundMixer::IO_Open(const SoundFormat& format, std::uint16_t blockBytes)
+{
+    debug_output::writef("CSoundMixer::IO_Open -> (%d %d %d)\n", format.rate, format.bits, format.channels);
+    if (open_) {
+        debug_output::write("-------------------------- mix open, but opened\n");
+        return 0;
+    }
+    blockSize_ = blockBytes;
+    queue_.reset(blockBytes, format.bits / 8);
+    output_ = format;
+    period_ = periodFor(format, blockBytes);
+    open_ = true;
+    try {
+        thread_ = std::thread([this] { mixThread(); });
+    } catch (const std::system_error&) {
+        open_ = false;
+        return 0;
+    }
+    // Highest priority the process may take; without the right to it the
+    // mixer runs at normal priority.
+    sched_param param {};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+    {
+        std::lock_guard lock(timerMutex_);
+        timerStopping_ = false;
+    }
+    if (period_ > 0)
+        timer_ = std::thread([this] { timerThread(); });
+    debug_output::write("CSoundMixer::IO_Open, succeed\n");
+    return 1;
+}
+
+CSoundMixer::WriteSlot* CSoundMixer::slotOf(int id)
+{
+    for (WriteSlot* slot : slots_)
+        if (slot->id == id)
+            return slot;
+    auto* slot = new WriteSlot;
+    slot->id = id;
+    slots_.push_back(slot);
+    return slot;
+}
+
+void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundFormat* format)
+{
+    if (!open_ || !format || length < 0 || (length > 0 && !data))
+        return;
+    WriteSlot* slot = slotOf(id);
+    if (*format == output_) {
+        slot->reserve(std::max(kStagingBytes, slot->used + length));
+        std::memcpy(slot->staging + slot->used, data, std::size_t(length));
+        queue_.put(id, slot->staging + slot->used, length, 0);
+    } else {
+        if (!slot->converter) {
+            slot->converter = new CSoundConvert2;
+            slot->converter->init(format, &output_);
+            slot->reserve(kStagingBytes);
+            slot->sourceFormat = *format;
+        } else if (!(slot->sourceFormat == *format)) {
+            slot->converter->reset();
+            slot->converter->init(format, &output_);
+            slot->sourceFormat = *format;
+        }
+        if (length != 0) {
+            int taken = length;
+            auto produced = unsigned(slot->capacity);
+            if (slot->converter->convert(data, &taken, slot->staging, &produced))
+                queue_.put(id, slot->staging, int(produced), 0);
+        }
+    }
+    if (id == 0) {
+        event_.set();
+        lastSource0Write_ = tickCount();
+    }
+}
+
+void CSoundMixer::mixThread()
+{
+    setThreadName("mixer");
+    std::unique_ptr<char[]> out(new char[blockSize_]);
+    const int bytesPerSecond = output_.channels * output_.bits * output_.rate / 8;
+    const int blockMs = std::max(kShortestBlockMs, bytesPerSecond > 0 ? blockSize_ * 1000 / bytesPerSecond : 0);
+    event_.waitFor(std::chrono::milliseconds(blockMs / 2));
+    while (open_) {
+        const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_);
+        if (pass.bytes > 0)
+            if (IMixCallback* callback = callback_)
+                callback->onMixed(out.get(), pass.bytes, user_);
+        if (!pass.backlog)
+            event_.wait();
+    }
+}
+
+void CSoundMixer::timerThread()
+{
+    setThreadName("mixer-timer");
+    const auto period = std::chrono::milliseconds(period_.load());
+    auto next = std::chrono::steady_clock::now() + period;
+    std::unique_lock lock(timerMutex_);
+    while (!timerStop_.wait_until(lock, next, [this] { return timerStopping_; })) {
+        next += period;
+        if (open_ && tickCount() - lastSource0Write_ > kSilentPeriods * std::uint32_t(period_))
+            event_.set();
+    }
+}
+
+void CSoundMixer::stopTimer()
+{
+    {
+        std::lock_guard lock(timerMutex_);
+        timerStopping_ = true;
+    }
+    timerStop_.notify_all();
+    if (timer_.joinable())
+        timer_.join();
+}
+
+void CSoundMixer::IO_Close()
+{
+    debug_output::write("CSoundMixer::IO_Close ...\n");
+    if (!open_) {
+        debug_output::write("CSoundMixer::IO_Close not open\n");
+        return;
+    }
+    open_ = false;
+    event_.set();
+    stopTimer();
+    // The mixing thread leaves its loop at the signal; a pass in progress
+    // ends with its callback. Joining (rather than killing it) keeps the
+    // queue's lock consistent.
+    if (thread_.joinable())
+        thread_.join();
+    callback_ = nullptr;
+    user_ = 0;
+    for (WriteSlot* slot : slots_)
+        delete slot;
+    slots_.clear();
+    debug_output::write("CSoundMixer::IO_Close, succeed\n");
+}

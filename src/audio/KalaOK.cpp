@@ -1,0 +1,572 @@
+#include "src/audio/KalaOK.h"
+
+#include "src/base/AudioData.h"
+#include "src/audio/CAudioSampleGrabberCB.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IBasicAudio.h"
+#include "platform/dshow/ICreateDevEnum.h"
+#include "platform/dshow/IFilterGraph.h"
+#include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/ISampleGrabber.h"
+#include "platform/echotap/LoopBackCirculator.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/win32/ModulePath.h"
+#include "platform/pulse/PulseAudioRenderer.h"
+#include "platform/pulse/PulseDeviceProvider.h"
+#include "src/audio/SoundLevels.h"
+#include "src/base/SourceDataCallBack.h"
+
+#include <boost/make_shared.hpp>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kLogSource = "src\\kalaOK";
+constexpr const char* kLoopBackLibrary = "libechotap.so";
+constexpr const char16_t* kRendererName = u"Audio Renderer";
+
+template <typename T> void releaseAndClear(T*& p)
+{
+    if (p) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+template <typename T> T* queryInterface(IUnknown* object, REFIID iid)
+{
+    void* p = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, &p)))
+        return nullptr;
+    return static_cast<T*>(p);
+}
+
+IPin* firstPin(IBaseFilter* filter, PIN_DIRECTION wanted)
+{
+    IEnumPins* pins = nullptr;
+    if (!filter || FAILED(filter->EnumPins(&pins)) || !pins)
+        return nullptr;
+    IPin* pin = nullptr;
+    IPin* found = nullptr;
+    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION direction;
+        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted)
+            found = pin;
+        else
+            pin->Release();
+    }
+    pins->Release();
+    return found;
+}
+
+std::wstring fromUtf16(const std::u16string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// A moniker's friendly and display names; false when its property bag or
+// friendly name cannot be read.
+bool readNames(IMoniker* moniker, std::wstring& friendlyName, std::wstring& displayName)
+{
+    void* p = nullptr;
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, &p)) || !p)
+        return false;
+    auto* bag = static_cast<IPropertyBag*>(p);
+    std::u16string name;
+    const HRESULT hr = bag->Read(u"FriendlyName", &name);
+    bag->Release();
+    if (FAILED(hr))
+        return false;
+    friendlyName = fromUtf16(name);
+    std::u16string display;
+    if (FAILED(moniker->GetDisplayName(nullptr, nullptr, &display)))
+        display.clear();
+    displayName = fromUtf16(display);
+    return true;
+}
+
+} // namespace
+
+class KalaOK::Impl : public ILoopBackAudioEvent {
+public:
+    Impl();
+    ~Impl();
+
+    void setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback);
+    int buildGraph(bool testMode);
+    void stopCapture();
+    int setCaptureDevice(const std::wstring& name);
+    bool setSoundLevel(int level);
+    bool setTestLevel(int& stored, int level);
+    short waves(int testLevel) const { return short(grabberCallback_.peak() * testLevel / 100); }
+    int startRender();
+    void stopRender();
+    long enumDevices(std::vector<KalaOK::DeviceMsg>& list);
+
+    void onLoopBackAudio(const LoopBackBlock* block) override;
+    void onLoopBackNotify(std::int32_t, std::int32_t) override { }
+
+    boost::weak_ptr<SourceDataCallBack> dataCallback_;
+    IGraphBuilder* graph_ = nullptr;
+    ISampleGrabber* grabber_ = nullptr;
+    CAudioSampleGrabberCB grabberCallback_;
+    std::wstring captureDevice_;
+    bool capturing_ = false;
+    int soundLevel_ = 50;
+    int testOutLevel_ = 50;
+    int testInLevel_ = 50;
+    ILoopBackCirculator* circulator_ = nullptr;
+    CreateACirculatorFn createCirculator_ = nullptr;
+    void* library_ = nullptr;
+    WAVEFORMATEX loopBackFormat_ {};
+    bool libraryMissing_ = false;
+
+private:
+    IBaseFilter* findCaptureDevice();
+    void renderGrabberOutput(IBaseFilter* grabberFilter);
+    IBasicAudio* basicAudio();
+    bool applyVolume(long volume);
+};
+
+KalaOK::Impl::Impl()
+{
+    CoInitialize(nullptr);
+    ov::pulse::providePulseDevices();
+    grabberCallback_.setSourceType(0);
+    grabberCallback_.setMeterEnabled(true);
+    const std::string folder = ModulePath::folderOf(reinterpret_cast<const void*>(&sound_levels::volumeOfLevel));
+    const std::string path = (folder.empty() ? std::string() : folder + "/") + kLoopBackLibrary;
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_)
+        createCirculator_ = reinterpret_cast<CreateACirculatorFn>(dlsym(library_, "CreateACirculator"));
+    if (createCirculator_)
+        circulator_ = createCirculator_();
+    else
+        libraryMissing_ = true;
+}
+
+KalaOK::Impl::~Impl()
+{
+    stopRender();
+    if (library_)
+        dlclose(library_);
+    // A running graph is stopped first: its streaming thread must not reach
+    // the grabber callback after this object is gone.
+    stopCapture();
+}
+
+void KalaOK::Impl::setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback)
+{
+    dataCallback_ = callback;
+    grabberCallback_.setDataCallback(callback);
+}
+
+IBaseFilter* KalaOK::Impl::findCaptureDevice()
+{
+    void* p = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, &p)) || !p) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create device enum:");
+        return nullptr;
+    }
+    auto* devices = static_cast<ICreateDevEnum*>(p);
+    IEnumMoniker* monikers = nullptr;
+    const HRESULT hr = devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0);
+    devices->Release();
+    if (hr != S_OK || !monikers) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create audio device enumerator");
+        return nullptr;
+    }
+    IBaseFilter* filter = nullptr;
+    IMoniker* moniker = nullptr;
+    while (!filter && monikers->Next(1, &moniker, nullptr) == S_OK) {
+        std::wstring friendlyName, displayName;
+        if (readNames(moniker, friendlyName, displayName)
+            && (captureDevice_.empty() || displayName == captureDevice_)) {
+            void* bound = nullptr;
+            if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, &bound)))
+                filter = static_cast<IBaseFilter*>(bound);
+            moniker->Release();
+            break;
+        }
+        moniker->Release();
+    }
+    monikers->Release();
+    return filter;
+}
+
+int KalaOK::Impl::buildGraph(bool testMode)
+{
+    stopCapture();
+    void* p = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &p);
+    if (FAILED(hr) || !p) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "kalaOK create filter graph failed,hr:" << hr);
+        return E_FAIL;
+    }
+    graph_ = static_cast<IGraphBuilder*>(p);
+
+    IBaseFilter* device = findCaptureDevice();
+    if (!device) {
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "not find audio capture device on your computer.");
+        return E_FAIL;
+    }
+    hr = graph_->AddFilter(device, u"Cap");
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not add filter audio capture, hr:" << hr);
+        device->Release();
+        return E_FAIL;
+    }
+
+    p = nullptr;
+    hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_ISampleGrabber, &p);
+    if (FAILED(hr) || !p) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create SampleGrabber(qedit.dll是否注册？) hr:" << hr);
+        device->Release();
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    grabber_ = static_cast<ISampleGrabber*>(p);
+    AM_MEDIA_TYPE wanted {};
+    wanted.majortype = MEDIATYPE_Audio;
+    wanted.subtype = MEDIASUBTYPE_PCM;
+    hr = grabber_->SetMediaType(&wanted);
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio capture 无法设置媒体类型.");
+        device->Release();
+        return hr;
+    }
+    auto* grabberFilter = queryInterface<IBaseFilter>(grabber_, IID_IBaseFilter);
+    hr = grabberFilter ? graph_->AddFilter(grabberFilter, u"Grabber") : E_NOINTERFACE;
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio capture 无法添加sample grabber.");
+        releaseAndClear(grabberFilter);
+        device->Release();
+        return hr;
+    }
+
+    IPin* capturePin = firstPin(device, PINDIR_OUTPUT);
+    device->Release();
+    if (!capturePin) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "find audio capture filter pin failed.");
+        grabberFilter->Release();
+        return E_FAIL;
+    }
+    // The capture pin's buffers are 8192 bytes already, which keeps the
+    // blocks small; no allocator suggestion is needed.
+    IPin* grabberIn = firstPin(grabberFilter, PINDIR_INPUT);
+    if (!grabberIn) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "查找grabbar filter int pin失败.");
+        capturePin->Release();
+        grabberFilter->Release();
+        return E_FAIL;
+    }
+    hr = graph_->Connect(capturePin, grabberIn);
+    capturePin->Release();
+    grabberIn->Release();
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio capture connect pCap to grabbar failed hr:" << hr);
+        grabberFilter->Release();
+        return hr;
+    }
+
+    AM_MEDIA_TYPE connected {};
+    hr = grabber_->GetConnectedMediaType(&connected);
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "audio caputre can not get media type, hr" << hr);
+        grabberFilter->Release();
+        return hr;
+    }
+    WAVEFORMATEX format {};
+    if (connected.pbFormat)
+        std::memcpy(&format, connected.pbFormat, std::min<std::size_t>(connected.cbFormat, sizeof(format)));
+    grabberCallback_.setFormat(format);
+    FreeMediaType(connected);
+
+    grabber_->SetBufferSamples(FALSE);
+    grabber_->SetOneShot(FALSE);
+    grabber_->SetCallback(&grabberCallback_, 1);
+    grabberCallback_.setTestMode(false);
+    if (testMode) {
+        renderGrabberOutput(grabberFilter);
+        grabberCallback_.setTestMode(true);
+    }
+    grabberFilter->Release();
+
+    auto* control = queryInterface<IMediaControl>(graph_, IID_IMediaControl);
+    hr = control ? control->Run() : E_NOINTERFACE;
+    releaseAndClear(control);
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not run audio capture graph, hr" << hr);
+        return hr;
+    }
+    if (IBasicAudio* audio = basicAudio()) {
+        audio->put_Volume(sound_levels::volumeOfLevel(soundLevel_));
+        audio->Release();
+    }
+    capturing_ = true;
+    return 0;
+}
+
+// Plays what the grabber passes on through the default audio renderer; a
+// failure only leaves the speakers silent.
+void KalaOK::Impl::renderGrabberOutput(IBaseFilter* grabberFilter)
+{
+    auto* renderer = static_cast<IBaseFilter*>(nullptr);
+    void* p = nullptr;
+    if (FAILED(
+            CoCreateInstance(ov::pulse::CLSID_PulseAudioRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, &p))
+        || !p)
+        return;
+    renderer = static_cast<IBaseFilter*>(p);
+    if (SUCCEEDED(graph_->AddFilter(renderer, kRendererName))) {
+        IPin* out = firstPin(grabberFilter, PINDIR_OUTPUT);
+        IPin* in = firstPin(renderer, PINDIR_INPUT);
+        if (out && in)
+            graph_->Connect(out, in);
+        releaseAndClear(out);
+        releaseAndClear(in);
+    }
+    renderer->Release();
+}
+
+// The graph's volume control: the graph's own, or its audio renderer's.
+IBasicAudio* KalaOK::Impl::basicAudio()
+{
+    if (!graph_)
+        return nullptr;
+    if (auto* audio = queryInterface<IBasicAudio>(graph_, IID_IBasicAudio))
+        return audio;
+    IBaseFilter* renderer = nullptr;
+    if (FAILED(graph_->FindFilterByName(kRendererName, &renderer)) || !renderer)
+        return nullptr;
+    auto* audio = queryInterface<IBasicAudio>(renderer, IID_IBasicAudio);
+    renderer->Release();
+    return audio;
+}
+
+void KalaOK::Impl::stopCapture()
+{
+    if (graph_) {
+        if (auto* control = queryInterface<IMediaControl>(graph_, IID_IMediaControl)) {
+            control->Stop();
+            control->Release();
+        }
+        releaseAndClear(graph_);
+    }
+    if (grabber_)
+        grabber_->SetCallback(nullptr, 1);
+    releaseAndClear(grabber_);
+    capturing_ = false;
+}
+
+int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
+{
+    if (capturing_) {
+        stopCapture();
+        captureDevice_ = name;
+        return buildGraph(false);
+    }
+    captureDevice_ = name;
+    return 0;
+}
+
+bool KalaOK::Impl::applyVolume(long volume)
+{
+    IBasicAudio* audio = basicAudio();
+    if (!audio) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "set play file sound level failed!");
+        return false;
+    }
+    const HRESULT hr = audio->put_Volume(volume);
+    audio->Release();
+    if (FAILED(hr)) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "set play file sound level failed! put volume failed, hr:" << hr);
+        return false;
+    }
+    return true;
+}
+
+bool KalaOK::Impl::setSoundLevel(int level)
+{
+    level = std::clamp(level, 0, 100);
+    if (level == soundLevel_)
+        return true;
+    soundLevel_ = level;
+    grabberCallback_.setGain(float(level) / 100.0f);
+    if (!graph_)
+        return true;
+    return applyVolume(sound_levels::volumeOfLevel(level));
+}
+
+bool KalaOK::Impl::setTestLevel(int& stored, int level)
+{
+    stored = level;
+    if (!graph_)
+        return true;
+    return applyVolume(sound_levels::volumeOfLevel(std::min(testOutLevel_, testInLevel_)));
+}
+
+int KalaOK::Impl::startRender()
+{
+    if (libraryMissing_)
+        return -1;
+    if (!circulator_)
+        circulator_ = createCirculator_();
+    if (!circulator_)
+        return -1;
+    WAVEFORMATEX format {};
+    if (!circulator_->GetFormat(&format))
+        return -1;
+    if (format.wBitsPerSample > 16)
+        format.wBitsPerSample = 16;
+    loopBackFormat_ = format;
+    if (!circulator_->Init(format.nChannels, int(format.nSamplesPerSec), format.wBitsPerSample))
+        return -1;
+    if (loopBackFormat_.nChannels > 2)
+        loopBackFormat_.nChannels = 2;
+    circulator_->SetEventSink(this);
+    return circulator_->Start() == -1 ? -1 : 0;
+}
+
+void KalaOK::Impl::stopRender()
+{
+    if (!circulator_)
+        return;
+    circulator_->Stop();
+    circulator_->Uninit();
+    circulator_->Release();
+    circulator_ = nullptr;
+}
+
+void KalaOK::Impl::onLoopBackAudio(const LoopBackBlock* block)
+{
+    if (!block || !block->pcm || block->bytes <= 0)
+        return;
+    auto data = boost::make_shared<AudioData>();
+    data->pcm.open(QIODevice::WriteOnly);
+    data->pcm.write(reinterpret_cast<const char*>(block->pcm), block->bytes);
+    data->pcm.close();
+    data->channels = std::int16_t(std::min<int>(loopBackFormat_.nChannels, 2));
+    data->bitsPerSample = std::int16_t(std::min<int>(loopBackFormat_.wBitsPerSample, 16));
+    data->sampleRate = std::int32_t(loopBackFormat_.nSamplesPerSec);
+    data->sourceType = 3;
+    if (boost::shared_ptr<SourceDataCallBack> callback = dataCallback_.lock())
+        callback->onAudioSource(data);
+}
+
+long KalaOK::Impl::enumDevices(std::vector<KalaOK::DeviceMsg>& list)
+{
+    void* p = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, &p);
+    if (FAILED(hr) || !p) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "enum audio capture device failed,hr:" << hr);
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    auto* devices = static_cast<ICreateDevEnum*>(p);
+    IEnumMoniker* monikers = nullptr;
+    hr = devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0);
+    devices->Release();
+    if (hr != S_OK || !monikers) {
+        OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "create class enumerator failed,hr:" << hr);
+        if (monikers)
+            monikers->Release();
+        return hr;
+    }
+    IMoniker* moniker = nullptr;
+    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+        KalaOK::DeviceMsg device;
+        if (readNames(moniker, device.friendlyName, device.displayName) && !device.displayName.empty())
+            list.push_back(device);
+        moniker->Release();
+    }
+    monikers->Release();
+    return 0;
+}
+
+KalaOK::KalaOK()
+    : impl_(boost::make_shared<Impl>())
+{
+}
+
+KalaOK::KalaOK(const KalaOK& other) = default;
+KalaOK& KalaOK::operator=(const KalaOK& other) = default;
+KalaOK::~KalaOK() = default;
+
+void KalaOK::setDataCallback(boost::weak_ptr<SourceDataCallBack>& callback)
+{
+    impl_->setDataCallback(callback);
+}
+
+int KalaOK::startCapture()
+{
+    return impl_->buildGraph(false);
+}
+
+int KalaOK::startTestCapture()
+{
+    return impl_->buildGraph(true);
+}
+
+void KalaOK::stopCapture()
+{
+    impl_->stopCapture();
+}
+
+int KalaOK::setCaptureDevice(const std::wstring& displayName)
+{
+    return impl_->setCaptureDevice(displayName);
+}
+
+const std::wstring& KalaOK::getCaptureDevice()
+{
+    return impl_->captureDevice_;
+}
+
+bool KalaOK::setSoundLevel(int level)
+{
+    return impl_->setSoundLevel(level);
+}
+
+int KalaOK::getSoundLevel()
+{
+    return impl_->soundLevel_;
+}
+
+bool KalaOK::setTestSoundOutLevel(int level)
+{
+    return impl_->setTestLevel(impl_->testOutLevel_, level);
+}
+
+bool KalaOK::setTestSoundInLevel(int level)
+{
+    return impl_->setTestLevel(impl_->testInLevel_, level);
+}
+
+short KalaOK::getSoundOutWaves()
+{
+    return impl_->waves(impl_->testOutLevel_);
+}
+
+short KalaOK::getSountInWaves()
+{
+    return impl_->waves(impl_->testInLevel_);
+}
+
+int KalaOK::startRender()
+{
+    return impl_->startRender();
+}
+
+void KalaOK::stopRender()
+{
+    impl_->stopRender();
+}
+
+long KalaOK::EnumAudioCaptureDevice(std::vector<KalaOK::DeviceMsg>& list)
+{
+    return impl_->enumDevices(list);
+}

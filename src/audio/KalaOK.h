@@ -1,0 +1,51 @@
+#pragma once
+
+#include "src/base/HalvaneExport.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+class SourceDataCallBack;
+
+// The engine's sound source: captures the microphone through a capture
+// graph (optionally also playing it back while the user tests it), captures
+// what the sound card plays through the loop-back library, keeps the
+// microphone level and the two test levels, meters peaks and lists the
+// audio capture devices. Every captured block leaves through the data
+// callback. Called on the GUI thread; copies share one implementation.
+class HALVANE_API KalaOK {
+public:
+    struct DeviceMsg {
+        std::wstring friendlyName;
+        std::wstring displayName;
+    };
+
+    KalaOK();
+    KalaOK(const KalaOK& other);
+    KalaOK& operator=(const KalaOK& other);
+    ~KalaOK();
+
+    void setDataCallback(boost::weak_ptr<SourceDataCallBack>& callback);
+    int startCapture();
+    int startTestCapture();
+    void stopCapture();
+    int setCaptureDevice(const std::wstring& displayName);
+    const std::wstring& getCaptureDevice();
+    bool setSoundLevel(int level);
+    int getSoundLevel();
+    bool setTestSoundOutLevel(int level);
+    bool setTestSoundInLevel(int level);
+    short getSoundOutWaves();
+    short getSountInWaves();
+    int startRender();
+    void stopRender();
+    long EnumAudioCaptureDevice(std::vector<KalaOK::DeviceMsg>& list);
+
+    class Impl;
+
+private:
+    boost::shared_ptr<Impl> impl_;
+};

@@ -1,0 +1,806 @@
+#include "src/media/PlayFileControl.h"
+
+#include "src/base/VideoData.h"
+#include "platform/basekit/AppPaths.h"
+#include "src/capture/CSampleGrabberCB.h"
+#include "src/base/CaptureClock.h"
+#include "platform/dshow/ComInit.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/dshow/IBaseFilter.h"
+#include "platform/dshow/ICreateDevEnum.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/dshow/MediaTypes.h"
+#include "src/media/PlayFileRules.h"
+#include "src/media/PulseRendererDevices.h"
+#include "platform/basekit/TextCodec.h"
+#include "src/base/WideText.h"
+#include "platform/threads/AutoResetEvent.h"
+#include "platform/threads/ThreadName.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/make_shared.hpp>
+#include <vlc/vlc.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr auto kWait = std::chrono::milliseconds(1000);
+
+// The outside audio tone filter and its private control interface.
+constexpr GUID CLSID_AudioToneFilter {0x08AF6540, 0x4F21, 0x11CF, {0xAA, 0xCB, 0x00, 0x20, 0xAF, 0x0B, 0x99, 0xA4}};
+constexpr IID IID_IAudioToneControl {0x0D9218FC, 0xFA62, 0x4243, {0xA5, 0xB3, 0xE9, 0x96, 0x7E, 0x39, 0x2E, 0x91}};
+
+class IAudioToneControl : public IUnknown {
+public:
+    virtual HRESULT GetTone(int* tone) = 0;
+    virtual HRESULT SetTone(int tone) = 0;
+
+protected:
+    ~IAudioToneControl() = default;
+};
+
+// LibVLC's synchronous parse: the replacement calls only start a parse
+// that reports later.
+void parseMedia(libvlc_media_t* media)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    libvlc_media_parse(media);
+#pragma GCC diagnostic pop
+}
+
+// The first video track's size as the parsed media describes it.
+bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height)
+{
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(media, &tracks);
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video) {
+            width = tracks[i]->video->i_width;
+            height = tracks[i]->video->i_height;
+            found = true;
+        }
+    }
+    if (tracks)
+        libvlc_media_tracks_release(tracks, count);
+    return found;
+}
+
+libvlc_media_t* newMedia(libvlc_instance_t* instance, const std::string& path)
+{
+    return libvlc_media_new_path(instance, path.c_str());
+}
+
+// A path that names no readable file cannot be played; LibVLC itself makes a
+// media for any path and only fails later, silently.
+bool readableFile(const std::string& path)
+{
+    struct stat st { };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void showMissingFileBox()
+{
+    static const char kText[] = "文件不存在或已经被修改，请检查原文件目录，或者删除重新添加";
+    OV_LOG(ov::logger::kFailure, "src\\playfilecontrol", 38, kText);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8("错误提示"), QString::fromUtf8(kText), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}
+
+} // namespace
+
+// Stays inside the library; only the facade is exported.
+class __attribute__((visibility("hidden"))) PlayFileControl::Impl : public QWidget {
+public:
+    Impl();
+    ~Impl() override;
+
+    bool playVideoFile(const std::wstring& path, const std::wstring& device);
+    void playAudioFile(const std::wstring& path);
+    void startPlay();
+    void pausePlay();
+    void stopPlay();
+    int getDuration();
+    int getCurrentPosition();
+    bool setCurrentPosition(int seconds);
+    int getMediaFileTime(const std::wstring& path);
+    bool setCurrentTrackIndex(int index);
+    bool setSoundLevel(int level);
+    bool setSceneSoundLevel(int level);
+    void playSceneAudio(const std::wstring& path, const std::wstring& device);
+    void stopPlaySceneAudio();
+    long enumAudioRendererDevice(std::vector<DeviceMsg>& devices);
+    void getVideoFileImage(const std::wstring& path, eThumbnailSource target);
+    static void setAudioTone(int tone);
+
+    void setEventCallback(const Callback& callback)
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex_);
+        eventCallback_ = callback;
+    }
+    void setImageCallback(const Callback& callback)
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex_);
+        imageCallback_ = callback;
+    }
+    void setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback)
+    {
+        dataCallback_ = callback;
+        sink_.setDataCallback(callback);
+    }
+    void setDataType(int type)
+    {
+        sourceType_ = type;
+        sink_.setSourceType(type);
+    }
+
+    boost::weak_ptr<SourceDataCallBack> dataCallback_;
+    std::vector<QString> tracks_;
+    std::wstring lastPath_;
+    CSampleGrabberCB sink_;
+    PlayState state_ = eStopped;
+    QSize outSize_ {0, 0};
+    int outValue_ = 0;
+    int volume_ = 100;
+    int sceneVolume_ = 100;
+
+private:
+    // The pixels LibVLC decodes into, kept for the object's life.
+    struct FrameBlock {
+        std::unique_ptr<std::uint8_t[]> pixels;
+        std::mutex mutex;
+        CSampleGrabberCB* sink = nullptr;
+        std::size_t size = 0;
+    };
+
+    static void* lockFrame(void* opaque, void** planes);
+    static void unlockFrame(void* opaque, void* picture, void* const* planes);
+    static void onEndReached(const libvlc_event_t* event, void* opaque);
+    static void onPlaying(const libvlc_event_t* event, void* opaque);
+    static void onSnapshotEvent(const libvlc_event_t* event, void* opaque);
+
+    void chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device);
+    void releasePlayer();
+    void makeThumbnail(const std::wstring& path, eThumbnailSource target);
+    void notify(bool imageTarget, playfile_event event, const boost::any& payload);
+
+    std::mutex callbackMutex_;
+    Callback eventCallback_;
+    Callback imageCallback_;
+    AutoResetEvent snapshotEvent_;
+    AutoResetEvent playStatusEvent_;
+
+    boost::asio::io_context control_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    std::thread controlThread_;
+
+    int sourceType_ = kSourceMediaFile;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+
+    libvlc_instance_t* instance_ = nullptr;
+    libvlc_media_t* media_ = nullptr;
+    libvlc_media_player_t* player_ = nullptr;
+    std::unique_ptr<FrameBlock> frames_;
+    libvlc_event_manager_t* events_ = nullptr;
+
+    libvlc_instance_t* sceneInstance_ = nullptr;
+    libvlc_media_player_t* scenePlayer_ = nullptr;
+    libvlc_media_t* sceneMedia_ = nullptr;
+
+    CaptureClock clock_;
+};
+
+PlayFileControl::Impl::Impl()
+    : QWidget(nullptr)
+    , work_(boost::asio::make_work_guard(control_))
+{
+    sink_.setSourceType(sourceType_);
+    controlThread_ = std::thread([this] {
+        setThreadName("media-control");
+        control_.run();
+    });
+}
+
+PlayFileControl::Impl::~Impl()
+{
+    work_.reset();
+    control_.stop();
+    if (controlThread_.joinable())
+        controlThread_.join();
+    releasePlayer();
+    state_ = eStopped;
+    if (instance_)
+        libvlc_release(instance_);
+    frames_.reset();
+    stopPlaySceneAudio();
+    if (sceneInstance_)
+        libvlc_release(sceneInstance_);
+}
+
+void* PlayFileControl::Impl::lockFrame(void* opaque, void** planes)
+{
+    auto* self = static_cast<Impl*>(opaque);
+    self->frames_->mutex.lock();
+    planes[0] = self->frames_->pixels.get();
+    return nullptr;
+}
+
+void PlayFileControl::Impl::unlockFrame(void* opaque, void*, void* const* planes)
+{
+    auto* self = static_cast<Impl*>(opaque);
+    const double now = static_cast<double>(self->clock_.now100ns());
+    self->frames_->sink->BufferCB(
+        now, static_cast<BYTE*>(planes[0]), static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
+    self->frames_->mutex.unlock();
+}
+
+void PlayFileControl::Impl::onEndReached(const libvlc_event_t*, void* opaque)
+{
+    static_cast<Impl*>(opaque)->notify(false, playfile_end_reached, boost::any(0));
+}
+
+void PlayFileControl::Impl::onPlaying(const libvlc_event_t*, void* opaque)
+{
+    static_cast<Impl*>(opaque)->playStatusEvent_.set();
+}
+
+void PlayFileControl::Impl::onSnapshotEvent(const libvlc_event_t* event, void* opaque)
+{
+    if (event->type == libvlc_MediaPlayerPositionChanged || event->type == libvlc_MediaPlayerSnapshotTaken)
+        static_cast<Impl*>(opaque)->snapshotEvent_.set();
+}
+
+void PlayFileControl::Impl::notify(bool imageTarget, playfile_event event, const boost::any& payload)
+{
+    Callback callback;
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex_);
+        callback = imageTarget ? imageCallback_ : eventCallback_;
+    }
+    if (callback)
+        callback(event, payload);
+}
+
+void PlayFileControl::Impl::releasePlayer()
+{
+    if (player_) {
+        libvlc_media_player_stop(player_);
+        libvlc_media_player_release(player_);
+        player_ = nullptr;
+        events_ = nullptr;
+    }
+    if (media_) {
+        libvlc_media_release(media_);
+        media_ = nullptr;
+    }
+}
+
+void PlayFileControl::Impl::stopPlay()
+{
+    releasePlayer();
+    state_ = eStopped;
+}
+
+void PlayFileControl::Impl::playAudioFile(const std::wstring& path)
+{
+    tracks_.clear();
+    lastPath_ = path;
+}
+
+bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::wstring& device)
+{
+    tracks_.clear();
+    lastPath_ = path;
+    if (!instance_) {
+        const char* args[] = {"--video-filter=transform", "--transform-type=vflip"};
+        instance_ = libvlc_new(2, args);
+    }
+    if (!frames_) {
+        frames_ = std::make_unique<FrameBlock>();
+        frames_->sink = &sink_;
+    }
+    if (!instance_)
+        return false;
+    stopPlay();
+
+    const std::string file = PlayFileRules::mediaPath(path);
+    media_ = readableFile(file) ? newMedia(instance_, file) : nullptr;
+    if (!media_) {
+        showMissingFileBox();
+        return false;
+    }
+    player_ = libvlc_media_player_new_from_media(media_);
+    if (!player_)
+        return false;
+    parseMedia(media_);
+    libvlc_media_player_set_media(player_, media_);
+    events_ = libvlc_media_player_event_manager(player_);
+    libvlc_event_attach(events_, libvlc_MediaPlayerEndReached, &Impl::onEndReached, this);
+
+    // The player knows no size before its video output exists; the parsed
+    // media's video track gives it.
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!mediaVideoSize(media_, width, height) || width == 0 || height == 0 || width > 16384 || height > 16384)
+        return false;
+
+    libvlc_video_set_callbacks(player_, &Impl::lockFrame, &Impl::unlockFrame, nullptr, this);
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    if (frames_->size < bytes) {
+        frames_->pixels = std::make_unique<std::uint8_t[]>(bytes);
+        frames_->size = bytes;
+    }
+    libvlc_video_set_format(player_, "RV32", width, height, width * 4);
+    frameWidth_ = static_cast<int>(width);
+    frameHeight_ = static_cast<int>(height);
+    sink_.setFrameSize(frameWidth_, frameHeight_);
+    sink_.setPreviousSampleTime(0);
+    chooseOutputDevice(player_, device);
+
+    playStatusEvent_.reset();
+    libvlc_event_attach(events_, libvlc_MediaPlayerPlaying, &Impl::onPlaying, this);
+    libvlc_audio_set_volume(player_, volume_);
+    if (libvlc_media_player_play(player_) != 0) {
+        libvlc_event_detach(events_, libvlc_MediaPlayerPlaying, &Impl::onPlaying, this);
+        return false;
+    }
+    playStatusEvent_.waitFor(kWait);
+    libvlc_event_detach(events_, libvlc_MediaPlayerPlaying, &Impl::onPlaying, this);
+    state_ = ePlaying;
+
+    if (libvlc_track_description_t* list = libvlc_audio_get_track_description(player_)) {
+        int counter = 1;
+        for (auto* entry = list; entry; entry = entry->p_next) {
+            if (entry->i_id != -1)
+                tracks_.push_back(PlayFileRules::trackName(counter++, entry->i_id));
+        }
+        libvlc_track_description_list_release(list);
+    }
+    return true;
+}
+
+void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device)
+{
+    const auto wanted = PlayFileRules::wantedOutputDevice(PlayFileRules::mediaPath(device));
+    if (!wanted)
+        return;
+    libvlc_audio_output_device_t* list = libvlc_audio_output_device_enum(player);
+    for (auto* entry = list; entry; entry = entry->p_next) {
+        if (entry->psz_description && *wanted == entry->psz_description) {
+            libvlc_audio_output_device_set(player, nullptr, entry->psz_device);
+            break;
+        }
+    }
+    if (list)
+        libvlc_audio_output_device_list_release(list);
+}
+
+void PlayFileControl::Impl::startPlay()
+{
+    if (player_ && state_ == ePaused) {
+        libvlc_media_player_set_pause(player_, 0);
+        state_ = ePlaying;
+    }
+}
+
+void PlayFileControl::Impl::pausePlay()
+{
+    if (player_ && state_ == ePlaying) {
+        libvlc_media_player_set_pause(player_, 1);
+        state_ = ePaused;
+    }
+}
+
+int PlayFileControl::Impl::getDuration()
+{
+    if (!media_)
+        return 0;
+    parseMedia(media_);
+    return PlayFileRules::wholeSeconds(libvlc_media_get_duration(media_));
+}
+
+int PlayFileControl::Impl::getCurrentPosition()
+{
+    if (!player_)
+        return 0;
+    return PlayFileRules::positionSeconds(
+        libvlc_media_player_get_position(player_), libvlc_media_player_get_length(player_));
+}
+
+bool PlayFileControl::Impl::setCurrentPosition(int seconds)
+{
+    if (!player_)
+        return false;
+    const auto fraction = PlayFileRules::seekFraction(seconds, libvlc_media_player_get_length(player_));
+    if (!fraction)
+        return false;
+    libvlc_media_player_set_position(player_, *fraction);
+    sink_.setPreviousSampleTime(0);
+    return true;
+}
+
+int PlayFileControl::Impl::getMediaFileTime(const std::wstring& path)
+{
+    libvlc_instance_t* probe = libvlc_new(0, nullptr);
+    if (!probe)
+        return 0;
+    int seconds = 0;
+    if (libvlc_media_t* media = newMedia(probe, PlayFileRules::mediaPath(path))) {
+        parseMedia(media);
+        seconds = PlayFileRules::wholeSeconds(libvlc_media_get_duration(media));
+        libvlc_media_release(media);
+    }
+    libvlc_release(probe);
+    return seconds;
+}
+
+bool PlayFileControl::Impl::setCurrentTrackIndex(int index)
+{
+    if (!player_)
+        return false;
+    return libvlc_audio_set_track(player_, index) == 0;
+}
+
+bool PlayFileControl::Impl::setSoundLevel(int level)
+{
+    level = PlayFileRules::clampVolume(level);
+    if (level == volume_)
+        return true;
+    volume_ = level;
+    if (!player_)
+        return false;
+    libvlc_audio_set_volume(player_, level);
+    return true;
+}
+
+bool PlayFileControl::Impl::setSceneSoundLevel(int level)
+{
+    level = PlayFileRules::clampVolume(level);
+    if (level == sceneVolume_)
+        return true;
+    sceneVolume_ = level;
+    if (!scenePlayer_)
+        return false;
+    libvlc_audio_set_volume(scenePlayer_, level);
+    return true;
+}
+
+void PlayFileControl::Impl::playSceneAudio(const std::wstring& path, const std::wstring& device)
+{
+    if (!sceneInstance_) {
+        const char* args[] = {"--vout", "dummy", "--no-video-title-show", "--no-stats", "--no-sub-autodetect-file",
+            "--no-disable-screensaver", "--no-snapshot-preview"};
+        sceneInstance_ = libvlc_new(7, args);
+    }
+    if (!sceneInstance_)
+        return;
+    stopPlaySceneAudio();
+    const std::string file = PlayFileRules::mediaPath(path);
+    sceneMedia_ = readableFile(file) ? newMedia(sceneInstance_, file) : nullptr;
+    if (!sceneMedia_) {
+        showMissingFileBox();
+        return;
+    }
+    scenePlayer_ = libvlc_media_player_new_from_media(sceneMedia_);
+    if (!scenePlayer_)
+        return;
+    parseMedia(sceneMedia_);
+    libvlc_media_player_set_media(scenePlayer_, sceneMedia_);
+    chooseOutputDevice(scenePlayer_, device);
+    libvlc_audio_set_volume(scenePlayer_, sceneVolume_);
+    libvlc_media_player_play(scenePlayer_);
+}
+
+void PlayFileControl::Impl::stopPlaySceneAudio()
+{
+    if (scenePlayer_) {
+        libvlc_media_player_stop(scenePlayer_);
+        libvlc_media_player_release(scenePlayer_);
+        scenePlayer_ = nullptr;
+    }
+    if (sceneMedia_) {
+        libvlc_media_release(sceneMedia_);
+        sceneMedia_ = nullptr;
+    }
+}
+
+long PlayFileControl::Impl::enumAudioRendererDevice(std::vector<DeviceMsg>& devices)
+{
+    CoInitialize(nullptr);
+    PulseRendererDevices::provide();
+    ICreateDevEnum* devEnum = nullptr;
+    HRESULT hr = CoCreateInstance(
+        CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, reinterpret_cast<void**>(&devEnum));
+    if (FAILED(hr) || !devEnum) {
+        hr = FAILED(hr) ? hr : E_FAIL;
+        OV_LOG(ov::logger::kFailure, "src\\playfilecontrol", 3302, "enum audio capture device failed,hr:" << static_cast<long>(hr));
+        return hr;
+    }
+    IEnumMoniker* monikers = nullptr;
+    hr = devEnum->CreateClassEnumerator(CLSID_AudioRendererCategory, &monikers, 0);
+    devEnum->Release();
+    if (hr != S_OK || !monikers) {
+        if (hr == S_OK)
+            hr = E_FAIL;
+        OV_LOG(ov::logger::kFailure, "src\\playfilecontrol", 3310, "create class enumerator failed,hr:" << static_cast<long>(hr));
+        if (monikers)
+            monikers->Release();
+        return hr;
+    }
+    IMoniker* moniker = nullptr;
+    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+        IPropertyBag* bag = nullptr;
+        std::u16string friendly;
+        if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))
+            && bag) {
+            if (SUCCEEDED(bag->Read(u"FriendlyName", &friendly))) {
+                std::u16string display;
+                if (FAILED(moniker->GetDisplayName(nullptr, nullptr, &display)))
+                    display.clear();
+                if (display.find(u"DirectSound") != std::u16string::npos) {
+                    if (friendly == u"Default DirectSound Device")
+                        friendly = u"默认设备";
+                    devices.push_back(DeviceMsg {wideFromUtf16(friendly), wideFromUtf16(display)});
+                }
+            }
+            bag->Release();
+        }
+        moniker->Release();
+    }
+    monikers->Release();
+    return 0;
+}
+
+void PlayFileControl::Impl::setAudioTone(int tone)
+{
+    CoInitialize(nullptr);
+    IBaseFilter* filter = nullptr;
+    if (FAILED(CoCreateInstance(
+            CLSID_AudioToneFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&filter)))
+        || !filter)
+        return;
+    IAudioToneControl* control = nullptr;
+    if (SUCCEEDED(filter->QueryInterface(IID_IAudioToneControl, reinterpret_cast<void**>(&control))) && control) {
+        control->SetTone(tone);
+        control->Release();
+    }
+    filter->Release();
+}
+
+void PlayFileControl::Impl::getVideoFileImage(const std::wstring& path, eThumbnailSource target)
+{
+    boost::asio::post(control_, [this, path, target] { makeThumbnail(path, target); });
+}
+
+void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSource target)
+{
+    const char* args[] = {"--intf", "dummy", "--vout", "dummy", "--no-audio", "--no-video-title-show", "--no-stats",
+        "--no-sub-autodetect-file", "--no-disable-screensaver", "--no-snapshot-preview"};
+    libvlc_instance_t* instance = libvlc_new(10, args);
+    libvlc_media_t* media = nullptr;
+    libvlc_media_player_t* player = nullptr;
+    libvlc_event_manager_t* events = nullptr;
+    if (instance)
+        media = newMedia(instance, PlayFileRules::mediaPath(path));
+    if (media)
+        player = libvlc_media_player_new_from_media(media);
+    if (player) {
+        parseMedia(media);
+        libvlc_media_player_set_media(player, media);
+        events = libvlc_media_player_event_manager(player);
+    }
+    if (events) {
+        snapshotEvent_.reset();
+        libvlc_media_player_play(player);
+        libvlc_event_attach(events, libvlc_MediaPlayerPositionChanged, &Impl::onSnapshotEvent, this);
+        libvlc_media_player_set_position(player, 0.1f);
+        snapshotEvent_.waitFor(kWait);
+        libvlc_event_detach(events, libvlc_MediaPlayerPositionChanged, &Impl::onSnapshotEvent, this);
+        // A position report that came after the wait must not stand for the
+        // snapshot.
+        snapshotEvent_.reset();
+        libvlc_event_attach(events, libvlc_MediaPlayerSnapshotTaken, &Impl::onSnapshotEvent, this);
+
+        unsigned width = 0;
+        unsigned height = 0;
+        if (libvlc_video_get_size(player, 0, &width, &height) != 0)
+            mediaVideoSize(media, width, height);
+        const std::string folder = ov::common::tools::get_app_data_directory_utf8("vantiro\\cache\\");
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        const std::string file = folder + "cacheVideoPic.png";
+        libvlc_video_take_snapshot(player, 0, file.c_str(), width, height);
+        snapshotEvent_.waitFor(kWait);
+        libvlc_event_detach(events, libvlc_MediaPlayerSnapshotTaken, &Impl::onSnapshotEvent, this);
+        libvlc_media_player_stop(player);
+
+        auto record = boost::make_shared<imageCallback>();
+        QImage picture;
+        picture.load(QString::fromUtf8(ov::common::tools::utf8_to_ansi(file).c_str()));
+        record->image = picture.copy();
+        std::remove(file.c_str());
+        if (!record->image.isNull()) {
+            record->path = path;
+            if (target == eThumbnailToEvent || target == eThumbnailToImage)
+                notify(target == eThumbnailToImage, playfile_thumbnail_ready, boost::any(record));
+        }
+    }
+    if (player)
+        libvlc_media_player_release(player);
+    if (media)
+        libvlc_media_release(media);
+    if (instance)
+        libvlc_release(instance);
+}
+
+// ---- facade ----
+
+PlayFileControl::PlayFileControl() = default;
+PlayFileControl::PlayFileControl(const PlayFileControl& other) = default;
+PlayFileControl& PlayFileControl::operator=(const PlayFileControl& other) = default;
+PlayFileControl::~PlayFileControl() = default;
+
+void PlayFileControl::start()
+{
+    impl_.reset();
+    impl_ = boost::make_shared<Impl>();
+}
+
+bool PlayFileControl::playVideoFile(const std::wstring& path, HWND, const RECT&, std::wstring device)
+{
+    return impl_->playVideoFile(path, device);
+}
+
+void PlayFileControl::playVideoFile(const std::wstring& path)
+{
+    impl_->playVideoFile(path, std::wstring());
+}
+void PlayFileControl::playAudioFile(const std::wstring& path)
+{
+    impl_->playAudioFile(path);
+}
+void PlayFileControl::startPlay()
+{
+    impl_->startPlay();
+}
+void PlayFileControl::pausePlay()
+{
+    impl_->pausePlay();
+}
+void PlayFileControl::stopPlay()
+{
+    impl_->stopPlay();
+}
+PlayFileControl::PlayState PlayFileControl::playState()
+{
+    return impl_->state_;
+}
+int PlayFileControl::getDuration()
+{
+    return impl_->getDuration();
+}
+int PlayFileControl::getCurrentPosition()
+{
+    return impl_->getCurrentPosition();
+}
+bool PlayFileControl::setCurrentPosition(int seconds)
+{
+    return impl_->setCurrentPosition(seconds);
+}
+int PlayFileControl::getMediaFileTime(const std::wstring& path)
+{
+    return impl_->getMediaFileTime(path);
+}
+const std::vector<QString>& PlayFileControl::getCurrentTracks()
+{
+    return impl_->tracks_;
+}
+bool PlayFileControl::setCurrentTrackIndex(int index)
+{
+    return impl_->setCurrentTrackIndex(index);
+}
+int PlayFileControl::getCurrentTrackIndex()
+{
+    return 0;
+}
+void PlayFileControl::SetAudioChannel(AudioChannel)
+{
+}
+PlayFileControl::AudioChannel PlayFileControl::GetAudioChannel()
+{
+    return eChannelStereo;
+}
+void PlayFileControl::SetAudioTone(int tone)
+{
+    Impl::setAudioTone(tone);
+}
+bool PlayFileControl::setSoundLevel(int level)
+{
+    return impl_->setSoundLevel(level);
+}
+int PlayFileControl::getSoundLevel()
+{
+    return impl_->volume_;
+}
+bool PlayFileControl::setSceneSoundLevel(int level)
+{
+    return impl_->setSceneSoundLevel(level);
+}
+int PlayFileControl::getSceneSoundLevel()
+{
+    return impl_->sceneVolume_;
+}
+
+void PlayFileControl::playSceneAudio(const std::wstring& path, std::wstring device)
+{
+    impl_->playSceneAudio(path, device);
+}
+
+void PlayFileControl::stopPlaySceneAudio()
+{
+    impl_->stopPlaySceneAudio();
+}
+void PlayFileControl::showLyric(bool)
+{
+}
+void PlayFileControl::setFrameRate(int fps)
+{
+    impl_->sink_.setFrameRate(fps);
+}
+void PlayFileControl::setDataType(int type)
+{
+    impl_->setDataType(type);
+}
+void PlayFileControl::setDataCallback(boost::weak_ptr<SourceDataCallBack>& callback)
+{
+    impl_->setDataCallback(callback);
+}
+void PlayFileControl::setEventCallback(Callback& callback)
+{
+    impl_->setEventCallback(callback);
+}
+void PlayFileControl::setImageCallback(Callback& callback)
+{
+    impl_->setImageCallback(callback);
+}
+
+void PlayFileControl::getOutMsg(QSize& size, int& value)
+{
+    size = impl_->outSize_;
+    value = impl_->outValue_;
+}
+
+long PlayFileControl::EnumAudioRendererDevice(std::vector<DeviceMsg>& devices)
+{
+    return impl_->enumAudioRendererDevice(devices);
+}
+
+void PlayFileControl::GetVideoFileImage(std::wstring path, eThumbnailSource target)
+{
+    impl_->getVideoFileImage(path, target);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "src/base/HalvaneExport.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <boost/any.hpp>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+// The recorder: encodes the composed picture (H.264) and the mixed sound
+// (AAC) on its own thread and hands the frames to the recording file and to
+// a live push, which run independently. Copies share one recorder. The
+// operations are virtual so that the pipeline can be given another recorder.
+class HALVANE_API Record {
+public:
+    // Events of the push; the file writer reports its own events (values
+    // from 100 up) through the same callback, hence the whole int range.
+    // The payload of these three is an int 0.
+    enum record_event : int {
+        rtmp_send_failed = 2,
+        rtmp_connect_failed = 3,
+        rtmp_connected = 4,
+    };
+    using EventCallback = boost::function<void(record_event, boost::any)>;
+
+    Record();
+    virtual ~Record();
+    Record(const Record&) = default;
+    Record& operator=(const Record&) = default;
+
+    virtual void set_event_callback(EventCallback callback);
+    // UTF-8 path of the next recording; ".mp4" gives an MP4 file, anything
+    // else FLV.
+    virtual void set_record_file_path(const std::string& utf8Path);
+    virtual void setRtmpUrl(const std::string& url);
+
+    // Clears a pause; starts a recording of that size (cut to multiples of 4)
+    // when none runs. During a push the recording takes the push's size.
+    virtual void start_record(QSize& size);
+    virtual void pause_record();
+    virtual void stop_record();
+
+    // Posts the push start and returns true; the outcome arrives as event 4
+    // or 3. rate is the Live page's bit-rate figure.
+    virtual bool start_rtmp_push(QSize& size, int rate);
+    virtual void stop_rtmp_push();
+
+    // Takes one 32-bit frame (rows bottom-up) that the recorder may keep.
+    virtual void add_video_data(QImage& frame);
+    // Takes a copy of length bytes of 16-bit stereo PCM at 32000 Hz.
+    virtual void add_audio_data(void* pcm, int length);
+
+    virtual bool is_recording();
+    virtual bool is_record_pause();
+    virtual bool is_rtmp_pusing();
+    virtual unsigned getFileTime();
+
+    class Impl;
+
+private:
+    boost::shared_ptr<Impl> d;
+};

@@ -1,0 +1,417 @@
+#include "src/screencap/WindowCapture.h"
+
+#include "src/screencap/CaptureLoop.h"
+
+#include "platform/basekit/AppPaths.h"
+#include "src/screencap/CaptureGeometry.h"
+#include "src/screencap/FrameGrabber.h"
+#include "src/recorder/Record.h"
+#include "src/screencap/RecordFileName.h"
+#include "src/screencap/SampleStamper.h"
+#include "src/screencap/ScreenCutBar.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/base/VideoData.h"
+#include "platform/x11capture/WindowFinder.h"
+#include "platform/threads/ThreadName.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <boost/make_shared.hpp>
+
+
+namespace {
+
+constexpr Qt::WindowFlags kOverlayFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+const QRect kNoTarget(QPoint(0, 0), QPoint(-1, -1));
+
+QRect toQRect(const x11capture::ScreenRect& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+}
+
+QRect primaryScreenRect()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
+} // namespace
+
+WindowCapture::WindowCapture(QWidget* parent)
+    : QWidget(parent, kOverlayFlags)
+    , pacer_(std::make_unique<PeriodPacer>())
+    , finder_(std::make_unique<x11capture::WindowFinder>())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    desktop_ = QPolygon(QRect(QPoint(0, 0), primaryScreenRect().size()));
+
+    toolbar_ = new ScreenCutBar(this);
+    toolbar_->showRegionControls(false);
+    toolbar_->hide();
+    connect(toolbar_, &ScreenCutBar::sglRebroad, this, &WindowCapture::rebroad);
+    connect(toolbar_, &ScreenCutBar::exitCapture, this, &WindowCapture::exitRecord);
+    connect(toolbar_, &ScreenCutBar::posChanged, this, &WindowCapture::toolbarPosChanged);
+    setGeometry(primaryScreenRect());
+    show();
+
+    windowTimer_ = new QTimer(this);
+    windowTimer_->setInterval(100);
+    connect(windowTimer_, &QTimer::timeout, this, &WindowCapture::timeout);
+
+    hint_ = new QLabel(this);
+    hint_->move(mapFromGlobal(QCursor::pos()) + QPoint(25, 25));
+    hint_->setFixedSize(190, 40);
+    hint_->setStyleSheet(QStringLiteral("color:white;background-color:black;font-size: 14px"));
+    hint_->setAutoFillBackground(true);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setText(tr("单击鼠标左键选定此窗口\n按Esc或者单击鼠标右键退出"));
+    hint_->hide();
+}
+
+WindowCapture::~WindowCapture()
+{
+    running_ = false;
+    joinThreads();
+}
+
+unsigned long WindowCapture::overlayWindow() const
+{
+    return static_cast<unsigned long>(winId());
+}
+
+QRect WindowCapture::targetRect() const
+{
+    std::lock_guard<std::mutex> lock(rectMutex_);
+    return targetRect_;
+}
+
+void WindowCapture::start()
+{
+    setCursor(QCursor(QPixmap(QStringLiteral(":/Resources/screenCutCursor.png"))));
+    overlayWindowId_ = overlayWindow();
+    state = ScreenCapture::state_shown;
+}
+
+void WindowCapture::refreshTargetRect()
+{
+    QRect rect = kNoTarget;
+    x11capture::ScreenRect found;
+    if (target_ && finder_->clientRect(target_, found))
+        rect = toQRect(found);
+    std::lock_guard<std::mutex> lock(rectMutex_);
+    targetRect_ = rect;
+}
+
+void WindowCapture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (picked_)
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    const unsigned long candidate = finder_->windowAt(global.x(), global.y(), overlayWindow());
+    if (candidate && candidate != target_) {
+        target_ = candidate;
+        refreshTargetRect();
+        update();
+    }
+    hint_->move(event->position().toPoint() + QPoint(25, 25));
+    hint_->show();
+}
+
+void WindowCapture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!picked_) {
+        if (event->button() == Qt::LeftButton)
+            pick();
+        else if (event->button() == Qt::RightButton) {
+            cancel();
+            return;
+        }
+    }
+    hint_->hide();
+    update();
+}
+
+void WindowCapture::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!picked_ && event->key() == Qt::Key_Escape)
+        cancel();
+}
+
+void WindowCapture::cancel()
+{
+    setCursor(Qt::ArrowCursor);
+    exitRecord();
+    hide();
+}
+
+void WindowCapture::pick()
+{
+    setCursor(Qt::ArrowCursor);
+    picked_ = true;
+    windowTimer_->start();
+    if (!toolbar_)
+        return;
+    toolbar_->clickCastButton();
+    placeOverPicked();
+    toolbar_->move(0, 0);
+    toolbar_->show();
+    updateMask();
+}
+
+void WindowCapture::placeOverPicked()
+{
+    const QRect target = targetRect();
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    const QRect wanted(target.topLeft(),
+        QSize(std::max(target.width(), toolbar_->width()) + 10, target.height() + toolbar_->height()));
+    if (geometry() != wanted)
+        setGeometry(wanted);
+}
+
+void WindowCapture::placeToolbar(const QRect& target)
+{
+    // The offset is kept in screen terms; the toolbar is a child of the
+    // overlay, whose top-left is the target's after the pick.
+    const QPoint onScreen = CaptureGeometry::keepInside(target.topLeft() + toolbarOffset_, toolbar_->size(), target);
+    toolbar_->move(onScreen - geometry().topLeft());
+    updateMask();
+}
+
+void WindowCapture::updateMask()
+{
+    // After the pick only the toolbar belongs to the overlay, so the window
+    // below stays visible, takes clicks and is what the grab reads.
+    if (picked_)
+        setMask(toolbar_->isVisible() ? QRegion(toolbar_->geometry()) : QRegion(0, 0, 1, 1));
+    else
+        clearMask();
+}
+
+void WindowCapture::paintEvent(QPaintEvent*)
+{
+    refreshTargetRect();
+    const QRect target = targetRect();
+    QPainter painter(this);
+    if (!picked_) {
+        const QRect local = target.translated(-geometry().topLeft());
+        const QRegion outside = QRegion(desktop_) - QRegion(local);
+        for (const QRect& r : outside)
+            painter.fillRect(r, QColor(0, 0, 0, 150));
+        if (local.isValid()) {
+            painter.fillRect(local, QColor(255, 255, 255, 1));
+            painter.setPen(QPen(Qt::red, 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(local);
+        }
+        return;
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    if (target.isValid()) {
+        placeOverPicked();
+        placeToolbar(target);
+    }
+}
+
+void WindowCapture::timeout()
+{
+    if (!target_)
+        return;
+    const unsigned long foreground = finder_->activeWindow();
+    // An unknown foreground (no window manager to say) leaves the overlay
+    // as it is.
+    if (foreground) {
+        const bool ours
+            = foreground == overlayWindow() || foreground == target_ || finder_->topLevelOf(foreground) == target_;
+        if (ours && isHidden())
+            show();
+        else if (!ours && isVisible())
+            hide();
+    }
+    refreshTargetRect();
+    const QRect target = targetRect();
+    if (target != timerRect_) {
+        if (target.isValid()) {
+            placeOverPicked();
+            placeToolbar(target);
+        }
+        timerRect_ = target;
+    }
+}
+
+void WindowCapture::toolbarPosChanged(QPoint pos)
+{
+    if (pos == QPoint(-1, -1)) {
+        dragging_ = false;
+        return;
+    }
+    if (!dragging_) {
+        dragging_ = true;
+        lastDragCursor_ = QCursor::pos();
+        return;
+    }
+    const QPoint delta = pos - lastDragCursor_;
+    lastDragCursor_ = pos;
+    const QRect target = targetRect();
+    const QPoint current = toolbar_->pos() + geometry().topLeft();
+    const QPoint moved = CaptureGeometry::keepInside(current + delta, toolbar_->size(), target);
+    toolbarOffset_ = moved - target.topLeft();
+    toolbar_->move(moved - geometry().topLeft());
+    updateMask();
+}
+
+void WindowCapture::rebroad(bool on)
+{
+    rebroadcasting_ = on;
+    if (on) {
+        sendEvent(ScreenCapture::event_rebroad_started);
+        state = ScreenCapture::state_rebroadcasting;
+        joinThreads();
+        running_ = true;
+        pacer_->reset();
+        grabThread_ = std::thread([this] { captureLoop(); });
+        sendThread_ = std::thread([this] { sendLoop(); });
+    } else {
+        state = ScreenCapture::state_rebroad_stopped;
+        running_ = false;
+        joinThreads();
+        sendEvent(ScreenCapture::event_rebroad_stopped);
+    }
+}
+
+void WindowCapture::joinThreads()
+{
+    pacer_->wake();
+    if (grabThread_.joinable())
+        grabThread_.join();
+    if (sendThread_.joinable())
+        sendThread_.join();
+}
+
+void WindowCapture::captureLoop()
+{
+    setThreadName("window-grab");
+    FrameGrabber grabber;
+    x11capture::WindowFinder finder;
+    CaptureLoop::run(*pacer_, frameRate, [this] { return running_ && toolbar_; }, [&] {
+        const unsigned long target = target_;
+        QRect rect = kNoTarget;
+        x11capture::ScreenRect found;
+        if (target && finder.clientRect(target, found))
+            rect = toQRect(found);
+        if (rect.size() != lastReport_ && sendSize(rect.size()))
+            lastReport_ = rect.size();
+        boost::shared_ptr<VideoData> frame;
+        // The area is read once and the frame is made for exactly that area,
+        // so a window that grows or shrinks meanwhile cannot overrun it.
+        if (CaptureGeometry::grabbable(rect) && finder.exists(target)) {
+            const unsigned long foreground = finder.activeWindow();
+            CursorLook look;
+            look.draw = !foreground || foreground == target || foreground == overlayWindowId_;
+            look.highlight = toolbar_->highlightOn();
+            look.diameter = CaptureGeometry::highlightDiameter(toolbar_->sizeChoice());
+            look.color = toolbar_->highlightColor();
+            QImage image = grabber.grab(CaptureGeometry::cutToMultipleOf4(rect), look);
+            if (!image.isNull()) {
+                frame = boost::make_shared<VideoData>();
+                frame->image = std::move(image);
+            }
+        }
+        // A window that is gone leaves no picture behind to be sent again.
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        if (frame || !rect.isValid())
+            latest_ = frame;
+        return true;
+    });
+}
+
+void WindowCapture::sendLoop()
+{
+    setThreadName("window-send");
+    SampleStamper stamper(CaptureLoop::nowNs());
+    CaptureLoop::run(*pacer_, frameRate, [this] { return bool(running_); }, [&] {
+        boost::shared_ptr<VideoData> latest;
+        {
+            std::lock_guard<std::mutex> lock(frameMutex_);
+            latest = latest_;
+        }
+        if (!latest || latest->image.isNull())
+            return false;
+        if (rebroadcasting_) {
+            // The same picture goes out every period; each sending is a record
+            // of its own, since the sink may still hold the last one.
+            auto frame = boost::make_shared<VideoData>();
+            frame->image = latest->image;
+            CaptureLoop::send(frame, stamper, clock_, dataCallback);
+        }
+        if (recording_) {
+            boost::shared_ptr<Record> recorder = recorder_;
+            if (recorder && !recorder->is_record_pause()) {
+                QImage copy = latest->image.copy();
+                recorder->add_video_data(copy);
+            }
+        }
+        return true;
+    });
+}
+
+void WindowCapture::record(bool on)
+{
+    recording_ = on;
+    if (!on) {
+        if (recorder_)
+            recorder_->pause_record();
+        sendEvent(ScreenCapture::event_record_paused);
+        return;
+    }
+    sendEvent(ScreenCapture::event_record_started);
+    if (!recorder_)
+        recorder_ = boost::make_shared<Record>();
+    QString path = recordPath;
+    if (path.isEmpty()) {
+        const QString folder
+            = QString::fromStdString(ov::common::tools::get_app_data_directory_utf8("OvelaCamera\\UserVideo\\"));
+        QDir().mkpath(folder);
+        path = folder + RecordFileName::forTime(QDateTime::currentDateTime());
+    }
+    recorder_->set_record_file_path(path.toStdString());
+    QSize size(640, 480);
+    recorder_->start_record(size);
+}
+
+void WindowCapture::stopRecord()
+{
+    sendEvent(ScreenCapture::event_record_stopped);
+}
+
+void WindowCapture::stop()
+{
+    running_ = false;
+    rebroadcasting_ = false;
+    state = ScreenCapture::state_none;
+    joinThreads();
+    if (recorder_)
+        recorder_->stop_record();
+    if (toolbar_) {
+        toolbar_->resetRebroadcast();
+        toolbar_->hide();
+    }
+    picked_ = false;
+    hide();
+    windowTimer_->stop();
+}
+
+void WindowCapture::exitRecord()
+{
+    stop();
+    sendEvent(ScreenCapture::event_user_exit);
+}

@@ -1,1 +1,0 @@
-target_link_libraries(Halvane PRIVATE vantiro_zip)

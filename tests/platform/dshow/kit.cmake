@@ -1,5 +1,0 @@
-add_library(vantiro_dshow_testsource STATIC TestSource.cpp)
-target_include_directories(vantiro_dshow_testsource PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(vantiro_dshow_testsource PUBLIC vantiro_dshow)
-vantiro_test(dshow_kit_tests SOURCES KitTest.cpp LIBS vantiro_dshow_testsource)
-vantiro_test(dshow_graph_tests SOURCES GraphTest.cpp LIBS vantiro_dshow_testsource)

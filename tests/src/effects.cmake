@@ -1,7 +1,0 @@
-vantiro_test(effects_tests SOURCES effects/EffectMathsTest.cpp LIBS vantiro_effects)
-# The graphics runners run twice: on the X display the suite runs under, and
-# with no X at all (the surfaceless platform).
-vantiro_test(effects_gpu_tests SOURCES effects/EffectRunnersTest.cpp effects/EffectPassTest.cpp
-             effects/EffectFrames.cpp LIBS vantiro_effects LABELS gpu)
-gtest_discover_tests(effects_gpu_tests TEST_PREFIX "noX." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                     PROPERTIES TIMEOUT 300 LABELS gpu ENVIRONMENT "DISPLAY=")

@@ -1,4 +1,0 @@
-vantiro_test(recorder_tools_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/recorder/MediaToolsTest.cpp
-  LIBS vantiro_recorder_core)
-# The recorder against real files, ffprobe and a local nginx-rtmp server.
-vantiro_test(recorder_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/recorder/RecordTest.cpp LIBS Halvane Qt6::Gui)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/tracewell/Logger.h"
+
+#include <log4cplus/appender.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/spi/loggingevent.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Collects what the root logger writes while it lives.
+class LogCapture {
+public:
+    LogCapture()
+        : appender_(new Collector(this))
+    {
+        ov::logger::is_log4plus_level_enabled(ov::logger::root_logger(), ov::logger::kTrace); // sets the library up
+        auto root = log4cplus::Logger::getRoot();
+        root.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
+        root.addAppender(appender_);
+    }
+    ~LogCapture() { log4cplus::Logger::getRoot().removeAppender(appender_); }
+
+    std::vector<std::string> lines() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    bool contains(const std::string& text) const
+    {
+        for (const auto& line : lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    class Collector final : public log4cplus::Appender {
+    public:
+        explicit Collector(LogCapture* owner)
+            : owner_(owner)
+        {
+        }
+        ~Collector() override { destructorImpl(); }
+        void close() override { }
+
+    protected:
+        void append(const log4cplus::spi::InternalLoggingEvent& event) override
+        {
+            std::lock_guard<std::mutex> lock(owner_->mutex_);
+            owner_->lines_.push_back(event.getMessage());
+        }
+
+    private:
+        LogCapture* owner_;
+    };
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    log4cplus::SharedAppenderPtr appender_;
+};

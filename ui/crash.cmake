@@ -1,1 +1,0 @@
-target_link_libraries(vantirodll PRIVATE vantiro_appcrash)

@@ -1,2 +1,0 @@
-# The main library carries the settings store.
-target_link_libraries(vantirodll PRIVATE vantiro_settings)
