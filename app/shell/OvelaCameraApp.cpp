@@ -50,7 +50,6 @@ OvelaCameraApp::OvelaCameraApp(int& argc, char** argv)
         m_hotkeyNotifier = new QSocketNotifier(m_globalHotkeys->fd(), QSocketNotifier::Read, this);
         connect(m_hotkeyNotifier, &QSocketNotifier::activated, this, &OvelaCameraApp::onHotkeysReadable);
     }
-    listenForShowRequests();
 }
 
 OvelaCameraApp::~OvelaCameraApp()

@@ -30,6 +30,10 @@ public:
     // Reads the palette group and registers the resource file; false (after
     // one error box) when the resource file cannot be registered.
     bool init();
+    // From here on a second start's show request arrives as eShowWindows.
+    // Opened once there is a window to show: until then a second start
+    // finds no listener and simply ends.
+    void listenForShowRequests();
 
     void setMainWindow(OvelaCamera* window) { m_mainWindow = window; }
     OvelaCamera* mainWindow() const { return m_mainWindow; }
@@ -91,7 +95,6 @@ private:
     void readChannel();
     void queryPublicIp();
     void loadVersions();
-    void listenForShowRequests();
     void savePalette();
 
     std::vector<HotkeyItem> m_hotkeys;

@@ -84,6 +84,7 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     {
         OvelaCamera window;
         app.setMainWindow(&window);
+        app.listenForShowRequests();
         result = QApplication::exec();
         app.setMainWindow(nullptr);
     }

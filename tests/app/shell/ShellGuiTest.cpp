@@ -405,6 +405,8 @@ TEST_F(ShellTest, PublicAddressIsReadFromThePageInMemory)
 TEST_F(ShellTest, ShowRequestOfASecondStartEmitsShowWindowsOncePerRequest)
 {
     OvelaCameraApp app(g_argc, g_argv);
+    EXPECT_FALSE(ShowRequest::post("OvVCamRun")) << "nothing listens before there is a window";
+    app.listenForShowRequests();
     QSignalSpy shows(&app, &OvelaCameraApp::eShowWindows);
     ASSERT_TRUE(ShowRequest::post("OvVCamRun"));
     ASSERT_TRUE(shows.wait(5000));
