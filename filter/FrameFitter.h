@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filter/BilinearScaler.h"
-#include "filter/I420Converter.h"
+#include "picture/BilinearScaler.h"
+#include "picture/I420Converter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter/BilinearScaler.h"
+#include "picture/BilinearScaler.h"
 
 #include <cstdint>
 #include <vector>

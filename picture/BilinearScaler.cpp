@@ -1,6 +1,6 @@
-#include "filter/BilinearScaler.h"
+#include "picture/BilinearScaler.h"
 
-#include "filter/VectorUnits.h"
+#include "picture/VectorUnits.h"
 
 #include <algorithm>
 #include <cstring>

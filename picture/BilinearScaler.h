@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/PictureView.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,12 +15,7 @@
 // whole picture and cutting it afterwards.
 class BilinearScaler {
 public:
-    struct Picture {
-        const std::uint8_t* pixels;
-        int width;
-        int height;
-        int stride; // bytes per row
-    };
+    using Picture = ConstPictureView;
 
     // Scales `src` to a virtual picture of fullWidth × fullHeight and writes
     // its columns [x0, x0 + width) of rows [y0, y0 + height) to `dst`.

@@ -1,6 +1,6 @@
-#include "filter/I420Converter.h"
+#include "picture/I420Converter.h"
 
-#include "filter/VectorUnits.h"
+#include "picture/VectorUnits.h"
 
 #include <algorithm>
 #include <cstring>

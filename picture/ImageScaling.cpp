@@ -1,4 +1,4 @@
-#include "src/effects/ImageScaling.h"
+#include "picture/ImageScaling.h"
 
 #include <algorithm>
 #include <cstring>

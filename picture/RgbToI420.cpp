@@ -1,4 +1,4 @@
-#include "src/recorder/RgbToI420.h"
+#include "picture/RgbToI420.h"
 
 #include <mutex>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "filter/VectorUnits.h"
+#include "picture/VectorUnits.h"
 
 bool VectorUnits::present()
 {

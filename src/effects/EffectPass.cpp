@@ -1,6 +1,6 @@
 #include "src/effects/EffectPass.h"
 
-#include "src/effects/ImageScaling.h"
+#include "picture/ImageScaling.h"
 
 #include <cstring>
 

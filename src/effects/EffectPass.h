@@ -12,12 +12,7 @@
 
 // A 32-bit picture (bytes blue, green, red, alpha) handed to the pass; its rows
 // are in the same order as the frame's.
-struct EffectPicture {
-    const uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-};
+using EffectPicture = ConstPictureView;
 
 // The pipeline's effect pass: colour, filter, colour key, skin smoothing,
 // sharpening and stretch over one frame at a time. It picks its runner once,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/PictureView.h"
 #include "src/effects/EffectKeys.h"
 #include "src/effects/EffectParams.h"
 
@@ -11,13 +12,8 @@ enum class EffectRunnerKind { Compute, Fragment, Cpu };
 
 enum class EffectStep { Stretch, Colour, Bilateral, Sharpen };
 
-// A frame of 32-bit pixels whose bytes in memory are blue, green, red, alpha.
-struct EffectFrame {
-    uint8_t* pixels;
-    int width;
-    int height;
-    int stride; // bytes from one row to the next
-};
+// The frame the runners work on, in place.
+using EffectFrame = PictureView;
 
 // One way of running the effect passes. The effect pass holds one for its
 // whole life; all runners compute the same maths.

@@ -403,7 +403,7 @@ void FrameOps::limitVectorBits(int bits)
 void FrameOps::scale(const PictureView& src, const PictureView& dst)
 {
     const int sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || !src.bits || !dst.bits)
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || !src.pixels || !dst.pixels)
         return;
     const std::int64_t xr = (std::int64_t(sw) * 65536) / dw + 1;
     const std::int64_t yr = (std::int64_t(sh) * 65536) / dh + 1;
@@ -508,14 +508,14 @@ void FrameOps::letterboxInto(const PictureView& source, const PictureView& targe
     if (sourceRatio < targetRatio) {
         const int b = static_cast<int>(double(targetHeight) * source.width / source.height);
         const int start = (targetWidth - b) / 2;
-        fillOpaqueBlack(PictureView {target.bits, start, targetHeight, target.stride});
+        fillOpaqueBlack(PictureView {target.pixels, start, targetHeight, target.stride});
         fillOpaqueBlack(PictureView {
-            target.bits + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
-        scale(source, PictureView {target.bits + std::size_t(start) * 4, b, targetHeight, target.stride});
+            target.pixels + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
+        scale(source, PictureView {target.pixels + std::size_t(start) * 4, b, targetHeight, target.stride});
     } else {
         const int b = static_cast<int>(double(source.height) * targetWidth / source.width);
         const int start = (targetHeight - b) / 2;
-        fillOpaqueBlack(PictureView {target.bits, targetWidth, start, target.stride});
+        fillOpaqueBlack(PictureView {target.pixels, targetWidth, start, target.stride});
         fillOpaqueBlack(PictureView {target.row(start + b), targetWidth, targetHeight - start - b, target.stride});
         scale(source, PictureView {target.row(start), targetWidth, b, target.stride});
     }
@@ -563,7 +563,7 @@ PictureView FrameOps::coverFit(const std::uint8_t* src, int srcWidth, int srcHei
         const int b = static_cast<int>(double(srcWidth) * targetHeight / srcHeight);
         if (!fitsBuffer(b, targetHeight)) {
             const int keep = std::max(1, static_cast<int>(double(srcHeight) * targetWidth / targetHeight));
-            const PictureView middle {source.bits + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight, srcStride};
+            const PictureView middle {source.pixels + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight, srcStride};
             scale(middle, result);
             return result;
         }

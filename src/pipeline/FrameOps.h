@@ -1,19 +1,9 @@
 #pragma once
 
+#include "picture/PictureView.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// A 32-bit picture in memory: bytes B, G, R, A per pixel, rows as stored
-// (row 0 is the bottom row as clients show it). The view owns nothing.
-struct PictureView {
-    std::uint8_t* bits = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0; // bytes from one row to the next
-
-    std::uint8_t* row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
-    bool isNull() const { return bits == nullptr || width <= 0 || height <= 0; }
-};
 
 // One pair of scratch buffers for the fits: the first holds the scaled
 // intermediate, the second the result. Each holds a 3840 x 2160 picture.

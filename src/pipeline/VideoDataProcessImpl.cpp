@@ -32,7 +32,7 @@ void keepFrameFormat(QImage& frame)
 
 QImage imageOver(const PictureView& view)
 {
-    return QImage(view.bits, view.width, view.height, view.stride, QImage::Format_ARGB32);
+    return QImage(view.pixels, view.width, view.height, view.stride, QImage::Format_ARGB32);
 }
 
 bool isSmallClientSize(const QSize& size)
@@ -438,18 +438,18 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
         // finds it in place instead of copying it once more.
         const PictureView room {output_.get() + kHeaderBytes, out.width(), out.height(), out.width() * 4};
         if (cover) {
-            fitted = FrameOps::coverFit(source.bits, source.width, source.height, source.stride, out.width(),
-                out.height(), ScalerBufferPair {outputPair().first, room.bits});
+            fitted = FrameOps::coverFit(source.pixels, source.width, source.height, source.stride, out.width(),
+                out.height(), ScalerBufferPair {outputPair().first, room.pixels});
         } else {
             FrameOps::letterboxInto(source, room);
             fitted = room;
         }
     } else if (cover) {
         fitted = FrameOps::coverFit(
-            source.bits, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
+            source.pixels, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
     } else {
         fitted = FrameOps::letterboxFit(
-            source.bits, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
+            source.pixels, source.width, source.height, source.stride, out.width(), out.height(), outputPair());
     }
     if (fitted.isNull()) {
         // Only a target beyond the scaler buffers gets here; the output size

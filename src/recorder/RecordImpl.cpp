@@ -3,7 +3,7 @@
 #include "src/recorder/CComBuf.h"
 #include "src/recorder/EncivoLibrary.h"
 #include "platform/tracewell/Logger.h"
-#include "src/recorder/RgbToI420.h"
+#include "picture/RgbToI420.h"
 #include "src/recorder/RtmpAddress.h"
 #include "src/recorder/audio_frame.h"
 #include "src/recorder/rtmp_publisher.h"

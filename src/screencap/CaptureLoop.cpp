@@ -9,9 +9,44 @@
 
 #include <chrono>
 
-void CaptureLoop::run(PeriodPacer& pacer, const std::atomic<int>& frameRate, const std::function<bool()>& keepGoing,
+CaptureLoop::CaptureLoop()
+    : pacer_(std::make_unique<PeriodPacer>())
+{
+}
+
+CaptureLoop::~CaptureLoop()
+{
+    stop();
+}
+
+void CaptureLoop::start(std::function<void()> grab, std::function<void()> send)
+{
+    join();
+    running_ = true;
+    pacer_->reset();
+    grabThread_ = std::thread(std::move(grab));
+    sendThread_ = std::thread(std::move(send));
+}
+
+void CaptureLoop::stop()
+{
+    running_ = false;
+    join();
+}
+
+void CaptureLoop::join()
+{
+    pacer_->wake();
+    if (grabThread_.joinable())
+        grabThread_.join();
+    if (sendThread_.joinable())
+        sendThread_.join();
+}
+
+void CaptureLoop::run(const std::atomic<int>& frameRate, const std::function<bool()>& keepGoing,
     const std::function<bool()>& step)
 {
+    PeriodPacer& pacer = *pacer_;
     while (keepGoing()) {
         const auto started = std::chrono::steady_clock::now();
         const auto period = std::chrono::microseconds(CaptureGeometry::periodMicroseconds(frameRate));

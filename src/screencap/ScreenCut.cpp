@@ -57,7 +57,7 @@ Qt::Edges edgesFor(CaptureGeometry::HitZone zone)
 ScreenCut::ScreenCut(bool fullScreen, QWidget* parent)
     : QWidget(parent, kOverlayFlags)
     , fullScreen_(fullScreen)
-    , pacer_(std::make_unique<PeriodPacer>())
+    , loop_(std::make_unique<CaptureLoop>())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -84,8 +84,7 @@ ScreenCut::ScreenCut(bool fullScreen, QWidget* parent)
 
 ScreenCut::~ScreenCut()
 {
-    running_ = false;
-    joinThreads();
+    loop_->stop();
     if (!fullScreen_)
         delete toolbar_;
 }
@@ -235,38 +234,24 @@ void ScreenCut::rebroad(bool on)
         followTimer_->start(66);
         sendEvent(ScreenCapture::event_rebroad_started);
         state = ScreenCapture::state_rebroadcasting;
-        joinThreads();
-        running_ = true;
-        pacer_->reset();
-        grabThread_ = std::thread([this] { captureLoop(); });
-        sendThread_ = std::thread([this] { sendLoop(); });
+        loop_->start([this] { captureLoop(); }, [this] { sendLoop(); });
     } else {
         rebroadcasting_ = false;
         if (followTimer_)
             followTimer_->stop();
         state = ScreenCapture::state_rebroad_stopped;
-        running_ = false;
-        joinThreads();
+        loop_->stop();
         sendEvent(ScreenCapture::event_rebroad_stopped);
         placeToolbar();
         update();
     }
 }
 
-void ScreenCut::joinThreads()
-{
-    pacer_->wake();
-    if (grabThread_.joinable())
-        grabThread_.join();
-    if (sendThread_.joinable())
-        sendThread_.join();
-}
-
 void ScreenCut::captureLoop()
 {
     setThreadName("screen-grab");
     FrameGrabber grabber;
-    CaptureLoop::run(*pacer_, frameRate, [this] { return running_ && toolbar_; }, [&] {
+    loop_->run(frameRate, [this] { return loop_->running() && toolbar_; }, [&] {
         const QRect selection = selectionOnScreen();
         const QRect area = CaptureGeometry::regionGrabRect(selection.topLeft(), selection.size());
         if (!CaptureGeometry::grabbable(area))
@@ -293,7 +278,7 @@ void ScreenCut::sendLoop()
 {
     setThreadName("screen-send");
     SampleStamper stamper(CaptureLoop::nowNs());
-    CaptureLoop::run(*pacer_, frameRate, [this] { return bool(running_); }, [&] {
+    loop_->run(frameRate, [this] { return loop_->running(); }, [&] {
         boost::shared_ptr<VideoData> frame;
         bool fresh = false;
         {
@@ -364,10 +349,9 @@ void ScreenCut::posChanged(QPoint pos)
 
 void ScreenCut::stop()
 {
-    running_ = false;
     rebroadcasting_ = false;
     state = ScreenCapture::state_none;
-    joinThreads();
+    loop_->stop();
     if (followTimer_)
         followTimer_->stop();
     if (toolbar_) {

@@ -17,7 +17,7 @@
 
 class QTimer;
 class ScreenCutBar;
-class PeriodPacer;
+class CaptureLoop;
 struct VideoData;
 
 // Capture of the whole primary screen or of a rectangle of it. In region
@@ -60,7 +60,6 @@ private:
     void sendLoop();
     void publishSelection();
     void updateMask();
-    void joinThreads();
     QRect screenRect() const;
 
     const bool fullScreen_;
@@ -73,11 +72,8 @@ private:
     ScreenCutBar* toolbar_ = nullptr;
     QPoint toolbarPos_;
     QTimer* followTimer_ = nullptr;
-    std::thread grabThread_;
-    std::thread sendThread_;
-    std::atomic<bool> running_ {false};
     std::atomic<bool> rebroadcasting_ {false};
-    std::unique_ptr<PeriodPacer> pacer_;
+    std::unique_ptr<CaptureLoop> loop_;
 
     mutable std::mutex frameMutex_;
     boost::shared_ptr<VideoData> latest_;

@@ -46,7 +46,7 @@ QRect primaryScreenRect()
 
 WindowCapture::WindowCapture(QWidget* parent)
     : QWidget(parent, kOverlayFlags)
-    , pacer_(std::make_unique<PeriodPacer>())
+    , loop_(std::make_unique<CaptureLoop>())
     , finder_(std::make_unique<x11capture::WindowFinder>())
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -78,8 +78,7 @@ WindowCapture::WindowCapture(QWidget* parent)
 
 WindowCapture::~WindowCapture()
 {
-    running_ = false;
-    joinThreads();
+    loop_->stop();
 }
 
 unsigned long WindowCapture::overlayWindow() const
@@ -275,26 +274,12 @@ void WindowCapture::rebroad(bool on)
     if (on) {
         sendEvent(ScreenCapture::event_rebroad_started);
         state = ScreenCapture::state_rebroadcasting;
-        joinThreads();
-        running_ = true;
-        pacer_->reset();
-        grabThread_ = std::thread([this] { captureLoop(); });
-        sendThread_ = std::thread([this] { sendLoop(); });
+        loop_->start([this] { captureLoop(); }, [this] { sendLoop(); });
     } else {
         state = ScreenCapture::state_rebroad_stopped;
-        running_ = false;
-        joinThreads();
+        loop_->stop();
         sendEvent(ScreenCapture::event_rebroad_stopped);
     }
-}
-
-void WindowCapture::joinThreads()
-{
-    pacer_->wake();
-    if (grabThread_.joinable())
-        grabThread_.join();
-    if (sendThread_.joinable())
-        sendThread_.join();
 }
 
 void WindowCapture::captureLoop()
@@ -302,7 +287,7 @@ void WindowCapture::captureLoop()
     setThreadName("window-grab");
     FrameGrabber grabber;
     x11capture::WindowFinder finder;
-    CaptureLoop::run(*pacer_, frameRate, [this] { return running_ && toolbar_; }, [&] {
+    loop_->run(frameRate, [this] { return loop_->running() && toolbar_; }, [&] {
         const unsigned long target = target_;
         QRect rect = kNoTarget;
         x11capture::ScreenRect found;
@@ -338,7 +323,7 @@ void WindowCapture::sendLoop()
 {
     setThreadName("window-send");
     SampleStamper stamper(CaptureLoop::nowNs());
-    CaptureLoop::run(*pacer_, frameRate, [this] { return bool(running_); }, [&] {
+    loop_->run(frameRate, [this] { return loop_->running(); }, [&] {
         boost::shared_ptr<VideoData> latest;
         {
             std::lock_guard<std::mutex> lock(frameMutex_);
@@ -395,10 +380,9 @@ void WindowCapture::stopRecord()
 
 void WindowCapture::stop()
 {
-    running_ = false;
     rebroadcasting_ = false;
     state = ScreenCapture::state_none;
-    joinThreads();
+    loop_->stop();
     if (recorder_)
         recorder_->stop_record();
     if (toolbar_) {

@@ -19,7 +19,7 @@
 class QTimer;
 class Record;
 class ScreenCutBar;
-class PeriodPacer;
+class CaptureLoop;
 struct VideoData;
 namespace x11capture {
 class WindowFinder;
@@ -67,7 +67,6 @@ private:
     void placeOverPicked();
     void placeToolbar(const QRect& target);
     void updateMask();
-    void joinThreads();
     void captureLoop();
     void sendLoop();
 
@@ -80,13 +79,10 @@ private:
     QSize lastReport_ {-1, -1};
     QPolygon desktop_;
     bool picked_ = false;
-    std::thread grabThread_;
-    std::thread sendThread_;
-    std::atomic<bool> running_ {false};
     std::atomic<bool> rebroadcasting_ {false};
     std::atomic<bool> recording_ {false};
     boost::shared_ptr<Record> recorder_;
-    std::unique_ptr<PeriodPacer> pacer_;
+    std::unique_ptr<CaptureLoop> loop_;
     std::mutex frameMutex_;
     boost::shared_ptr<VideoData> latest_;
     QTimer* windowTimer_ = nullptr;

@@ -1,7 +1,7 @@
 #include "filter/FrameDelivery.h"
 #include "filter/FrameFitter.h"
 #include "filter/SplashPicture.h"
-#include "filter/VectorUnits.h"
+#include "picture/VectorUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "src/effects/EffectReference.h"
 #include "src/effects/EffectRunner.h"
 #include "src/effects/EffectTables.h"
-#include "src/effects/ImageScaling.h"
+#include "picture/ImageScaling.h"
 
 #include <gtest/gtest.h>
 

@@ -78,7 +78,7 @@ TEST(FrameOps, LetterboxPutsBarsWhereTheShapesDiffer)
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
         Picture src(c.sw, c.sh, red);
         const PictureView out
-            = FrameOps::letterboxFit(src.view().bits, c.sw, c.sh, c.sw * 4, c.tw, c.th, buffers.pair());
+            = FrameOps::letterboxFit(src.view().pixels, c.sw, c.sh, c.sw * 4, c.tw, c.th, buffers.pair());
         ASSERT_EQ(out.width, c.tw);
         ASSERT_EQ(out.height, c.th);
         const int size = c.columns ? c.tw : c.th;
@@ -103,7 +103,7 @@ TEST(FrameOps, CoverKeepsTheMiddleColumns)
         for (int y = 0; y < c.sh; ++y)
             for (int x = 0; x < c.sw; ++x)
                 src.pixels[std::size_t(y) * c.sw + x] = 0xFF000000u | std::uint32_t(x);
-        const PictureView out = FrameOps::coverFit(src.view().bits, c.sw, c.sh, c.sw * 4, c.tw, c.th, buffers.pair());
+        const PictureView out = FrameOps::coverFit(src.view().pixels, c.sw, c.sh, c.sw * 4, c.tw, c.th, buffers.pair());
         ASSERT_EQ(out.width, c.tw);
         // Reference: the same scale to the full cover width, then the middle cut.
         Picture scaled(c.scaledWidth, c.th, 0);
@@ -120,7 +120,7 @@ TEST(FrameOps, EqualShapesNeverPaintBars)
     Buffers buffers;
     Picture src(320, 180, 0xFF00FF00u);
     for (auto fit : {&FrameOps::letterboxFit, &FrameOps::coverFit}) {
-        const PictureView out = fit(src.view().bits, 320, 180, 320 * 4, 1280, 720, buffers.pair());
+        const PictureView out = fit(src.view().pixels, 320, 180, 320 * 4, 1280, 720, buffers.pair());
         for (int y : {0, 359, 719})
             EXPECT_TRUE(rowIs(out, y, 0xFF00FF00u)) << y;
     }
@@ -131,7 +131,7 @@ TEST(FrameOps, CoverOfAnExtremeShapeStaysInsideTheBuffers)
     // Scaled whole, 4000 x 10 would need 288000 x 720 pixels of intermediate.
     Buffers buffers;
     Picture src(4000, 10, 0xFF123456u);
-    const PictureView out = FrameOps::coverFit(src.view().bits, 4000, 10, 4000 * 4, 960, 720, buffers.pair());
+    const PictureView out = FrameOps::coverFit(src.view().pixels, 4000, 10, 4000 * 4, 960, 720, buffers.pair());
     ASSERT_EQ(out.width, 960);
     ASSERT_EQ(out.height, 720);
     EXPECT_TRUE(rowIs(out, 0, 0xFF123456u));
@@ -207,7 +207,7 @@ TEST(FrameOps, ScaleMatchesTheBilinearRuleAtEveryVectorWidthInsideWiderRows)
         FrameOps::limitVectorBits(bits);
         for (auto [dw, dh] : sizes) {
             Picture canvas(dw + 10, dh, kUntouched);
-            const PictureView dst {canvas.view().bits + 5 * 4, dw, dh, canvas.width * 4};
+            const PictureView dst {canvas.view().pixels + 5 * 4, dw, dh, canvas.width * 4};
             FrameOps::scale(src.view(), dst);
             for (int y = 0; y < dh; ++y) {
                 for (int x = 0; x < dw; ++x)

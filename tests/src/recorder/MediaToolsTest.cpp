@@ -5,7 +5,7 @@
 #include "src/recorder/RecordImpl.h"
 #include "platform/aac/FdkAac.h"
 #include "src/recorder/LibRtmp.h"
-#include "src/recorder/RgbToI420.h"
+#include "picture/RgbToI420.h"
 #include "src/recorder/RtmpAddress.h"
 #include "src/recorder/RtmpPublisherImpl.h"
 #include "src/recorder/RtmpTags.h"
