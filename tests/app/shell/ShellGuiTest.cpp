@@ -209,6 +209,12 @@ TEST_F(ShellTest, TrayMenuHasItsFourItemsWithATrayHost)
     window.show();
     OvelaCamera::hideToTray(&window);
     EXPECT_FALSE(window.isVisible());
+
+    // Exit runs the quit command: the event loop ends and the tray icon goes.
+    QTimer::singleShot(0, menu.get(), [&menu] { menu->actions().last()->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.trayIcon()->isVisible());
+    EXPECT_FALSE(HalvaneInterface::instance().initialised());
 }
 
 TEST_F(ShellTest, WithoutATrayHostCloseToTrayMinimises)
