@@ -46,7 +46,9 @@ file(WRITE ${VANTIRO_INSTALL_ROOT}/version.ini "[config]\nver=${VANTIRO_VERSION}
 add_compile_definitions(VANTIRO_VERSION_STRING="${VANTIRO_VERSION}")
 
 # Places a deliverable in the version folder (or the install root) and lets it
-# find its sibling libraries there.
+# find its sibling libraries there, through $ORIGIN only: no build-tree path
+# is written into a deliverable, so a moved or copied tree loads its own
+# libraries and nothing of the place it was built in.
 function(vantiro_deliverable target where)
   if(where STREQUAL "ROOT")
     set(dir ${VANTIRO_INSTALL_ROOT})
@@ -58,7 +60,7 @@ function(vantiro_deliverable target where)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${dir}
     LIBRARY_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "${rpath}"
+    BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "${rpath}")
 endfunction()
 

@@ -125,6 +125,11 @@ bool CaptureFormats::servable(const AM_MEDIA_TYPE& type)
     if (GetBitmapSubtype(&info->bmiHeader) != type.subtype || outputFormat(type) == FrameFitter::Format::None)
         return false;
     const long w = info->bmiHeader.biWidth, h = info->bmiHeader.biHeight;
+    // A bitmap row is padded to 4 bytes; the sample is filled with packed
+    // rows, so an RGB24 width whose rows would need padding (641 × 481) is
+    // refused rather than delivered skewed. Every offered size has none.
+    if (type.subtype == MEDIASUBTYPE_RGB24 && (w * 3) % 4 != 0)
+        return false;
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 

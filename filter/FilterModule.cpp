@@ -16,11 +16,22 @@ void FilterModule::load()
 {
     State& s = state();
     refreshCameraName();
-    s.section = SharedSection::attach();
-    if (s.section)
+    std::string error;
+    s.section = SharedSection::attach(&error);
+    if (s.section) {
         s.access = std::make_unique<SharedAreaAccess>(*s.section->area(), s.frameLock, s.flagLock);
-    else
-        OV_LOG(ov::logger::kFailure, "filter\\sorvex", __LINE__, "cannot map the shared frame area");
+    } else {
+        // In a camera client, which set up no log, the line reaches its
+        // error output, so the refusal is never silent.
+        OV_LOG(ov::logger::kFailure, "filter\\sorvex", __LINE__,
+            "the virtual camera shows only its splash picture: " << error);
+    }
+}
+
+void FilterModule::unload()
+{
+    if (state().section)
+        state().section->leave();
 }
 
 SharedAreaAccess* FilterModule::area()

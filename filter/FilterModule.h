@@ -13,6 +13,9 @@
 class FilterModule {
 public:
     static void load();
+    // At the module's unload: gives up the shared area so that the last
+    // process to go removes it (the mapping stays for threads still ending).
+    static void unload();
 
     // Null when the shared area could not be mapped.
     static SharedAreaAccess* area();

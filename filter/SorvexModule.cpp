@@ -3,9 +3,11 @@
 
 #include "filter/COvFilter.h"
 #include "filter/CameraName.h"
+#include "filter/FilterModule.h"
+#include "platform/basekit/TextCodec.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/dshow/DllRegistration.h"
-#include "filter/FilterModule.h"
 
 #include <algorithm>
 
@@ -33,6 +35,23 @@ constexpr int kTemplateCount = 1;
 
 const REGFILTER2 deviceRegistration {1, MERIT_NORMAL, 1, &outputPin};
 
+// The device goes under the name it was registered with, which the name file
+// may no longer hold (edited by hand, or a rename that failed half way): every
+// entry of the category that names this class is removed.
+HRESULT unregisterDevices(IFilterMapper2* mapper)
+{
+    HRESULT hr = mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, cameraName, CLSID_OvFilter);
+    for (const auto& entry : ClassRegistry::categoryEntries(CLSID_VideoInputDeviceCategory)) {
+        if (entry.clsid != CLSID_OvFilter)
+            continue;
+        const std::u16string key = ov::common::tools::utf8_to_utf16(entry.instanceKey);
+        const HRESULT removed = mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, key.c_str(), CLSID_OvFilter);
+        if (FAILED(hr))
+            hr = removed;
+    }
+    return hr;
+}
+
 HRESULT registerDevice(bool doRegister)
 {
     IFilterMapper2* mapper = nullptr;
@@ -44,7 +63,7 @@ HRESULT registerDevice(bool doRegister)
         hr = mapper->RegisterFilter(
             CLSID_OvFilter, cameraName, nullptr, &CLSID_VideoInputDeviceCategory, cameraName, &deviceRegistration);
     else
-        hr = mapper->UnregisterFilter(&CLSID_VideoInputDeviceCategory, cameraName, CLSID_OvFilter);
+        hr = unregisterDevices(mapper);
     mapper->Release();
     return hr;
 }
@@ -53,6 +72,11 @@ __attribute__((constructor)) void moduleLoaded()
 {
     FilterModule::load();
     setCameraName(FilterModule::cameraName());
+}
+
+__attribute__((destructor)) void moduleUnloaded()
+{
+    FilterModule::unload();
 }
 
 } // namespace

@@ -1,21 +1,107 @@
 #include "launcher/Launcher.h"
 
+#include "launcher/Updater.h"
+#include "platform/basekit/TextCodec.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/NamedMutex.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/ProfileFile.h"
 #include "platform/win32/ShowRequest.h"
-#include "platform/basekit/TextCodec.h"
-#include "launcher/Updater.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 using AppMain = int (*)(int, char**);
 
 constexpr int kUpdaterCannotStart = -1;
+constexpr int kNoDisplay = 3;
+
+constexpr const char* kUsage = "Usage: vantiro\n"
+                               "       vantiro --help | --version\n"
+                               "       vantiro -UPDATER-SWITCHES...\n"
+                               "Starts the program (one instance: a second start shows the running one), loading\n"
+                               "libvantirodll.so of the version named in version.ini beside vantiro. Any other\n"
+                               "argument runs the updater, which this build does not have.\n"
+                               "Needs a display (DISPLAY or WAYLAND_DISPLAY). The camera filter starts it when\n"
+                               "a program opens the camera.\n"
+                               "Exit status: 0 the program ran and ended, or another instance was asked to show\n"
+                               "itself; 3 no display; 255 the installed version cannot be started (the updater is\n"
+                               "not available).\n";
+
+constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
+
+// A local X display (":N" or ":N.S") answers on its socket, abstract or in
+// /tmp/.X11-unix; other forms (a host before the colon) are taken on trust.
+bool localXDisplayAnswers(const std::string& display)
+{
+    if (display.empty() || display[0] != ':')
+        return true;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return true;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (bool abstract : {true, false}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return true;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;
+        std::memcpy(address.sun_path + offset, path.c_str(), path.size());
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        close(fd);
+        if (answered)
+            return true;
+    }
+    return false;
+}
+
+// Empty when the program can open its windows, else why it cannot.
+std::string displayProblem()
+{
+    // A platform chosen on purpose (offscreen, minimal) needs no display.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0)
+        return {};
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        return {};
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no display (DISPLAY and WAYLAND_DISPLAY are unset); the program needs a desktop session";
+    if (!localXDisplayAnswers(display))
+        return std::string("no display: nothing answers on DISPLAY ") + display
+            + "; the program needs a running desktop session";
+    return {};
+}
+
+// The installer registers the camera; here a first start does, when no
+// registration exists or the registered filter file is gone (a moved build).
+void registerCameraIfNeeded(const std::string& libraryFolder)
+{
+    const std::string filter = libraryFolder + "/libSorvex.so";
+    const std::string registrar = libraryFolder + "/regsvr";
+    if (access(filter.c_str(), R_OK) != 0 || access(registrar.c_str(), X_OK) != 0)
+        return;
+    const auto registered = ClassRegistry::value(ClassRegistry::keyPath({"CLSID", kFilterClass, "InprocServer32"}),
+        ClassRegistry::kDefaultValue);
+    if (registered && access(registered->c_str(), R_OK) == 0)
+        return;
+    const pid_t pid = Process::start(registrar, {"/s", filter});
+    if (pid <= 0 || Process::wait(pid, 10000) != 0)
+        std::fprintf(stderr, "vantiro: the camera could not be registered (run %s %s)\n", registrar.c_str(),
+            filter.c_str());
+}
 
 int runAsUpdater(const std::vector<std::string>& commandLine)
 {
@@ -119,6 +205,13 @@ std::string Launcher::installedVersion(const std::string& launcherFolder)
     char buffer[kVersionBufferChars * 4] = {};
     const std::string path = launcherFolder + "/version.ini";
     GetPrivateProfileString("config", "ver", "", buffer, sizeof buffer, path.c_str());
+    if (buffer[0] == '\0') {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            std::fprintf(stderr, "vantiro: %s is missing; reinstall or rebuild to start the program\n", path.c_str());
+        else if (std::filesystem::is_regular_file(path, ec) && access(path.c_str(), R_OK) == 0)
+            std::fprintf(stderr, "vantiro: %s names no version (group [config], key ver)\n", path.c_str());
+    }
     std::u16string version = ov::common::tools::utf8_to_utf16(buffer);
     if (version.size() > kVersionBufferChars - 1)
         version.resize(kVersionBufferChars - 1);
@@ -138,8 +231,22 @@ std::optional<Launcher::MainLibrary> Launcher::mainLibraryFor(
 
 int launcherMain(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vantiro %s\n", VANTIRO_VERSION_STRING);
+        return 0;
+    }
     if (argc > 1)
         return runAsUpdater(std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::string problem = displayProblem(); !problem.empty()) {
+        // Not a crash: a camera client on a machine without a desktop starts
+        // us on every connection, and each start says so once and ends.
+        std::fprintf(stderr, "vantiro: %s\n", problem.c_str());
+        return kNoDisplay;
+    }
 
     // Owned for the whole life of this process, also when it becomes the
     // updater below.
@@ -156,6 +263,8 @@ int launcherMain(int argc, char** argv)
     const auto library = Launcher::mainLibraryFor(folder, version);
     if (!version.empty() && !library)
         std::fprintf(stderr, "vantiro: version \"%s\" does not name a folder of %s\n", version.c_str(), folder.c_str());
+    if (library)
+        registerCameraIfNeeded(library->folder);
     if (library && runMainLibrary(*library))
         return 0;
     return runAsUpdater(repairCommandLine());

@@ -17,5 +17,7 @@ public:
     static std::string nameFilePath();
 };
 
-// argv[1] is the new camera name; any other number of arguments does nothing.
+// The one argument that is not an option is the new camera name; none or
+// several do nothing. Each failed step is reported on stderr and gives its
+// own exit status (see --help); a failed registration puts the old name back.
 int resetToolMain(int argc, char** argv);

@@ -74,7 +74,10 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     if (!QDir(productFolder + QStringLiteral("install")).exists())
         QDir().mkdir(productFolder + QStringLiteral("install"));
 
-    ov::logger::init_log4plus_logger(productFolder.toStdString(), "vantirolog", true, "log", "vantirolog.cfg", false);
+    // The configuration stays in the data folder; the logs go to the state
+    // folder (an absolute log folder replaces the one under the data folder).
+    ov::logger::init_log4plus_logger(productFolder.toStdString(), "vantirolog", true,
+        ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
     OV_LOG(2, "main", 200, "main param, width:" << arguments.width << " height:" << arguments.height);
 
     QCoreApplication::addLibraryPath(QStringLiteral("%1/plugin").arg(libraryFolder));

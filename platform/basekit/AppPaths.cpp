@@ -25,7 +25,32 @@ std::string dataHome()
     return homeDirectory() + "/.local/share";
 }
 
+std::string stateHome()
+{
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    return homeDirectory() + "/.local/state";
+}
+
+std::string joinRelative(const std::string& base, const std::string& relative)
+{
+    std::string rel = relative;
+    for (char& c : rel)
+        if (c == '\\')
+            c = '/';
+    while (!rel.empty() && rel.front() == '/')
+        rel.erase(rel.begin());
+    if (rel.empty())
+        return base;
+    return base + "/" + rel;
+}
+
 } // namespace
+
+std::string get_state_directory_utf8(const std::string& relative)
+{
+    return joinRelative(stateHome(), relative);
+}
 
 std::string get_app_data_directory_utf8(const std::string& relative)
 {

@@ -10,6 +10,10 @@ namespace ov::common::tools {
 // is kept. Every path of the product's own files starts here.
 std::string get_app_data_directory_utf8(const std::string& relative);
 
+// The user's state folder ($XDG_STATE_HOME, else ~/.local/state) joined with
+// `relative` as above: logs belong here, apart from the data they describe.
+std::string get_state_directory_utf8(const std::string& relative);
+
 // The application's configuration folder, "vantiro/config" under the data
 // folder (not created).
 std::string config_directory_utf8();

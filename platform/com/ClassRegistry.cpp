@@ -105,6 +105,15 @@ private:
     int fd_ = -1;
 };
 
+// The registry for a change; a file that is there but cannot be read fails
+// the change, so the entries of other servers are never written away.
+HRESULT loadForChange(ProfileFile* file)
+{
+    ProfileFile::Status status;
+    *file = ProfileFile::load(ClassRegistry::filePath(), &status, nullptr);
+    return status == ProfileFile::Status::Unreadable ? E_ACCESSDENIED : S_OK;
+}
+
 HRESULT saveRegistry(const ProfileFile& file)
 {
     const std::string path = ClassRegistry::filePath();
@@ -135,7 +144,9 @@ std::string ClassRegistry::keyPath(const std::vector<std::string>& components)
 HRESULT ClassRegistry::setValue(const std::string& key, const std::string& name, const std::string& value)
 {
     RegistryLock lock;
-    ProfileFile file = ProfileFile::load(filePath());
+    ProfileFile file;
+    if (HRESULT hr = loadForChange(&file); FAILED(hr))
+        return hr;
     file.setValue(key, escape(name, true), escape(value, false));
     return saveRegistry(file);
 }
@@ -143,7 +154,9 @@ HRESULT ClassRegistry::setValue(const std::string& key, const std::string& name,
 HRESULT ClassRegistry::writeKey(const std::string& key, const Values& values, bool replace)
 {
     RegistryLock lock;
-    ProfileFile file = ProfileFile::load(filePath());
+    ProfileFile file;
+    if (HRESULT hr = loadForChange(&file); FAILED(hr))
+        return hr;
     if (replace)
         for (const auto& group : file.groups())
             if (equalNoCase(group, key) || startsWithNoCase(group, key + kSeparator))
@@ -156,7 +169,7 @@ HRESULT ClassRegistry::writeKey(const std::string& key, const Values& values, bo
 std::optional<std::string> ClassRegistry::value(const std::string& key, const std::string& name)
 {
     RegistryLock lock;
-    auto v = ProfileFile::load(filePath()).value(key, escape(name, true));
+    auto v = ProfileFile::loadForReading(filePath()).value(key, escape(name, true));
     if (!v)
         return std::nullopt;
     return unescape(*v);
@@ -165,7 +178,9 @@ std::optional<std::string> ClassRegistry::value(const std::string& key, const st
 HRESULT ClassRegistry::deleteTree(const std::string& key)
 {
     RegistryLock lock;
-    ProfileFile file = ProfileFile::load(filePath());
+    ProfileFile file;
+    if (HRESULT hr = loadForChange(&file); FAILED(hr))
+        return hr;
     bool found = false;
     for (const auto& group : file.groups()) {
         if (equalNoCase(group, key) || startsWithNoCase(group, key + kSeparator)) {
@@ -184,7 +199,7 @@ std::vector<std::string> ClassRegistry::subkeys(const std::string& key)
     {
         RegistryLock lock;
         const std::string prefix = key + kSeparator;
-        for (const auto& group : ProfileFile::load(filePath()).groups()) {
+        for (const auto& group : ProfileFile::loadForReading(filePath()).groups()) {
             if (!startsWithNoCase(group, prefix))
                 continue;
             std::string rest = group.substr(prefix.size());

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -14,17 +15,38 @@ namespace {
 
 constexpr std::size_t kSize = sizeof(SharedFrameArea);
 
+void setError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
 // Lock files live in the user's runtime folder; without one, in a private
-// folder of our own under /tmp.
-std::string lockFolder()
+// folder of our own under $TMPDIR or /tmp. A folder there that another user
+// made, or that others may write into, would let them hold or remove our
+// locks and so disable the camera: it is refused, saying why.
+std::string lockFolder(std::string* error)
 {
     if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/')
         return dir;
-    std::string dir = "/tmp/vantiro-runtime-" + std::to_string(getuid());
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vantiro-runtime-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     struct stat st { };
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    if (lstat(dir.c_str(), &st) != 0) {
+        setError(error, "cannot make the folder " + dir + ": " + std::strerror(errno) + "; set XDG_RUNTIME_DIR");
         return {};
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        setError(error, dir + " is not a folder of this user; remove it or set XDG_RUNTIME_DIR");
+        return {};
+    }
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        setError(error, dir + " is open to other users (mode " + mode + "); run chmod 700 on it or set XDG_RUNTIME_DIR");
+        return {};
+    }
     return dir;
 }
 
@@ -65,9 +87,9 @@ std::string SharedSection::objectName()
     return "/vantiro-OvShared-" + std::to_string(getuid());
 }
 
-std::unique_ptr<SharedSection> SharedSection::attach()
+std::unique_ptr<SharedSection> SharedSection::attach(std::string* error)
 {
-    const std::string folder = lockFolder();
+    const std::string folder = lockFolder(error);
     if (folder.empty())
         return nullptr;
     std::unique_ptr<SharedSection> section(new (std::nothrow) SharedSection);
@@ -77,8 +99,10 @@ std::unique_ptr<SharedSection> SharedSection::attach()
     const std::string base = folder + "/" + section->name_.substr(1);
     section->initLockFd_ = openLockFile(base + ".init.lock");
     section->holderLockFd_ = openLockFile(base + ".lock");
-    if (section->initLockFd_ < 0 || section->holderLockFd_ < 0)
+    if (section->initLockFd_ < 0 || section->holderLockFd_ < 0) {
+        setError(error, "cannot open the lock files " + base + ".lock: " + std::strerror(errno));
         return nullptr;
+    }
 
     // Loaders and leavers take turns; the holders' shared locks say whether
     // anyone still uses the area.
@@ -87,26 +111,34 @@ std::unique_ptr<SharedSection> SharedSection::attach()
     const bool first = flock(section->holderLockFd_, LOCK_EX | LOCK_NB) == 0;
 
     int fd = -1;
+    std::string cause;
     if (first) {
         fd = shm_open(section->name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            cause = std::strerror(errno);
         // Truncating to nothing and back gives an all-zero object, whatever a
         // crashed holder left in it.
-        if (fd >= 0 && (!ownedByUs(fd) || ftruncate(fd, 0) != 0 || ftruncate(fd, kSize) != 0)) {
-            close(fd);
-            fd = -1;
-        }
+        else if (!ownedByUs(fd) || ftruncate(fd, 0) != 0 || ftruncate(fd, kSize) != 0)
+            cause = "it belongs to another user, is open to others or cannot be sized";
     } else {
         fd = shm_open(section->name_.c_str(), O_RDWR | O_CLOEXEC, 0600);
         struct stat st { };
-        if (fd >= 0 && (!ownedByUs(fd) || fstat(fd, &st) != 0 || std::size_t(st.st_size) != kSize)) {
-            close(fd);
-            fd = -1;
-        }
+        if (fd < 0)
+            cause = std::strerror(errno);
+        else if (!ownedByUs(fd) || fstat(fd, &st) != 0 || std::size_t(st.st_size) != kSize)
+            cause = "it belongs to another user, is open to others or has the wrong size";
     }
-    void* map = fd >= 0 ? mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    void* map = MAP_FAILED;
+    if (fd >= 0 && cause.empty()) {
+        map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED)
+            cause = std::strerror(errno);
+    }
     if (fd >= 0)
         close(fd);
     if (map == MAP_FAILED) {
+        setError(error, "cannot use the shared frame area /dev/shm" + section->name_ + ": " + cause
+                + "; end every program that uses the camera, then remove it");
         flock(section->holderLockFd_, LOCK_UN);
         flock(section->initLockFd_, LOCK_UN);
         return nullptr;
@@ -119,6 +151,19 @@ std::unique_ptr<SharedSection> SharedSection::attach()
     lockRetrying(section->holderLockFd_, LOCK_SH);
     flock(section->initLockFd_, LOCK_UN);
     return section;
+}
+
+void SharedSection::leave()
+{
+    if (initLockFd_ < 0 || holderLockFd_ < 0 || !area_ || lockRetrying(initLockFd_, LOCK_EX) != 0)
+        return;
+    if (flock(holderLockFd_, LOCK_EX | LOCK_NB) == 0)
+        shm_unlink(name_.c_str());
+    // No longer a holder: the next loader is the first and makes the area anew.
+    flock(holderLockFd_, LOCK_UN);
+    flock(initLockFd_, LOCK_UN);
+    close(holderLockFd_);
+    holderLockFd_ = -1;
 }
 
 SharedSection::~SharedSection()

@@ -18,8 +18,14 @@ public:
 
     // Maps the area, setting its load values when this is the first holder.
     // Null when the object cannot be opened, has the wrong size or belongs to
-    // another user.
-    static std::unique_ptr<SharedSection> attach();
+    // another user; *error then names the object or folder, the cause and
+    // what to do.
+    static std::unique_ptr<SharedSection> attach(std::string* error = nullptr);
+
+    // Gives up this holder's share for a process that ends with the area
+    // still mapped (its threads may yet touch it): the last holder removes
+    // the object, so nothing stays in /dev/shm once every user is gone.
+    void leave();
 
     SharedFrameArea* area() const { return area_; }
 

@@ -9,9 +9,13 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov::logger {
 namespace {
@@ -50,6 +54,31 @@ std::string joinPath(const std::string& folder, const std::string& name)
     return (std::filesystem::path(folder) / tidy).string();
 }
 
+bool hasAppenders(log4cplus::Logger logger)
+{
+    for (;;) {
+        if (!logger.getAllAppenders().empty())
+            return true;
+        if (!logger.getAdditivity() || logger.getName() == log4cplus::Logger::getRoot().getName())
+            return false;
+        logger = logger.getParent();
+    }
+}
+
+std::string programName()
+{
+    return program_invocation_short_name;
+}
+
+// Every set-up says which process starts logging, so a log never begins
+// with whatever line happened to come first.
+void logStart(const std::string& logFolder)
+{
+    log4cplus::Logger::getRoot().forcedLog(log4cplus::INFO_LOG_LEVEL,
+        programName() + " started (process " + std::to_string(getpid()) + ", version " VANTIRO_VERSION_STRING
+            + "), logs in " + logFolder + "\n");
+}
+
 } // namespace
 
 bool init_log4plus_logger(const std::string& productFolder, const std::string& loggerName, bool createFolders,
@@ -63,6 +92,10 @@ bool init_log4plus_logger(const std::string& productFolder, const std::string& l
     std::error_code ec;
     if (createFolders)
         std::filesystem::create_directories(logFolder, ec);
+    // Logs tell what the user did and where their files are: like the crash
+    // reports, for the user's eyes only. A private folder covers the files
+    // any appender makes in it, rolled ones included.
+    chmod(logFolder.c_str(), 0700);
 
     const std::string configPath = joinPath(productFolder, configFile);
     if (!configFile.empty() && std::filesystem::is_regular_file(configPath, ec)) {
@@ -72,6 +105,7 @@ bool init_log4plus_logger(const std::string& productFolder, const std::string& l
         log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),
                                                      log4cplus::PropertyConfigurator::fRecursiveExpansion);
         configurator.configure();
+        logStart(logFolder);
         return true;
     }
 
@@ -80,16 +114,21 @@ bool init_log4plus_logger(const std::string& productFolder, const std::string& l
     root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
     const char* pattern = "%D{%Y-%m-%d %H:%M:%S.%q} [%t] %-5p %m";
     if (std::filesystem::is_directory(logFolder, ec)) {
-        log4cplus::SharedAppenderPtr file(new log4cplus::DailyRollingFileAppender(
-            joinPath(logFolder, loggerName + ".log"), log4cplus::DAILY, true, 7));
+        // One file a day, seven days kept; a start or an end of the program
+        // rolls nothing.
+        const std::string logFile = joinPath(logFolder, loggerName + ".log");
+        log4cplus::SharedAppenderPtr file(
+            new log4cplus::DailyRollingFileAppender(logFile, log4cplus::DAILY, true, 7, false, false));
         file->setLayout(std::make_unique<log4cplus::PatternLayout>(pattern));
         root.addAppender(file);
+        chmod(logFile.c_str(), 0600);
     }
     if (console) {
         log4cplus::SharedAppenderPtr out(new log4cplus::ConsoleAppender(true));
         out->setLayout(std::make_unique<log4cplus::PatternLayout>(pattern));
         root.addAppender(out);
     }
+    logStart(logFolder);
     return true;
 }
 
@@ -106,6 +145,14 @@ void do_log4plus_forced_log(const std::string& logger, int level, const std::str
     std::string text = message;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
+    // A process that set up no logging (a camera client loading the filter)
+    // gets the line on its error output rather than log4cplus's complaint
+    // that no appender exists.
+    if (!hasAppenders(loggerFor(logger))) {
+        if (level >= kWarning)
+            std::fprintf(stderr, "%s: %s\n", programName().c_str(), text.c_str());
+        return;
+    }
     loggerFor(logger).forcedLog(toLog4cplus(level), text + " (" + (file ? file : "") + ":" + std::to_string(line) + ")\n",
                                 file, line);
 }

@@ -21,7 +21,9 @@ inline const std::string& root_logger()
 // is read as a log4cplus properties file (in which ${productFolder} and
 // ${logFolder} name the two folders); otherwise a daily file
 // `productFolder/subFolder/loggerName.log` gets every level from notice up.
-// createFolders makes the log folder; console also copies lines to stderr.
+// An absolute subFolder is the log folder itself. The log folder is made
+// private (0700). createFolders makes the log folder; console also copies
+// lines to stderr. Every set-up logs the start of the process.
 bool init_log4plus_logger(const std::string& productFolder, const std::string& loggerName, bool createFolders,
                           const std::string& subFolder, const std::string& configFile, bool console);
 

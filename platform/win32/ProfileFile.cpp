@@ -3,11 +3,15 @@
 #include "platform/basekit/TextCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,18 +44,134 @@ bool equalNoCase(const std::string& a, const std::string& b)
            });
 }
 
-std::string decodeFile(const std::string& raw)
+std::string fromUtf16(const std::string& raw, std::size_t start, bool bigEndian)
 {
-    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE) {
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
-            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                                  (static_cast<unsigned char>(raw[i + 1]) << 8)));
-        return utf16_to_utf8(units);
+    std::u16string units;
+    for (std::size_t i = start; i + 1 < raw.size(); i += 2) {
+        const unsigned a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
+        units.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : a | (b << 8)));
     }
-    if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return raw.substr(3);
-    return raw;
+    return utf16_to_utf8(units);
+}
+
+bool validUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Text holds no zero bytes; control characters together with bytes that are
+// not UTF-8 mark bytes that are no text at all (one of them alone is still a
+// text: a name with an escape character, an INI file in Latin-1).
+// For UTF-16 guessed from its zero bytes (every result is valid UTF-8) any
+// control character says the guess was wrong.
+bool looksLikeText(const std::string& text, bool guessed)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    const bool controls = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F;
+    });
+    return !controls || (!guessed && validUtf8(text));
+}
+
+// The file's text as UTF-8, or nothing when the bytes are not text. UTF-16
+// without a byte order mark shows itself by the zero bytes of its ASCII
+// characters (the group and key names are ASCII), all on one side.
+std::optional<std::string> decodeFile(const std::string& raw)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
+    std::string text;
+    bool guessed = false;
+    if (raw.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+        text = fromUtf16(raw, 2, false);
+    } else if (raw.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+        text = fromUtf16(raw, 2, true);
+    } else if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        text = raw.substr(3);
+    } else if (raw.find('\0') != std::string::npos) {
+        std::size_t evenZeros = 0, oddZeros = 0;
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            if (raw[i] == '\0')
+                ++(i % 2 ? oddZeros : evenZeros);
+        if (raw.size() % 2 != 0 || (evenZeros > 0) == (oddZeros > 0))
+            return std::nullopt;
+        text = fromUtf16(raw, 0, evenZeros > 0);
+        guessed = true;
+    } else {
+        text = raw;
+    }
+    if (!looksLikeText(text, guessed))
+        return std::nullopt;
+    return text;
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+// The whole file; a folder, a pipe or a device, or a file without read
+// permission fails with *cause set (never an exception, never a wait).
+ReadResult readWhole(const std::string& path, std::string* bytes, std::string* cause)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        *cause = std::strerror(errno);
+        return ReadResult::Failed;
+    }
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *cause = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return ReadResult::Failed;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *cause = std::strerror(errno);
+            close(fd);
+            return ReadResult::Failed;
+        }
+        bytes->append(chunk, std::size_t(n));
+    }
+    close(fd);
+    return ReadResult::Read;
+}
+
+thread_local std::string lastWriteError;
+
+// One line per file and cause in a process: the filter reads its name file
+// at every load, and a client should not repeat the same complaint.
+void reportUnreadable(const std::string& error)
+{
+    static std::mutex m;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(m);
+    if (reported.insert(error).second)
+        std::fprintf(stderr, "%s: %s; using the defaults\n", program_invocation_short_name, error.c_str());
 }
 
 // Cuts UTF-8 text to at most `limit` bytes without splitting a character.
@@ -84,7 +204,7 @@ std::optional<std::string> readValue(const char* group, const char* key, const c
     if (!group || !key || !path)
         return std::nullopt;
     std::lock_guard<std::mutex> lock(fileMutex());
-    return ProfileFile::load(path).value(group, key);
+    return ProfileFile::loadForReading(path).value(group, key);
 }
 
 std::string narrow(const char16_t* s)
@@ -99,11 +219,43 @@ std::string narrow(const char16_t* s)
 
 ProfileFile ProfileFile::load(const std::string& path)
 {
+    Status status;
+    return load(path, &status, nullptr);
+}
+
+ProfileFile ProfileFile::loadForReading(const std::string& path)
+{
+    Status status;
+    std::string error;
+    ProfileFile file = load(path, &status, &error);
+    if (status == Status::Unreadable)
+        reportUnreadable(error);
+    return file;
+}
+
+ProfileFile ProfileFile::load(const std::string& path, Status* status, std::string* error)
+{
     ProfileFile file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string raw, cause;
+    switch (readWhole(path, &raw, &cause)) {
+    case ReadResult::Missing:
+        *status = Status::Missing;
         return file;
-    std::string text = decodeFile(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    case ReadResult::Failed:
+        *status = Status::Unreadable;
+        if (error)
+            *error = "cannot read " + path + ": " + cause;
+        return file;
+    case ReadResult::Read:
+        break;
+    }
+    *status = Status::Loaded;
+    const std::optional<std::string> decoded = decodeFile(raw);
+    if (!decoded) {
+        file.text_ = false;
+        return file;
+    }
+    const std::string& text = *decoded;
     std::size_t pos = 0;
     while (pos < text.size()) {
         auto nl = text.find('\n', pos);
@@ -226,22 +378,34 @@ std::vector<std::string> ProfileFile::groups() const
 bool ProfileFile::save(const std::string& path) const
 {
     // Written beside the target and renamed over it, so a crash never leaves
-    // a half-written file.
+    // a half-written file. The new file keeps the old one's permissions.
     const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& line : lines_)
-            out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
+    struct stat old { };
+    const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
+    std::string bytes;
+    for (const auto& line : lines_)
+        bytes += line + "\r\n";
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0)
+        return false;
+    fchmod(fd, mode);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    int cause = done == bytes.size() ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0 && std::rename(tmp.c_str(), path.c_str()) != 0)
+        cause = errno;
+    if (cause != 0) {
+        unlink(tmp.c_str());
+        errno = cause;
         return false;
     }
     return true;
@@ -295,14 +459,26 @@ BOOL WritePrivateProfileString(const char* group, const char* key, const char* v
     if (!group || !path)
         return FALSE;
     std::lock_guard<std::mutex> lock(fileMutex());
-    ProfileFile file = ProfileFile::load(path);
+    ProfileFile::Status status;
+    std::string error;
+    ProfileFile file = ProfileFile::load(path, &status, &error);
+    if (status == ProfileFile::Status::Unreadable) {
+        // What could not be read would be lost by writing the rest over it.
+        lastWriteError = error + " (left as it is)";
+        return FALSE;
+    }
     if (!key)
         file.removeGroup(group);
     else if (!value)
         file.removeKey(group, key);
     else
         file.setValue(group, key, value);
-    return file.save(path) ? TRUE : FALSE;
+    if (!file.save(path)) {
+        lastWriteError = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        return FALSE;
+    }
+    lastWriteError.clear();
+    return TRUE;
 }
 
 BOOL WritePrivateProfileStringW(const char16_t* group, const char16_t* key, const char16_t* value,
@@ -313,4 +489,9 @@ BOOL WritePrivateProfileStringW(const char16_t* group, const char16_t* key, cons
     const std::string k = narrow(key), v = narrow(value);
     return WritePrivateProfileString(narrow(group).c_str(), key ? k.c_str() : nullptr, value ? v.c_str() : nullptr,
                                      narrow(path).c_str());
+}
+
+std::string ProfileLastError()
+{
+    return lastWriteError;
 }

@@ -260,6 +260,12 @@ TEST_F(SorvexTest, SetFormatRefusesTypesThePinCannotServe)
         {"wider than the work buffers",
             [](CMediaType& t) { reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader.biWidth = 7680; }},
         {"zero height", [](CMediaType& t) { reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader.biHeight = 0; }},
+        {"RGB24 rows that would need padding (641 x 481)",
+            [](CMediaType& t) {
+                auto& bmi = reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader;
+                bmi.biWidth = 641;
+                bmi.biHeight = 481;
+            }},
     };
     for (const auto& c : cases) {
         CMediaType bad(*base);

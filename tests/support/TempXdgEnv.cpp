@@ -13,6 +13,7 @@ TempXdgEnv::TempXdgEnv()
     : saved_{{"XDG_DATA_HOME", false, {}},
              {"XDG_CONFIG_HOME", false, {}},
              {"XDG_RUNTIME_DIR", false, {}},
+             {"XDG_STATE_HOME", false, {}},
              {"HOME", false, {}}}
 {
     std::string pattern = (fs::temp_directory_path() / "vantiro-test-XXXXXX").string();
@@ -33,6 +34,7 @@ TempXdgEnv::TempXdgEnv()
     setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
     setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtimeDir().c_str(), 1);
+    setenv("XDG_STATE_HOME", stateHome().c_str(), 1);
     setenv("HOME", (root_ + "/home").c_str(), 1);
 }
 

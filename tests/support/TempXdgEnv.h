@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Gives one test its own XDG data, config and runtime folders (and HOME), so
+// Gives one test its own XDG data, config, state and runtime folders (and HOME), so
 // nothing a test writes reaches the user's real files or another test.
 // The previous environment comes back when the object goes away.
 class TempXdgEnv {
@@ -16,6 +16,7 @@ public:
     std::string dataHome() const { return root_ + "/data"; }
     std::string configHome() const { return root_ + "/config"; }
     std::string runtimeDir() const { return root_ + "/runtime"; }
+    std::string stateHome() const { return root_ + "/state"; }
     // The application's configuration folder, created on demand.
     std::string vantiroConfigDir() const;
 
@@ -26,7 +27,7 @@ private:
         std::string value;
     };
     std::string root_;
-    Saved saved_[4];
+    Saved saved_[5];
 };
 
 // Reads and writes whole files in tests.

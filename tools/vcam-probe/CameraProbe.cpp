@@ -12,12 +12,20 @@
 #include "platform/dshow/ISampleGrabber.h"
 #include "platform/basekit/TextCodec.h"
 
-#include <QDir>
+#include <QBuffer>
+#include <QByteArray>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 #include <iomanip>
 #include <mutex>
 #include <sstream>
@@ -127,11 +135,132 @@ Layout layoutOf(ProbeOptions::Format format)
     return {MEDIASUBTYPE_I420, 12, MAKEFOURCC('I', '4', '2', '0'), FramePicture::Layout::I420};
 }
 
-// Keeps the first frames that arrive on the streaming thread.
+// Writes each frame to its file as it comes, on a thread of its own, so the
+// streaming thread never waits on the disk and at most a few frames are held
+// in memory however many were asked for.
+class FrameSink {
+public:
+    FrameSink(const ProbeOptions& options, FramePicture::Layout picture)
+        : options_(options)
+        , picture_(picture)
+        , writer_([this] { writeLoop(); })
+    {
+        pthread_setname_np(writer_.native_handle(), "frame-writer");
+    }
+    ~FrameSink() { finish(); }
+
+    // Blocks the caller while the queue is full: a slow disk slows the
+    // delivery down instead of filling the memory.
+    void push(std::vector<BYTE> frame)
+    {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] { return queue_.size() < kQueueFrames || stop_; });
+        if (stop_)
+            return;
+        queue_.push_back(std::move(frame));
+        work_.notify_one();
+    }
+    // Waits until every queued frame is written; the first failure, if any.
+    std::string finish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            work_.notify_all();
+            space_.notify_all();
+        }
+        if (writer_.joinable())
+            writer_.join();
+        return error_;
+    }
+
+private:
+    static constexpr std::size_t kQueueFrames = 4;
+
+    void writeLoop()
+    {
+        for (std::size_t index = 0;; ++index) {
+            std::vector<BYTE> frame;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [&] { return !queue_.empty() || stop_; });
+                if (queue_.empty())
+                    return;
+                frame = std::move(queue_.front());
+                queue_.pop_front();
+                space_.notify_one();
+            }
+            if (error_.empty())
+                write(index, frame);
+        }
+    }
+
+    void write(std::size_t index, const std::vector<BYTE>& bytes)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%04zu.%s", index, options_.raw ? "raw" : "png");
+        // The folder's bytes as given: a name that is not UTF-8 must not be
+        // turned into another one on its way to the file system.
+        const std::string path = options_.outDir + "/" + name;
+        if (options_.raw) {
+            if (!writeFile(path, bytes.data(), bytes.size()))
+                error_ = "cannot write " + path + ": " + std::strerror(errno);
+            return;
+        }
+        const QImage image
+            = FramePicture::toImage(picture_, options_.width, options_.height, bytes.data(), bytes.size());
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        // The fastest compression: far smaller than raw frames, and the
+        // writer keeps up with the camera.
+        if (image.isNull() || !image.save(&buffer, "PNG", 80)) {
+            error_ = "cannot make a picture of frame " + std::to_string(index) + " (" + std::to_string(bytes.size())
+                + " bytes)";
+            return;
+        }
+        if (!writeFile(path, reinterpret_cast<const BYTE*>(png.constData()), std::size_t(png.size())))
+            error_ = "cannot write " + path + ": " + std::strerror(errno);
+    }
+
+    static bool writeFile(const std::string& path, const BYTE* data, std::size_t size)
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        const int cause = errno;
+        const bool closed = close(fd) == 0;
+        errno = cause;
+        return done == size && closed;
+    }
+
+    const ProbeOptions& options_;
+    FramePicture::Layout picture_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable space_;
+    std::deque<std::vector<BYTE>> queue_;
+    bool stop_ = false;
+    std::string error_;
+    std::thread writer_;
+};
+
+// Counts the first frames that arrive on the streaming thread and hands them
+// to the sink.
 class FrameCollector final : public ISampleGrabberCB {
 public:
-    explicit FrameCollector(int wanted)
+    FrameCollector(int wanted, FrameSink& sink)
         : wanted_(wanted)
+        , sink_(sink)
     {
     }
     HRESULT QueryInterface(REFIID riid, void** ppv) override
@@ -149,11 +278,13 @@ public:
     HRESULT SampleCB(double, IMediaSample*) override { return S_OK; }
     HRESULT BufferCB(double, BYTE* buffer, long length) override
     {
-        std::lock_guard lock(mutex_);
-        if (int(frames_.size()) >= wanted_ || !buffer || length < 0)
-            return S_OK;
-        frames_.emplace_back(buffer, buffer + length);
-        times_.push_back(Clock::now());
+        {
+            std::lock_guard lock(mutex_);
+            if (int(times_.size()) >= wanted_ || !buffer || length < 0)
+                return S_OK;
+            times_.push_back(Clock::now());
+        }
+        sink_.push(std::vector<BYTE>(buffer, buffer + length));
         changed_.notify_all();
         return S_OK;
     }
@@ -163,27 +294,53 @@ public:
         std::unique_lock lock(mutex_);
         std::size_t seen = 0;
         auto limit = firstFrame;
-        while (int(frames_.size()) < wanted_) {
-            if (!changed_.wait_for(lock, limit, [&] { return frames_.size() > seen; }))
+        while (int(times_.size()) < wanted_) {
+            if (!changed_.wait_for(lock, limit, [&] { return times_.size() > seen; }))
                 return;
-            seen = frames_.size();
+            seen = times_.size();
             limit = quiet;
         }
     }
-    std::vector<std::vector<BYTE>> frames_;
     std::vector<Clock::time_point> times_;
 
 private:
     int wanted_;
+    FrameSink& sink_;
     std::mutex mutex_;
     std::condition_variable changed_;
 };
 
-bool writeFile(const std::string& path, const std::vector<BYTE>& bytes)
+// Checks, before any frame is asked for, that the output folder (its bytes
+// as given) is a folder we can write into, or can be made in one; nothing
+// is created yet, so a refused format leaves no folder behind.
+bool checkFolder(const std::string& folder, std::string* error)
 {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
+    std::error_code ec;
+    std::filesystem::path at(folder);
+    while (!at.empty() && !std::filesystem::exists(at, ec) && at.has_parent_path() && at != at.parent_path())
+        at = at.parent_path();
+    if (at.empty())
+        at = ".";
+    if (!std::filesystem::is_directory(at, ec)) {
+        *error = "cannot use " + folder + " as the output folder: " + at.string() + " is not a folder";
+        return false;
+    }
+    if (access(at.c_str(), W_OK | X_OK) != 0) {
+        *error = "cannot write into " + at.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool makeFolder(const std::string& folder, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder)) {
+        *error = "cannot create folder " + folder + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -280,6 +437,8 @@ bool CameraProbe::capture(const ProbeOptions& options, std::ostream& out, std::s
     const Layout layout = layoutOf(options.format);
     const std::string wanted = std::to_string(options.width) + "x" + std::to_string(options.height) + " "
         + ProbeOptions::formatName(options.format);
+    if (!checkFolder(options.outDir, error))
+        return false;
     Ref<IBaseFilter> camera(bind(options.device, error));
     if (!camera)
         return false;
@@ -381,7 +540,10 @@ bool CameraProbe::capture(const ProbeOptions& options, std::ostream& out, std::s
         graph->Connect(grabberOut.get(), rendererIn.get());
     }
 
-    FrameCollector collector(options.frames);
+    if (!makeFolder(options.outDir, error))
+        return false;
+    FrameSink sink(options, layout.picture);
+    FrameCollector collector(options.frames, sink);
     grabber->SetBufferSamples(FALSE);
     grabber->SetOneShot(FALSE);
     grabber->SetCallback(&collector, 1);
@@ -402,7 +564,8 @@ bool CameraProbe::capture(const ProbeOptions& options, std::ostream& out, std::s
         if (code == EC_ERRORABORT)
             aborted = HRESULT(param1);
 
-    const std::size_t received = collector.frames_.size();
+    const std::string writeError = sink.finish();
+    const std::size_t received = collector.times_.size();
     double rate = 0;
     if (received > 1) {
         const double seconds
@@ -415,27 +578,9 @@ bool CameraProbe::capture(const ProbeOptions& options, std::ostream& out, std::s
         return false;
     }
 
-    if (!QDir().mkpath(QString::fromStdString(options.outDir))) {
-        *error = "cannot create folder " + options.outDir;
+    if (!writeError.empty()) {
+        *error = writeError;
         return false;
-    }
-    for (std::size_t i = 0; i < received; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04zu.%s", i, options.raw ? "raw" : "png");
-        const std::string path = options.outDir + "/" + name;
-        const std::vector<BYTE>& bytes = collector.frames_[i];
-        bool written = false;
-        if (options.raw) {
-            written = writeFile(path, bytes);
-        } else {
-            const QImage image
-                = FramePicture::toImage(layout.picture, options.width, options.height, bytes.data(), bytes.size());
-            written = !image.isNull() && image.save(QString::fromStdString(path), "PNG");
-        }
-        if (!written) {
-            *error = "cannot write " + path;
-            return false;
-        }
     }
     out << "received " << received << " frames at " << std::fixed << std::setprecision(1) << rate << " fps\n";
     return true;

@@ -46,17 +46,20 @@ std::string ProbeOptions::helpText()
            "  --size WxH       frame size to set through the device's stream configuration\n"
            "  --format F       RGB24, RGB32 or I420\n"
            "  --frames N       number of frames to receive\n"
-           "  --out DIR        folder for frame-0000.png, frame-0001.png, ... (created if missing)\n"
+           "  --out DIR        folder for frame-0000.png, frame-0001.png, ... (created if missing,\n"
+           "                   checked before capturing; each frame is written as it arrives)\n"
            "  --raw            write the sample bytes as they came (frame-0000.raw, ...) instead of PNG\n"
            "  --help           show this text\n"
-           "Prints the frames received and the achieved frame rate. Exits non-zero with a one-line\n"
-           "message when the device is missing, refuses the format or delivers too few frames.\n";
+           "  --version        show the version\n"
+           "Prints the frames received and the achieved frame rate.\n"
+           "Exit status: 0 done; 1 the device is missing, refuses the format, delivers too few\n"
+           "frames or the frames cannot be written (a one-line message says which); 2 bad arguments.\n";
 }
 
 std::optional<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>& args, std::string* error)
 {
     ProbeOptions options;
-    bool list = false, types = false, help = false, sizeSet = false, formatSet = false, framesSet = false;
+    bool list = false, types = false, help = false, version = false, sizeSet = false, formatSet = false, framesSet = false;
     auto fail = [error](const std::string& text) -> std::optional<ProbeOptions> {
         if (error)
             *error = text;
@@ -73,6 +76,8 @@ std::optional<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>& 
         std::string text;
         if (arg == "--help" || arg == "-h") {
             help = true;
+        } else if (arg == "--version") {
+            version = true;
         } else if (arg == "--list") {
             list = true;
         } else if (arg == "--types") {
@@ -111,6 +116,10 @@ std::optional<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>& 
     }
     if (help)
         return options;
+    if (version) {
+        options.action = Action::Version;
+        return options;
+    }
     if (int(list) + int(types) + int(sizeSet || framesSet || !options.outDir.empty()) > 1)
         return fail("--list, --types and capturing cannot be combined");
     if (list) {

@@ -6,7 +6,7 @@
 
 // What vcam-probe was asked to do, read from its command line.
 struct ProbeOptions {
-    enum class Action { Help, List, Types, Capture };
+    enum class Action { Help, Version, List, Types, Capture };
     enum class Format { RGB24, RGB32, I420 };
 
     Action action = Action::Help;

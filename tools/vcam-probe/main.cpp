@@ -19,8 +19,12 @@ int main(int argc, char** argv)
         std::cout << ProbeOptions::helpText();
         return 0;
     }
+    if (options->action == ProbeOptions::Action::Version) {
+        std::cout << "vcam-probe " << VANTIRO_VERSION_STRING << "\n";
+        return 0;
+    }
     ProbeOptions request = *options;
-    if (request.device.empty())
+    if (request.device.empty() && request.action != ProbeOptions::Action::List)
         request.device = ov::common::tools::utf16_to_utf8(CameraName::read(false));
 
     CameraProbe probe;
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
         ok = probe.capture(request, std::cout, &error);
         break;
     case ProbeOptions::Action::Help:
+    case ProbeOptions::Action::Version:
         break;
     }
     if (!ok) {

@@ -121,3 +121,49 @@ TEST_F(SharedSectionTest, AnObjectOfTheWrongSizeIsRefused)
 }
 
 } // namespace
+
+TEST_F(SharedSectionTest, AFallbackLockFolderOthersCanEnterIsRefusedWithItsReason)
+{
+    // No runtime folder: the lock folder goes under $TMPDIR.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", env_.root().c_str(), 1);
+    const std::string folder = env_.root() + "/vantiro-runtime-" + std::to_string(getuid());
+    struct Case {
+        mode_t mode;
+        bool attaches;
+        const char* reason;
+    };
+    const Case cases[] = {{0700, true, ""}, {0777, false, "mode 0777"}, {0750, false, "mode 0750"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        mkdir(folder.c_str(), 0700);
+        chmod(folder.c_str(), c.mode);
+        std::string error;
+        auto section = SharedSection::attach(&error);
+        EXPECT_EQ(section != nullptr, c.attaches) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        if (!c.attaches) {
+            EXPECT_NE(error.find(folder), std::string::npos) << error;
+        }
+    }
+    unsetenv("TMPDIR");
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
+TEST_F(SharedSectionTest, TheLastHolderToLeaveRemovesTheObject)
+{
+    auto first = SharedSection::attach();
+    auto second = SharedSection::attach();
+    ASSERT_TRUE(first && second);
+    const std::string object = "/dev/shm/" + name_;
+    first->leave();
+    EXPECT_TRUE(access(object.c_str(), F_OK) == 0) << "another holder is still there";
+    second->leave();
+    EXPECT_FALSE(access(object.c_str(), F_OK) == 0);
+    // The next loader makes it anew.
+    auto third = SharedSection::attach();
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(onlyLoadValuesSet(*third->area()));
+}

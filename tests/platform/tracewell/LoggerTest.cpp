@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 // One process, one logging set-up: log4cplus keeps its hierarchy for the
 // process, so this file holds a single scenario.
@@ -38,4 +39,40 @@ TEST(Logger, ForcedLineLandsInTheFileTheConfigurationNames)
     EXPECT_NE(text.find("ERROR open filter failed, hr:-5 (src\\videodataprocess:44)"), std::string::npos) << text;
     EXPECT_EQ(text.find("never built"), std::string::npos);
     EXPECT_EQ(built, 0) << "a disabled level must not build its message";
+}
+
+// Without a configuration file: before any set-up a failure line reaches the
+// error output (a camera client sets up no log); then one daily file in the
+// state folder, private, neither renamed nor rolled by a second start.
+TEST(Logger, DefaultSetUpKeepsOnePrivateFileAcrossStarts)
+{
+    TempXdgEnv env;
+    testing::internal::CaptureStderr();
+    OV_LOG(ov::logger::kFailure, "filter\\sorvex", 7, "cannot map the area");
+    const std::string early = testing::internal::GetCapturedStderr();
+    EXPECT_NE(early.find("cannot map the area"), std::string::npos) << early;
+    EXPECT_EQ(early.find("No appenders"), std::string::npos) << early;
+
+    const std::string product = env.dataHome() + "/vantiro";
+    const std::string logs = env.stateHome() + "/vantiro/log";
+    for (int start = 0; start < 2; ++start)
+        ASSERT_TRUE(ov::logger::init_log4plus_logger(product, "vantirolog", true, logs, "vantirolog.cfg", false));
+    OV_LOG(ov::logger::kNotice, "app\\appmain", 1, "after the second start");
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(logs))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files, std::vector<std::string> {"vantirolog.log"});
+    const std::string text = readWholeFile(logs + "/vantirolog.log");
+    std::size_t starts = 0;
+    for (auto at = text.find(" started (process "); at != std::string::npos; at = text.find(" started (process ", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 2u) << text;
+    EXPECT_NE(text.find("after the second start"), std::string::npos) << text;
+    struct stat folder { }, file { };
+    ASSERT_EQ(stat(logs.c_str(), &folder), 0);
+    ASSERT_EQ(stat((logs + "/vantirolog.log").c_str(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(file.st_mode & 0077, 0u);
+    EXPECT_FALSE(std::filesystem::exists(product + "/log"));
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,4 +99,94 @@ TEST(ProfileWide, CountsUtf16Units)
     DWORD n = GetPrivateProfileStringW(u"filtername", u"name", u"", buffer, 64, wpath.c_str());
     EXPECT_EQ(n, 63u);
     EXPECT_EQ(std::u16string(buffer), std::u16string(63, u'摄'));
+}
+
+namespace {
+
+std::string utf16Bytes(const std::u16string& text, bool bigEndian, bool mark)
+{
+    std::string bytes;
+    auto put = [&](char16_t u) {
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        bytes += bigEndian ? std::string {hi, lo} : std::string {lo, hi};
+    };
+    if (mark)
+        put(0xFEFF);
+    for (char16_t u : text)
+        put(u);
+    return bytes;
+}
+
+} // namespace
+
+// Whatever encoding the name file came in, the name is read; bytes that are
+// no text read as nothing, and the write that follows replaces them whole.
+TEST(ProfileEncodings, ReadsEveryUtf16FormAndReplacesOnlyWhatHeldNoText)
+{
+    TempXdgEnv env;
+    const std::u16string text = u"[filtername]\r\nname=Caméra 相机\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* value; // null: nothing readable
+    };
+    const Case cases[] = {
+        {"Utf16LeMark", utf16Bytes(text, false, true), "Caméra 相机"},
+        {"Utf16BeMark", utf16Bytes(text, true, true), "Caméra 相机"},
+        {"Utf16LeBare", utf16Bytes(text, false, false), "Caméra 相机"},
+        {"Utf16BeBare", utf16Bytes(text, true, false), "Caméra 相机"},
+        {"Utf8Mark", "\xEF\xBB\xBF[filtername]\nname=Caméra\n", "Caméra"},
+        {"Garbage", std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16), nullptr},
+        {"RandomBytes", "\x9f\x03[filtername\xc3\x28\x1fname=\xff\x80", nullptr},
+        {"EscapeInAName", "[filtername]\nname=a\x1b[2Jb\n", "a\x1b[2Jb"},
+        {"Latin1", "[filtername]\nname=Cam\xe9ra\n", "Cam\xe9ra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = env.root() + "/" + c.name + ".ini";
+        writeWholeFile(path, c.bytes);
+        char buffer[64];
+        GetPrivateProfileString("filtername", "name", "", buffer, sizeof buffer, path.c_str());
+        EXPECT_STREQ(buffer, c.value ? c.value : "");
+        ASSERT_TRUE(WritePrivateProfileString("filtername", "other", "1", path.c_str()));
+        const std::string after = readWholeFile(path);
+        if (c.value) {
+            EXPECT_EQ(ProfileFile::load(path).value("filtername", "name").value_or(""), c.value) << after;
+        } else {
+            EXPECT_EQ(after, "[filtername]\r\nother=1\r\n");
+        }
+    }
+}
+
+// A file that is there but cannot be read is reported, read as empty, and
+// never written over; a pipe is not waited on.
+TEST(ProfileEncodings, WhatCannotBeReadIsNeitherWaitedOnNorReplaced)
+{
+    TempXdgEnv env;
+    struct Case {
+        const char* name;
+        void (*make)(const std::string&);
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& p) { std::filesystem::create_directories(p); }, "Is a directory"},
+        {"pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = env.root() + "/" + c.name + ".ini";
+        c.make(path);
+        const auto type = std::filesystem::status(path).type();
+        ProfileFile::Status status;
+        std::string error;
+        ProfileFile::load(path, &status, &error);
+        EXPECT_EQ(status, ProfileFile::Status::Unreadable);
+        EXPECT_EQ(error, "cannot read " + path + ": " + c.cause);
+        char buffer[16];
+        EXPECT_EQ(GetPrivateProfileString("config", "ver", "none", buffer, sizeof buffer, path.c_str()), 4u);
+        EXPECT_FALSE(WritePrivateProfileString("config", "ver", "1", path.c_str()));
+        EXPECT_NE(ProfileLastError().find(path + ": " + c.cause), std::string::npos) << ProfileLastError();
+        EXPECT_EQ(std::filesystem::status(path).type(), type);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
 }

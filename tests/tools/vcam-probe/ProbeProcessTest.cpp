@@ -103,3 +103,20 @@ TEST_F(ProbeFixture, FailsWithOneLineForMissingDevicesAndRefusedFormats)
     EXPECT_FALSE(std::filesystem::exists(env.root() + "/none"));
     EXPECT_EQ(probe({"--frames", "x"}, &out), 2);
 }
+
+TEST_F(ProbeFixture, KeepsTheBytesOfAnOutputFolderThatIsNotUtf8)
+{
+    const std::string dir = env.root() + "/frames-\xff\xfe-\xe9t\xe9";
+    std::string out;
+    ASSERT_EQ(probe({"--device", "Synthetic Camera", "--size", "32x24", "--format", "RGB32", "--frames", "2", "--out",
+                        dir},
+                  &out),
+        0)
+        << out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/frame-0000.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/frame-0001.png"));
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(env.root()))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "frames-\xff\xfe-\xe9t\xe9"), 1) << "no other folder made";
+}

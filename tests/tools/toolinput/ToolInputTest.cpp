@@ -1,0 +1,438 @@
+// Every tool as a user meets it, with the inputs users and hostile files give
+// it: options, folders where files belong, files that cannot be read, name
+// files in other encodings or none, no display, sizes the camera does not
+// offer. Each run must end without a signal, with its documented status and
+// one line naming the cause, and leave alone what it could not read.
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/FilterMapper.h"
+#include "platform/win32/ProfileFile.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Tool { Launcher, Regsvr, Pyloner, Probe, CrashPost, Gallery };
+
+enum Flags : unsigned {
+    kNone = 0,
+    kNoDisplay = 1, // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
+    kUnprivileged = 2, // run as another user when the test runs as root, so modes bind
+    kManyLines = 4, // usage texts: more than one line is right
+    kDeadDisplay = 8, // DISPLAY names a display nobody serves
+};
+
+// The private world of one case: XDG folders, an install copy of the tools
+// and the paths a case prepares.
+struct Scene {
+    TempXdgEnv env;
+    std::string install; // holds vantiro, version.ini and 1.0.0.1/
+    std::string version; // install + "/1.0.0.1"
+    std::string nameFile;
+    std::string registry;
+    std::string dump;
+
+    static std::string utf16(const std::u16string& text, bool bigEndian, bool mark)
+    {
+        std::string bytes;
+        auto put = [&](char16_t u) {
+            const char hi = char(u >> 8), lo = char(u & 0xFF);
+            bytes += bigEndian ? std::string {hi, lo} : std::string {lo, hi};
+        };
+        if (mark)
+            put(0xFEFF);
+        for (char16_t u : text)
+            put(u);
+        return bytes;
+    }
+};
+
+struct Case {
+    const char* name;
+    Tool tool;
+    std::vector<std::string> args; // "$VERSION" and "$ROOT" are replaced
+    std::function<void(Scene&)> prepare;
+    int status;
+    const char* message; // found in the output; empty: no output expected
+    unsigned flags;
+    std::vector<std::string> untouched; // "name", "registry": byte-identical afterwards
+    std::function<void(Scene&, const std::string& output)> check;
+};
+
+// Test names, not bytes, in the runner's output.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string program(Tool tool, const Scene& s)
+{
+    switch (tool) {
+    case Tool::Launcher:
+        return s.install + "/vantiro";
+    case Tool::Regsvr:
+        return s.version + "/regsvr";
+    case Tool::Pyloner:
+        return s.version + "/Pyloner";
+    case Tool::Probe:
+        return s.version + "/vcam-probe";
+    case Tool::CrashPost:
+        return s.version + "/crashpost";
+    case Tool::Gallery:
+        return KIT_GALLERY;
+    }
+    return {};
+}
+
+std::vector<std::string> cameraNames()
+{
+    std::vector<std::string> names;
+    for (const auto& e : ClassRegistry::categoryEntries(CLSID_VideoInputDeviceCategory))
+        names.push_back(e.friendlyName);
+    return names;
+}
+
+int nonEmptyLines(const std::string& text)
+{
+    int n = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        n += end > start;
+        start = end + 1;
+    }
+    return n;
+}
+
+void chownTree(const std::string& root, uid_t uid, gid_t gid)
+{
+    lchown(root.c_str(), uid, gid);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        lchown(entry.path().c_str(), uid, gid);
+}
+
+void registerCamera(Scene& s, const std::string& name = {})
+{
+    if (!name.empty()) {
+        ASSERT_TRUE(WritePrivateProfileString("filtername", "name", name.c_str(), s.nameFile.c_str()));
+    }
+    std::string out;
+    ASSERT_EQ(ChildProcess::run(s.version + "/regsvr", {"/s", s.version + "/libSorvex.so"}, &out), 0) << out;
+}
+
+class ToolInput : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
+{
+    const Case& c = GetParam();
+    Scene s;
+    const std::string shmName = "vantiro-toolinput-" + std::to_string(getpid()) + "-" + c.name;
+    setenv("VANTIRO_SHM_NAME", shmName.c_str(), 1);
+    s.install = s.env.root() + "/install";
+    s.version = s.install + "/1.0.0.1";
+    fs::create_directories(s.version);
+    for (const char* file : {"regsvr", "Pyloner", "libSorvex.so", "vcam-probe", "crashpost"})
+        fs::copy_file(std::string(VANTIRO_TEST_VERSION_DIR) + "/" + file, s.version + "/" + file);
+    fs::copy_file(std::string(VANTIRO_TEST_VERSION_DIR) + "/../vantiro", s.install + "/vantiro");
+    writeWholeFile(s.install + "/version.ini", "[config]\nver=1.0.0.1\n");
+    s.nameFile = s.env.vantiroConfigDir() + "/filtername.ini";
+    s.registry = ClassRegistry::filePath();
+    s.dump = s.env.dataHome() + "/vantiro/dump";
+    fs::create_directories(s.dump);
+    if (c.prepare)
+        c.prepare(s);
+
+    std::map<std::string, std::string> before;
+    for (const auto& which : c.untouched) {
+        const std::string& path = which == "name" ? s.nameFile : s.registry;
+        before[path] = fs::is_regular_file(path) ? readWholeFile(path) : std::string("<not a file>");
+    }
+
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        for (const auto& [key, value] : {std::pair<std::string, std::string> {"$VERSION", s.version},
+                 {"$ROOT", s.env.root()}})
+            if (auto at = a.find(key); at != std::string::npos)
+                a.replace(at, key.size(), value);
+        args.push_back(a);
+    }
+    std::string prog = program(c.tool, s);
+    if ((c.flags & kUnprivileged) && geteuid() == 0) {
+        // Root reads every file whatever its mode; another user does not.
+        chownTree(s.env.root(), 65534, 65534);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", prog});
+        prog = "/usr/bin/setpriv";
+    }
+    std::map<std::string, std::string> savedEnv;
+    if (c.flags & (kNoDisplay | kDeadDisplay))
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            if (const char* v = std::getenv(name))
+                savedEnv[name] = v;
+            unsetenv(name);
+        }
+    if (c.flags & kDeadDisplay)
+        setenv("DISPLAY", ":7391", 1);
+
+    std::string out;
+    const int status = ChildProcess::run(prog, args, &out, std::chrono::seconds(60));
+    if (c.flags & kDeadDisplay)
+        unsetenv("DISPLAY");
+    for (const auto& [name, value] : savedEnv)
+        setenv(name.c_str(), value.c_str(), 1);
+
+    // -1: killed by a signal (an abort, a crash) or still running.
+    EXPECT_EQ(status, c.status) << out;
+    if (*c.message) {
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    } else {
+        EXPECT_EQ(out, "");
+    }
+    if (!(c.flags & kManyLines)) {
+        EXPECT_LE(nonEmptyLines(out), 1) << out;
+    }
+    EXPECT_EQ(out.find("No appenders"), std::string::npos) << out;
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(fs::is_regular_file(path) ? readWholeFile(path) : std::string("<not a file>"), bytes) << path;
+    // The last process to let go of the shared frame area removed it.
+    EXPECT_FALSE(fs::exists("/dev/shm/" + shmName));
+    if (c.check)
+        c.check(s, out);
+    if ((c.flags & kUnprivileged) && geteuid() == 0)
+        chownTree(s.env.root(), 0, 0);
+    shm_unlink(("/" + shmName).c_str());
+    unsetenv("VANTIRO_SHM_NAME");
+}
+
+void makeFolder(const std::string& path)
+{
+    fs::create_directories(path);
+}
+
+void makeUnreadable(const std::string& path, const std::string& bytes)
+{
+    writeWholeFile(path, bytes);
+    chmod(path.c_str(), 0);
+}
+
+const std::string kVersion = "1.0.0.1";
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
+    ::testing::Values(
+        // --help, --version and unknown options of every tool.
+        Case {"LauncherHelp", Tool::Launcher, {"--help"}, nullptr, 0, "Usage: vantiro", kManyLines, {}, nullptr},
+        Case {"LauncherVersion", Tool::Launcher, {"--version"}, nullptr, 0, "vantiro 1.", kNone, {}, nullptr},
+        Case {"RegsvrHelp", Tool::Regsvr, {"--help"}, nullptr, 0, "Exit status", kManyLines, {}, nullptr},
+        Case {"RegsvrVersion", Tool::Regsvr, {"--version"}, nullptr, 0, "regsvr 1.", kNone, {}, nullptr},
+        Case {"RegsvrUnknownOption", Tool::Regsvr, {"--frobnicate"}, nullptr, 1, "unknown option --frobnicate",
+            kNone, {}, nullptr},
+        Case {"PylonerHelp", Tool::Pyloner, {"--help"}, nullptr, 0, "Usage: Pyloner", kManyLines, {"name"},
+            nullptr},
+        Case {"PylonerVersion", Tool::Pyloner, {"--version"}, nullptr, 0, "Pyloner 1.", kNone, {"name"},
+            [](Scene& s, const std::string&) { EXPECT_FALSE(fs::exists(s.nameFile)); }},
+        Case {"PylonerUnknownOption", Tool::Pyloner, {"--rename"}, nullptr, 2, "unknown option --rename", kNone,
+            {"name"}, nullptr},
+        Case {"ProbeVersion", Tool::Probe, {"--version"}, nullptr, 0, "vcam-probe 1.", kNone, {}, nullptr},
+        Case {"ProbeUnknownOption", Tool::Probe, {"--lists"}, nullptr, 2, "unknown argument --lists", kNone, {},
+            nullptr},
+        Case {"CrashPostHelp", Tool::CrashPost, {"--help"}, nullptr, 0, "Usage: crashpost", kManyLines, {}, nullptr},
+        Case {"CrashPostVersion", Tool::CrashPost, {"--version"}, nullptr, 0, "crashpost 1.", kNone, {}, nullptr},
+        Case {"GalleryHelp", Tool::Gallery, {"--help"}, nullptr, 0, "Usage: kit-gallery", kManyLines, {}, nullptr},
+        Case {"GalleryUnknownOption", Tool::Gallery, {"--shot"}, nullptr, 2, "unknown argument --shot", kNone, {},
+            nullptr},
+
+        // No display: one line, no crash report.
+        Case {"LauncherWithoutDisplay", Tool::Launcher, {}, nullptr, 3, "no display", kNoDisplay, {},
+            [](Scene& s, const std::string&) { EXPECT_TRUE(fs::is_empty(s.dump)); }},
+        Case {"LauncherWithADisplayNobodyServes", Tool::Launcher, {}, nullptr, 3, "nothing answers on DISPLAY :7391",
+            kDeadDisplay, {}, [](Scene& s, const std::string&) { EXPECT_TRUE(fs::is_empty(s.dump)); }},
+        Case {"GalleryWithoutDisplay", Tool::Gallery, {}, nullptr, 3, "no display", kNoDisplay, {}, nullptr},
+
+        // A first start registers the camera when nothing is registered; the
+        // main library missing here, it then ends as the updater would.
+        Case {"LauncherFirstStartRegistersTheCamera", Tool::Launcher, {}, nullptr, 255, "libvantirodll.so",
+            kManyLines, {},
+            [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},
+
+        // A folder where an INI file belongs: the defaults, one line.
+        Case {"LauncherVersionIniFolder", Tool::Launcher, {},
+            [](Scene& s) {
+                fs::remove(s.install + "/version.ini");
+                makeFolder(s.install + "/version.ini");
+            },
+            255, "version.ini: Is a directory", kManyLines, {}, nullptr},
+        Case {"RegsvrNameFileFolder", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) { makeFolder(s.nameFile); }, 0, "filtername.ini: Is a directory", kNone, {},
+            [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},
+        Case {"RegsvrRegistryFolder", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) { makeFolder(s.registry); }, 5, "com-registry.ini is a folder", kNone, {}, nullptr},
+        Case {"ProbeRegistryFolder", Tool::Probe, {"--list"}, [](Scene& s) { makeFolder(s.registry); }, 0,
+            "com-registry.ini: Is a directory", kNone, {}, nullptr},
+        Case {"PylonerNameFileFolder", Tool::Pyloner, {"New Cam"}, [](Scene& s) { makeFolder(s.nameFile); }, 4,
+            "filtername.ini: Is a directory", kNone, {}, nullptr},
+
+        // Files that are there but cannot be read are never written over.
+        Case {"RegsvrUnreadableRegistry", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) {
+                makeUnreadable(s.registry, "[CLSID\\{11111111-2222-3333-4444-555555555555}]\r\n@=Other\r\n");
+            },
+            5, "Permission denied", kUnprivileged, {"registry"}, nullptr},
+        Case {"RegsvrReadOnlyProfile", Tool::Regsvr, {"/u", "/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) {
+                registerCamera(s, "Mine");
+                chmod(fs::path(s.registry).parent_path().c_str(), 0555);
+            },
+            5, "Permission denied", kUnprivileged, {"registry", "name"},
+            [](Scene& s, const std::string&) {
+                chmod(fs::path(s.registry).parent_path().c_str(), 0755);
+                EXPECT_EQ(cameraNames(), std::vector<std::string> {"Mine"});
+            }},
+        Case {"PylonerUnreadableNameFile", Tool::Pyloner, {"New Cam"},
+            [](Scene& s) { makeUnreadable(s.nameFile, "[filtername]\r\nname=Mine\r\n"); }, 4, "Permission denied",
+            kUnprivileged, {"name"}, nullptr},
+        Case {"PylonerReadOnlyProfile", Tool::Pyloner, {"New Cam"},
+            [](Scene& s) {
+                registerCamera(s, "Mine");
+                chmod(fs::path(s.nameFile).parent_path().c_str(), 0555);
+            },
+            4, "Permission denied", kUnprivileged, {"name"},
+            [](Scene& s, const std::string&) {
+                chmod(fs::path(s.nameFile).parent_path().c_str(), 0755);
+                EXPECT_EQ(cameraNames(), std::vector<std::string> {"Mine"});
+            }},
+
+        // Name files in other encodings: read, or replaced whole when nothing is readable.
+        Case {"Utf16BigEndianNameFile", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) { writeWholeFile(s.nameFile, Scene::utf16(u"[filtername]\r\nname=Büro Cam\r\n", true, true)); },
+            0, "", kNone, {"name"},
+            [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Büro Cam"}); }},
+        Case {"Utf16WithoutMarkNameFile", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) { writeWholeFile(s.nameFile, Scene::utf16(u"[filtername]\r\nname=相机\r\n", false, false)); },
+            0, "", kNone, {"name"},
+            [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"相机"}); }},
+        Case {"GarbageNameFile", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) { writeWholeFile(s.nameFile, std::string("\x01\xFE\x00\x9C\x07garbage\x00\x1B", 14)); }, 0,
+            "", kNone, {},
+            [](Scene& s, const std::string&) {
+                EXPECT_EQ(readWholeFile(s.nameFile), "[filtername]\r\nname=Vantiro\r\n");
+                EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"});
+            }},
+
+        // Unregistering removes what was registered, whatever the name file says now.
+        Case {"UnregisterAfterHandEditedName", Tool::Regsvr, {"/u", "/s", "$VERSION/libSorvex.so"},
+            [](Scene& s) {
+                registerCamera(s, "Mine");
+                ASSERT_TRUE(WritePrivateProfileString("filtername", "name", "Edited", s.nameFile.c_str()));
+            },
+            0, "", kNone, {"name"},
+            [](Scene&, const std::string&) { EXPECT_TRUE(cameraNames().empty()); }},
+
+        // Pyloner: options are options; failed steps are reported and undone.
+        Case {"PylonerWithoutRegsvr", Tool::Pyloner, {"New Cam"},
+            [](Scene& s) {
+                registerCamera(s, "Mine");
+                fs::remove(s.version + "/regsvr");
+            },
+            3, "regsvr", kNone, {"name"}, nullptr},
+        Case {"PylonerRegistrationFailsNameComesBack", Tool::Pyloner, {"New Cam"},
+            [](Scene& s) {
+                registerCamera(s, "Mine");
+                // Unregistering works, registering does not: the registry
+                // goes read-only between the two through a stand-in regsvr.
+                fs::rename(s.version + "/regsvr", s.version + "/regsvr.real");
+                writeWholeFile(s.version + "/regsvr",
+                    "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = /u ] && exec \"$(dirname \"$0\")/regsvr.real\" \"$@\"; "
+                    "done\necho \"regsvr: registration refused\" >&2\nexit 5\n");
+                chmod((s.version + "/regsvr").c_str(), 0755);
+            },
+            5, "the previous name was put back", kManyLines, {"name"}, nullptr},
+        Case {"PylonerRenames", Tool::Pyloner, {"New Cam"}, [](Scene& s) { registerCamera(s, "Mine"); }, 0, "",
+            kNone, {},
+            [](Scene& s, const std::string&) {
+                EXPECT_EQ(cameraNames(), std::vector<std::string> {"New Cam"});
+                EXPECT_EQ(ProfileFile::load(s.nameFile).value("filtername", "name").value_or(""), "New Cam");
+            }},
+
+        // vcam-probe: sizes the camera does not offer, output folders checked first.
+        Case {"ProbeRgb24ImpossibleSize", Tool::Probe,
+            {"--size", "641x481", "--format", "RGB24", "--frames", "1", "--out", "$ROOT/frames"},
+            [](Scene& s) { registerCamera(s); }, 1, "refused 641x481 RGB24", kNone, {}, nullptr},
+        Case {"ProbeOutFolderNotUtf8", Tool::Probe,
+            {"--size", "1280x720", "--format", "I420", "--frames", "3", "--out", "$ROOT/frames-\xff\xfe-caf\xe9"},
+            [](Scene& s) {
+                registerCamera(s);
+                fs::remove(s.install + "/vantiro"); // no program to start on connection
+            },
+            0, "received 3 frames", kNone, {},
+            [](Scene& s, const std::string&) {
+                const std::string folder = s.env.root() + "/frames-\xff\xfe-caf\xe9";
+                EXPECT_TRUE(fs::is_regular_file(folder + "/frame-0002.png"));
+                EXPECT_FALSE(fs::exists(folder + "/frame-0003.png"));
+            }},
+        Case {"ProbeOutFolderNotWritable", Tool::Probe,
+            {"--device", "Nothing", "--size", "1280x720", "--format", "I420", "--frames", "1", "--out",
+                "$ROOT/ro/frames"},
+            [](Scene& s) {
+                makeFolder(s.env.root() + "/ro/frames");
+                chmod((s.env.root() + "/ro/frames").c_str(), 0555);
+            },
+            1, "cannot write into", kUnprivileged, {}, nullptr},
+        Case {"ProbeOutIsAFile", Tool::Probe,
+            {"--device", "Nothing", "--size", "1280x720", "--format", "I420", "--frames", "1", "--out",
+                "$ROOT/file"},
+            [](Scene& s) { writeWholeFile(s.env.root() + "/file", "x"); }, 1, "file", kNone, {},
+            [](Scene& s, const std::string&) { EXPECT_EQ(readWholeFile(s.env.root() + "/file"), "x"); }},
+
+        // crashpost: control characters never reach the terminal; a report is listed once.
+        Case {"CrashPostControlCharacters", Tool::CrashPost, {"key:/f=report\x1b[2J\x07"}, nullptr, 2,
+            "report\\x1B[2J\\x07", kNone, {},
+            [](Scene&, const std::string& out) { EXPECT_EQ(out.find('\x1b'), std::string::npos); }},
+        Case {"CrashPostListsAReportOnce", Tool::CrashPost, {"key:/f=crash-1.txt"},
+            [](Scene& s) {
+                writeWholeFile(s.dump + "/crash-1.txt", "report");
+                writeWholeFile(s.dump + "/reports.txt", "crash-1.txt\n");
+            },
+            0, "crash-1.txt", kNone, {},
+            [](Scene& s, const std::string&) { EXPECT_EQ(readWholeFile(s.dump + "/reports.txt"), "crash-1.txt\n"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A deliverable finds its libraries beside itself only: no path of the build
+// tree in its search path, so a moved tree never loads the old one's files.
+TEST(Deliverables, SearchForLibrariesOnlyBesideThemselves)
+{
+    const std::string version = VANTIRO_TEST_VERSION_DIR;
+    for (const std::string& file : {version + "/../vantiro", version + "/libvantirodll.so", version + "/libHalvane.so",
+             version + "/libSorvex.so", version + "/Pyloner", version + "/regsvr", version + "/vcam-probe",
+             version + "/crashpost"}) {
+        SCOPED_TRACE(file);
+        std::string out;
+        ASSERT_EQ(ChildProcess::run("/usr/bin/readelf", {"-d", "-W", file}, &out), 0) << out;
+        std::size_t paths = 0;
+        for (std::size_t at = out.find("path: ["); at != std::string::npos; at = out.find("path: [", at + 1)) {
+            const std::string list = out.substr(at + 7, out.find(']', at) - at - 7);
+            EXPECT_EQ(list.rfind("$ORIGIN", 0), 0u) << list;
+            EXPECT_EQ(list.find(':'), std::string::npos) << list;
+            ++paths;
+        }
+        EXPECT_LE(paths, 1u) << out;
+    }
+}
+
+} // namespace
