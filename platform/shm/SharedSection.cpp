@@ -93,8 +93,10 @@ std::unique_ptr<SharedSection> SharedSection::attach(std::string* error)
     if (folder.empty())
         return nullptr;
     std::unique_ptr<SharedSection> section(new (std::nothrow) SharedSection);
-    if (!section)
+    if (!section) {
+        setError(error, "out of memory");
         return nullptr;
+    }
     section->name_ = objectName();
     const std::string base = folder + "/" + section->name_.substr(1);
     section->initLockFd_ = openLockFile(base + ".init.lock");
@@ -106,8 +108,10 @@ std::unique_ptr<SharedSection> SharedSection::attach(std::string* error)
 
     // Loaders and leavers take turns; the holders' shared locks say whether
     // anyone still uses the area.
-    if (lockRetrying(section->initLockFd_, LOCK_EX) != 0)
+    if (lockRetrying(section->initLockFd_, LOCK_EX) != 0) {
+        setError(error, "cannot lock " + base + ".init.lock: " + std::strerror(errno));
         return nullptr;
+    }
     const bool first = flock(section->holderLockFd_, LOCK_EX | LOCK_NB) == 0;
 
     int fd = -1;
