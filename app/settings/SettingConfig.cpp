@@ -170,6 +170,7 @@ void SettingConfig::loadAll()
     group("close_to_tray", [&] { readBool("close_to_tray_value", m_closeToTray); });
     group("record_format", [&] { readBool("format", m_recordFormatFlv); });
     group("hotkey_conflicted_warning", [&] { readBool("hotkey_conflicted_warning_value", m_hotkeyConflictedWarning); });
+    group("apply_global_hotkey", [&] { readBool("apply_global_hotkey_value", m_applyGlobalHotkey); });
     group("mic_device", [&] { readString("mic_device_value", m_micDevice); });
     group("loudspeaker_device", [&] { readString("loudspeaker_device_value", m_loudspeakerDevice); });
     group("flow_parameters", [&] {

@@ -104,7 +104,7 @@ public:
     bool m_closeToTray = true;
     bool m_recordFormatFlv = true; // false: MP4
     bool m_hotkeyConflictedWarning = true;
-    bool m_applyGlobalHotkey = true; // written, never read back: every run starts with hot keys on
+    bool m_applyGlobalHotkey = true; // the user's choice to turn global hot keys off holds across runs
     QString m_micDevice;
     QString m_loudspeakerDevice;
     int main_mode = 1; // 1 camera mode, 2 live mode; held in memory only

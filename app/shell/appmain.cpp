@@ -1,24 +1,99 @@
+#include "platform/basekit/AppPaths.h"
+#include "app/shell/LanguageCatalogues.h"
+#include "platform/tracewell/Logger.h"
+#include "app/shell/OvelaCamera.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "app/settings/SettingConfig.h"
+#include "app/shell/StartupArguments.h"
 #include "app/qtpost/qt_post.h"
 
-#include "platform/basekit/AppPaths.h"
 #include "platform/crash/CrashHandler.h"
-#include "platform/tracewell/Logger.h"
+#include "widgets/KitUtils.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QSettings>
+
+namespace {
+
+// The kit's family when one of the designed fonts is installed; otherwise
+// the CJK family the kit substitutes for them, so that Chinese and English
+// text look as designed; Qt's default only when neither exists.
+QString applicationFontFamily()
+{
+    QString family = kitDefaultFontFamily();
+    if (!family.isEmpty())
+        return family;
+    const QStringList installed = QFontDatabase::families();
+    // Qt hands substitutes back in lower case; the installed spelling is used.
+    for (const QString& candidate : QFont::substitutes(QStringLiteral("Microsoft YaHei"))) {
+        for (const QString& family : installed) {
+            if (family.compare(candidate, Qt::CaseInsensitive) == 0)
+                return family;
+        }
+    }
+    return QObject::tr("Microsoft YaHei");
+}
+
+} // namespace
 
 // The main library's entry, called by the launcher with its own arguments in
 // UTF-8. Runs the GUI and returns when the application quits.
 extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    OvelaCameraApp app(argc, argv);
+
+    QFont font;
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setFamily(applicationFontFamily());
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    const QString libraryFolder = OvelaCameraApp::libraryFolder();
+    int language = 0;
+    {
+        QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+        language = settings.value(QStringLiteral("language/type"), 0).toInt();
+    }
+    const LanguageCatalogues catalogues(language, libraryFolder);
+
+    if (!app.init())
+        return 0;
+
+    StartupArguments arguments;
+    if (argc > 1)
+        arguments.parse(QString::fromUtf8(argv[1]));
+
+    const QString productFolder = QString::fromStdString(ov::common::tools::get_app_data_directory_utf8("vantiro\\"));
+    const QString logConfig = productFolder + QStringLiteral("log/vantirolog.cfg");
+    if (!QFile::exists(logConfig))
+        QFile::copy(libraryFolder + QStringLiteral("/vantirolog.cfg"), logConfig);
+    if (!QDir(productFolder + QStringLiteral("config")).exists())
+        QDir().mkpath(productFolder + QStringLiteral("config"));
+    if (!QDir(productFolder + QStringLiteral("install")).exists())
+        QDir().mkdir(productFolder + QStringLiteral("install"));
+
     // The configuration stays in the data folder; the logs go to the state
     // folder (an absolute log folder replaces the one under the data folder).
-    ov::logger::init_log4plus_logger(ov::common::tools::get_app_data_directory_utf8("vantiro\\"), "vantirolog", true,
-                                     ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
+    ov::logger::init_log4plus_logger(productFolder.toStdString(), "vantirolog", true,
+        ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
     // The libraries loaded by now may have set crash handlers of their own.
     if (const int taken = ov::crash::CrashHandler::reclaim())
-        OV_LOG(4, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");
+        OV_LOG(ov::logger::kFailure, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");
+    OV_LOG(ov::logger::kNotice, "main", 200, "main param, width:" << arguments.width << " height:" << arguments.height);
+
+    QCoreApplication::addLibraryPath(QStringLiteral("%1/plugin").arg(libraryFolder));
     qt_post::instance().init();
-    qt_post::instance().shutdown();
-    return 0;
+
+    int result = 0;
+    {
+        OvelaCamera window;
+        app.setMainWindow(&window);
+        app.listenForShowRequests();
+        result = QApplication::exec();
+        app.setMainWindow(nullptr);
+    }
+    return result;
 }

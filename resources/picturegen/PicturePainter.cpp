@@ -649,6 +649,25 @@ QImage paintPicture(const PictureRow& row, QString* error)
             p.fillRect(f, tone.fill);
             p.fillRect(QRect(f.left(), f.bottom(), f.width(), 1), tone.border);
         }
+    } else if (k == QLatin1String("header")) {
+        // dialog backgrounds: a coloured head with the glyph over a light
+        // body that carries the dialog's text
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            const QRect head(f.left(), f.top(), f.width(), f.height() * 2 / 5);
+            p.fillRect(f, QColor(250, 250, 252));
+            QLinearGradient g(head.topLeft(), head.bottomLeft());
+            g.setColorAt(0, tone.fill.lighter(120));
+            g.setColorAt(1, tone.fill);
+            p.fillRect(head, g);
+            p.setPen(QPen(tone.border, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+            const qreal side = head.height() * 0.55;
+            QRectF box(0, 0, side, side);
+            box.moveCenter(QRectF(head).center());
+            drawGlyph(p, row.glyph, box, Qt::white);
+        }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
     } else if (k == QLatin1String("fill")) {

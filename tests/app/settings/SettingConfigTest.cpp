@@ -147,9 +147,9 @@ TEST(SettingConfig, SingleKeySettersWriteTheirKeyAtOnce)
         {"loudspeaker_device/loudspeaker_device_value",
             [](SettingConfig& s) { s.setLoudspeakerDevice(QStringLiteral("Speakers")); },
             [](const SettingConfig& s) { return s.loudspeakerDevice() == QStringLiteral("Speakers"); }},
-        // Written but never read back: every run starts with global hot keys on.
+        // Turning global hot keys off holds for the next run.
         {"apply_global_hotkey/apply_global_hotkey_value", [](SettingConfig& s) { s.setApplyGlobalHotkey(false); },
-            [](const SettingConfig& s) { return s.m_applyGlobalHotkey; }},
+            [](const SettingConfig& s) { return !s.m_applyGlobalHotkey; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

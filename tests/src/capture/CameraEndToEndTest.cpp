@@ -4,6 +4,7 @@
 #include "tests/support/ChildProcess.h"
 #include "src/capture/RealCamera.h"
 #include "src/base/SourceDataCallBack.h"
+#include "platform/win32/NamedMutex.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/pipeline/VideoDataProcess.h"
 
@@ -52,6 +53,9 @@ TEST(CameraEndToEnd, ClientInAnotherProcessSeesTheWebcamPicture)
 {
     setenv("VANTIRO_V4L2_FAKE", "Desk Cam=YUYV 640x480@30", 1);
     TempXdgEnv env;
+    // The client's connection starts the program; with its instance lock held
+    // here that start ends at once instead of opening the program.
+    NamedMutex instance("OvVCamRun");
     const std::string shm = "vantiro-capture-e2e-" + std::to_string(getpid());
     setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
     const std::string versionDir = VANTIRO_VERSION_DIR;

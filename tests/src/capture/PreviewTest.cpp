@@ -3,6 +3,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "src/capture/OvelaCameraPreview.h"
+#include "platform/win32/NamedMutex.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/capture/VideoDevice.h"
 #include "platform/dshow/IBaseFilter.h"
@@ -38,6 +39,10 @@ protected:
     }
 
     TempXdgEnv env;
+    // Connecting to the camera starts the program; holding its instance
+    // lock makes that start find "a running instance" and end at once
+    // instead of opening the program inside the test.
+    NamedMutex instance_ {"OvVCamRun"};
     LogCapture log;
     std::string shm_;
 };

@@ -2,6 +2,7 @@
 // pipeline; a camera client in another process receives them.
 #include "tests/support/ChildProcess.h"
 #include "src/recorder/Record.h"
+#include "platform/win32/NamedMutex.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/pipeline/VideoDataProcess.h"
 
@@ -97,6 +98,9 @@ int waitForMore(const std::atomic<int>& counter, int than)
 TEST(CameraClient, ReceivesThePipelinesFramesInItsOwnSizeAndFormat)
 {
     TempXdgEnv env;
+    // The client's connection starts the program; with its instance lock held
+    // here that start ends at once instead of opening the program.
+    NamedMutex instance("OvVCamRun");
     const std::string shm = "vantiro-e2e-" + std::to_string(getpid());
     setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
     const std::string versionDir = VANTIRO_VERSION_DIR;

@@ -4,6 +4,7 @@
 #include "ui/effects/store/EffectAdapter.h"
 
 #include "tests/support/ChildProcess.h"
+#include "platform/win32/NamedMutex.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/pipeline/VideoDataProcess.h"
 
@@ -119,6 +120,9 @@ private:
 TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
 {
     TempXdgEnv env;
+    // The client's connection starts the program; with its instance lock held
+    // here that start ends at once instead of opening the program.
+    NamedMutex instance("OvVCamRun");
     const std::string shm = "vantiro-fx-" + std::to_string(getpid());
     setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
     const std::string versionDir = VANTIRO_VERSION_DIR;
