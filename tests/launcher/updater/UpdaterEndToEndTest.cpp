@@ -8,12 +8,14 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,29 @@ struct Signer
     EVP_PKEY* key = nullptr;
     std::string publicHex;
 };
+
+// Whether a process of this user runs the program file `path`.
+bool imageRuns(const std::string& path)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec) == path)
+            return true;
+    }
+    return false;
+}
+
+// Waits until a started program has replaced the starter's image.
+bool waitForImage(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (imageRuns(path))
+            return true;
+        ::poll(nullptr, 0, 10);
+    }
+    return false;
+}
 
 class UpdaterEndToEnd : public ::testing::Test
 {
@@ -209,6 +234,46 @@ TEST_F(UpdaterEndToEnd, RefusedUpdatesKeepTheInstalledVersion)
         EXPECT_EQ(out.find("installed version"), std::string::npos) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
+}
+
+TEST_F(UpdaterEndToEnd, ASecondUpdaterLeavesTheWorkToTheFirst)
+{
+    publish("2.1.0.0");
+    const std::string root = makeRoot("root", "2.0.0.0", server.url(""), signer.publicHex);
+    // This test holds the updater's lock, as a running updater would.
+    const std::string folder = env.dataHome() + "/vantiro/install";
+    fs::create_directories(folder);
+    const int lock = ::open((folder + "/updater.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    std::string out;
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-update", "-install"}, &out), 0) << out;
+    EXPECT_NE(out.find("another updater is at work"), std::string::npos) << out;
+    EXPECT_EQ(readAll(root + "/version.ini"), "[config]\nver=2.0.0.0\n");
+    ::close(lock);
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-update", "-install"}, &out), 0) << out;
+    EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
+}
+
+TEST_F(UpdaterEndToEnd, KillEndsOnlyNamedProgramsOfItsOwnFolder)
+{
+    const std::string root = makeRoot("root", "2.0.0.0", server.url(""), signer.publicHex);
+    const std::string elsewhere = env.root() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    for (const std::string& folder : {root, elsewhere})
+        fs::copy_file("/usr/bin/sleep", folder + "/sleeper");
+    fs::copy_file("/usr/bin/sleep", root + "/other");
+    ChildProcess mine, foreign, unnamed;
+    ASSERT_TRUE(mine.start(root + "/sleeper", {"120"}));
+    ASSERT_TRUE(foreign.start(elsewhere + "/sleeper", {"120"}));
+    ASSERT_TRUE(unnamed.start(root + "/other", {"120"}));
+    for (const std::string& program : {root + "/sleeper", elsewhere + "/sleeper", root + "/other"})
+        ASSERT_TRUE(waitForImage(program)) << program;
+    std::string out;
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-kill:SLEEPER vantiro-none"}, &out), 0) << out;
+    mine.wait();
+    EXPECT_EQ(mine.termSignal(), SIGTERM);
+    EXPECT_TRUE(imageRuns(elsewhere + "/sleeper"));
+    EXPECT_TRUE(imageRuns(root + "/other"));
 }
 
 } // namespace
