@@ -118,6 +118,7 @@ void SettingConfig::init()
         m_hotkeyNames.append(QLatin1String(group));
     m_hotkeys.resize(kHotkeyCount);
     m_sourceConfig = boost::make_shared<source_config>();
+    m_effectsConfig = make_effects_config();
     resetFolders();
 }
 

@@ -15,6 +15,12 @@
 
 class QSettings;
 class QXmlStreamReader;
+class effects_config;
+
+// Made by the effect store library, which keeps the effect files; the store's
+// type stays opaque here so the settings store does not reach into the
+// screens' folders.
+boost::shared_ptr<effects_config> make_effects_config();
 
 // The main library's one settings object: the user's settings in memory and
 // in "settingConfig.ini" of the configuration folder, the nine global hot
@@ -70,6 +76,7 @@ public:
     QString hotkeyName(int index) const;
 
     boost::shared_ptr<source_config> sourceConfig() const { return m_sourceConfig; }
+    boost::shared_ptr<effects_config> effectsConfig() const { return m_effectsConfig; }
 
     void saveLiveMusicList(const MusicMap& musics);
     void loadLiveMusicList(MusicMap& musics);
@@ -121,4 +128,5 @@ private:
     std::vector<HotkeyItem> m_hotkeys;
     std::unique_ptr<QSettings> m_settings; // made on first need, kept for the run
     boost::shared_ptr<source_config> m_sourceConfig;
+    boost::shared_ptr<effects_config> m_effectsConfig;
 };

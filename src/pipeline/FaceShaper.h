@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class OverlayList;
+
 // The face models and the face step that reshapes the frame in place.
 class FaceShaper {
 public:
@@ -15,5 +17,7 @@ public:
     virtual ~FaceShaper() = default;
     virtual bool modelsLoaded() const = 0;
     virtual bool isLoading() const = 0;
-    virtual void apply(QImage& frame, const Settings& settings) = 0;
+    // Reshapes the frame (rows bottom-up) in place and draws the first face
+    // pendant of `overlays` (may be null) on the face.
+    virtual void apply(QImage& frame, const Settings& settings, OverlayList* overlays) = 0;
 };

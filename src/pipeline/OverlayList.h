@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
+
+#include <optional>
 
 // The overlay list: stickers, clocks, filter pictures and key backdrops.
 class OverlayList {
@@ -17,4 +20,19 @@ public:
     // Draws every entry that belongs on top of the frame; without an effect
     // pass the filter picture is blended in here too.
     virtual void draw(QImage& frame, bool effectPassInUse) = 0;
+
+    // The first entry drawn on the tracked face: its file and its size and
+    // offset as fractions of the face box.
+    struct FacePendant {
+        QString path;
+        float widthScale = 0, heightScale = 0, offsetX = 0, offsetY = 0;
+    };
+    virtual std::optional<FacePendant> firstFacePendant() { return std::nullopt; }
+    // That entry's picture scaled to `size` (scale only, upright); null when
+    // its element cannot be built.
+    virtual QImage renderFacePendant(const QSize& size)
+    {
+        (void)size;
+        return {};
+    }
 };

@@ -1,5 +1,6 @@
 #include "src/pipeline/VideoDataProcessImpl.h"
 
+#include "src/face/FaceShapingStep.h"
 #include "src/pipeline/EffectPassAdapter.h"
 #include "src/recorder/Record.h"
 
@@ -54,6 +55,7 @@ PipelineParts PipelineParts::standard()
     parts.connector = connectToFilter;
     parts.clock = systemClock;
     parts.effectPass = std::make_shared<EffectPassAdapter>();
+    parts.face = std::make_shared<FaceShapingStep>();
     return parts;
 }
 
@@ -555,7 +557,7 @@ void VideoDataProcess::Impl::faceStep(QImage& frame)
     const bool shaping = settings.eyesOn || settings.cheekboneOn || settings.cheeksOn || settings.chinOn;
     const bool pendant = parts_.overlays && parts_.overlays->hasFacePendant();
     if (shaping || pendant)
-        parts_.face->apply(frame, settings);
+        parts_.face->apply(frame, settings, parts_.overlays.get());
 }
 
 void VideoDataProcess::Impl::mirrors(QImage& frame)

@@ -66,7 +66,7 @@ TEST(KitPictures, EveryPictureLoadsWithWholeFrames)
         int frames;
     } strips[] = {{":/Resources/mainui_image/window_close.png", 3}, {":/Resources/mainui_image/voice_btn.png", 8},
         {":/Resources/submainui_image/checkBox.png", 6}, {":/Resources/setting_image/radiobutton.png", 6},
-        {":/Resources/submainui_image/btnEffect.png", 15}, {":/Resources/submainui_image/menu_del.png", 3}};
+        {":/Resources/submainui_image/btnStrip.png", 15}, {":/Resources/submainui_image/menu_del.png", 3}};
     for (const auto& s : strips) {
         const QPixmap p(QLatin1String(s.path));
         EXPECT_EQ(p.width() % s.frames, 0) << s.path;

@@ -11,7 +11,7 @@ namespace {
 
 const QString kClose = QStringLiteral(":/Resources/mainui_image/window_close.png");
 const QString kVoice = QStringLiteral(":/Resources/mainui_image/voice_btn.png");
-const QString kSlices = QStringLiteral(":/Resources/submainui_image/btnEffect.png");
+const QString kSlices = QStringLiteral(":/Resources/submainui_image/btnStrip.png");
 const QString kFive = QStringLiteral(":/Resources/submainui_image/cursor_1.png");
 
 enum class Look { Normal, Hover, Pressed, Checked, CheckedHover, CheckedPressed, Disabled, DisabledChecked };

@@ -124,7 +124,7 @@ KitGallery::KitGallery()
     buttonRow(QStringLiteral("type 2 (three slices)"), [&] {
         auto* b = new OVButton(this);
         b->setButtonType(2);
-        b->setStripPicture(kSub + QStringLiteral("btnEffect.png"));
+        b->setStripPicture(kSub + QStringLiteral("btnStrip.png"));
         b->setText(tr("特效"));
         b->setFixedSize(76, 30);
         QPalette p = b->palette();

@@ -1,0 +1,91 @@
+#include "src/face/FaceShapingStep.h"
+#include "tests/src/pipeline/PipelineFixture.h"
+
+#include <QPainter>
+
+#include <future>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 60000;
+
+QImage portraitFrame()
+{
+    static const QImage photo = QImage(QStringLiteral(VANTIRO_FACE_PHOTO));
+    QImage frame(1280, 720, QImage::Format_ARGB32);
+    frame.fill(QColor(90, 100, 110));
+    QPainter p(&frame);
+    p.drawImage(QRect(280, 0, 720, 720), photo);
+    p.end();
+    return frame.mirrored(false, true);
+}
+
+// The face step inside the pipeline, 1280 x 720 frames to a 1280 x 720
+// client, nothing else changing the picture.
+class FaceInPipeline : public PipelineTest {
+protected:
+    void startWith(FaceModelSources sources)
+    {
+        face = std::make_shared<FaceShapingStep>(std::move(sources));
+        PipelineParts parts;
+        parts.face = face;
+        restart(parts);
+        filter->request(1280, 720);
+        vdp->setEyesRange(1.0f);
+        vdp->setCheekboneRange(40);
+        vdp->setEyesEnable(true);
+        vdp->setCheekboneEnable(true);
+    }
+
+    // The frame the client received for one record of this source.
+    QImage through(const QImage& picture, int sourceType)
+    {
+        process(picture, sourceType);
+        return filter->lastFrame();
+    }
+
+    std::shared_ptr<FaceShapingStep> face;
+};
+
+TEST_F(FaceInPipeline, OnlyCameraFramesAreShapedAndOnlyOnceTheModelsAreIn)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FaceModelSources sources;
+    sources.installedModel = FaceModelSources::kInstalledModel;
+    sources.makeTracker = [released](const std::string& path) {
+        released.wait();
+        return FaceModelSources::loadTracker(path);
+    };
+    startWith(sources);
+    const QImage portrait = portraitFrame();
+
+    // Still loading: camera frames pass untouched.
+    EXPECT_TRUE(vdp->isLoadStatus());
+    EXPECT_TRUE(through(portrait, 0) == portrait);
+
+    release.set_value();
+    ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
+    EXPECT_FALSE(vdp->isLoadStatus());
+    through(portrait, 0); // starts the detection
+    ASSERT_TRUE(face->loader().tracker().waitForDetection(kLoadTimeoutMs));
+    EXPECT_FALSE(through(portrait, 0) == portrait);
+    EXPECT_TRUE(face->faceFound());
+
+    // Media, screen and picture frames are never shaped.
+    for (const int type : {1, 2, 3})
+        EXPECT_TRUE(through(portrait, type) == portrait) << type;
+}
+
+TEST_F(FaceInPipeline, ModelsThatFailToLoadLeaveCameraFramesAlone)
+{
+    FaceModelSources sources;
+    sources.installedModel = "/nonexistent/model.dat";
+    startWith(sources);
+    ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
+    EXPECT_FALSE(vdp->isLoadStatus());
+    const QImage portrait = portraitFrame();
+    EXPECT_TRUE(through(portrait, 0) == portrait);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// An effect applied through the adapter reaches a camera client in another
+// process, and removing it restores the picture.
+#include "ui/effects/VideoDataProcessPipeline.h"
+#include "ui/effects/store/EffectAdapter.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
+#include "src/pipeline/VideoDataProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::int64_t clockTicks()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count()
+        / 100;
+}
+
+// Feeds a flat grey 1280 x 720 picture at 30 frames a second, as a camera does.
+class GreySource {
+public:
+    explicit GreySource(VideoDataProcess& pipeline)
+        : thread_([this, &pipeline] {
+            QImage picture(1280, 720, QImage::Format_ARGB32);
+            picture.fill(qRgba(128, 128, 128, 255));
+            std::int64_t sample = 0;
+            while (!stop_) {
+                auto frame = boost::make_shared<VideoData>();
+                frame->image = picture;
+                frame->sourceType = 0;
+                frame->sampleTime = sample;
+                sample += 333333;
+                frame->captureTime = clockTicks();
+                pipeline.onVideoSource(frame);
+                std::this_thread::sleep_for(33ms); // the camera's frame pace
+            }
+        })
+    {
+    }
+    ~GreySource()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+struct Chroma {
+    double u = 0;
+    double v = 0;
+};
+
+// The mean chroma of the last of ten I420 frames the client receives.
+Chroma probeChroma(const std::string& versionDir, const std::string& out)
+{
+    ChildProcess probe;
+    EXPECT_TRUE(probe.start(versionDir + "/vcam-probe",
+                            {"--size", "1280x720", "--format", "I420", "--frames", "10", "--out", out, "--raw"}));
+    EXPECT_EQ(probe.wait(60s), 0) << probe.output();
+    const std::string frame = readWholeFile(out + "/frame-0009.raw");
+    Chroma c;
+    if (frame.size() != std::size_t(1280 * 720 * 3 / 2))
+        return c;
+    const std::size_t luma = 1280 * 720, plane = luma / 4;
+    for (std::size_t i = 0; i < plane; ++i) {
+        c.u += static_cast<unsigned char>(frame[luma + i]);
+        c.v += static_cast<unsigned char>(frame[luma + plane + i]);
+    }
+    c.u /= double(plane);
+    c.v /= double(plane);
+    return c;
+}
+
+} // namespace
+
+TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
+{
+    TempXdgEnv env;
+    const std::string shm = "vantiro-fx-" + std::to_string(getpid());
+    setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+    const std::string versionDir = VANTIRO_VERSION_DIR;
+    ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
+
+    auto pipeline = boost::make_shared<VideoDataProcess>();
+    pipeline->setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    pipeline->setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+    pipeline->setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+    VideoDataProcessPipeline binding(pipeline);
+    EffectAdapter::Hooks hooks;
+    hooks.pipeline = [&]() -> EffectPipeline* { return &binding; };
+    hooks.post = [](std::function<void()> handler) { handler(); };
+    hooks.currentColourValues = [] { return video_setting_effect(); };
+    EffectAdapter adapter(hooks);
+
+    Chroma before, during, after;
+    {
+        GreySource source(*pipeline);
+        before = probeChroma(versionDir, env.root() + "/before");
+        EffectMan filter;
+        filter.type = 1;
+        filter.path = QStringLiteral("/f/cyan.png");
+        filter.CyanValue = 200;
+        filter.YellowValue = -200;
+        adapter.onAddEffectSlot(filter);
+        during = probeChroma(versionDir, env.root() + "/during");
+        adapter.onDelEffectSlot(1);
+        after = probeChroma(versionDir, env.root() + "/after");
+    }
+    shm_unlink(("/" + shm).c_str());
+    unsetenv("VANTIRO_SHM_NAME");
+
+    EXPECT_NEAR(before.u, 128, 3);
+    EXPECT_NEAR(before.v, 128, 3);
+    EXPECT_GT(std::abs(during.u - before.u) + std::abs(during.v - before.v), 6) << during.u << " " << during.v;
+    EXPECT_NEAR(after.u, before.u, 1.5);
+    EXPECT_NEAR(after.v, before.v, 1.5);
+}
