@@ -20,14 +20,35 @@ set(CMAKE_C_FLAGS_RELEASE "-O2")
 
 option(VANTIRO_BUILD_TESTS "Build the test suite" ON)
 option(VANTIRO_BUILD_BENCH "Build the benchmarks" ON)
-option(VANTIRO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# OFF; ON (or "address") for AddressSanitizer with UndefinedBehaviorSanitizer;
+# "thread" for ThreadSanitizer.
+set(VANTIRO_SANITIZE OFF CACHE STRING "Sanitizers: OFF, ON/address, or thread")
+set_property(CACHE VANTIRO_SANITIZE PROPERTY STRINGS OFF ON address thread)
+# libFuzzer targets in fuzz/ (scripts/fuzz builds them).
+option(VANTIRO_FUZZ "Build the fuzz targets (clang only)" OFF)
 
 add_compile_options(-Wall -Wextra)
 # A shared library with an unresolved symbol fails at its link, not when a
 # program first loads it.
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
-if(VANTIRO_SANITIZE)
+if(VANTIRO_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  # Tests that measure keeping up in real time know they cannot here.
+  add_compile_definitions(VANTIRO_THREAD_SANITIZER=1)
+elseif(VANTIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VANTIRO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VANTIRO_FUZZ needs clang (scripts/fuzz chooses it)")
+  endif()
+  # Everything the targets link is instrumented for coverage and checked by
+  # AddressSanitizer and UndefinedBehaviorSanitizer; only the targets
+  # themselves link libFuzzer's driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -76,7 +97,9 @@ function(vantiro_test name)
   if(T_LABELS)
     list(APPEND props LABELS ${T_LABELS})
   endif()
-  if(VANTIRO_SANITIZE)
+  if(VANTIRO_SANITIZE STREQUAL "thread")
+    list(APPEND props ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  elseif(VANTIRO_SANITIZE)
     list(APPEND props ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})

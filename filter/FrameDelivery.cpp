@@ -3,6 +3,7 @@
 #include "filter/SplashResource.h"
 
 #include <algorithm>
+#include <thread>
 
 FrameDelivery::FrameDelivery(SharedAreaAccess* area)
     : area_(area)
@@ -33,13 +34,23 @@ void FrameDelivery::fill(
     std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
 {
     SharedAreaAccess::Frame frame {};
-    if (area_ && area_->takeFreshFrame(&frame)) {
+    // The engine may write the next frame while this one is read. A fill
+    // that overlapped a write is done again from the newer frame; a write
+    // under way is let finish first (it takes about a millisecond).
+    for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
+        for (int spin = 0; spin < kWaitSpins && area_->writeUnderWay(); ++spin)
+            std::this_thread::yield();
+        if (!area_->takeFreshFrame(&frame))
+            break;
         const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
         if (frame.width == width && frame.height == height)
             fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
         else
             fitter_.fit(picture, width, height, format, sample, sampleSize);
-        return;
+        // After the last try its picture stands: writes never paused long
+        // enough, which a writer at any camera rate does not do.
+        if (area_->unchangedSince(frame) || attempt == kReadTries - 1)
+            return;
     }
     if (const SplashPicture* splash = splashFor(width, height))
         fitter_.fit(splash->picture(), width, height, format, sample, sampleSize);

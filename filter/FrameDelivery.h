@@ -22,6 +22,11 @@ public:
     static int paceMs(std::int64_t avgTimePerFrame);
 
 private:
+    // Fills of one sample at most, when writes keep overlapping them.
+    static constexpr int kReadTries = 4;
+    // Yields while waiting for a write under way to end.
+    static constexpr int kWaitSpins = 10000;
+
     const SplashPicture* splashFor(int width, int height);
 
     SharedAreaAccess* area_;

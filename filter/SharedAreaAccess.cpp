@@ -25,6 +25,20 @@ std::int64_t* monotonicStamp(SharedFrameArea& area)
     return reinterpret_cast<std::int64_t*>(area.header.reserved);
 }
 
+// The next eight reserved bytes count writes: odd while a write is under way,
+// even once it is whole. Readers in other processes hold none of our locks;
+// they compare the count before and after their read to know that no write
+// overlapped it.
+std::atomic_ref<std::uint64_t> writeSequence(SharedFrameArea& area)
+{
+    static_assert(sizeof(FrameHeader::reserved) >= 16);
+    return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(area.header.reserved + 8));
+}
+
+// Bytes 0 to 27 of the area's header are the area's own (the stamp and the
+// count); the record's first 28 bytes carry nothing and are not copied.
+constexpr std::size_t kOwnHeaderBytes = offsetof(FrameHeader, payloadBytes);
+
 std::size_t entryLength(const char16_t* entry)
 {
     std::size_t n = 0;
@@ -56,11 +70,20 @@ HRESULT SharedAreaAccess::setFrameData(const void* record, std::int32_t length)
     std::lock_guard<std::mutex> lock(frameLock_);
     // The area holds the header and 1920 × 1080 pixels; a longer record is cut.
     const std::size_t n = std::min<std::size_t>(std::max(length, 0), SharedFrameArea::kRecordBytes);
-    std::memcpy(&area_, record, n);
+    auto sequence = writeSequence(area_);
+    const std::uint64_t before = sequence.load(std::memory_order_relaxed) | 1u;
+    sequence.store(before, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    // Copying the record's bytes 0 to 27 as well would zero the write time
+    // for a moment, and a reader in that gap would judge the frame stale.
+    if (n > kOwnHeaderBytes)
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&area_) + kOwnHeaderBytes,
+            static_cast<const std::uint8_t*>(record) + kOwnHeaderBytes, n - kOwnHeaderBytes);
     std::atomic_ref<std::int64_t>(*monotonicStamp(area_)).store(clock_.monotonicNs(), std::memory_order_release);
     store(area_.payloadBytes, area_.header.payloadBytes);
     store(area_.writeTimeMs, clock_.msWithinHour());
     store(area_.frameValid, 1);
+    sequence.store(before + 1, std::memory_order_release);
     return S_OK;
 }
 
@@ -175,9 +198,12 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
 {
     if (load(area_.frameValid) == 0)
         return false;
+    const std::uint64_t sequence = writeSequence(area_).load(std::memory_order_acquire);
     const std::int64_t written = std::atomic_ref<std::int64_t>(*monotonicStamp(area_)).load(std::memory_order_acquire);
-    const std::int64_t age = clock_.monotonicNs() - written;
-    if (written == 0 || age < 0 || age > kFreshNs) {
+    const std::int64_t now = clock_.monotonicNs();
+    // Any process that maps the area can set the stamp: it is compared
+    // before anything is subtracted from it, so no value overflows.
+    if (written <= 0 || written > now || now - written > kFreshNs) {
         store(area_.frameValid, 0);
         return false;
     }
@@ -194,6 +220,20 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
         frame->width = width;
         frame->height = height;
         frame->payloadBytes = std::size_t(std::clamp<std::int64_t>(payload, 0, SharedFrameArea::kPixelRoom));
+        frame->sequence = sequence;
     }
     return true;
+}
+
+bool SharedAreaAccess::writeUnderWay() const
+{
+    return writeSequence(area_).load(std::memory_order_acquire) & 1u;
+}
+
+bool SharedAreaAccess::unchangedSince(const Frame& frame) const
+{
+    // Orders the reads of the frame before the second look at the count.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::uint64_t now = writeSequence(area_).load(std::memory_order_relaxed);
+    return (frame.sequence & 1u) == 0 && now == frame.sequence;
 }

@@ -48,8 +48,15 @@ public:
         std::int32_t width;
         std::int32_t height;
         std::size_t payloadBytes; // never more than the pixel room
+        std::uint64_t sequence; // the area's write count when the frame was taken
     };
     bool takeFreshFrame(Frame* frame);
+
+    // Writers in other processes take none of our locks. A reader takes the
+    // frame, reads its pixels and then asks whether a write began or ended
+    // meanwhile: if so, what it read may mix two frames.
+    bool writeUnderWay() const;
+    bool unchangedSince(const Frame& frame) const;
 
 private:
     SharedFrameArea& area_;

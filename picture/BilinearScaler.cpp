@@ -62,10 +62,13 @@ __attribute__((target("avx2"))) int interpolateWide(const std::uint8_t* row, con
     const __m256i alpha = outside ? _mm256_set1_epi64x(0x0000FFFFFFFFFFFFLL) : _mm256_set1_epi32(-1);
     int x = begin;
     for (; x + 4 <= end; x += 4) {
-        const auto at = [&](int k) { return reinterpret_cast<const double*>(row + std::size_t(first[x + k]) * 4); };
-        const __m128d lo = _mm_loadh_pd(_mm_load_sd(at(0)), at(1));
-        const __m128d hi = _mm_loadh_pd(_mm_load_sd(at(2)), at(3));
-        const __m256i q = _mm256_castpd_si256(_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1));
+        // Pixel pairs sit at 4-byte boundaries only: unaligned 8-byte loads.
+        const auto at = [&](int k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + std::size_t(first[x + k]) * 4));
+        };
+        const __m128i lo = _mm_unpacklo_epi64(at(0), at(1));
+        const __m128i hi = _mm_unpacklo_epi64(at(2), at(3));
+        const __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
         const __m256i p0 = _mm256_shuffle_epi8(q, left);
         const __m256i p1 = _mm256_shuffle_epi8(q, right);
         const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + std::size_t(x) * 4));

@@ -256,6 +256,118 @@ __attribute__((target("avx2,fma"))) int pairWide(const std::uint8_t* upper, cons
     return 2 * b;
 }
 
+// ---- AVX-512: sixteen pixels of each row, eight blocks, per step; the same
+// two ways to the values as above.
+
+#define OV_AVX512 __attribute__((target("avx2,fma,avx512f,avx512bw")))
+// GCC 12's AVX-512 shift intrinsics start from an undefined vector, which it
+// then reports as maybe used uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+OV_AVX512 inline __m512i terms16(__m512 i, float c)
+{
+    return _mm512_cvttps_epi32(_mm512_mul_ps(i, _mm512_set1_ps(c * 256.0f)));
+}
+
+struct Channels16 {
+    __m512i b, g, r;
+};
+
+OV_AVX512 inline Channels16 channels16(const std::uint8_t* src)
+{
+    const __m512i p = _mm512_loadu_si512(src);
+    const __m512i byteMask = _mm512_set1_epi32(255);
+    return {_mm512_and_si512(p, byteMask), _mm512_and_si512(_mm512_srli_epi32(p, 8), byteMask),
+        _mm512_and_si512(_mm512_srli_epi32(p, 16), byteMask)};
+}
+
+// The values themselves, from the table products.
+OV_AVX512 inline void pixels16(const Channels16& c, __m512i& y, __m512i& u, __m512i& v)
+{
+    const __m512 b = _mm512_cvtepi32_ps(c.b);
+    const __m512 g = _mm512_cvtepi32_ps(c.g);
+    const __m512 r = _mm512_cvtepi32_ps(c.r);
+    y = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(terms16(r, kYR), terms16(g, kYG)),
+                              _mm512_add_epi32(terms16(b, kYB), _mm512_set1_epi32(kLumaBias))),
+        16);
+    const __m512i bias = _mm512_set1_epi32(kChromaBias);
+    const __m512i b112 = _mm512_sub_epi32(_mm512_slli_epi32(c.b, 15), _mm512_slli_epi32(c.b, 12));
+    const __m512i r112 = _mm512_sub_epi32(_mm512_slli_epi32(c.r, 15), _mm512_slli_epi32(c.r, 12));
+    u = _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_sub_epi32(b112, _mm512_add_epi32(terms16(g, kUG), terms16(r, kUR))), bias), 16);
+    v = _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_sub_epi32(r112, _mm512_add_epi32(terms16(g, kVG), terms16(b, kVB))), bias), 16);
+}
+
+// The truncated fused chains (values in the high halves), as pixels8Near.
+OV_AVX512 inline void pixels16Near(const Channels16& c, __m512i& ey, __m512i& eu, __m512i& ev)
+{
+    const __m512 b = _mm512_cvtepi32_ps(c.b);
+    const __m512 g = _mm512_cvtepi32_ps(c.g);
+    const __m512 r = _mm512_cvtepi32_ps(c.r);
+    ey = _mm512_cvttps_epi32(_mm512_fmadd_ps(r, _mm512_set1_ps(kYR * 256.0f),
+        _mm512_fmadd_ps(g, _mm512_set1_ps(kYG * 256.0f),
+            _mm512_fmadd_ps(b, _mm512_set1_ps(kYB * 256.0f), _mm512_set1_ps(kLumaBias + 5)))));
+    eu = _mm512_cvttps_epi32(_mm512_fnmadd_ps(r, _mm512_set1_ps(kUR * 256.0f),
+        _mm512_fnmadd_ps(g, _mm512_set1_ps(kUG * 256.0f),
+            _mm512_fmadd_ps(b, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaBias + 5)))));
+    ev = _mm512_cvttps_epi32(_mm512_fnmadd_ps(b, _mm512_set1_ps(kVB * 256.0f),
+        _mm512_fnmadd_ps(g, _mm512_set1_ps(kVG * 256.0f),
+            _mm512_fmadd_ps(r, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaBias + 5)))));
+}
+
+OV_AVX512 inline bool sure16(__m512i a, __m512i b, __m512i c, __m512i d, __m512i e, __m512i f)
+{
+    const __m512i least
+        = _mm512_min_epu16(_mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d)), _mm512_min_epu16(e, f));
+    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(10)) == 0;
+}
+
+// The means of the 2 x 2 blocks of per-pixel values of two rows (held in
+// the high halves of the lanes), one byte per block. 16-bit sums keep the
+// high halves apart from the low ones.
+OV_AVX512 inline __m128i blockMeans16(__m512i upper, __m512i lower)
+{
+    const __m512i columns = _mm512_srli_epi32(_mm512_add_epi16(upper, lower), 16);
+    const __m512i pairs = _mm512_add_epi32(columns, _mm512_srli_epi64(columns, 32));
+    return _mm512_cvtepi64_epi8(_mm512_srli_epi32(pairs, 2));
+}
+
+OV_AVX512 int pairWide512(const std::uint8_t* upper, const std::uint8_t* lower, int width, std::uint8_t* upperLuma,
+    std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks)
+{
+    int b = 0;
+    for (; b + 8 <= blocks && 2 * b + 16 <= width; b += 8) {
+        const int x = 2 * b;
+        const Channels16 top = channels16(upper + std::size_t(x) * 4);
+        const Channels16 bottom = channels16(lower + std::size_t(x) * 4);
+        __m512i ya, ua, va, yb, ub, vb;
+        pixels16Near(top, ya, ua, va);
+        pixels16Near(bottom, yb, ub, vb);
+        if (!sure16(ya, ua, va, yb, ub, vb)) {
+            pixels16(top, ya, ua, va);
+            pixels16(bottom, yb, ub, vb);
+            ya = _mm512_slli_epi32(ya, 16);
+            ua = _mm512_slli_epi32(ua, 16);
+            va = _mm512_slli_epi32(va, 16);
+            yb = _mm512_slli_epi32(yb, 16);
+            ub = _mm512_slli_epi32(ub, 16);
+            vb = _mm512_slli_epi32(vb, 16);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(ya, 16)));
+        if (lowerLuma)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(lowerLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(yb, 16)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + b), blockMeans16(ua, ub));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + b), blockMeans16(va, vb));
+    }
+    return 2 * b;
+}
+
+#pragma GCC diagnostic pop
+#undef OV_AVX512
+
 } // namespace
 
 int I420Converter::blocksInRow(int width, int height, int blockRow)
@@ -269,7 +381,12 @@ int I420Converter::blocksInRow(int width, int height, int blockRow)
 void I420Converter::convertPair(const std::uint8_t* upper, const std::uint8_t* lower, int width,
     std::uint8_t* upperLuma, std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks)
 {
-    int x = VectorUnits::avx2() ? pairWide(upper, lower, width, upperLuma, lowerLuma, u, v, blocks) : 0;
+    int x = VectorUnits::avx512() ? pairWide512(upper, lower, width, upperLuma, lowerLuma, u, v, blocks) : 0;
+    if (VectorUnits::avx2()) {
+        const int done = x / 2;
+        x += pairWide(upper + std::size_t(x) * 4, lower + std::size_t(x) * 4, width - x, upperLuma + x,
+            lowerLuma ? lowerLuma + x : nullptr, u + done, v + done, blocks - done);
+    }
     const int b = x / 2;
     x += pairNarrow(upper + std::size_t(x) * 4, lower + std::size_t(x) * 4, width - x, upperLuma + x,
         lowerLuma ? lowerLuma + x : nullptr, u + b, v + b, blocks - b);

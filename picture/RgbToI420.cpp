@@ -1,7 +1,6 @@
 #include "picture/RgbToI420.h"
 
-#include <mutex>
-#include <vector>
+#include <cstddef>
 
 namespace {
 
@@ -48,29 +47,40 @@ void convertRgb32ToI420(const std::uint8_t* pixels, std::uint8_t* out, int width
 {
     const ColourTables& t = tables();
     const std::size_t count = std::size_t(width) * height;
-    std::vector<std::int32_t> y(count), cb(count), cr(count);
-    for (int i = 0; i < height; ++i) {
-        const int sourceRow = flip ? height - 1 - i : i;
-        const std::uint8_t* p = pixels + std::size_t(sourceRow) * width * 4;
-        const std::size_t row = std::size_t(i) * width;
-        for (int x = 0; x < width; ++x, p += 4) {
-            const int b = p[0], g = p[1], r = p[2];
-            y[row + x] = (t.yr[r] + t.yg[g] + t.yb[b] + kLumaOffset) >> 16;
-            cb[row + x] = (t.c112[b] - t.cbr[r] - t.cbg[g] + kChromaOffset) >> 16;
-            cr[row + x] = (t.c112[r] - t.crg[g] - t.crb[b] + kChromaOffset) >> 16;
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = std::uint8_t(y[i]);
     std::uint8_t* u = out + count;
     std::uint8_t* v = u + count / 4;
     const int halfWidth = width / 2;
+    // Two rows at a time: each 2 x 2 block yields its four luma values and
+    // the sums of its chroma values at once, so no picture-sized work memory
+    // is needed (filling it cost more than the conversion itself).
     for (int j = 0; j < height / 2; ++j) {
+        const int top = 2 * j;
+        const int topSource = flip ? height - 1 - top : top;
+        const int bottomSource = flip ? topSource - 1 : topSource + 1;
+        const std::uint8_t* p0 = pixels + std::size_t(topSource) * width * 4;
+        const std::uint8_t* p1 = pixels + std::size_t(bottomSource) * width * 4;
+        std::uint8_t* y0 = out + std::size_t(top) * width;
+        std::uint8_t* y1 = y0 + width;
+        std::uint8_t* uRow = u + std::size_t(j) * halfWidth;
+        std::uint8_t* vRow = v + std::size_t(j) * halfWidth;
         for (int k = 0; k < halfWidth; ++k) {
-            const std::size_t a = std::size_t(2 * j) * width + 2 * k;
-            const std::size_t b = a + std::size_t(width);
-            u[std::size_t(j) * halfWidth + k] = std::uint8_t((cb[a] + cb[a + 1] + cb[b] + cb[b + 1]) >> 2);
-            v[std::size_t(j) * halfWidth + k] = std::uint8_t((cr[a] + cr[a + 1] + cr[b] + cr[b + 1]) >> 2);
+            std::int32_t cbSum = 0;
+            std::int32_t crSum = 0;
+            const std::uint8_t* corners[4] = {p0, p0 + 4, p1, p1 + 4};
+            std::uint8_t* lumas[4] = {y0, y0 + 1, y1, y1 + 1};
+            for (int c = 0; c < 4; ++c) {
+                const std::uint8_t* p = corners[c];
+                const int b = p[0], g = p[1], r = p[2];
+                *lumas[c] = std::uint8_t((t.yr[r] + t.yg[g] + t.yb[b] + kLumaOffset) >> 16);
+                cbSum += (t.c112[b] - t.cbr[r] - t.cbg[g] + kChromaOffset) >> 16;
+                crSum += (t.c112[r] - t.crg[g] - t.crb[b] + kChromaOffset) >> 16;
+            }
+            uRow[k] = std::uint8_t(cbSum >> 2);
+            vRow[k] = std::uint8_t(crSum >> 2);
+            p0 += 8;
+            p1 += 8;
+            y0 += 2;
+            y1 += 2;
         }
     }
 }

@@ -210,8 +210,18 @@ void BasalWidget::showEvent(QShowEvent* event)
 
 void BasalWidget::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange && !isMinimized())
-        repaint();
+    if (event->type() == QEvent::WindowStateChange) {
+        // The window manager maximises and restores too (a double click on a
+        // task bar entry, a key): the title bar follows every change, not
+        // only the kit's own. A minimised window keeps the state it will come
+        // back to.
+        if (isMaximized())
+            m_titleBar->setNormalState(false);
+        else if (!isMinimized() && !isFullScreen())
+            m_titleBar->setNormalState(true);
+        if (!isMinimized())
+            repaint();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -80,7 +80,7 @@ void OVLineEdit::setTipLabelVisible(bool on)
         const QString root = app ? app->resourceRoot() : QStringLiteral(":/Resources/");
         m_tipLabel->setStyleSheet(root != QLatin1String(":/Resources/")
                 ? QStringLiteral("background-color: rgb(0, 0, 0);color: rgb(208, 208, 208);")
-                : QStringLiteral("background-color: rgb(0, 0, 0,0);color: rgb(0, 0, 0);"));
+                : QStringLiteral("background-color: rgba(0, 0, 0, 0);color: rgb(0, 0, 0);"));
         m_tipLabel->show();
         raise();
     } else if (!on) {

@@ -207,7 +207,9 @@ void OVSlider::paintHorizontal(QPainter& p, const QRect& g, const QRect& h)
         const QPixmap rightEnd = m_picture->copy(5 * W / 9 + 3, 0, nw, H);
         p.drawPixmap(g.left() + 1, y, leftEnd);
         const int from = g.left() + 1 + nw;
-        const int to = g.left() + g.width() - nw;
+        // Up to where the right end begins: drawn over each other, pieces
+        // that are partly transparent show the overlap as a lighter patch.
+        const int to = g.left() + g.width() - nw - 3;
         if (to > from)
             p.drawTiledPixmap(QRect(from, y, to - from, H), middle);
         p.drawPixmap(g.left() + g.width() - nw - 3, y, rightEnd);
@@ -231,13 +233,16 @@ void OVSlider::paintVertical(QPainter& p, const QRect& g, const QRect& h)
         } else if (h.height() / 2 < e - g.top()) {
             p.drawTiledPixmap(QRect(x, g.top(), W, e - g.top()), piece(0));
         }
+        // The lower part is centred like the upper one, at the picture's own
+        // width: tiled across a wider groove it repeats its edges as stray
+        // lines, and a scaled end piece comes loose from it.
         const int v = h.top() + h.height() / 2;
         const int n = g.bottom() + 1 - g.top() - v;
         if (n > ph) {
-            p.drawTiledPixmap(QRect(g.left(), v, g.width(), n - ph), piece(2));
-            p.drawPixmap(QRect(g.left(), v + n - ph, g.width(), ph), piece(3));
+            p.drawTiledPixmap(QRect(x, v, W, n - ph), piece(2));
+            p.drawPixmap(x, v + n - ph, piece(3));
         } else if (n > h.height() / 2) {
-            p.drawTiledPixmap(QRect(g.left(), v, g.width(), n), piece(3));
+            p.drawTiledPixmap(QRect(x, v, W, n), piece(3));
         }
     } else {
         const int nh = H / 9;

@@ -1,6 +1,7 @@
 #include "app/qtpost/qt_post.h"
 
 #include "platform/basekit/AppPaths.h"
+#include "platform/crash/CrashHandler.h"
 #include "platform/tracewell/Logger.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     // folder (an absolute log folder replaces the one under the data folder).
     ov::logger::init_log4plus_logger(ov::common::tools::get_app_data_directory_utf8("vantiro\\"), "vantirolog", true,
                                      ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
+    // The libraries loaded by now may have set crash handlers of their own.
+    if (const int taken = ov::crash::CrashHandler::reclaim())
+        OV_LOG(4, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");
     qt_post::instance().init();
     qt_post::instance().shutdown();
     return 0;

@@ -1,18 +1,32 @@
-// The effect pass on one 1280 x 720 frame: each runner and the processor
-// reference, next to OpenCV's bilateral filter (d = 5) on the same frame in
-// the same run; the ratio to OpenCV is printed at the end.
+// The effect pass on one 1280 x 720 frame: every runner on each effect case
+// (none, colour, smoothing, sharpening, stretch, key, all), next to OpenCV's
+// bilateral filter (d = 5) on the same frame in the same run, on one thread
+// and on all threads, and next to one plain copy of the frame. The ratios to
+// OpenCV are printed at the end.
 #include "src/effects/ComputeEffectRunner.h"
 #include "src/effects/CpuEffectRunner.h"
+#include "src/effects/FastEffectRunner.h"
 #include "src/effects/FragmentEffectRunner.h"
 
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+
+// oneTBB's headers use `emit` as a name, which Qt defines as a macro.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+#pragma pop_macro("emit")
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,37 +54,60 @@ std::vector<uint32_t> frame()
     return pixels;
 }
 
-EffectParams smoothingOnly()
-{
-    EffectSettings s;
-    s.dermaB = kSigma;
-    return fillEffectParams(s);
-}
+struct EffectCase {
+    const char* name;
+    std::function<void(EffectSettings&)> set;
+};
 
-EffectParams allEffects()
-{
-    EffectSettings s;
-    s.hueDegrees = 36;
-    s.lightness = 0.2f;
-    s.saturation = 0.3f;
-    s.contrast = 0.2f;
-    s.cyan = 0.05f;
-    s.yellow = 0.05f;
-    s.dermaB = kSigma;
-    s.sharpening = 0.6f;
-    s.stretchRate2 = 20;
-    s.mat = true;
-    s.backgroundPresent = true;
-    s.similarity = 120;
-    s.broderSmooth = 0.1f;
-    s.blendPresent = true;
-    return fillEffectParams(s);
-}
+const EffectCase kCases[] = {
+    {"none", [](EffectSettings&) {}},
+    {"colour",
+        [](EffectSettings& s) {
+            s.hueDegrees = 36;
+            s.lightness = 0.2f;
+            s.saturation = 0.3f;
+            s.contrast = 0.2f;
+            s.cyan = 0.05f;
+            s.yellow = 0.05f;
+        }},
+    {"smoothing", [](EffectSettings& s) { s.dermaB = kSigma; }},
+    {"sharpening", [](EffectSettings& s) { s.sharpening = 0.6f; }},
+    {"stretch", [](EffectSettings& s) { s.stretchRate2 = 20; }},
+    {"key",
+        [](EffectSettings& s) {
+            s.mat = true;
+            s.backgroundPresent = true;
+            s.similarity = 120;
+            s.broderSmooth = 0.1f;
+        }},
+    {"all",
+        [](EffectSettings& s) {
+            s.hueDegrees = 36;
+            s.lightness = 0.2f;
+            s.saturation = 0.3f;
+            s.contrast = 0.2f;
+            s.cyan = 0.05f;
+            s.yellow = 0.05f;
+            s.dermaB = kSigma;
+            s.sharpening = 0.6f;
+            s.stretchRate2 = 20;
+            s.mat = true;
+            s.backgroundPresent = true;
+            s.similarity = 120;
+            s.broderSmooth = 0.1f;
+            s.blendPresent = true;
+        }},
+};
 
 std::map<std::string, double>& timings()
 {
     static std::map<std::string, double> t;
     return t;
+}
+
+int allThreads()
+{
+    return tbb::info::default_concurrency();
 }
 
 void record(benchmark::State& state, const std::string& name, std::chrono::steady_clock::duration spent)
@@ -79,30 +116,43 @@ void record(benchmark::State& state, const std::string& name, std::chrono::stead
         = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
     timings()[name] = ms;
     state.counters["ms_per_frame"] = ms;
-    const auto opencv = timings().find("opencv_bilateral");
-    if (opencv != timings().end() && opencv->second > 0) {
-        state.counters["x_opencv"] = ms / opencv->second;
-    }
 }
 
-void BM_OpenCvBilateral(benchmark::State& state)
+void openCvBilateral(benchmark::State& state, int threads)
 {
     const std::vector<uint32_t> pixels = frame();
     cv::Mat bgra(kHeight, kWidth, CV_8UC4, const_cast<uint32_t*>(pixels.data()));
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
     cv::Mat out;
+    cv::setNumThreads(threads);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cv::bilateralFilter(bgr, out, 5, 0.1 * 255, kSigma);
         benchmark::DoNotOptimize(out.data);
     }
-    record(state, "opencv_bilateral", std::chrono::steady_clock::now() - start);
+    record(state, "opencv_bilateral_t" + std::to_string(threads), std::chrono::steady_clock::now() - start);
+    cv::setNumThreads(-1);
 }
 
-template <typename Runner> void runFrames(benchmark::State& state, const char* name, const EffectParams& params)
+void frameCopy(benchmark::State& state)
 {
-    auto runner = std::make_unique<Runner>();
+    const std::vector<uint32_t> source = frame();
+    std::vector<uint32_t> target(source.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size() * 4);
+        benchmark::DoNotOptimize(target.data());
+    }
+    record(state, "frame_copy", std::chrono::steady_clock::now() - start);
+}
+
+template <typename Runner, typename... Args>
+void runFrames(benchmark::State& state, const std::string& name, const EffectCase& c, int threads, Args&&... args)
+{
+    std::optional<tbb::global_control> limit;
+    limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(threads));
+    auto runner = std::make_unique<Runner>(std::forward<Args>(args)...);
     if (!runner->setup(kWidth, kHeight)) {
         state.SkipWithError("runner cannot start here");
         return;
@@ -111,6 +161,9 @@ template <typename Runner> void runFrames(benchmark::State& state, const char* n
     runner->uploadBackground(back.data());
     runner->uploadFilter(back.data());
     const EffectKeys keys = EffectKeys::fromColour(0, 255, 0, 255);
+    EffectSettings settings;
+    c.set(settings);
+    const EffectParams params = fillEffectParams(settings);
     const std::vector<uint32_t> source = frame();
     std::vector<uint32_t> pixels = source;
     const auto start = std::chrono::steady_clock::now();
@@ -118,54 +171,72 @@ template <typename Runner> void runFrames(benchmark::State& state, const char* n
         runner->run({reinterpret_cast<uint8_t*>(pixels.data()), kWidth, kHeight, kWidth * 4}, params, keys);
         benchmark::DoNotOptimize(pixels.data());
     }
-    record(state, name, std::chrono::steady_clock::now() - start);
+    record(state, name + "_" + c.name + "_t" + std::to_string(threads), std::chrono::steady_clock::now() - start);
 }
 
-void BM_ComputeSmoothing(benchmark::State& s)
+void registerAll()
 {
-    runFrames<ComputeEffectRunner>(s, "compute_smoothing", smoothingOnly());
+    const int threads = allThreads();
+    // OpenCV and the copy first: the others are read against them.
+    benchmark::RegisterBenchmark("opencv_bilateral/threads:1", openCvBilateral, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        ("opencv_bilateral/threads:" + std::to_string(threads)).c_str(), openCvBilateral, threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("frame_copy", frameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const EffectCase& c : kCases) {
+        for (int t : {1, threads}) {
+            const std::string suffix = std::string("/") + c.name + "/threads:" + std::to_string(t);
+            benchmark::RegisterBenchmark(("fast" + suffix).c_str(),
+                [&c, t](benchmark::State& s) { runFrames<FastEffectRunner>(s, "fast", c, t); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        // Each instruction set the fast runner has here, on one thread.
+        for (int64_t target : FastEffectKernels::targets()) {
+            const FastEffectKernels& kernels = FastEffectKernels::forTarget(target);
+            const std::string name = std::string("fast_") + kernels.target;
+            benchmark::RegisterBenchmark((name + "/" + c.name + "/threads:1").c_str(),
+                [&c, &kernels, name](benchmark::State& s) { runFrames<FastEffectRunner>(s, name, c, 1, kernels); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        const std::string suffix = std::string("/") + c.name + "/threads:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(("processor" + suffix).c_str(),
+            [&c, threads](benchmark::State& s) { runFrames<CpuEffectRunner>(s, "processor", c, threads); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("compute" + suffix).c_str(),
+            [&c, threads](benchmark::State& s) { runFrames<ComputeEffectRunner>(s, "compute", c, threads); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("fragment" + suffix).c_str(),
+            [&c, threads](benchmark::State& s) { runFrames<FragmentEffectRunner>(s, "fragment", c, threads); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
 }
-void BM_FragmentSmoothing(benchmark::State& s)
-{
-    runFrames<FragmentEffectRunner>(s, "fragment_smoothing", smoothingOnly());
-}
-void BM_ProcessorSmoothing(benchmark::State& s)
-{
-    runFrames<CpuEffectRunner>(s, "processor_smoothing", smoothingOnly());
-}
-void BM_ComputeAll(benchmark::State& s)
-{
-    runFrames<ComputeEffectRunner>(s, "compute_all", allEffects());
-}
-void BM_FragmentAll(benchmark::State& s)
-{
-    runFrames<FragmentEffectRunner>(s, "fragment_all", allEffects());
-}
-void BM_ProcessorAll(benchmark::State& s)
-{
-    runFrames<CpuEffectRunner>(s, "processor_all", allEffects());
-}
-
-// OpenCV first: the others report their ratio to it.
-BENCHMARK(BM_OpenCvBilateral)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ComputeSmoothing)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FragmentSmoothing)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProcessorSmoothing)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ComputeAll)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FragmentAll)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProcessorAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    registerAll();
     benchmark::RunSpecifiedBenchmarks();
-    const auto opencv = timings().find("opencv_bilateral");
-    if (opencv != timings().end()) {
-        std::printf("\nper 1280x720 frame, relative to OpenCV bilateralFilter d=5 (%.2f ms):\n", opencv->second);
+    const int threads = allThreads();
+    const auto one = timings().find("opencv_bilateral_t1");
+    const auto all = timings().find("opencv_bilateral_t" + std::to_string(threads));
+    if (one != timings().end() && all != timings().end()) {
+        std::printf("\nper 1280x720 frame; OpenCV bilateralFilter d=5: %.2f ms on 1 thread, %.2f ms on %d\n",
+            one->second, all->second, threads);
+        std::printf("ratio: to OpenCV on the same number of threads\n");
         for (const auto& [name, ms] : timings()) {
-            std::printf("  %-22s %8.2f ms  x%.2f\n", name.c_str(), ms, ms / opencv->second);
+            const bool single = name.size() > 3 && name.compare(name.size() - 3, 3, "_t1") == 0;
+            const double opencv = single ? one->second : all->second;
+            std::printf("  %-32s %8.2f ms  x%.2f\n", name.c_str(), ms, ms / opencv);
         }
     }
     benchmark::Shutdown();

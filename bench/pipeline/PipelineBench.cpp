@@ -1,5 +1,8 @@
-// Worker time per frame with no effects, next to one plain copy of the same
-// frame in the same run.
+// Worker time per frame with no effects and with every effect the worker can
+// run without overlays (colour, contrast, balance, smoothing, sharpening,
+// stretch), next to one plain copy of the same frame in the same run. Run it
+// under `taskset -c 0,1` for a two-core machine; fps_capacity is the frame
+// rate the worker could keep.
 #include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +53,7 @@ private:
     int w_, h_;
 };
 
-void workerPerFrame(benchmark::State& state)
+void workerPerFrame(benchmark::State& state, bool effects)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     PipelineParts parts;
@@ -68,6 +71,19 @@ void workerPerFrame(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     impl->setVideoDataCallback(
         [](boost::shared_ptr<CallbackImg> img) { benchmark::DoNotOptimize(img->pixels.data()); });
+    if (effects) {
+        // Sliders as a user might leave them; the worker is idle here.
+        auto& ws = impl->workerState();
+        ws.hueDegrees = 36;
+        ws.lightness = 0.2f;
+        ws.saturation = 0.3f;
+        ws.cyan = 0.05f;
+        ws.yellow = 0.05f;
+        ws.dermaA = ws.dermaB = 80.0f / 75 * 2;
+        ws.sharpening = 0.6f;
+        ws.stretch2 = 20;
+        impl->setContrast(20);
+    }
 
     QImage picture(w, h, QImage::Format_ARGB32);
     picture.fill(0xFF336699u);
@@ -94,6 +110,7 @@ void workerPerFrame(benchmark::State& state)
     state.counters["worker_per_copy"] = workerSeconds / copySeconds;
     // The share of the record's write into the area.
     state.counters["area_write_ms"] = link->copySeconds / n * 1e3;
+    state.counters["fps_capacity"] = n / workerSeconds;
 }
 
 // The preview fit alone: the frame letterboxed into the default 640 x 480.
@@ -114,5 +131,9 @@ void previewFit(benchmark::State& state)
 } // namespace
 
 BENCHMARK(previewFit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(workerPerFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(workerPerFrame, no_effects, false)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(workerPerFrame, all_effects, true)->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

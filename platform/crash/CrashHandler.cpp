@@ -13,6 +13,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +24,9 @@ extern char** environ;
 
 namespace ov::crash {
 namespace {
+
+// The version whose files lie in the program folder itself.
+constexpr const char* kSpecialVersion = "1.0.2014.8888";
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
@@ -233,7 +237,8 @@ void reportCrash(int signo, const siginfo_t* info, void* context)
     posix_spawnattr_setsigdefault(&attributes, &crashSignals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    posix_spawn(&child, g_state.reportProgram, nullptr, &attributes, argv, environ);
+    if (g_state.reportProgram[0] != '\0')
+        posix_spawn(&child, g_state.reportProgram, nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
 }
 
@@ -280,6 +285,31 @@ bool copyInto(char* target, std::size_t size, const std::string& value)
     return true;
 }
 
+// The report program of the version version.ini names, with the launcher's
+// rule: the special version lives in the program folder itself, any other
+// must be a plain folder name there. Anything else ("../../elsewhere", an
+// empty name) names no report program, rather than one outside the program
+// folder.
+std::string reportProgramFor(const std::string& programFolder, const std::string& ver)
+{
+    if (strcasecmp(ver.c_str(), kSpecialVersion) == 0)
+        return programFolder + "/crashpost";
+    if (ver.empty() || ver == "." || ver == ".." || ver.find('/') != std::string::npos)
+        return std::string();
+    return programFolder + "/" + ver + "/crashpost";
+}
+
+struct sigaction crashAction()
+{
+    struct sigaction action { };
+    action.sa_sigaction = onCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signo : kSignals)
+        sigaddset(&action.sa_mask, signo);
+    return action;
+}
+
 } // namespace
 
 CrashHandler::CrashHandler()
@@ -301,7 +331,7 @@ CrashHandler::CrashHandler()
 
     char ver[64] = {};
     GetPrivateProfileString("config", "ver", "", ver, sizeof ver, (programFolder + "/version.ini").c_str());
-    copyInto(s.reportProgram, sizeof s.reportProgram, programFolder + "/" + ver + "/crashpost");
+    copyInto(s.reportProgram, sizeof s.reportProgram, reportProgramFor(programFolder, ver));
 
     const time_t now = time(nullptr);
     tm local {};
@@ -328,15 +358,31 @@ CrashHandler::CrashHandler()
         }
     }
 
-    struct sigaction action { };
-    action.sa_sigaction = onCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int signo : kSignals)
-        sigaddset(&action.sa_mask, signo);
+    const struct sigaction action = crashAction();
     for (int i = 0; i < kSignalCount; ++i)
         sigaction(kSignals[i], &action, &s.previous[i]);
     installed_ = true;
+}
+
+int CrashHandler::reclaim()
+{
+    if (!g_installed)
+        return 0;
+    // Another library may have set its own handler since ours went in
+    // (sigaction cannot be refused to it); ours goes back over it. What was
+    // there when we were installed is still what the destructor restores.
+    const struct sigaction action = crashAction();
+    int taken = 0;
+    for (int signo : kSignals) {
+        struct sigaction current { };
+        if (sigaction(signo, nullptr, &current) != 0)
+            continue;
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onCrash)
+            continue;
+        if (sigaction(signo, &action, nullptr) == 0)
+            ++taken;
+    }
+    return taken;
 }
 
 CrashHandler::~CrashHandler()

@@ -20,6 +20,11 @@ public:
 
     bool installed() const { return installed_; }
 
+    // Puts the crash handler back for every signal whose handler another
+    // library replaced since; the number of signals taken back. Called
+    // where the program has just loaded other libraries (start-up).
+    static int reclaim();
+
     // The report program started after a crash: by default
     // "<program folder>/<ver of version.ini>/crashpost". False when the path
     // does not fit the handler's buffer (the previous one stays). Set it after

@@ -6,6 +6,7 @@
 #include "platform/dshow/IFilterGraph.h"
 #include "platform/dshow/IMediaEvent.h"
 
+#include <atomic>
 #include <string>
 
 class CBasePin;
@@ -45,7 +46,10 @@ public:
 
 protected:
     CCritSec* m_pLock;
-    FILTER_STATE m_State = State_Stopped;
+    // Written under the filter lock; read without it on streaming threads
+    // (IsStopped), which must not wait for a lock that Stop holds while it
+    // waits for them.
+    std::atomic<FILTER_STATE> m_State {State_Stopped};
     REFERENCE_TIME m_tStart = 0;
     CLSID m_clsid;
     // Not counted: the graph holds its filters, not the other way round.

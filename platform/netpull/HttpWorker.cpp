@@ -282,9 +282,19 @@ int HttpWorker::statusOf(CURL* easy, int curlResult, const char* error, std::str
         message = error[0] != '\0' ? error : curl_easy_strerror(static_cast<CURLcode>(curlResult));
         return tools::http_status_transport + curlResult;
     }
+    return replyStatus(code, message);
+}
+
+int HttpWorker::replyStatus(long code, std::string& message)
+{
+    // A status outside 100 to 599, or an informational one as the final
+    // reply, is no answer a server may give: reported as a bad reply, never
+    // passed on where it could read as one of this library's own statuses
+    // (3 a file error, 105 success, 1000 and up a transport failure).
     if (code < 200 || code >= 300) {
         message = "HTTP status " + std::to_string(code);
-        return code > 0 ? static_cast<int>(code) : tools::http_status_transport + CURLE_WEIRD_SERVER_REPLY;
+        return code >= 300 && code <= 599 ? static_cast<int>(code)
+                                          : tools::http_status_transport + CURLE_WEIRD_SERVER_REPLY;
     }
     return tools::http_status_ok;
 }

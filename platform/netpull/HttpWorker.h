@@ -36,6 +36,8 @@ public:
     static void applyCommonOptions(CURL* easy, const std::string& url, long timeoutSeconds);
     // Maps a finished transfer to a completion status; `message` says why it failed.
     static int statusOf(CURL* easy, int curlResult, const char* error, std::string& message);
+    // The completion status for a final reply's HTTP status code.
+    static int replyStatus(long code, std::string& message);
 
 private:
     void run(CURLM* multi);

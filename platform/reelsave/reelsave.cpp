@@ -21,6 +21,8 @@ constexpr int kAacFrameSamples = 1024;
 // A jump of the sound's arrival times beyond this (a pause, a stall) moves
 // the sound's clock instead of being smoothed over by sample counting.
 constexpr double kAudioResyncMs = 500.0;
+// Length of a picture whose successor is not known yet: the first one.
+constexpr std::int64_t kFirstPictureMs = 33;
 // AudioSpecificConfig of AAC-LC, 32000 Hz, two channels.
 constexpr unsigned char kAacConfig[] = {0x12, 0x90};
 
@@ -56,9 +58,9 @@ struct reelsave::Impl {
     bool headerWritten = false;
     std::list<nal_out> parameterSets; // the latest the encoder handed over
     bool writeFailed = false;
-    double videoMs = 0;
     std::int64_t lastVideoPts = -1;
-    std::int64_t startMs = 0; // steady-clock time of the first picture
+    std::int64_t lastVideoDuration = kFirstPictureMs;
+    double startMs = 0; // steady-clock time at which the first picture arrived
     bool audioClock = false;
     double audioStartMs = 0;
     std::int64_t audioSamples = 0;
@@ -89,8 +91,8 @@ struct reelsave::Impl {
         headerWritten = false;
         writeFailed = false;
         parameterSets.clear();
-        videoMs = 0;
         lastVideoPts = -1;
+        lastVideoDuration = kFirstPictureMs;
         audioClock = false;
         audioSamples = 0;
         lastAudioPts = -1;
@@ -108,7 +110,7 @@ struct reelsave::Impl {
         return true;
     }
 
-    bool writeHeader(const std::list<nal_out>& parameterSets)
+    bool writeHeader(const std::list<nal_out>& parameterSets, double firstArrival)
     {
         std::string avc;
         for (const auto& unit : parameterSets)
@@ -137,7 +139,10 @@ struct reelsave::Impl {
         if (avformat_write_header(format, nullptr) < 0)
             return fail();
         headerWritten = true;
-        startMs = steadyMs();
+        // Pictures and sound are placed by their arrival since this moment,
+        // both on the steady clock, so that they stay together however
+        // long they waited for the encoder.
+        startMs = firstArrival > 0 ? firstArrival : double(steadyMs());
         return true;
     }
 
@@ -222,14 +227,20 @@ void reelsave::add_video_data_thread(
         d->parameterSets = std::move(parameterSets);
     if (!d->headerWritten) {
         // Players need the parameter sets and a key frame first.
-        if (!key || !d->writeHeader(d->parameterSets))
+        if (!key || !d->writeHeader(d->parameterSets, frame->arrival))
             return;
-    } else {
-        d->videoMs += std::max(frame->time, 0.0);
     }
-    std::int64_t pts = std::llround(d->videoMs);
+    std::int64_t pts = 0;
+    if (d->lastVideoPts >= 0)
+        pts = frame->arrival > 0 ? std::llround(frame->arrival - d->startMs)
+                                 : d->lastVideoPts + std::llround(std::max(frame->time, 0.0));
     if (pts <= d->lastVideoPts)
         pts = d->lastVideoPts + 1;
+    // Each picture lasts until the next one; that is not known yet, so the
+    // last interval stands in for it. Without a duration an MP4's edit list
+    // ends before the last picture and players never show it.
+    if (d->lastVideoPts >= 0)
+        d->lastVideoDuration = pts - d->lastVideoPts;
     d->lastVideoPts = pts;
     d->fileTime = unsigned(pts);
 
@@ -242,7 +253,7 @@ void reelsave::add_video_data_thread(
     std::copy(frame->data.begin(), frame->data.begin() + frame->size, packet->data);
     packet->stream_index = d->video->index;
     packet->pts = packet->dts = av_rescale_q(pts, AVRational {1, 1000}, d->video->time_base);
-    packet->duration = 0;
+    packet->duration = av_rescale_q(d->lastVideoDuration, AVRational {1, 1000}, d->video->time_base);
     if (key)
         packet->flags |= AV_PKT_FLAG_KEY;
     d->write(packet);
@@ -254,7 +265,7 @@ void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
     std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->on || !d->headerWritten || !aac || length <= 0 || d->writeFailed)
         return;
-    const double relative = timeMs - double(d->startMs);
+    const double relative = timeMs - d->startMs;
     if (relative < 0)
         return; // sound from before the first picture
     // Sample counting keeps the frames evenly spaced; arrival times only move

@@ -1,5 +1,7 @@
 #include "platform/threads/ThreadName.h"
 
+#include "platform/threads/SignalStack.h"
+
 #include <cstring>
 #include <pthread.h>
 
@@ -9,4 +11,7 @@ void setThreadName(const char* name)
     char kept[16] = {};
     std::strncpy(kept, name, sizeof kept - 1);
     pthread_setname_np(pthread_self(), kept);
+    // Every thread the program starts names itself first: the same moment
+    // gives it the stack its crash handler needs after a stack overflow.
+    SignalStack::forThisThread();
 }

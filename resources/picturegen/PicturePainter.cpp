@@ -500,37 +500,46 @@ void paintSlices(QPainter& p, const PictureRow& row, const Tone& t)
 }
 
 // A slider strip of twelve pieces: filled track (left cap, middle), empty
-// track (middle, right cap), four more empty-track pieces for the plain
-// groove, then the handle at rest, under the mouse, pressed and disabled.
+// track (middle, right cap), four pieces for the plain groove (left cap,
+// two middles, right cap: the slider reads its ends and middle from them in
+// ninths of the strip), then the handle at rest, under the mouse, pressed
+// and disabled. Bars lie on whole pixels and each piece is filled in one
+// pass, so that neighbouring pieces meet without a seam.
 void paintSliderStrip(QPainter& p, const PictureRow& row, const Tone& t)
 {
-    const qreal thick = qMax(2, row.frameHeight / 4);
+    const int thick = qMax(2, row.frameHeight / 4);
     const QColor filled = kAccent;
     const QColor empty(t.fill.red(), t.fill.green(), t.fill.blue(), 150);
     for (int i = 0; i < 8; ++i) {
-        const QRectF f = frameRect(row, i);
-        QRectF bar(f.left(), f.center().y() - thick / 2, f.width(), thick);
-        if (i == 0)
+        const QRect f = frameRect(row, i);
+        const bool leftCap = i == 0 || i == 4;
+        const bool rightCap = i == 3 || i == 7;
+        QRectF bar(f.left(), f.top() + (f.height() - thick) / 2, f.width(), thick);
+        if (leftCap)
             bar.setLeft(f.left() + 1);
-        if (i == 3)
-            bar.setRight(f.right() - 1);
+        if (rightCap)
+            bar.setRight(f.left() + f.width() - 1);
+        QPainterPath shape;
+        shape.setFillRule(Qt::WindingFill);
+        if (leftCap || rightCap) {
+            shape.addRoundedRect(bar, thick / 2.0, thick / 2.0);
+            // the end toward the neighbouring piece stays square
+            shape.addRect(leftCap ? QRectF(bar.center().x(), bar.top(), bar.right() - bar.center().x(), thick)
+                                  : QRectF(bar.left(), bar.top(), bar.center().x() - bar.left(), thick));
+        } else {
+            shape.addRect(bar);
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(i < 2 ? filled : empty);
-        if (i == 0 || i == 3)
-            p.drawRoundedRect(bar, thick / 2, thick / 2);
-        else
-            p.drawRect(bar);
-        if (i == 0)
-            p.drawRect(QRectF(bar.center().x(), bar.top(), bar.width() / 2, bar.height()));
-        if (i == 3)
-            p.drawRect(QRectF(bar.left(), bar.top(), bar.width() / 2, bar.height()));
+        p.drawPath(shape.simplified());
     }
     const QColor bodies[] = {Qt::white, QColor(225, 240, 252), QColor(200, 222, 242), QColor(150, 160, 172)};
     const QColor rims[] = {kAccent, kAccent.lighter(120), kAccent.darker(120), QColor(110, 126, 148)};
     for (int i = 0; i < 4; ++i) {
         const QRectF f = frameRect(row, 8 + i);
-        // kept 3 pixels clear at the sides, where the plain groove's right end reads
-        const qreal d = qMin(f.width() - 6.0, f.height() - 1.5);
+        // Its first 3 columns belong to the plain groove's right end as well:
+        // the knob and its rim keep clear of them.
+        const qreal d = qMin(f.width() - 8.0, f.height() - 1.5);
         QRectF knob(0, 0, d, d);
         knob.moveCenter(f.center());
         p.setPen(QPen(rims[i], 1.5));

@@ -3,6 +3,7 @@
 #include "src/effects/EffectTables.h"
 #include "src/effects/HueBoundaries.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -121,6 +122,7 @@ bool ComputeEffectRunner::setup(int width, int height)
     }
     const auto& gl = context_->gl();
     buffers_.reset();
+    tablesValid_ = false;
     gl.GetError();
     buffers_ = std::make_unique<Buffers>(gl, static_cast<size_t>(width) * height * 4,
         (static_cast<size_t>(EffectTables::kColumnOffset) + static_cast<size_t>(width)) * 4);
@@ -188,6 +190,11 @@ EffectRunner::Result ComputeEffectRunner::run(
     if (!ready_ || frame.width != width_ || frame.height != height_) {
         return Result::Unchanged;
     }
+    const std::vector<EffectStep> steps = effectivePlan(params, kind());
+    if (steps.empty()) {
+        makeOpaque(frame);
+        return Result::Processed;
+    }
     GlContext::Scope scope(*context_);
     if (!scope.ok()) {
         return Result::Unchanged;
@@ -212,13 +219,20 @@ EffectRunner::Result ComputeEffectRunner::run(
     buffers_->back.bindStorage(kBackBinding);
     buffers_->out.bindStorage(kOutBinding);
     buffers_->globals.bindUniform(kGlobalsBinding);
-    const std::vector<int32_t> tables
-        = EffectTables::block(width_, params[EffectParams::Derma], params[EffectParams::StretchRate]);
-    buffers_->tables.write(tables.data(), tables.size() * 4);
+    // The tables follow from the smoothing's sigma and the stretch rate only.
+    const float derma = params[EffectParams::Derma];
+    const float rate = params[EffectParams::StretchRate];
+    if (!tablesValid_ || std::bit_cast<uint32_t>(derma) != std::bit_cast<uint32_t>(tablesDerma_)
+        || std::bit_cast<uint32_t>(rate) != std::bit_cast<uint32_t>(tablesRate_)) {
+        const std::vector<int32_t> tables = EffectTables::block(width_, derma, rate);
+        buffers_->tables.write(tables.data(), tables.size() * 4);
+        tablesDerma_ = derma;
+        tablesRate_ = rate;
+        tablesValid_ = true;
+    }
     buffers_->tables.bindStorage(kTablesBinding);
 
     const auto groups = [](int size) { return (static_cast<GLuint>(size) + kGroupSize - 1) / kGroupSize; };
-    const std::vector<EffectStep> steps = plan(params, kind());
     for (size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) {
             // The next pass reads what the last one wrote.

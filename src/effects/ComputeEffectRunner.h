@@ -38,4 +38,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool ready_ = false;
+    // The values the tables in the buffer were made for.
+    bool tablesValid_ = false;
+    float tablesDerma_ = 0;
+    float tablesRate_ = 0;
 };

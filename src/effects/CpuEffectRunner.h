@@ -2,8 +2,9 @@
 
 #include "src/effects/EffectRunner.h"
 
-// Runs the effect maths on the processor (all cores); used when no graphics
-// context can be had at all.
+// Runs the reference effect maths on the processor (all cores), as it is
+// written: the yardstick in tests and benchmarks. Frames in use go through
+// FastEffectRunner, which gives the same bytes.
 class CpuEffectRunner : public EffectRunner {
 public:
     EffectRunnerKind kind() const override { return EffectRunnerKind::Cpu; }

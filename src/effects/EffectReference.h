@@ -7,8 +7,8 @@
 
 // The effect maths on the processor, step for step as the shaders compute
 // it (same float operations in the same order, same exact hue degrees, the
-// same tables and fixed-point steps), over frames of packed pixels. It is the yardstick of both graphics runners and the last resort
-// when no graphics context can be had.
+// same tables and fixed-point steps), over frames of packed pixels. It is the
+// yardstick of every runner.
 class EffectReference {
 public:
     struct Inputs {

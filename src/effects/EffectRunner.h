@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-enum class EffectRunnerKind { Compute, Fragment, Cpu };
+enum class EffectRunnerKind { Compute, Fragment, Cpu, FastCpu };
 
 enum class EffectStep { Stretch, Colour, Bilateral, Sharpen };
 
@@ -43,6 +43,17 @@ public:
     // always runs the stretch (a copy at rates <= 0) and the other two only
     // for values above zero.
     static std::vector<EffectStep> plan(const EffectParams& params, EffectRunnerKind kind);
+    // Whether a pass leaves every level as it came (it then only makes the
+    // frame opaque): a colour pass with nothing to do, a stretch at rates
+    // <= 0, a smoothing of sigma zero, a sharpening whose offset rounds to
+    // zero.
+    static bool passChangesNothing(EffectStep step, const EffectParams& params);
+    // The plan without the passes that change nothing.
+    static std::vector<EffectStep> effectivePlan(const EffectParams& params, EffectRunnerKind kind);
+    // The sharpening's sample offset in 1/1024 pixel.
+    static int sharpenOffset(float sharpening);
+    // What a run with no pass left gives: the frame, opaque.
+    static void makeOpaque(const EffectFrame& frame);
 };
 
 // Names for test and benchmark output.
@@ -55,6 +66,8 @@ inline const char* effectRunnerName(EffectRunnerKind kind)
         return "fragment";
     case EffectRunnerKind::Cpu:
         return "processor";
+    case EffectRunnerKind::FastCpu:
+        return "fast processor";
     }
     return "";
 }

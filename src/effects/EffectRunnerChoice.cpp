@@ -1,12 +1,14 @@
 #include "src/effects/EffectRunnerChoice.h"
 
 #include "src/effects/ComputeEffectRunner.h"
-#include "src/effects/CpuEffectRunner.h"
+#include "src/effects/FastEffectRunner.h"
 #include "src/effects/FragmentEffectRunner.h"
 
 #include "platform/tracewell/Logger.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 
 namespace {
 
@@ -22,29 +24,82 @@ std::unique_ptr<EffectRunner> makeFragment(const EffectRunnerOptions& options)
     return std::make_unique<FragmentEffectRunner>(options.glCeiling);
 }
 
-std::unique_ptr<EffectRunner> makeCpu(const EffectRunnerOptions&)
+std::unique_ptr<EffectRunner> makeFast(const EffectRunnerOptions&)
 {
-    return std::make_unique<CpuEffectRunner>();
+    return std::make_unique<FastEffectRunner>();
 }
 
-constexpr RunnerFactory kRankedRunners[] = {makeCompute, makeFragment, makeCpu};
+constexpr RunnerFactory kRankedRunners[] = {makeCompute, makeFragment, makeFast};
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Once per process and runner kind: a pass made again with the same kind
+// says nothing new.
+void logChoice(const EffectRunner& runner, bool graphicsSkipped)
+{
+    static std::atomic<int> lastKind {-1};
+    if (lastKind.exchange(static_cast<int>(runner.kind())) == static_cast<int>(runner.kind())) {
+        return;
+    }
+    const std::string& renderer = openGlRenderer();
+    std::string line = std::string(" effect pass runs on the ") + effectRunnerName(runner.kind()) + " runner";
+    if (runner.kind() == EffectRunnerKind::FastCpu) {
+        line += std::string(" (") + static_cast<const FastEffectRunner&>(runner).target() + ")";
+        line += renderer.empty() ? ", no OpenGL here"
+            : graphicsSkipped    ? ", OpenGL renderer \"" + renderer + "\" is a software renderer"
+                                 : ", OpenGL renderer \"" + renderer + "\" could not start the graphics runners";
+    } else {
+        line += ", OpenGL renderer \"" + renderer + "\"";
+    }
+    OV_LOG(ov::logger::kNotice, "src\\effectpass", __LINE__, line);
+}
 
 } // namespace
 
+const std::string& openGlRenderer()
+{
+    static const std::string name = [] {
+        std::unique_ptr<ov::gpu::GlContext> context = ov::gpu::GlContext::create({3, 3});
+        if (!context) {
+            return std::string();
+        }
+        ov::gpu::GlContext::Scope scope(*context);
+        if (!scope.ok() || !context->gl().GetString) {
+            return std::string();
+        }
+        const auto* text = reinterpret_cast<const char*>(context->gl().GetString(GL_RENDERER));
+        return text ? std::string(text) : std::string();
+    }();
+    return name;
+}
+
+bool isSoftwareRenderer(const std::string& renderer)
+{
+    const std::string name = lower(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"}) {
+        if (name.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<EffectRunner> chooseEffectRunner(const EffectRunnerOptions& options, int width, int height)
 {
+    const bool skipGraphics = !options.acceptSoftwareRenderer && isSoftwareRenderer(openGlRenderer());
     for (RunnerFactory make : kRankedRunners) {
+        if (skipGraphics && make != makeFast) {
+            continue;
+        }
         std::unique_ptr<EffectRunner> runner = make(options);
         if (!runner->setup(width, height)) {
             continue;
         }
-        if (runner->kind() == EffectRunnerKind::Cpu) {
-            static std::atomic<bool> logged {false};
-            if (!logged.exchange(true)) {
-                OV_LOG(ov::logger::kFailure, "src\\effectpass", __LINE__,
-                    " no OpenGL context for the effect pass, effects run on the processor");
-            }
-        }
+        logChoice(*runner, skipGraphics);
         return runner;
     }
     return nullptr;

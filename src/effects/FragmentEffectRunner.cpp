@@ -6,6 +6,7 @@
 #include "src/effects/HueBoundaries.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -57,7 +58,22 @@ struct FragmentEffectRunner::Device {
     std::unique_ptr<GlTexture> background;
     std::unique_ptr<GlTexture> filter;
     std::array<std::unique_ptr<GlTexture>, 2> targets;
+    // The values the columns texture and the smoothing's weights were last
+    // given for; tables are sent again only when these change.
+    bool columnsValid = false;
+    float columnsRate = 0;
+    bool spatialValid = false;
+    float spatialSigma = 0;
 };
+
+namespace {
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+} // namespace
 
 FragmentEffectRunner::FragmentEffectRunner(ov::gpu::GlVersion ceiling)
     : ceiling_(ceiling)
@@ -141,6 +157,7 @@ bool FragmentEffectRunner::makeTextures()
     d.gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     d.gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     d.gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R32I, width_, 1, 0, GL_RED_INTEGER, GL_INT, nullptr);
+    d.columnsValid = false;
     d.gl.ActiveTexture(GL_TEXTURE0);
     if (d.gl.GetError() != GL_NO_ERROR) {
         return false;
@@ -207,6 +224,10 @@ EffectRunner::Result FragmentEffectRunner::run(
     if (!ready_ || frame.width != width_ || frame.height != height_) {
         return Result::Unchanged;
     }
+    if (effectivePlan(params, kind()).empty()) {
+        makeOpaque(frame);
+        return Result::Processed;
+    }
     if (lost_) {
         // The reset: everything is made again in a new context.
         if (!startDevice() || !makeTextures()) {
@@ -244,13 +265,15 @@ void FragmentEffectRunner::render(const EffectFrame& frame, const EffectParams& 
 
     const GlTexture* input = d.source.get();
     size_t next = 0;
-    for (EffectStep step : plan(params, kind())) {
+    for (EffectStep step : effectivePlan(params, kind())) {
         const GlProgram& program = *d.programs[static_cast<size_t>(step)];
         gl.UseProgram(program.id());
         switch (step) {
         case EffectStep::Stretch:
             gl.Uniform1f(program.uniform("sigma"), params[EffectParams::StretchRate]);
-            if (params[EffectParams::StretchRate] > 0) {
+            if (!d.columnsValid || !sameBits(d.columnsRate, params[EffectParams::StretchRate])) {
+                d.columnsRate = params[EffectParams::StretchRate];
+                d.columnsValid = true;
                 const std::vector<int32_t> columns
                     = EffectTables::stretchColumns(width_, params[EffectParams::StretchRate]);
                 gl.ActiveTexture(GL_TEXTURE0 + kColumnsUnit);
@@ -270,9 +293,13 @@ void FragmentEffectRunner::render(const EffectFrame& frame, const EffectParams& 
             break;
         }
         case EffectStep::Bilateral: {
-            gl.Uniform1f(program.uniform("sigma"), params[EffectParams::Derma]);
-            const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(params[EffectParams::Derma]);
-            gl.Uniform4iv(program.uniform("spatialWeights"), 3, spatial.data());
+            if (!d.spatialValid || !sameBits(d.spatialSigma, params[EffectParams::Derma])) {
+                d.spatialSigma = params[EffectParams::Derma];
+                d.spatialValid = true;
+                gl.Uniform1f(program.uniform("sigma"), params[EffectParams::Derma]);
+                const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(params[EffectParams::Derma]);
+                gl.Uniform4iv(program.uniform("spatialWeights"), 3, spatial.data());
+            }
             break;
         }
         case EffectStep::Sharpen:

@@ -386,7 +386,7 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
 
 void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device)
 {
-    const auto wanted = PlayFileRules::wantedOutputDevice(PlayFileRules::mediaPath(device));
+    const auto wanted = PlayFileRules::wantedOutputDevice(device);
     if (!wanted)
         return;
     libvlc_audio_output_device_t* list = libvlc_audio_output_device_enum(player);

@@ -21,19 +21,29 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+std::string utf8(const std::wstring& text, bool slashes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        const auto c = static_cast<char32_t>(w);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            continue;
+        appendUtf8(out, slashes && c == U'\\' ? U'/' : c);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string PlayFileRules::mediaPath(const std::wstring& path)
 {
-    std::string out;
-    out.reserve(path.size());
-    for (wchar_t w : path) {
-        const auto c = static_cast<char32_t>(w);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            continue;
-        appendUtf8(out, c == U'\\' ? U'/' : c);
-    }
-    return out;
+    return utf8(path, true);
+}
+
+std::optional<std::string> PlayFileRules::wantedOutputDevice(const std::wstring& displayName)
+{
+    return wantedOutputDevice(utf8(displayName, false));
 }
 
 std::optional<std::string> PlayFileRules::wantedOutputDevice(const std::string& displayName)

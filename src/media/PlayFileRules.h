@@ -18,6 +18,9 @@ public:
     // name; empty when the player should keep its current device (no "}\"
     // after the first character, or nothing usable after it).
     static std::optional<std::string> wantedOutputDevice(const std::string& displayName);
+    // The same for the display name as the caller holds it. The name is
+    // text, not a path: its "}\" mark must survive the conversion.
+    static std::optional<std::string> wantedOutputDevice(const std::wstring& displayName);
 
     // "音轨<counter>,id:<id>"
     static QString trackName(int counter, int id);

@@ -34,6 +34,7 @@ PipelineEffectPass::Kind EffectPassAdapter::kind() const
     case EffectRunnerKind::Fragment:
         return Kind::Fragment;
     case EffectRunnerKind::Cpu:
+    case EffectRunnerKind::FastCpu:
         break;
     }
     return Kind::Processor;

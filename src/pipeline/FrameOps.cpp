@@ -136,10 +136,12 @@ struct ScaleJob {
     int firstInside, endInside;
 };
 
-// The row loop comes in a VEX-encoded clone too: on processors with wide
+// The row loop comes in a VEX-encoded copy too: on processors with wide
 // vector registers, legacy-encoded vector code that runs after a library
-// left their upper halves in use pays a penalty on every instruction.
-__attribute__((target_clones("avx2", "default"))) void scaleRows(const ScaleJob& job)
+// left their upper halves in use pays a penalty on every instruction. The
+// copy is chosen by a plain test rather than by the loader (an indirect
+// function), whose resolver runs before a sanitizer's run-time is ready.
+__attribute__((always_inline)) inline void scaleRowsBody(const ScaleJob& job)
 {
     const Tap* const columns = job.columns;
     const int dw = job.dst.width;
@@ -171,6 +173,25 @@ __attribute__((target_clones("avx2", "default"))) void scaleRows(const ScaleJob&
         for (; x < dw; ++x)
             store(out, x, samplePixel(row0, row1, r, columns[x]));
     }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void scaleRowsVex(const ScaleJob& job)
+{
+    scaleRowsBody(job);
+}
+#endif
+
+void scaleRows(const ScaleJob& job)
+{
+#if defined(__x86_64__)
+    static const bool vex = __builtin_cpu_supports("avx2");
+    if (vex) {
+        scaleRowsVex(job);
+        return;
+    }
+#endif
+    scaleRowsBody(job);
 }
 
 #if defined(__x86_64__)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class CameraNode;
+
 // What the pipeline works with besides its own state: how it reaches the
 // filter, its clock, and the steps that other components provide. A missing
 // step leaves the frame as it is.
@@ -27,9 +29,12 @@ struct PipelineParts {
     std::shared_ptr<TextOverlay> lyric;
     std::shared_ptr<BackgroundVideo> backgroundVideo;
     std::shared_ptr<FlashOverlay> flash;
+    // The camera for PipeWire programs, made when the pipeline starts and
+    // removed when it stops; null (or a factory returning null) runs without.
+    std::function<std::unique_ptr<CameraNode>()> cameraNode;
 
-    // The parts of a real engine: the registered filter, the system clock and
-    // the effect pass.
+    // The parts of a real engine: the registered filter, the system clock,
+    // the effect pass, face shaping and the PipeWire camera node.
     static PipelineParts standard();
     // The performance counter in 100-ns ticks; capture times use the same.
     static std::int64_t systemClock();

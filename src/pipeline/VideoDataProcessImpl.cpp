@@ -1,5 +1,6 @@
 #include "src/pipeline/VideoDataProcessImpl.h"
 
+#include "filter/CameraNode.h"
 #include "src/face/FaceShapingStep.h"
 #include "src/pipeline/EffectPassAdapter.h"
 #include "src/recorder/Record.h"
@@ -56,6 +57,7 @@ PipelineParts PipelineParts::standard()
     parts.clock = systemClock;
     parts.effectPass = std::make_shared<EffectPassAdapter>();
     parts.face = std::make_shared<FaceShapingStep>();
+    parts.cameraNode = &CameraNode::start;
     return parts;
 }
 
@@ -72,10 +74,15 @@ VideoDataProcess::Impl::Impl(PipelineParts parts)
 
     guard_.emplace(boost::asio::make_work_guard(io_));
     worker_ = std::thread([this] { workerMain(); });
+    // The node reads the shared area on its own thread; it never waits for
+    // the worker, nor the worker for it.
+    if (parts_.cameraNode)
+        cameraNode_ = parts_.cameraNode();
 }
 
 VideoDataProcess::Impl::~Impl()
 {
+    cameraNode_.reset();
     if (parts_.flash)
         parts_.flash->stop();
     guard_.reset();

@@ -190,4 +190,5 @@ private:
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard_;
     std::atomic<bool> stopping_ {false};
     std::thread worker_;
+    std::unique_ptr<CameraNode> cameraNode_;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <cstring>
 
 namespace {
@@ -153,6 +154,7 @@ void Record::Impl::startRecord(const QSize& size)
         openEncoder(kRecordRate);
         resetTime = true;
     }
+    dropLogged = false;
     recording = true;
     needHeaders = true;
     flv.setFlvStatus(true, width, height);
@@ -168,6 +170,31 @@ void Record::Impl::stopRecord()
     if (!recording)
         return;
     recording = false;
+    // Pictures and sound handed before the stop are still on their way to
+    // the file: the file is finished behind them on the recorder thread, and
+    // the caller waits for it so that the file is whole when this returns.
+    // Whichever side claims the finish first does it.
+    if (std::this_thread::get_id() == thread.get_id()) {
+        finishRecording();
+        return;
+    }
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    boost::asio::post(io, [this, claimed, done] {
+        if (!claimed->exchange(true))
+            finishRecording();
+        done->set_value();
+    });
+    if (finished.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready
+        && !claimed->exchange(true)) {
+        OV_LOG(4, kSource, __LINE__, "recorder thread did not finish the file in time; finished without it");
+        finishRecording();
+    }
+}
+
+void Record::Impl::finishRecording()
+{
     flv.setFlvStatus(false, 0, 0);
     if (!pushing)
         closeEncoder();
@@ -189,9 +216,23 @@ void Record::Impl::addVideoData(const QImage& frame)
     const std::int64_t t1 = nowNs();
     if (resetTime.exchange(false))
         lastFrameTime = t1;
-    const double delta = double((t1 - lastFrameTime.exchange(t1)) / 1000000);
+    // Kept to the nanosecond: intervals cut to whole milliseconds add up to
+    // a picture clock that runs slow against the sound's.
+    const double delta = double(t1 - lastFrameTime.exchange(t1)) / 1e6;
     const std::int64_t t2 = nowMs();
-    boost::asio::post(io, [this, frame, delta, t2] { pictureTask(frame, delta, double(t2)); });
+    const double arrival = double(t1) / 1e6;
+    if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
+        queuedPictures.fetch_sub(1);
+        if (!dropLogged.exchange(true))
+            OV_LOG(4, kSource, __LINE__, "recorder falls behind: pictures dropped while more than "
+                    << kMaxQueuedPictures << " wait");
+        return;
+    }
+    const bool toFile = recording;
+    boost::asio::post(io, [this, frame, delta, t2, arrival, toFile] {
+        queuedPictures.fetch_sub(1);
+        pictureTask(frame, delta, double(t2), arrival, toFile);
+    });
 }
 
 void Record::Impl::addAudioData(const void* pcm, int length)
@@ -200,13 +241,18 @@ void Record::Impl::addAudioData(const void* pcm, int length)
         return;
     auto copy
         = std::make_shared<std::vector<char>>(static_cast<const char*>(pcm), static_cast<const char*>(pcm) + length);
-    const std::int64_t t = nowMs();
-    boost::asio::post(io, [this, copy, t] { soundTask(*copy, double(t)); });
+    // A block is handed once its last sample is taken: its sound began its
+    // own length earlier, which is where it belongs beside the pictures.
+    const std::int64_t t = nowMs() - std::int64_t(length) / 4 * 1000 / kAudioRate;
+    const bool toFile = recording;
+    boost::asio::post(io, [this, copy, t, toFile] { soundTask(*copy, double(t), toFile); });
 }
 
-void Record::Impl::pictureTask(const QImage& frame, double delta, double t2)
+void Record::Impl::pictureTask(const QImage& frame, double delta, double t2, double arrival, bool toFile)
 {
-    if (!recording && !pushing)
+    // A picture handed while the recording ran belongs to it, also when it
+    // is encoded after the stop (the stop finishes the file behind it).
+    if (!toFile && !pushing)
         return;
     const int w = width;
     const int h = height;
@@ -263,13 +309,14 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2)
             encoder->headers(&parameterSets);
     }
 
-    if (recording) {
+    if (toFile) {
         auto record = boost::make_shared<flv_video_data>();
         record->width = w;
         record->height = h;
         record->data = encoded;
         record->size = int(encoded.size());
         record->time = delta;
+        record->arrival = arrival;
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
     }
     if (pushing) {
@@ -286,21 +333,21 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2)
     }
 }
 
-void Record::Impl::soundTask(const std::vector<char>& pcm, double t)
+void Record::Impl::soundTask(const std::vector<char>& pcm, double t, bool toFile)
 {
     std::uint8_t out[kAacOutSize] = {};
     // The encoder's frames are shorter than a mixer block: every frame the
     // block completes is handed on, each a frame's duration later.
     int n = aac.Encode(pcm.data(), int(pcm.size()), out, kAacOutSize);
     for (int k = 0; n > 0; ++k) {
-        deliverSound(out, n, t + k * kAacFrameMs);
+        deliverSound(out, n, t + k * kAacFrameMs, toFile);
         n = aac.Encode(nullptr, 0, out, kAacOutSize);
     }
 }
 
-void Record::Impl::deliverSound(const std::uint8_t* frame, int n, double t)
+void Record::Impl::deliverSound(const std::uint8_t* frame, int n, double t, bool toFile)
 {
-    if (recording)
+    if (toFile)
         flv.add_audio_data_thread(const_cast<std::uint8_t*>(frame), n, t);
     if (pushing) {
         auto buffer = boost::make_shared<CComBuf>(n);
@@ -337,6 +384,7 @@ void Record::Impl::pushStartTask(QSize size, int rate)
         raise(rtmp_connect_failed);
         return;
     }
+    dropLogged = false;
     openEncoder(rate * kPushRateFactor);
     needHeaders = true;
     pushing = true;

@@ -45,18 +45,29 @@ public:
 private:
     // The encoder's open arguments besides size and rate.
     static constexpr int kEncoderThreads = 8;
-    static constexpr int kFrameRate = 25;
+    // The rate the pipeline hands pictures at; an encoder opened at another
+    // rate misses its bit rate by the same ratio.
+    static constexpr int kFrameRate = 30;
     static constexpr int kKeyMin = 32;
     static constexpr int kKeyMax = 100;
     static constexpr int kRecordRate = 3200;
     static constexpr int kPushRateFactor = 16;
     static constexpr int kAacOutSize = 3072;
+    // Pictures waiting for the recorder thread, at most: one second at the
+    // pipeline's rate (about 110 MB at 1280 x 720), which rides out a busy
+    // moment of the machine. When encoding falls behind further, the newest
+    // picture is dropped (the one before it then lasts longer in the file);
+    // sound is never dropped.
+    static constexpr int kMaxQueuedPictures = 30;
+    // How long a stop waits for the pictures handed before it.
+    static constexpr int kStopWaitMs = 5000;
 
     void openEncoder(int rate);
     void closeEncoder();
-    void pictureTask(const QImage& frame, double delta, double t2);
-    void soundTask(const std::vector<char>& pcm, double t);
-    void deliverSound(const std::uint8_t* aac, int n, double t);
+    void pictureTask(const QImage& frame, double delta, double t2, double arrival, bool toFile);
+    void finishRecording();
+    void soundTask(const std::vector<char>& pcm, double t, bool toFile);
+    void deliverSound(const std::uint8_t* aac, int n, double t, bool toFile);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t arrival);
     void pushStartTask(QSize size, int rate);
     void pushStopTask();
@@ -73,6 +84,8 @@ private:
     int encoderHeight = 0;
     std::vector<std::uint8_t> yuvBuffer;
     std::atomic<std::int64_t> lastFrameTime {0};
+    std::atomic<int> queuedPictures {0};
+    std::atomic<bool> dropLogged {false};
     std::mutex encoderLock;
     CCodec_FdkaacEnc aac;
     boost::asio::io_context io;

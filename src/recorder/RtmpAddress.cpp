@@ -15,7 +15,9 @@ std::string maskRtmpUrl(const std::string& url)
     }
     const auto scheme = head.find("://");
     const std::size_t hostBegin = scheme == std::string::npos ? 0 : scheme + 3;
-    std::size_t hostEnd = head.find('/', hostBegin);
+    // The host ends at the path, a query or a fragment, whichever comes
+    // first: a key may follow the host directly ("rtmp://host?key=...").
+    std::size_t hostEnd = head.find_first_of("/?#", hostBegin);
     if (hostEnd == std::string::npos)
         hostEnd = head.size();
     std::string authority = head.substr(hostBegin, hostEnd - hostBegin);
@@ -23,11 +25,13 @@ std::string maskRtmpUrl(const std::string& url)
     if (at != std::string::npos)
         authority = std::string(kMask) + authority.substr(at);
     std::string result = head.substr(0, hostBegin) + authority;
+    if (hostEnd < head.size() && head[hostEnd] != '/')
+        return result + head[hostEnd] + kMask + tail;
     if (hostEnd < head.size()) {
         // The application is the first path segment; what follows names the
-        // stream.
+        // stream, or is a query.
         const std::size_t appBegin = hostEnd + 1;
-        std::size_t appEnd = head.find_first_of("/?", appBegin);
+        std::size_t appEnd = head.find_first_of("/?#", appBegin);
         if (appEnd == std::string::npos)
             appEnd = head.size();
         result += head.substr(hostEnd, appEnd - hostEnd);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +38,10 @@ template <typename T> T* createObject(REFCLSID clsid, REFIID iid)
 
 class SampleCatcher final : public ISampleGrabberCB {
 public:
+    // Sees every sample as it arrives, on the streaming thread (set before
+    // the graph runs).
+    std::function<void(const BYTE*, long)> inspect;
+
     HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
@@ -44,6 +49,8 @@ public:
     HRESULT BufferCB(double time, BYTE* buffer, long length) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (inspect)
+            inspect(buffer, length);
         if (samples_.size() < 4) {
             samples_.emplace_back(buffer, buffer + length);
             times_.push_back(time);

@@ -3,6 +3,9 @@
 //   set-size W H asks for W × H through TrsData_buf
 //   applist      the requested size and the client names the engine would get
 //   grab         one 640 × 480 RGB24 sample of the camera, as a hash
+//   post W H S   writes numbered W × H frames at 30 a second for S seconds, as
+//                the engine does: every pixel of frame n is B = n % 256,
+//                G = n / 256 % 256, R = 0x80
 
 #include "tests/filter/CameraGraph.h"
 #include "platform/shm/SharedSection.h"
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,33 @@ int grab()
     return 0;
 }
 
+int postNumbered(int width, int height, int seconds)
+{
+    TrsData_buf* buf = engineSide();
+    if (!buf || width <= 0 || height <= 0 || std::size_t(width) * height * 4 > SharedFrameArea::kPixelRoom)
+        return 3;
+    std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0);
+    FrameHeader h {};
+    h.payloadBytes = width * height * 4;
+    h.width = width;
+    h.height = height;
+    const auto start = std::chrono::steady_clock::now();
+    const int frames = seconds * 30;
+    for (int n = 0; n < frames; ++n) {
+        h.sampleTime = n;
+        std::memcpy(record.data(), &h, sizeof h);
+        const std::uint8_t pixel[4] = {std::uint8_t(n), std::uint8_t(n >> 8), 0x80, 0xFF};
+        for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
+            std::memcpy(&record[sizeof h + i * 4], pixel, 4);
+        // The engine's pace: one frame every thirtieth of a second.
+        std::this_thread::sleep_until(start + std::chrono::microseconds(33333) * n);
+        buf->SetFrameData(record.data(), static_cast<std::int32_t>(record.size()));
+    }
+    std::printf("posted %d\n", frames);
+    buf->Release();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +118,8 @@ int main(int argc, char** argv)
         return applist();
     if (argc >= 2 && std::strcmp(argv[1], "grab") == 0)
         return grab();
+    if (argc == 5 && std::strcmp(argv[1], "post") == 0)
+        return postNumbered(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 4 && std::strcmp(argv[1], "set-size") == 0) {
         TrsData_buf* buf = engineSide();
         if (!buf)

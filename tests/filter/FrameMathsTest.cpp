@@ -156,13 +156,23 @@ INSTANTIATE_TEST_SUITE_P(Delivery, FitGolden,
         FitCase {1920, 1080, 640, 360, FrameFitter::Format::I420},
         FitCase {3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
 
-// The AVX2 loops and the SSE2 loops they fall back to must both give the
-// specified bytes; widths that are no multiple of the vector steps leave
-// tails to the pixel-by-pixel code.
-class VectorPaths : public ::testing::TestWithParam<bool> {
+// The AVX-512 loops, the AVX2 loops and the SSE2 loops they fall back to
+// must all give the specified bytes; widths that are no multiple of the
+// vector steps leave tails to the narrower loops and the pixel-by-pixel code.
+enum class Widest { Avx512, Avx2, Sse2 };
+
+class VectorPaths : public ::testing::TestWithParam<Widest> {
 protected:
-    void SetUp() override { VectorUnits::allowAvx2(GetParam()); }
-    void TearDown() override { VectorUnits::allowAvx2(true); }
+    void SetUp() override
+    {
+        VectorUnits::allowAvx512(GetParam() == Widest::Avx512);
+        VectorUnits::allowAvx2(GetParam() != Widest::Sse2);
+    }
+    void TearDown() override
+    {
+        VectorUnits::allowAvx512(true);
+        VectorUnits::allowAvx2(true);
+    }
 };
 
 TEST_P(VectorPaths, FitsMatchTheSpecifiedMaths)
@@ -183,7 +193,7 @@ TEST_P(VectorPaths, FitsMatchTheSpecifiedMaths)
 
 TEST_P(VectorPaths, SameSizeI420MatchesTheSpecifiedMaths)
 {
-    for (const auto& [w, h] : {std::pair {1920, 1080}, std::pair {38, 22}, std::pair {2, 2}}) {
+    for (const auto& [w, h] : {std::pair {1920, 1080}, std::pair {38, 22}, std::pair {2, 2}, std::pair {1282, 722}}) {
         const auto src = testPicture(w, h);
         const auto expected = referenceI420(src, w, h);
         std::vector<std::uint8_t> out(expected.size());
@@ -229,8 +239,12 @@ TEST_P(VectorPaths, EveryColourGivesTheTableValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths, ::testing::Values(true, false),
-    [](const auto& info) { return info.param ? "Avx2WhereAvailable" : "Sse2"; });
+INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths, ::testing::Values(Widest::Avx512, Widest::Avx2, Widest::Sse2),
+    [](const auto& info) {
+        return info.param == Widest::Avx512 ? "Avx512WhereAvailable"
+            : info.param == Widest::Avx2    ? "Avx2WhereAvailable"
+                                            : "Sse2";
+    });
 
 TEST(FrameFitter, CutsTheMiddleOfTheScaledPicture)
 {

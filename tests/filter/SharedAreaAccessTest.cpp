@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -82,6 +83,58 @@ TEST_F(SharedAreaAccessTest, FrameIsFreshUpTo2000msByTheMonotonicClockAndThenSta
     EXPECT_EQ(area_->frameValid, 0);
     clock_.mono -= 1'000'000; // even a reader whose clock looks younger finds it stale now
     EXPECT_FALSE(access_.takeFreshFrame(&frame));
+}
+
+TEST_F(SharedAreaAccessTest, AnyStampAnotherProcessLeavesIsJudgedWithoutOverflow)
+{
+    auto r = record(640, 480, SharedFrameArea::kRecordBytes);
+    const std::int64_t now = clock_.mono;
+    struct Case {
+        std::int64_t stamp;
+        bool fresh;
+    } cases[] = {
+        {INT64_MIN, false}, {-1, false}, {0, false}, {1, false}, {now - SharedAreaAccess::kFreshNs - 1, false},
+        {now - SharedAreaAccess::kFreshNs, true}, {now, true}, {now + 1, false}, {INT64_MAX, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+        std::memcpy(area_->header.reserved, &c.stamp, sizeof c.stamp);
+        EXPECT_EQ(access_.takeFreshFrame(nullptr), c.fresh) << c.stamp;
+    }
+}
+
+TEST_F(SharedAreaAccessTest, WritesAreCountedSoThatAReaderSeesOneThatOverlappedIt)
+{
+    // The record's first 28 bytes carry nothing: they never reach the area,
+    // whose own stamp and count live there.
+    auto r = record(640, 480, SharedFrameArea::kRecordBytes);
+    std::memset(r.data(), 0xEE, 28);
+    ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+    std::int64_t stamp = 0;
+    std::memcpy(&stamp, area_->header.reserved, sizeof stamp);
+    EXPECT_EQ(stamp, clock_.mono);
+    EXPECT_FALSE(access_.writeUnderWay());
+
+    SharedAreaAccess::Frame frame {};
+    ASSERT_TRUE(access_.takeFreshFrame(&frame));
+    EXPECT_EQ(frame.sequence % 2, 0u);
+    EXPECT_TRUE(access_.unchangedSince(frame));
+    ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+    EXPECT_FALSE(access_.unchangedSince(frame)) << "a whole write came between";
+
+    // A write under way (the count odd): a frame taken then is never whole.
+    std::uint64_t count = 0;
+    std::memcpy(&count, area_->header.reserved + 8, sizeof count);
+    ++count;
+    std::memcpy(area_->header.reserved + 8, &count, sizeof count);
+    EXPECT_TRUE(access_.writeUnderWay());
+    ASSERT_TRUE(access_.takeFreshFrame(&frame));
+    EXPECT_FALSE(access_.unchangedSince(frame));
+    // A writer that died mid-write leaves the count odd; the next write ends even.
+    ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+    EXPECT_FALSE(access_.writeUnderWay());
+    ASSERT_TRUE(access_.takeFreshFrame(&frame));
+    EXPECT_TRUE(access_.unchangedSince(frame));
 }
 
 TEST_F(SharedAreaAccessTest, AFrameTheAreaCannotHoldIsNeverReadOrWrittenPastTheRoom)

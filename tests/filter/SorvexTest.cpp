@@ -322,4 +322,46 @@ TEST_F(SorvexTest, PinAnswersThePinCategoryAndStreamsTheEnginesFrame)
     buf->Release();
 }
 
+// An engine in another process writes numbered frames at 30 a second while
+// this client reads 1280 × 720 for ten seconds: no sample mixes two frames.
+TEST_F(SorvexTest, AClientNeverDeliversAPictureMixingTwoFrames)
+{
+    ASSERT_EQ(regsvr({module_}), 0);
+    CameraGraph g;
+    ASSERT_TRUE(g.ok());
+    AM_MEDIA_TYPE* hd = nullptr;
+    VIDEO_STREAM_CONFIG_CAPS caps {};
+    ASSERT_EQ(g.config->GetStreamCaps(11, &hd, reinterpret_cast<BYTE*>(&caps)), S_OK);
+    ASSERT_EQ(g.config->SetFormat(hd), S_OK);
+    struct Seen {
+        std::mutex mutex;
+        int samples = 0, numbered = 0, mixed = 0;
+    } seen;
+    g.catcher.inspect = [&seen](const BYTE* sample, long length) {
+        const long pixels = 1280 * 720;
+        if (length != pixels * 3)
+            return;
+        // Splash samples come before the first frame and are not counted.
+        const bool numbered = sample[2] == 0x80;
+        bool whole = true;
+        for (long i = 1; i < pixels && whole; ++i)
+            whole = std::memcmp(sample, sample + i * 3, 3) == 0;
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        ++seen.samples;
+        seen.numbered += numbered;
+        seen.mixed += numbered && !whole;
+    };
+    ASSERT_EQ(g.connect(hd), S_OK);
+    DeleteMediaType(hd);
+    ChildProcess engine;
+    ASSERT_TRUE(engine.start(testBinaryDir() + "/filter_peer", {"post", "1280", "720", "10"}));
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_EQ(engine.wait(), 0) << engine.output();
+    g.control->Stop();
+    EXPECT_EQ(engine.output(), "posted 300\n");
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    EXPECT_GT(seen.numbered, 150) << seen.samples << " samples";
+    EXPECT_EQ(seen.mixed, 0) << seen.numbered << " numbered samples";
+}
+
 } // namespace

@@ -219,6 +219,36 @@ TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
     EXPECT_EQ(w.geometry(), QRect(70, 80, 320, 220));
 }
 
+TEST(BasalWidget, TitleBarFollowsStateChangesTheKitDidNotMake)
+{
+    // As when the window manager maximises, minimises and restores the
+    // window. The window stays unmapped while its state is set, so that no
+    // display without a window manager answers the changes in between.
+    ensureKitApp();
+    TestWindow w;
+    w.resize(400, 300);
+    const struct {
+        Qt::WindowStates state;
+        bool normal;
+    } steps[] = {
+        {Qt::WindowMaximized, false},
+        {Qt::WindowMaximized | Qt::WindowMinimized, false}, // minimised while maximised
+        {Qt::WindowNoState, true},
+        {Qt::WindowMinimized, true},
+        {Qt::WindowFullScreen, true},
+    };
+    for (const auto& step : steps) {
+        w.setWindowState(step.state);
+        EXPECT_EQ(w.titleBar()->isNormalState(), step.normal) << int(step.state);
+    }
+    // Minimised while maximised, it comes back maximised.
+    w.setWindowState(Qt::WindowMaximized);
+    w.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    w.showWindow();
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_FALSE(w.titleBar()->isNormalState()) << "comes back maximised";
+}
+
 TEST(BasalWidget, DoubleClickOnCaptionTogglesOnlyWithTheFlag)
 {
     ensureKitApp();

@@ -197,7 +197,12 @@ TEST(MusicListFiles, MissingFileOrFolderChangesNothing)
     ASSERT_EQ(musics.size(), 1);
     EXPECT_EQ(musics[MusicTypeHost].size(), 1);
 
-    // The store creates no folder: without one nothing is written.
+    // On a fresh profile saving makes the folder, and the list reads back.
     store.saveLiveMusicList(musics);
-    EXPECT_FALSE(std::filesystem::exists(env.dataHome() + "/vantiro/config/LiveEffect"));
+    store.saveQuickMusicList(musics);
+    MusicMap live, quick;
+    store.loadLiveMusicList(live);
+    store.loadQuickMusicList(quick);
+    EXPECT_EQ(live[MusicTypeHost].size(), 1);
+    EXPECT_EQ(quick[MusicTypeHost].size(), 1);
 }

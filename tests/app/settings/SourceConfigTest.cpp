@@ -195,7 +195,19 @@ TEST(SourceConfig, MissingFilesAndFoldersChangeNothing)
     config.loadCameraSetting(choice);
     EXPECT_EQ(choice.width, 640);
 
+    // On a fresh profile saving makes the folders, and everything reads back.
+    list.items = {entry("keep", env.root(), true, false)}; // an existing path survives the picture list's check
     config.savePhotoList(list);
+    config.saveVideoList(list);
+    choice = {QStringLiteral("USB Camera"), QStringLiteral("MJPG"), 1280, 720};
     config.saveCameraSetting(choice);
-    EXPECT_FALSE(std::filesystem::exists(env.dataHome() + "/vantiro/config/LocalData"));
+    MediaList photos, videos;
+    config.loadPhotoList(photos);
+    config.loadVideoList(videos);
+    EXPECT_EQ(dump(photos), "0 4: keep|" + env.root() + "|1|0");
+    EXPECT_EQ(dump(videos), "0 4: keep|" + env.root() + "|1|0");
+    CameraChoice loaded;
+    config.loadCameraSetting(loaded);
+    EXPECT_EQ(loaded.name, QStringLiteral("USB Camera"));
+    EXPECT_EQ(loaded.width, 1280);
 }

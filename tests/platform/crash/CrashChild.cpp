@@ -1,10 +1,12 @@
-// crash-child <SIGNAL> <report program> main|thread   installs the handler and crashes
+// crash-child <SIGNAL>|overflow <report program> main|thread|replaced
+//                                                       installs the handler and crashes
 // crash-child paths                                    prints the handler's defaults
 // crash-child library <shared library>                 loads the library and crashes
 // crash-child key:/f=<name>                            (as the report program) writes
 //                                                       its arguments to $XDG_DATA_HOME/stub-argv.txt
 
 #include "platform/crash/CrashHandler.h"
+#include "platform/threads/ThreadName.h"
 
 #include <csignal>
 #include <cstdio>
@@ -44,9 +46,22 @@ int recordArguments(int argc, char** argv)
     return std::rename(partial.c_str(), path.c_str()) == 0 ? 0 : 1;
 }
 
+// Recurses until the stack runs out (the limit is never reached); the
+// frames are kept from being folded.
+int overflow(long depth)
+{
+    volatile char frame[1024];
+    frame[depth % sizeof frame] = char(depth);
+    if (depth > (1L << 40))
+        return 0;
+    return overflow(depth + 1) + frame[(depth + 1) % sizeof frame];
+}
+
 void crashWith(const std::string& name)
 {
-    if (name == "SIGSEGV") {
+    if (name == "overflow") {
+        std::printf("%d\n", overflow(0));
+    } else if (name == "SIGSEGV") {
         volatile int* volatile target = nullptr;
         *target = 1;
     } else if (name == "SIGBUS") {
@@ -99,8 +114,19 @@ int main(int argc, char** argv)
     if (argc != 4 || !ov::crash::CrashHandler::setReportProgram(argv[2]))
         return 2;
     const std::string name = argv[1];
+    if (std::strcmp(argv[3], "replaced") == 0) {
+        // Another library sets its own handler; the start-up takes ours back.
+        std::signal(SIGSEGV, SIG_DFL);
+        if (ov::crash::CrashHandler::reclaim() != 1)
+            return 5;
+        crashWith(name);
+    }
     if (std::strcmp(argv[3], "thread") == 0) {
-        std::thread worker([&] { crashWith(name); });
+        // As every thread the program starts: named, which gives it its signal stack.
+        std::thread worker([&] {
+            setThreadName("crash-worker");
+            crashWith(name);
+        });
         worker.join();
     } else {
         crashWith(name);

@@ -17,7 +17,7 @@ namespace {
 struct CrashCase {
     const char* name;
     int signo;
-    const char* where; // "main" or "thread"
+    const char* where; // "main", "thread", or "replaced" (another handler was set, then ours taken back)
     const char* module; // expected module and version parts of the report's name
 };
 
@@ -73,7 +73,8 @@ TEST_P(CrashHandlerTest, WritesReportStartsReportProgramAndEndsWithTheSignal)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     const std::string report = readWholeFile(reports[0]);
-    EXPECT_NE(report.find(std::string("signal: ") + c.name + " (" + std::to_string(c.signo) + ")\n"), std::string::npos)
+    const std::string signalName = std::string(c.name) == "overflow" ? "SIGSEGV" : c.name;
+    EXPECT_NE(report.find("signal: " + signalName + " (" + std::to_string(c.signo) + ")\n"), std::string::npos)
         << report.substr(0, 400);
     const auto backtrace = report.find("\nbacktrace:\n");
     const auto maps = report.find("\nmaps:\n");
@@ -93,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerTest,
         CrashCase {"SIGFPE", SIGFPE, "main", "crash_child-[^-]+"},
         CrashCase {"SIGILL", SIGILL, "main", "crash_child-[^-]+"},
         CrashCase {"SIGABRT", SIGABRT, "main", "libc[^-]*-null"},
-        CrashCase {"SIGSEGV", SIGSEGV, "thread", "crash_child-[^-]+"}),
+        CrashCase {"SIGSEGV", SIGSEGV, "thread", "crash_child-[^-]+"},
+        CrashCase {"overflow", SIGSEGV, "thread", "crash_child-[^-]+"},
+        CrashCase {"SIGSEGV", SIGSEGV, "replaced", "crash_child-[^-]+"}),
     [](const testing::TestParamInfo<CrashCase>& info) {
         return std::string(info.param.name) + "_" + info.param.where;
     });
@@ -103,9 +106,36 @@ TEST(CrashHandler, DefaultsFollowTheProgramFolderAndTheDataFolder)
     TempXdgEnv env;
     std::string out;
     ASSERT_EQ(ChildProcess::run(CRASH_CHILD, {"paths"}, &out), 0) << out;
-    // No version.ini beside the program: the version folder's name is empty.
-    const std::string folder = fs::path(CRASH_CHILD).parent_path().string();
-    EXPECT_EQ(out, folder + "//crashpost\n" + env.dataHome() + "/vantiro/dump\n");
+    // No version.ini beside the program: no version folder, so no report
+    // program (the report is still written).
+    EXPECT_EQ(out, "\n" + env.dataHome() + "/vantiro/dump\n");
+}
+
+TEST(CrashHandler, ReportProgramFollowsTheVersionFolderOnlyWhenItIsAPlainName)
+{
+    // A copy of the program beside a version.ini of our making.
+    TempXdgEnv env;
+    const std::string folder = env.root() + "/program";
+    fs::create_directories(folder);
+    const std::string program = folder + "/crash-child";
+    fs::copy_file(CRASH_CHILD, program);
+    const struct {
+        const char* ver;
+        std::string expected;
+    } cases[] = {
+        {"1.0.0.1", folder + "/1.0.0.1/crashpost"},
+        {"1.0.2014.8888", folder + "/crashpost"},
+        {"../../elsewhere", ""},
+        {"..", ""},
+        {"a/b", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        writeWholeFile(folder + "/version.ini", std::string("[config]\nver=") + c.ver + "\n");
+        std::string out;
+        ASSERT_EQ(ChildProcess::run(program, {"paths"}, &out), 0) << out;
+        EXPECT_EQ(out.substr(0, out.find('\n')), c.expected) << c.ver;
+    }
 }
 
 TEST(CrashHandler, MainLibraryInstallsItWhenLoaded)

@@ -14,6 +14,12 @@
 #include <thread>
 #include <pthread.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace ov::http::tools;
 
@@ -367,6 +373,94 @@ TEST_F(NetpullTest, DirectRequestPostsTheBodyAndReturnsWhenDone)
     const std::vector<std::string> received = server.received();
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.front(), "POST /home/version/2 {\"user_type\":\"start\"}");
+}
+
+namespace {
+
+// Answers every connection with the same raw bytes, whatever was asked.
+class RawReplyServer {
+public:
+    explicit RawReplyServer(std::string reply)
+        : reply_(std::move(reply))
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 4);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawReplyServer()
+    {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int peer = accept(listener_, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            // The request ends with its body; the client sends it at once.
+            std::string request;
+            char buffer[4096];
+            pollfd wait {peer, POLLIN, 0};
+            while (request.find("start\"}") == std::string::npos && poll(&wait, 1, 2000) > 0) {
+                const ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, std::size_t(n));
+            }
+            send(peer, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+            shutdown(peer, SHUT_WR);
+            close(peer);
+        }
+    }
+
+    std::string reply_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A status line no server may send is a bad reply, never read as one of the
+// library's own statuses (3 a file error, 105 success, 1000 and up transport).
+TEST_F(NetpullTest, StatusesOutsideHttpAreABadReply)
+{
+    // -1: a bad reply, a transport failure with curl's code (below 100).
+    const struct {
+        const char* reply;
+        int expected;
+    } cases[] = {
+        {"HTTP/2 3\r\n\r\n", -1},
+        {"HTTP/2 2001\r\n\r\n", -1},
+        {"HTTP/2 105\r\n\r\n", -1},
+        {"HTTP/1.1 2001 Odd\r\nContent-Length: 0\r\n\r\n", -1},
+        {"HTTP/1.1 105 Odd\r\nContent-Length: 0\r\n\r\n", -1},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 404},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", http_status_ok},
+    };
+    for (const auto& c : cases) {
+        RawReplyServer raw(c.reply);
+        const int status = ov::http::client::http_request(
+            raw.url(), "{\"user_type\":\"start\"}", nullptr, nullptr, nullptr, 2000, 0);
+        if (c.expected == -1) {
+            EXPECT_GE(status, http_status_transport) << c.reply;
+            EXPECT_LT(status, http_status_transport + 100) << c.reply;
+        } else {
+            EXPECT_EQ(status, c.expected) << c.reply;
+        }
+    }
 }
 
 TEST_F(NetpullTest, CompletionMayStopTheClient)

@@ -1,6 +1,8 @@
 #include "tests/src/effects/EffectFrames.h"
 #include "src/effects/EffectPass.h"
+#include "src/effects/FastEffectRunner.h"
 #include "src/effects/FragmentEffectRunner.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +27,14 @@ void PrintTo(const ChoiceCase& c, std::ostream* out)
 
 class EffectRunnerChoiceTest : public testing::TestWithParam<ChoiceCase> { };
 
-// Compute when OpenGL 4.3 can be had, fragment when only 3.3 can, the
-// processor when there is no OpenGL; the state callback says "fragment runner"
+// Compute when OpenGL 4.3 can be had, fragment when only 3.3 can, the fast
+// processor runner when there is no OpenGL (a software renderer accepted, so
+// the graphics runners run here); the state callback says "fragment runner"
 // once, at the first frame.
 TEST_P(EffectRunnerChoiceTest, PicksRunnerAndReportsStateOnce)
 {
     const ChoiceCase& c = GetParam();
-    EffectPass pass(EffectRunnerOptions {c.ceiling});
+    EffectPass pass(EffectRunnerOptions {c.ceiling, true});
     EXPECT_EQ(pass.runnerKind(), c.expected);
 
     std::vector<bool> reports;
@@ -52,12 +55,59 @@ TEST_P(EffectRunnerChoiceTest, PicksRunnerAndReportsStateOnce)
 INSTANTIATE_TEST_SUITE_P(Ceilings, EffectRunnerChoiceTest,
     testing::Values(ChoiceCase {"Gl45", {4, 5}, EffectRunnerKind::Compute, false},
         ChoiceCase {"Gl33", {3, 3}, EffectRunnerKind::Fragment, true},
-        ChoiceCase {"NoGl", {0, 0}, EffectRunnerKind::Cpu, false}),
+        ChoiceCase {"NoGl", {0, 0}, EffectRunnerKind::FastCpu, false}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST(EffectRunnerChoice, SoftwareRenderersCountAsNoGraphicsProcessor)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << c.renderer;
+    }
+}
+
+// By default the renderer decides: a software one (or none) gives the fast
+// processor runner, a graphics processor one of the graphics runners.
+TEST(EffectRunnerChoice, DefaultFollowsTheRenderer)
+{
+    EffectPass pass;
+    const std::string& renderer = openGlRenderer();
+    if (renderer.empty() || isSoftwareRenderer(renderer)) {
+        EXPECT_EQ(pass.runnerKind(), EffectRunnerKind::FastCpu) << renderer;
+    } else {
+        EXPECT_NE(pass.runnerKind(), EffectRunnerKind::FastCpu) << renderer;
+    }
+}
+
+// The log names the runner in use and, for the fast processor runner, its
+// instruction set and why the graphics runners were passed over.
+TEST(EffectRunnerChoice, LogsTheRunnerInUse)
+{
+    LogCapture log;
+    EffectPass graphics(EffectRunnerOptions {{4, 5}, true});
+    if (graphics.runnerKind() != EffectRunnerKind::Compute) {
+        GTEST_SKIP() << "no OpenGL 4.3 here";
+    }
+    EXPECT_TRUE(log.contains("effect pass runs on the compute runner, OpenGL renderer \"" + openGlRenderer()));
+    EffectPass processor(EffectRunnerOptions {{0, 0}});
+    const std::string target = static_cast<const FastEffectRunner&>(processor.runner()).target();
+    EXPECT_TRUE(log.contains("effect pass runs on the fast processor runner (" + target + ")")) << target;
+}
 
 TEST(EffectPass, LostContextGivesBlackFrameThenRecovers)
 {
-    EffectPass pass(EffectRunnerOptions {{3, 3}});
+    EffectPass pass(EffectRunnerOptions {{3, 3}, true});
     ASSERT_EQ(pass.runnerKind(), EffectRunnerKind::Fragment);
     pass.setKeyColour(0, 255, 0, 255);
     const int w = 48;
@@ -92,7 +142,7 @@ TEST(EffectPass, LostContextGivesBlackFrameThenRecovers)
 // runner output that nothing wrote); the next size that works is processed.
 TEST(EffectPass, FailedSetupPassesFrameThrough)
 {
-    EffectPass pass(EffectRunnerOptions {{3, 3}});
+    EffectPass pass(EffectRunnerOptions {{3, 3}, true});
     ASSERT_EQ(pass.runnerKind(), EffectRunnerKind::Fragment);
     EffectParams params;
     params.values[EffectParams::Contrast] = 0.5f;

@@ -11,11 +11,14 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <csignal>
@@ -344,15 +347,17 @@ TEST_F(PlayFileControlTest, OutputDevicesAppendToTheCallersList)
     }
 }
 
-// With a sound server of our own holding one null sink: the sink is listed
-// and a file plays on it when it is named.
+// With a sound server of our own holding two null sinks, the default one and
+// TestSink: TestSink is listed, and a file named to play on it plays there,
+// not on the default output.
 TEST_F(PlayFileControlTest, PlaysOnANamedOutputOfASoundServer)
 {
-    if (!std::filesystem::exists("/usr/bin/pulseaudio"))
+    if (!std::filesystem::exists("/usr/bin/pulseaudio") || !std::filesystem::exists("/usr/bin/pactl"))
         GTEST_SKIP() << "no sound server here";
     std::string log;
     const int rc = ChildProcess::run("/usr/bin/pulseaudio",
         {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix auth-anonymous=1",
+            "--load=module-null-sink sink_name=default_sink rate=48000 sink_properties=device.description=DefaultSink",
             "--load=module-null-sink sink_name=test_sink rate=48000 sink_properties=device.description=TestSink",
             "--load=module-always-sink"},
         &log);
@@ -367,17 +372,41 @@ TEST_F(PlayFileControlTest, PlaysOnANamedOutputOfASoundServer)
                 ::kill(p, SIGTERM);
         }
     } server {env.runtimeDir() + "/pulse/pid"};
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", {"set-default-sink", "default_sink"}, &log), 0) << log;
 
     std::vector<PlayFileControl::DeviceMsg> devices;
     ASSERT_EQ(player.EnumAudioRendererDevice(devices), 0);
-    ASSERT_EQ(devices.size(), 2u);
+    ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[0].friendlyName, L"\u9ed8\u8ba4\u8bbe\u5907");
-    EXPECT_EQ(devices[1].friendlyName, L"TestSink");
-    EXPECT_NE(devices[1].displayName.find(L"}\\DirectSound: TestSink"), std::wstring::npos);
+    const auto chosen = std::find_if(
+        devices.begin(), devices.end(), [](const auto& d) { return d.friendlyName == L"TestSink"; });
+    ASSERT_NE(chosen, devices.end());
+    EXPECT_NE(chosen->displayName.find(L"}\\DirectSound: TestSink"), std::wstring::npos);
 
-    const auto path = makeVideo("sound.mp4", 1);
-    ASSERT_TRUE(player.playVideoFile(path, nullptr, RECT {}, devices[1].displayName));
+    // The sink each playing stream is on, by name, as the server reports it.
+    const auto streamSinks = [] {
+        std::string sinks, inputs;
+        ChildProcess::run("/usr/bin/pactl", {"list", "short", "sinks"}, &sinks);
+        ChildProcess::run("/usr/bin/pactl", {"list", "short", "sink-inputs"}, &inputs);
+        std::map<std::string, std::string> names; // index -> name
+        std::istringstream sinkLines(sinks);
+        for (std::string index, name, rest; sinkLines >> index >> name && std::getline(sinkLines, rest);)
+            names[index] = name;
+        std::vector<std::string> out;
+        std::istringstream inputLines(inputs);
+        for (std::string index, sink, rest; inputLines >> index >> sink && std::getline(inputLines, rest);)
+            out.push_back(names[sink]);
+        return out;
+    };
+
+    const auto path = makeVideo("sound.mp4", 3);
+    ASSERT_TRUE(player.playVideoFile(path, nullptr, RECT {}, chosen->displayName));
     EXPECT_TRUE(sink->waitFrames(2));
+    std::vector<std::string> playing;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         playing.empty() && std::chrono::steady_clock::now() < deadline;)
+        playing = streamSinks(); // each look is a round trip to the server
+    EXPECT_EQ(playing, std::vector<std::string> {"test_sink"});
     player.playSceneAudio(path, devices[0].displayName);
     player.stopPlaySceneAudio();
     player.stopPlay();

@@ -47,6 +47,21 @@ TEST(PlayFileRules, OutputDeviceFromRendererDisplayName)
         EXPECT_EQ(PlayFileRules::wantedOutputDevice(c.display), c.wanted) << c.display;
 }
 
+TEST(PlayFileRules, OutputDeviceFromTheNameTheCallerHoldsKeepsItsMark)
+{
+    // The caller's wide display name is text: its backslash is not a path
+    // separator, or the mark is lost and the default output always plays.
+    const std::wstring category = L"@device:cm:{E0F158E1-CB04-11D0-BD4E-00A0C911CE86}\\";
+    const std::pair<std::wstring, std::optional<std::string>> cases[] = {
+        {category + L"DirectSound: Null Output", std::string("Null Output")},
+        {category + L"DirectSound: \u97f3\u7bb1", std::string("\xe9\x9f\xb3\xe7\xae\xb1")},
+        {category + L"Default DirectSound Device", std::string("Default")},
+        {L"@device:cm:{E0F158E1-CB04-11D0-BD4E-00A0C911CE86}/DirectSound: Null Output", std::nullopt},
+    };
+    for (const auto& [display, wanted] : cases)
+        EXPECT_EQ(PlayFileRules::wantedOutputDevice(display), wanted);
+}
+
 TEST(PlayFileRules, TrackNamesVolumesAndTimes)
 {
     EXPECT_EQ(PlayFileRules::trackName(1, 1), QString::fromUtf8("音轨1,id:1"));

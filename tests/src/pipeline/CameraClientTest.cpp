@@ -102,10 +102,12 @@ TEST(CameraClient, ReceivesThePipelinesFramesInItsOwnSizeAndFormat)
     const std::string versionDir = VANTIRO_VERSION_DIR;
     ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
 
-    VideoDataProcess pipeline;
+    // What the callbacks write to outlives the pipeline, whose worker calls
+    // them until it is gone.
     std::mutex mutex;
     std::vector<CallbackImg> previews;
     QList<QString> clients;
+    VideoDataProcess pipeline;
     pipeline.setVideoDataCallback([&](boost::shared_ptr<CallbackImg> img) {
         std::lock_guard<std::mutex> lock(mutex);
         CallbackImg shape = *img;

@@ -186,6 +186,50 @@ TEST(ColourConversion, FlipPutsTheLastSourceRowFirstAndChromaAveragesBlocks)
     EXPECT_EQ(small[5], 128);
 }
 
+TEST(ColourConversion, WholePictureMatchesThePerPixelFormulaInBothDirections)
+{
+    // A noisy 1280 x 720 picture against the formula computed pixel by pixel,
+    // chroma from the four values of each block; the picture is converted
+    // twice so that nothing left from one call changes the next.
+    const int w = 1280, h = 720;
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    std::uint32_t state = 12345;
+    for (auto& byte : pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = std::uint8_t(state >> 24);
+    }
+    const auto entry = [](int i, double k) { return std::int32_t(double(i * 256) * double(float(k))); };
+    const auto pixel = [&](bool flip, int row, int x) {
+        return &pixels[(std::size_t(flip ? h - 1 - row : row) * w + x) * 4];
+    };
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip);
+        std::vector<std::uint8_t> out(std::size_t(w) * h * 3 / 2);
+        for (int pass = 0; pass < 2; ++pass)
+            convertRgb32ToI420(pixels.data(), out.data(), w, h, flip);
+        int wrong = 0;
+        for (int row = 0; row < h; ++row)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = pixel(flip, row, x);
+                const int y = (entry(p[2], 65.481) + entry(p[1], 128.553) + entry(p[0], 24.966) + 1048576) >> 16;
+                wrong += out[std::size_t(row) * w + x] != std::uint8_t(y);
+            }
+        for (int j = 0; j < h / 2; ++j)
+            for (int k = 0; k < w / 2; ++k) {
+                int cb = 0, cr = 0;
+                for (int c = 0; c < 4; ++c) {
+                    const std::uint8_t* p = pixel(flip, 2 * j + c / 2, 2 * k + c % 2);
+                    cb += (entry(p[0], 112.0) - entry(p[2], 37.797) - entry(p[1], 74.203) + 8388608) >> 16;
+                    cr += (entry(p[2], 112.0) - entry(p[1], 93.786) - entry(p[0], 18.214) + 8388608) >> 16;
+                }
+                const std::size_t at = std::size_t(j) * (w / 2) + k;
+                wrong += out[std::size_t(w) * h + at] != std::uint8_t(cb >> 2);
+                wrong += out[std::size_t(w) * h * 5 / 4 + at] != std::uint8_t(cr >> 2);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(RtmpTags, MetadataLayoutFor640x480)
 {
     Bytes body(RtmpTags::kMetadataSize, 0xEE);
@@ -286,6 +330,11 @@ TEST(RtmpAddress, StreamKeysAndCredentialsAreMaskedInLogs)
         {"rtmp://host/app/key live=1 pubUser=a pubPasswd=b", "rtmp://host/app/*** ***"},
         {"rtmp://host", "rtmp://host"},
         {"", ""},
+        // A query or fragment straight after the host is masked as well.
+        {"rtmp://host?streamkey=SECRET", "rtmp://host?***"},
+        {"rtmp://host:1935#SECRET", "rtmp://host:1935#***"},
+        {"rtmp://u:SECRET@host?k=SECRET", "rtmp://***@host?***"},
+        {"rtmp://host/app#SECRET", "rtmp://host/app#***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(maskRtmpUrl(c.url), c.masked) << c.url;

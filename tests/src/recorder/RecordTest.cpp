@@ -6,6 +6,11 @@
 
 #include <QImage>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -183,7 +188,154 @@ std::string recordFolder(const TempXdgEnv& env)
     return folder;
 }
 
+// A recording decoded as a player does (edit lists applied): each picture's
+// time and mean luma, and the first channel of the sound with its times.
+struct Decoded {
+    struct Picture {
+        double time;
+        double luma;
+    };
+    std::vector<Picture> pictures;
+    std::vector<std::pair<double, float>> sound; // (time, sample)
+    double duration = 0;
+};
+
+Decoded decodeFile(const std::string& path)
+{
+    Decoded result;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return result;
+    avformat_find_stream_info(format, nullptr);
+    result.duration = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+    std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodec* codec = avcodec_find_decoder(format->streams[i]->codecpar->codec_id);
+        decoders[i] = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoders[i], format->streams[i]->codecpar);
+        decoders[i]->pkt_timebase = format->streams[i]->time_base;
+        avcodec_open2(decoders[i], codec, nullptr);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto drain = [&](unsigned index) {
+        AVCodecContext* decoder = decoders[index];
+        const double unit = av_q2d(format->streams[index]->time_base);
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            const double time = double(frame->best_effort_timestamp) * unit;
+            if (decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+                double sum = 0;
+                for (int y = 0; y < frame->height; ++y)
+                    for (int x = 0; x < frame->width; ++x)
+                        sum += frame->data[0][std::size_t(y) * frame->linesize[0] + x];
+                result.pictures.push_back({time, sum / (double(frame->width) * frame->height)});
+            } else if (frame->format == AV_SAMPLE_FMT_FLTP) {
+                const float* samples = reinterpret_cast<const float*>(frame->data[0]);
+                for (int i = 0; i < frame->nb_samples; ++i)
+                    result.sound.emplace_back(time + double(i) / frame->sample_rate, samples[i]);
+            }
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        const unsigned index = unsigned(packet->stream_index);
+        if (index < decoders.size() && avcodec_send_packet(decoders[index], packet) == 0)
+            drain(index);
+        av_packet_unref(packet);
+    }
+    for (unsigned i = 0; i < decoders.size(); ++i) {
+        avcodec_send_packet(decoders[i], nullptr);
+        drain(i);
+        avcodec_free_context(&decoders[i]);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return result;
+}
+
 } // namespace
+
+// Twenty seconds at 1280 x 720 and 30 pictures a second, stopped as soon as
+// the last picture is handed: every picture is in the file, the last one
+// plays, and a flash at the start of each second meets its click within
+// 40 ms all the way through.
+TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
+#endif
+    TempXdgEnv env;
+    const std::string path = recordFolder(env) + "/long.mp4";
+    constexpr int kSeconds = 20, kRate = 30, kPictures = kSeconds * kRate;
+    constexpr int kBlockSamples = 2048;
+    Record record;
+    record.set_record_file_path(path);
+    QSize size(1280, 720);
+    record.start_record(size);
+
+    QImage dark(size, QImage::Format_RGB32), flash(size, QImage::Format_RGB32);
+    dark.fill(QColor(30, 30, 30));
+    flash.fill(Qt::white);
+    // Sound as a capture hands it: each block when its last sample is taken.
+    // A short 1 kHz click starts every second.
+    const auto blockOf = [](std::int64_t first) {
+        std::vector<std::int16_t> block(2 * kBlockSamples);
+        for (int i = 0; i < kBlockSamples; ++i) {
+            const std::int64_t n = first + i;
+            const bool click = n % 32000 < 3200;
+            block[2 * i] = block[2 * i + 1]
+                = click ? std::int16_t(12000 * std::sin(2 * M_PI * 1000 * double(n) / 32000)) : 0;
+        }
+        return block;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto at = [&](double seconds) { return start + std::chrono::duration<double>(seconds); };
+    std::int64_t samplesHanded = 0;
+    for (int n = 0; n < kPictures; ++n) {
+        std::this_thread::sleep_until(at(double(n) / kRate));
+        // Real-time pacing of the source, as a camera and a microphone give.
+        while (double(samplesHanded + kBlockSamples) / 32000 <= double(n) / kRate) {
+            std::vector<std::int16_t> block = blockOf(samplesHanded);
+            record.add_audio_data(block.data(), int(block.size() * 2));
+            samplesHanded += kBlockSamples;
+        }
+        QImage picture = n % kRate == 0 ? flash : dark;
+        record.add_video_data(picture);
+    }
+    record.stop_record();
+
+    const Decoded file = decodeFile(path);
+    ASSERT_EQ(int(file.pictures.size()), kPictures);
+    // The last picture plays for its own length: the file lasts past it.
+    EXPECT_GE(file.duration, file.pictures.back().time + 0.02);
+    std::vector<double> flashes;
+    for (const auto& p : file.pictures)
+        if (p.luma > 128)
+            flashes.push_back(p.time);
+    ASSERT_EQ(int(flashes.size()), kSeconds);
+    std::size_t next = 0;
+    int clicksChecked = 0;
+    for (int second = 0; second < kSeconds; ++second) {
+        SCOPED_TRACE(second);
+        // The click's start: the first loud sample after a quiet stretch.
+        double onset = -1;
+        for (; next < file.sound.size(); ++next) {
+            const auto& [time, sample] = file.sound[next];
+            if (time > flashes[second] - 0.4 && std::fabs(sample) > 0.1) {
+                onset = time;
+                break;
+            }
+        }
+        while (next < file.sound.size() && file.sound[next].first < onset + 0.5)
+            ++next;
+        if (second == kSeconds - 1 && onset < 0)
+            break; // the encoder keeps the last moments of sound back
+        ASSERT_GE(onset, 0);
+        EXPECT_NEAR(onset, flashes[second], 0.040);
+        ++clicksChecked;
+    }
+    EXPECT_GE(clicksChecked, kSeconds - 1);
+}
 
 TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
 {
@@ -332,6 +484,9 @@ private:
 
 TEST(Record, LivePushReachesTheServer)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the server's clip lengths assume an encoder that keeps up in real time";
+#endif
     TempXdgEnv env;
     NginxRtmp server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());

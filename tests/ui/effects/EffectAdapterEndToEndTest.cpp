@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +88,32 @@ Chroma probeChroma(const std::string& versionDir, const std::string& out)
     return c;
 }
 
+// Counts the frames the pipeline has finished, so a test can wait until
+// frames made after a change have reached the camera.
+class ProcessedFrames {
+public:
+    void add()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+    // True when `more` frames were finished after the call began.
+    bool waitForMore(int more)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const long target = count_ + more;
+        return changed_.wait_for(lock, 20s, [&] { return count_ >= target; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long count_ = 0;
+};
+
 } // namespace
 
 TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
@@ -97,7 +125,8 @@ TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
     ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
 
     auto pipeline = boost::make_shared<VideoDataProcess>();
-    pipeline->setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    ProcessedFrames processed;
+    pipeline->setVideoDataCallback([&processed](boost::shared_ptr<CallbackImg>) { processed.add(); });
     pipeline->setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
     pipeline->setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
     VideoDataProcessPipeline binding(pipeline);
@@ -117,8 +146,10 @@ TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
         filter.CyanValue = 200;
         filter.YellowValue = -200;
         adapter.onAddEffectSlot(filter);
+        ASSERT_TRUE(processed.waitForMore(3));
         during = probeChroma(versionDir, env.root() + "/during");
         adapter.onDelEffectSlot(1);
+        ASSERT_TRUE(processed.waitForMore(3));
         after = probeChroma(versionDir, env.root() + "/after");
     }
     shm_unlink(("/" + shm).c_str());

@@ -1,0 +1,136 @@
+#include "filter/CameraNode.h"
+
+#include "filter/CameraName.h"
+#include "filter/CaptureFormats.h"
+#include "filter/FrameFitter.h"
+#include "platform/tracewell/Logger.h"
+#include "platform/basekit/TextCodec.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kLogSource = "filter\\cameranode";
+
+FrameFitter::Format pinFormat(VideoBufferLayout::Format format)
+{
+    return format == VideoBufferLayout::Format::I420 ? FrameFitter::Format::I420 : FrameFitter::Format::Rgb32;
+}
+
+void copyRows(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst, std::ptrdiff_t dstStride,
+    int rowBytes, int rows)
+{
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(dst + y * dstStride, src + y * srcStride, std::size_t(rowBytes));
+}
+
+} // namespace
+
+CameraNode::CameraNode() = default;
+
+CameraNode::~CameraNode()
+{
+    source_.reset();
+}
+
+std::vector<PipeWireVideoSource::Size> CameraNode::offeredSizes()
+{
+    std::vector<PipeWireVideoSource::Size> sizes;
+    const CaptureFormats::Size first = CaptureFormats::size(CaptureFormats::kDefaultIndex);
+    sizes.push_back({first.width, first.height});
+    for (int i = 0; i < CaptureFormats::kCount; ++i) {
+        if (i == CaptureFormats::kDefaultIndex)
+            continue;
+        const CaptureFormats::Size size = CaptureFormats::size(i);
+        sizes.push_back({size.width, size.height});
+    }
+    return sizes;
+}
+
+std::unique_ptr<CameraNode> CameraNode::start()
+{
+    std::unique_ptr<CameraNode> node(new CameraNode);
+    node->description_ = ov::common::tools::utf16_to_utf8(CameraName::read(true));
+    std::string mapError;
+    node->section_ = SharedSection::attach(&mapError);
+    if (node->section_)
+        node->area_ = std::make_unique<SharedAreaAccess>(*node->section_->area(), node->frameLock_, node->flagLock_);
+    else
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+            "camera node: cannot map the shared frame area, splash only: " << mapError);
+    node->delivery_ = std::make_unique<FrameDelivery>(node->area_.get());
+
+    PipeWireVideoSource::Options options;
+    options.nodeName = kNodeName;
+    options.description = node->description_;
+    options.sizes = offeredSizes();
+    options.framesPerSecond = int(10000000 / CaptureFormats::kFrameTime);
+    std::string error;
+    node->source_ = PipeWireVideoSource::start(options, *node, &error);
+    if (!node->source_) {
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "camera node not created: " << error);
+        return nullptr;
+    }
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "camera node " << node->source_->nodeId() << " \"" << node->description_ << "\"");
+    return node;
+}
+
+std::uint32_t CameraNode::nodeId() const
+{
+    return source_->nodeId();
+}
+
+void CameraNode::request(const VideoBufferLayout& layout, const std::string& program)
+{
+    if (!area_)
+        return;
+    const CaptureFormats::Size engine = CaptureFormats::engineSize(layout.width, layout.height);
+    area_->setClientFormat(engine.width, engine.height, ov::common::tools::utf8_to_utf16(program));
+}
+
+void CameraNode::formatChosen(const VideoBufferLayout& layout)
+{
+    layout_ = layout;
+    picture_.assign(FrameFitter::outputBytes(pinFormat(layout.format), layout.width, layout.height), 0);
+    request(layout, {});
+    for (const std::string& program : waiting_)
+        request(layout, program);
+    waiting_.clear();
+}
+
+void CameraNode::consumerJoined(const std::string& program)
+{
+    if (layout_.size == 0)
+        waiting_.push_back(program);
+    else
+        request(layout_, program);
+}
+
+void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout)
+{
+    {
+        std::unique_lock<std::mutex> lock(frameLock_);
+        delivery_->fill(picture_.data(), picture_.size(), layout.width, layout.height, pinFormat(layout.format));
+    }
+    copyToLayout(picture_.data(), layout, data);
+}
+
+void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayout& layout, std::uint8_t* out)
+{
+    const int w = layout.width, h = layout.height;
+    if (layout.format == VideoBufferLayout::Format::BGRx) {
+        // The pin's RGB rows run bottom-up; the node's run top-down.
+        const int row = w * 4;
+        copyRows(picture + std::size_t(h - 1) * row, -row, out, layout.strides[0], row, h);
+        return;
+    }
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    const std::uint8_t* u = picture + std::size_t(w) * h;
+    const std::uint8_t* v = u + std::size_t(w / 2) * (h / 2);
+    copyRows(picture, w, out + layout.offsets[0], layout.strides[0], w, h);
+    copyRows(u, w / 2, out + layout.offsets[1], layout.strides[1], std::min(cw, w / 2), std::min(ch, h / 2));
+    copyRows(v, w / 2, out + layout.offsets[2], layout.strides[2], std::min(cw, w / 2), std::min(ch, h / 2));
+}

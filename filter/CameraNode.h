@@ -1,0 +1,64 @@
+#pragma once
+
+#include "filter/FrameDelivery.h"
+#include "platform/pipewire/PipeWireVideoSource.h"
+#include "filter/SharedAreaAccess.h"
+#include "platform/shm/SharedSection.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The virtual camera in the user's PipeWire graph, for the programs that
+// find cameras there. It reads the shared frame area as a client pin does:
+// its own mapping and locks, the same freshness rule and splash pictures,
+// the pin's fitting and conversion, the chosen size written back as a
+// client's request and each consuming program named in the client list.
+// Pictures are made on the node's own thread; the engine never waits for it.
+class CameraNode : private PipeWireVideoSource::Handler {
+public:
+    // Stable across runs and free of spaces; the description carries the
+    // camera name.
+    static constexpr const char* kNodeName = "vantiro-camera";
+
+    ~CameraNode() override;
+    CameraNode(const CameraNode&) = delete;
+    CameraNode& operator=(const CameraNode&) = delete;
+
+    // Makes the node under the camera name of "filtername.ini". Without a
+    // PipeWire server (or when the node cannot be made) logs one line and
+    // returns null; nothing else depends on the node.
+    static std::unique_ptr<CameraNode> start();
+
+    std::uint32_t nodeId() const;
+    const std::string& description() const { return description_; }
+
+    // The pin's 15 sizes, its default (640 × 480) first.
+    static std::vector<PipeWireVideoSource::Size> offeredSizes();
+
+    // Copies a picture from the pin's layout (RGB32 rows bottom-up, or I420
+    // packed) into the node's buffer layout.
+    static void copyToLayout(const std::uint8_t* picture, const VideoBufferLayout& layout, std::uint8_t* out);
+
+private:
+    CameraNode();
+
+    void formatChosen(const VideoBufferLayout& layout) override;
+    void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) override;
+    void consumerJoined(const std::string& program) override;
+    void request(const VideoBufferLayout& layout, const std::string& program);
+
+    std::string description_;
+    std::mutex frameLock_;
+    std::mutex flagLock_;
+    std::unique_ptr<SharedSection> section_;
+    std::unique_ptr<SharedAreaAccess> area_;
+    std::unique_ptr<FrameDelivery> delivery_;
+    std::vector<std::uint8_t> picture_; // the pin's layout, before the node's
+    VideoBufferLayout layout_; // the consumer's format; node thread only
+    std::vector<std::string> waiting_; // programs that joined before a format
+    // Last: stopped first, so no picture is asked for while the rest goes.
+    std::unique_ptr<PipeWireVideoSource> source_;
+};

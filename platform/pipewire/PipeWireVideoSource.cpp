@@ -1,0 +1,317 @@
+#include "platform/pipewire/PipeWireVideoSource.h"
+
+#include "platform/pipewire/PipeWireConsumers.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+#include <spa/utils/result.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+constexpr int kStartSeconds = 5; // how long start() waits for the server to make the node
+
+std::int64_t monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+// One format object per size and pixel format, so that a consumer sees the
+// exact pairs (a rectangle enum would read as every width with every height).
+// I420 says it is BT.601 studio range: without it, consumers read frames
+// taller than 576 lines as BT.709 and shift greens and reds.
+const spa_pod* formatObject(spa_pod_builder& b, PipeWireVideoSource::Size size, VideoBufferLayout::Format format,
+    int framesPerSecond)
+{
+    spa_rectangle rect {std::uint32_t(size.width), std::uint32_t(size.height)};
+    spa_fraction rate {std::uint32_t(framesPerSecond), 1};
+    spa_pod_frame frame;
+    spa_pod_builder_push_object(&b, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
+    spa_pod_builder_add(&b, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
+    if (format == VideoBufferLayout::Format::I420) {
+        spa_pod_builder_add(&b, SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_I420), SPA_FORMAT_VIDEO_colorMatrix,
+            SPA_POD_Id(SPA_VIDEO_COLOR_MATRIX_BT601), SPA_FORMAT_VIDEO_colorRange,
+            SPA_POD_Id(SPA_VIDEO_COLOR_RANGE_16_235), 0);
+    } else {
+        spa_pod_builder_add(&b, SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), 0);
+    }
+    spa_pod_builder_add(
+        &b, SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&rect), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate), 0);
+    return static_cast<const spa_pod*>(spa_pod_builder_pop(&b, &frame));
+}
+
+} // namespace
+
+struct PipeWireVideoSource::Loop {
+    Options options;
+    Handler* handler = nullptr;
+    pw_thread_loop* thread = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
+    pw_stream* stream = nullptr;
+    spa_hook streamListener {};
+    spa_source* timer = nullptr;
+    std::unique_ptr<PipeWireConsumers> consumers;
+    std::vector<std::uint8_t> formatPods;
+
+    // Written on the loop's thread; read by start() under the loop lock.
+    std::uint32_t nodeId = SPA_ID_INVALID;
+    std::string failure;
+    bool settled = false;
+
+    VideoBufferLayout layout; // the consumer's format; size 0 while none
+    std::uint64_t sequence = 0;
+
+    ~Loop();
+    bool connect(std::string* error);
+    void setTimer(bool running);
+
+    static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error);
+    static void onParamChanged(void* data, std::uint32_t id, const spa_pod* param);
+    static void onProcess(void* data);
+    static void onTimer(void* data, std::uint64_t expirations);
+};
+
+PipeWireVideoSource::Loop::~Loop()
+{
+    if (thread)
+        pw_thread_loop_lock(thread);
+    // Unhooked first: the stream's last state change must not reach the
+    // timer or the handler while they go.
+    if (stream) {
+        spa_hook_remove(&streamListener);
+        pw_stream_destroy(stream);
+    }
+    if (timer)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(thread), timer);
+    consumers.reset();
+    if (core)
+        pw_core_disconnect(core);
+    if (thread) {
+        pw_thread_loop_unlock(thread);
+        pw_thread_loop_stop(thread);
+    }
+    if (context)
+        pw_context_destroy(context);
+    if (thread)
+        pw_thread_loop_destroy(thread);
+}
+
+bool PipeWireVideoSource::Loop::connect(std::string* error)
+{
+    pw_loop* loop = pw_thread_loop_get_loop(thread);
+    core = pw_context_connect(context, nullptr, 0);
+    if (!core) {
+        *error = std::string("no PipeWire server: ") + std::strerror(errno);
+        return false;
+    }
+    consumers = std::make_unique<PipeWireConsumers>(core, [this](const std::string& program) {
+        handler->consumerJoined(program);
+    });
+
+    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+        PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, options.nodeName.c_str(),
+        PW_KEY_NODE_DESCRIPTION, options.description.c_str(), nullptr);
+    stream = pw_stream_new(core, options.nodeName.c_str(), props);
+    if (!stream) {
+        *error = std::string("cannot make the camera node: ") + std::strerror(errno);
+        return false;
+    }
+    static const pw_stream_events events = [] {
+        pw_stream_events e {};
+        e.version = PW_VERSION_STREAM_EVENTS;
+        e.state_changed = &Loop::onStateChanged;
+        e.param_changed = &Loop::onParamChanged;
+        e.process = &Loop::onProcess;
+        return e;
+    }();
+    pw_stream_add_listener(stream, &streamListener, &events, this);
+    timer = pw_loop_add_timer(loop, &Loop::onTimer, this);
+    if (!timer) {
+        *error = std::string("cannot make the camera node's timer: ") + std::strerror(errno);
+        return false;
+    }
+
+    formatPods.assign(1024 + options.sizes.size() * 2 * 256, 0);
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(formatPods.data(), std::uint32_t(formatPods.size()));
+    std::vector<const spa_pod*> params;
+    std::vector<std::uint32_t> offsets;
+    for (const Size& size : options.sizes) {
+        for (Format format : {Format::I420, Format::BGRx}) {
+            const std::uint32_t offset = b.state.offset;
+            if (!formatObject(b, size, format, options.framesPerSecond)) {
+                *error = "the camera's formats do not fit their buffer";
+                return false;
+            }
+            offsets.push_back(offset);
+        }
+    }
+    for (std::uint32_t offset : offsets)
+        params.push_back(reinterpret_cast<const spa_pod*>(formatPods.data() + offset));
+    const int res = pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params.data(),
+        std::uint32_t(params.size()));
+    if (res < 0) {
+        *error = std::string("cannot connect the camera node: ") + spa_strerror(res);
+        return false;
+    }
+    return true;
+}
+
+void PipeWireVideoSource::Loop::setTimer(bool running)
+{
+    if (!timer)
+        return;
+    timespec value {}, interval {};
+    if (running) {
+        const std::int64_t period = kNsPerSecond / std::max(options.framesPerSecond, 1);
+        value.tv_nsec = 1;
+        interval.tv_sec = period / kNsPerSecond;
+        interval.tv_nsec = period % kNsPerSecond;
+    }
+    pw_loop_update_timer(pw_thread_loop_get_loop(thread), timer, &value, &interval, false);
+}
+
+void PipeWireVideoSource::Loop::onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
+{
+    auto* self = static_cast<Loop*>(data);
+    if (state == PW_STREAM_STATE_ERROR) {
+        self->failure = error ? error : "the camera node failed";
+        self->settled = true;
+        pw_thread_loop_signal(self->thread, false);
+    } else if (state == PW_STREAM_STATE_PAUSED && self->nodeId == SPA_ID_INVALID) {
+        self->nodeId = pw_stream_get_node_id(self->stream);
+        self->consumers->watchNode(self->nodeId);
+        self->settled = true;
+        pw_thread_loop_signal(self->thread, false);
+    }
+    self->setTimer(state == PW_STREAM_STATE_STREAMING);
+}
+
+void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, const spa_pod* param)
+{
+    auto* self = static_cast<Loop*>(data);
+    if (id != SPA_PARAM_Format)
+        return;
+    self->layout = {};
+    std::uint32_t mediaType = 0, mediaSubtype = 0;
+    spa_video_info_raw info {};
+    if (!param || spa_format_parse(param, &mediaType, &mediaSubtype) < 0 || mediaType != SPA_MEDIA_TYPE_video
+        || mediaSubtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
+        return;
+    const Format format = info.format == SPA_VIDEO_FORMAT_I420 ? Format::I420 : Format::BGRx;
+    if (info.format != SPA_VIDEO_FORMAT_I420 && info.format != SPA_VIDEO_FORMAT_BGRx)
+        return;
+    const VideoBufferLayout layout = VideoBufferLayout::of(format, int(info.size.width), int(info.size.height));
+    if (layout.size == 0)
+        return;
+    self->layout = layout;
+
+    std::uint8_t buffer[512];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    const spa_pod* params[2];
+    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamBuffers,
+        SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_blocks,
+        SPA_POD_Int(1), SPA_PARAM_BUFFERS_size, SPA_POD_Int(int(layout.size)), SPA_PARAM_BUFFERS_stride,
+        SPA_POD_Int(layout.strides[0]), SPA_PARAM_BUFFERS_dataType,
+        SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
+    params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,
+        SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+    pw_stream_update_params(self->stream, params, 2);
+    self->handler->formatChosen(layout);
+}
+
+void PipeWireVideoSource::Loop::onTimer(void* data, std::uint64_t)
+{
+    auto* self = static_cast<Loop*>(data);
+    pw_stream_trigger_process(self->stream);
+}
+
+void PipeWireVideoSource::Loop::onProcess(void* data)
+{
+    auto* self = static_cast<Loop*>(data);
+    // No free buffer: the consumer is behind and this picture is dropped.
+    pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream);
+    if (!buffer)
+        return;
+    spa_buffer* buf = buffer->buffer;
+    spa_data& d = buf->datas[0];
+    const VideoBufferLayout& layout = self->layout;
+    if (!d.data || layout.size == 0 || d.maxsize < layout.size) {
+        d.chunk->size = 0;
+        pw_stream_queue_buffer(self->stream, buffer);
+        return;
+    }
+    self->handler->fillPicture(static_cast<std::uint8_t*>(d.data), layout);
+    d.chunk->offset = 0;
+    d.chunk->size = std::uint32_t(layout.size);
+    d.chunk->stride = layout.strides[0];
+    d.chunk->flags = 0;
+    if (auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(buf, SPA_META_Header, sizeof(spa_meta_header)))) {
+        header->flags = 0;
+        header->offset = 0;
+        header->pts = monotonicNs();
+        header->dts_offset = 0;
+        header->seq = self->sequence++;
+    }
+    pw_stream_queue_buffer(self->stream, buffer);
+}
+
+PipeWireVideoSource::PipeWireVideoSource(std::unique_ptr<Loop> loop)
+    : loop_(std::move(loop))
+{
+}
+
+PipeWireVideoSource::~PipeWireVideoSource() = default;
+
+std::unique_ptr<PipeWireVideoSource> PipeWireVideoSource::start(
+    const Options& options, Handler& handler, std::string* error)
+{
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+    pw_init(nullptr, nullptr);
+    auto loop = std::make_unique<Loop>();
+    loop->options = options;
+    loop->handler = &handler;
+    loop->thread = pw_thread_loop_new("pw-camera", nullptr);
+    if (!loop->thread) {
+        *error = "cannot make the PipeWire loop";
+        return nullptr;
+    }
+    loop->context = pw_context_new(pw_thread_loop_get_loop(loop->thread), nullptr, 0);
+    if (!loop->context || pw_thread_loop_start(loop->thread) < 0) {
+        *error = "cannot start the PipeWire loop";
+        return nullptr;
+    }
+    pw_thread_loop_lock(loop->thread);
+    bool ok = loop->connect(error);
+    while (ok && !loop->settled) {
+        if (pw_thread_loop_timed_wait(loop->thread, kStartSeconds) != 0) {
+            *error = "the PipeWire server did not make the camera node in time";
+            ok = false;
+        }
+    }
+    if (ok && loop->nodeId == SPA_ID_INVALID) {
+        *error = loop->failure;
+        ok = false;
+    }
+    pw_thread_loop_unlock(loop->thread);
+    if (!ok)
+        return nullptr;
+    return std::unique_ptr<PipeWireVideoSource>(new PipeWireVideoSource(std::move(loop)));
+}
+
+std::uint32_t PipeWireVideoSource::nodeId() const
+{
+    return loop_->nodeId;
+}

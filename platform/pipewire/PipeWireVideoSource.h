@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/pipewire/VideoBufferLayout.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A camera in the user's PipeWire graph: a "Video/Source" node that offers a
+// fixed list of sizes in I420 and BGRx at a fixed rate, drives itself with
+// its own timer while a consumer is linked, and asks its handler for every
+// picture. All handler calls come on the node's own thread ("pw-camera");
+// a consumer that has no free buffer loses that picture, nothing waits.
+class PipeWireVideoSource {
+public:
+    using Format = VideoBufferLayout::Format;
+    struct Size {
+        int width;
+        int height;
+    };
+    struct Options {
+        std::string nodeName; // stable, without spaces
+        std::string description; // what camera pickers show
+        std::vector<Size> sizes; // the first is the one offered first
+        int framesPerSecond = 30;
+    };
+
+    class Handler {
+    public:
+        virtual ~Handler() = default;
+        // A consumer settled on a size and format.
+        virtual void formatChosen(const VideoBufferLayout& layout) = 0;
+        // One picture into `data`, which holds layout.size bytes.
+        virtual void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) = 0;
+        // A program started reading the node (its program file name).
+        virtual void consumerJoined(const std::string& program) = 0;
+    };
+
+    ~PipeWireVideoSource();
+    PipeWireVideoSource(const PipeWireVideoSource&) = delete;
+    PipeWireVideoSource& operator=(const PipeWireVideoSource&) = delete;
+
+    // Connects to the user's PipeWire and makes the node; null when there is
+    // no server or the node cannot be made, with the reason in *error.
+    static std::unique_ptr<PipeWireVideoSource> start(const Options& options, Handler& handler, std::string* error);
+
+    // The node's id in the graph.
+    std::uint32_t nodeId() const;
+
+private:
+    struct Loop;
+    explicit PipeWireVideoSource(std::unique_ptr<Loop> loop);
+
+    std::unique_ptr<Loop> loop_;
+};

@@ -1,0 +1,743 @@
+// The fast processor runner's row kernels. This file is compiled once per
+// instruction set by Highway (it includes itself through foreach_target.h);
+// the loops are written over planes with x innermost and without clamps, so
+// the compiler vectorises them for each set. Every step does the integer and
+// float operations of the effect maths in the same order as the reference,
+// which is what keeps the output byte-identical: the file is built without
+// fused multiply-adds.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "src/effects/FastEffectKernels.cpp"
+#ifndef HWY_DISABLED_TARGETS
+// Fewer copies to build; machines with SSSE3 but no SSE4 take the baseline.
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
+#endif
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "src/effects/FastEffectKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+HWY_BEFORE_NAMESPACE();
+namespace fast_effects {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Pixels per inner run: the scratch rows live on the stack.
+constexpr int kChunk = 256;
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using D8 = hn::Rebind<uint8_t, DI>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+
+HWY_INLINE VI loadLevels(const uint8_t* p)
+{
+    return hn::BitCast(DI(), hn::PromoteTo(DU(), hn::LoadU(D8(), p)));
+}
+
+HWY_INLINE void storeLevels(VI v, uint8_t* p)
+{
+    hn::StoreU(hn::DemoteTo(D8(), v), D8(), p);
+}
+
+inline float clamp01(float x)
+{
+    return std::clamp(x, 0.0f, 1.0f);
+}
+
+// Repeats the first and last pixel of a plane row into its side borders.
+inline void edgeRow(uint8_t* row, int width)
+{
+    for (int i = 1; i <= FastPlanes::kBorder; ++i) {
+        row[-i] = row[0];
+        row[width - 1 + i] = row[width - 1];
+    }
+}
+
+void Split(const uint8_t* packed, ptrdiff_t stride, int width, const FastPlanes& out, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* src = packed + y * stride;
+        uint8_t* HWY_RESTRICT r = out.row(0, y);
+        uint8_t* HWY_RESTRICT g = out.row(1, y);
+        uint8_t* HWY_RESTRICT b = out.row(2, y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, src + 4 * x, 4);
+            r[x] = static_cast<uint8_t>(p >> 16);
+            g[x] = static_cast<uint8_t>(p >> 8);
+            b[x] = static_cast<uint8_t>(p);
+        }
+        edgeRow(r, width);
+        edgeRow(g, width);
+        edgeRow(b, width);
+    }
+}
+
+void Join(const FastPlanes& in, int width, uint8_t* packed, ptrdiff_t stride, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* dst = packed + y * stride;
+        const uint8_t* HWY_RESTRICT r = in.row(0, y);
+        const uint8_t* HWY_RESTRICT g = in.row(1, y);
+        const uint8_t* HWY_RESTRICT b = in.row(2, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = static_cast<uint32_t>(b[x]) | static_cast<uint32_t>(g[x]) << 8
+                | static_cast<uint32_t>(r[x]) << 16 | 0xFF000000u;
+            std::memcpy(dst + 4 * x, &p, 4);
+        }
+    }
+}
+
+// Frames mostly come opaque already: only what is not gets written, so a
+// frame with nothing to do costs one read.
+void Opaque(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1)
+{
+    const DU du;
+    const int lanes = static_cast<int>(hn::Lanes(du));
+    const auto alpha = hn::Set(du, 0xFF000000u);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = packed + y * stride;
+        int x = 0;
+        for (; x + lanes <= width; x += lanes) {
+            auto* at = reinterpret_cast<uint32_t*>(row + 4 * x);
+            const auto v = hn::LoadU(du, at);
+            if (!hn::AllTrue(du, hn::Eq(hn::And(v, alpha), alpha))) {
+                hn::StoreU(hn::Or(v, alpha), du, at);
+            }
+        }
+        for (; x < width; ++x) {
+            row[4 * x + 3] = 0xFF;
+        }
+    }
+}
+
+void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns, int y0, int y1)
+{
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI low = hn::Set(di, 0xFF);
+    const VI one = hn::Set(di, 65536);
+    for (int y = y0; y < y1; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* HWY_RESTRICT src = in.row(c, y);
+            uint8_t* HWY_RESTRICT dst = out.row(c, y);
+            int x = 0;
+            // Each gather reads the two neighbours as the low bytes of one
+            // word; the bytes past them lie in the row's border or padding.
+            for (; x + lanes <= width; x += lanes) {
+                const VI at = hn::LoadU(di, columns + x);
+                const VI f = hn::And(at, hn::Set(di, 0xFFFF));
+                const VI pair = hn::GatherOffset(di, reinterpret_cast<const int32_t*>(src), hn::ShiftRight<16>(at));
+                const VI a = hn::And(pair, low);
+                const VI b = hn::And(hn::ShiftRight<8>(pair), low);
+                storeLevels(hn::ShiftRight<16>(hn::Add(hn::Mul(a, hn::Sub(one, f)), hn::Mul(b, f))), dst + x);
+            }
+            for (; x < width; ++x) {
+                const int at = columns[x];
+                const int x0 = at >> 16;
+                const int f = at & 0xFFFF;
+                dst[x] = static_cast<uint8_t>((src[x0] * (65536 - f) + src[x0 + 1] * f) >> 16);
+            }
+            edgeRow(dst, width);
+        }
+    }
+}
+
+// Exact integer quotient of non-negative sums (below 2^28) by weights
+// (1..2^20): a float estimate, then one correction each way.
+inline int32_t divide(int32_t sum, int32_t weights)
+{
+    int32_t q = static_cast<int32_t>(static_cast<float>(sum) * (1.0f / static_cast<float>(weights)));
+    q -= (q * weights > sum) ? 1 : 0;
+    q += ((q + 1) * weights <= sum) ? 1 : 0;
+    return q;
+}
+
+HWY_INLINE VI divideVector(VI sum, VI weights, VF inverse)
+{
+    const DI di;
+    const VI one = hn::Set(di, 1);
+    VI q = hn::ConvertTo(di, hn::Mul(hn::ConvertTo(DF(), sum), inverse));
+    q = hn::IfThenElse(hn::Gt(hn::Mul(q, weights), sum), hn::Sub(q, one), q);
+    const VI next = hn::Add(q, one);
+    return hn::IfThenElse(hn::Gt(hn::Mul(next, weights), sum), q, next);
+}
+
+// The twelve offsets "ahead" of a pixel; the twelve behind are their
+// mirrors. The weight between two pixels depends only on their distance in
+// colour and place, so each pair's weight is looked up once: as pixel p's
+// weight of offset (i, j) ahead, and as the weight of (-i, -j) behind for the
+// pixel at p + (i, j).
+constexpr int kAhead = 12;
+constexpr int kAheadOffsets[kAhead][2]
+    = {{1, 0}, {2, 0}, {-2, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2}};
+
+// Weights ahead of the pixels of one row: for offset (i, j), columns from
+// min(0, -i) to width + max(0, -i), as far as the rows behind will read them.
+struct AheadWeights {
+    std::vector<int32_t> values; // three rows (by row mod 3) of kAhead runs
+    ptrdiff_t run = 0; // entries per offset, column -2 first
+
+    int32_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+};
+
+HWY_INLINE VI weightOf(VI d2, const int32_t* table)
+{
+    const DI di;
+    const VI last = hn::Set(di, FastEffectKernels::kWeightTableSize - 1);
+#if HWY_TARGET == HWY_AVX3
+    // Sixteen lanes compute the weight faster than they gather it: the range
+    // weight's integer steps, times the offset's spatial weight (the table's
+    // first entry, at distance 0).
+    const VI t = hn::Mul(hn::Min(d2, last), hn::Set(di, 18612));
+    const VI whole = hn::ShiftRight<24>(t);
+    const VI x = hn::And(hn::ShiftRight<9>(t), hn::Set(di, 0x7FFF));
+    const VI half = hn::Set(di, 16384);
+    VI p = hn::Add(hn::Set(di, -1744), hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Set(di, 224), x), half)));
+    p = hn::Add(hn::Set(di, 7846), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
+    p = hn::Add(hn::Set(di, -22710), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
+    p = hn::Add(hn::Set(di, 32768), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
+    return hn::ShiftRight<15>(hn::Mul(p >> whole, hn::Set(di, table[0])));
+#else
+    return hn::GatherIndex(di, table, hn::Min(d2, last));
+#endif
+}
+
+// The weights ahead of every pixel of row y, columns -2 to width + 2 (the
+// border pixels' too: the rows below read their mirrors there).
+void weighAhead(
+    const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights& ahead, int y, int firstOffset)
+{
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    const int32_t* tables[kAhead];
+    const uint8_t* near[kAhead][3];
+    int32_t* weights[kAhead];
+    for (int t = firstOffset; t < kAhead; ++t) {
+        const int i = kAheadOffsets[t][0];
+        const int j = kAheadOffsets[t][1];
+        tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+        for (int c = 0; c < 3; ++c) {
+            near[t][c] = in.row(c, y + j) + i;
+        }
+        weights[t] = ahead.row(y, t);
+    }
+    const uint8_t* cr = in.row(0, y);
+    const uint8_t* cg = in.row(1, y);
+    const uint8_t* cb = in.row(2, y);
+    const int end = width + 2;
+    int x = -2;
+    for (; x + lanes <= end; x += lanes) {
+        const VI r = loadLevels(cr + x);
+        const VI g = loadLevels(cg + x);
+        const VI b = loadLevels(cb + x);
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const VI dr = hn::Sub(loadLevels(near[t][0] + x), r);
+            const VI dg = hn::Sub(loadLevels(near[t][1] + x), g);
+            const VI db = hn::Sub(loadLevels(near[t][2] + x), b);
+            const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
+            hn::StoreU(weightOf(d2, tables[t]), di, weights[t] + x);
+        }
+    }
+    for (; x < end; ++x) {
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const int32_t dr = near[t][0][x] - cr[x];
+            const int32_t dg = near[t][1][x] - cg[x];
+            const int32_t db = near[t][2][x] - cb[x];
+            weights[t][x] = tables[t][std::min(dr * dr + dg * dg + db * db, kLast)];
+        }
+    }
+}
+
+void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+{
+    const DI di;
+    const DF df;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    thread_local AheadWeights ahead;
+    ahead.run = (width + 4 + 15) / 16 * 16;
+    if (ahead.values.size() < static_cast<size_t>(3 * kAhead * ahead.run)) {
+        ahead.values.resize(static_cast<size_t>(3 * kAhead * ahead.run));
+    }
+    // The two rows above the first: only their weights reaching down matter.
+    weighAhead(in, width, weightTables, ahead, y0 - 2, 2);
+    weighAhead(in, width, weightTables, ahead, y0 - 1, 2);
+    const int32_t centreWeight = weightTables[0];
+    for (int y = y0; y < y1; ++y) {
+        weighAhead(in, width, weightTables, ahead, y, 0);
+        const uint8_t* rows[3][5];
+        for (int c = 0; c < 3; ++c) {
+            for (int j = -2; j <= 2; ++j) {
+                rows[c][j + 2] = in.row(c, y + j);
+            }
+        }
+        // For each offset ahead and its mirror: the weights and the columns
+        // they are read at.
+        const int32_t* forward[kAhead];
+        const int32_t* backward[kAhead];
+        for (int t = 0; t < kAhead; ++t) {
+            forward[t] = ahead.row(y, t);
+            backward[t] = ahead.row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
+        }
+        uint8_t* HWY_RESTRICT outR = out.row(0, y);
+        uint8_t* HWY_RESTRICT outG = out.row(1, y);
+        uint8_t* HWY_RESTRICT outB = out.row(2, y);
+        int x = 0;
+        for (; x + lanes <= width; x += lanes) {
+            const VI w0 = hn::Set(di, centreWeight);
+            VI weights = w0;
+            VI sumR = hn::Mul(w0, loadLevels(rows[0][2] + x));
+            VI sumG = hn::Mul(w0, loadLevels(rows[1][2] + x));
+            VI sumB = hn::Mul(w0, loadLevels(rows[2][2] + x));
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const VI wf = hn::LoadU(di, forward[t] + x);
+                sumR = hn::Add(sumR, hn::Mul(wf, loadLevels(rows[0][2 + j] + x + i)));
+                sumG = hn::Add(sumG, hn::Mul(wf, loadLevels(rows[1][2 + j] + x + i)));
+                sumB = hn::Add(sumB, hn::Mul(wf, loadLevels(rows[2][2 + j] + x + i)));
+                const VI wb = hn::LoadU(di, backward[t] + x);
+                sumR = hn::Add(sumR, hn::Mul(wb, loadLevels(rows[0][2 - j] + x - i)));
+                sumG = hn::Add(sumG, hn::Mul(wb, loadLevels(rows[1][2 - j] + x - i)));
+                sumB = hn::Add(sumB, hn::Mul(wb, loadLevels(rows[2][2 - j] + x - i)));
+                weights = hn::Add(weights, hn::Add(wf, wb));
+            }
+            const VF inverse = hn::Div(hn::Set(df, 1.0f), hn::ConvertTo(df, weights));
+            storeLevels(divideVector(sumR, weights, inverse), outR + x);
+            storeLevels(divideVector(sumG, weights, inverse), outG + x);
+            storeLevels(divideVector(sumB, weights, inverse), outB + x);
+        }
+        for (; x < width; ++x) {
+            int32_t weights = centreWeight;
+            int32_t sumR = centreWeight * rows[0][2][x];
+            int32_t sumG = centreWeight * rows[1][2][x];
+            int32_t sumB = centreWeight * rows[2][2][x];
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const int32_t wf = forward[t][x];
+                const int32_t wb = backward[t][x];
+                sumR += wf * rows[0][2 + j][x + i] + wb * rows[0][2 - j][x - i];
+                sumG += wf * rows[1][2 + j][x + i] + wb * rows[1][2 - j][x - i];
+                sumB += wf * rows[2][2 + j][x + i] + wb * rows[2][2 - j][x - i];
+                weights += wf + wb;
+            }
+            outR[x] = static_cast<uint8_t>(divide(sumR, weights));
+            outG[x] = static_cast<uint8_t>(divide(sumG, weights));
+            outB[x] = static_cast<uint8_t>(divide(sumB, weights));
+        }
+        edgeRow(outR, width);
+        edgeRow(outG, width);
+        edgeRow(outB, width);
+    }
+}
+
+void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
+    int y0, int y1)
+{
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI round = hn::Set(di, 0x7FFFFF);
+    const VI top = hn::Set(di, 255);
+    constexpr int kMaxTaps = 32;
+    tapCount = std::min(tapCount, kMaxTaps);
+    const uint8_t* sources[kMaxTaps];
+    for (int y = y0; y < y1; ++y) {
+        const bool inner = y >= 3 && y < height - 3 && width > 6;
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* HWY_RESTRICT src = in.row(c, y);
+            uint8_t* HWY_RESTRICT dst = out.row(c, y);
+            std::memcpy(dst, src, static_cast<size_t>(width));
+            if (inner) {
+                for (int t = 0; t < tapCount; ++t) {
+                    sources[t] = in.row(c, y + taps[t].dy) + taps[t].dx;
+                }
+                int x = 3;
+                for (; x + lanes <= width - 3; x += lanes) {
+                    VI acc = hn::Zero(di);
+                    for (int t = 0; t < tapCount; ++t) {
+                        acc = hn::Add(acc, hn::Mul(hn::Set(di, taps[t].weight), loadLevels(sources[t] + x)));
+                    }
+                    const VI centre = loadLevels(src + x);
+                    const VI level = hn::Sub(hn::Add(centre, centre), hn::ShiftRight<23>(hn::Add(acc, round)));
+                    storeLevels(hn::Min(hn::Max(level, hn::Zero(di)), top), dst + x);
+                }
+                for (; x < width - 3; ++x) {
+                    int32_t acc = 0;
+                    for (int t = 0; t < tapCount; ++t) {
+                        acc += taps[t].weight * sources[t][x];
+                    }
+                    dst[x] = static_cast<uint8_t>(std::clamp(2 * src[x] - ((acc + 0x7FFFFF) >> 23), 0, 255));
+                }
+            }
+            edgeRow(dst, width);
+        }
+    }
+}
+
+inline float keyDistanceOf(float r, float g, float b, const std::array<float, 2>& key)
+{
+    const float cb = -0.100644f * r - 0.338572f * g + 0.439216f * b + 0.501961f;
+    const float cr = 0.439216f * r - 0.398942f * g - 0.040274f * b + 0.501961f;
+    const float dcb = cb - key[0];
+    const float dcr = cr - key[1];
+    return std::sqrt(dcb * dcb + dcr * dcr);
+}
+
+void KeyDistance(const FastPlanes& in, float* distance, ptrdiff_t distanceStride, int width,
+    const std::array<float, 2>& chromaKey, int y0, int y1)
+{
+    const std::array<float, 2> key = chromaKey;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* HWY_RESTRICT r = in.row(0, y);
+        const uint8_t* HWY_RESTRICT g = in.row(1, y);
+        const uint8_t* HWY_RESTRICT b = in.row(2, y);
+        float* HWY_RESTRICT d = distance + y * distanceStride;
+        for (int x = 0; x < width; ++x) {
+            d[x] = keyDistanceOf(static_cast<float>(r[x]) / 255.0f, static_cast<float>(g[x]) / 255.0f,
+                static_cast<float>(b[x]) / 255.0f, key);
+        }
+        d[-1] = d[0];
+        d[width] = d[width - 1];
+    }
+}
+
+// atan(a) for 0 <= a <= 1 within 0.3 degrees: enough for an estimate that
+// the exact integer tests correct by at most one degree either way.
+inline float atanEstimate(float a)
+{
+    return a * (0.78539816f + 0.273f * (1.0f - a));
+}
+
+// The whole degrees of hue of (u100, v100) with u100 != 0, as the binary
+// search over the boundary directions finds them: an estimate from the
+// angle, then the boundary tests of the degree and the next.
+inline int32_t hueOf(int32_t u, int32_t v, const int* directions)
+{
+    const int32_t au = u < 0 ? -u : u;
+    const int32_t av = v < 0 ? -v : v;
+    const float small = static_cast<float>(std::min(au, av));
+    const float large = static_cast<float>(std::max(au, av));
+    float angle = atanEstimate(small / large);
+    angle = au > av ? 1.5707963f - angle : angle;
+    angle = v < 0 ? 3.1415927f - angle : angle;
+    int32_t k = static_cast<int32_t>(angle * 57.29578f);
+    k = std::min(std::max(k, 0), 179);
+    const int32_t* here = directions + 2 * k;
+    const bool atK = here[0] * au - here[1] * v >= 0;
+    const bool atNext = here[2] * au - here[3] * v >= 0;
+    k = atNext ? k + 1 : (atK ? k : k - 1);
+    return u >= 0 ? k : 360 - k;
+}
+
+inline float filterChannel(float x, float f)
+{
+    const float low = x + 0.3f * (2.0f * x - 1.0f) * (x - x * x);
+    const float high = x + 0.3f * (2.0f * x - 1.0f) * (std::sqrt(x) - x);
+    x = x <= 0.5f ? low : high;
+    const float low2 = x + 0.3f * (2.0f * x * f - x);
+    const float high2 = x + 0.3f * (1.0f - 2.0f * (1.0f - f) * (1.0f - x) - x);
+    return x <= 0.5f ? low2 : high2;
+}
+
+inline float power15(float x)
+{
+    return x * std::sqrt(x);
+}
+
+inline uint8_t levelOf(float x)
+{
+    // A NaN gives the processor's integer indefinite, whose low byte is 0,
+    // as in the packed reference output.
+    const int32_t level = static_cast<int32_t>(std::floor(clamp01(clamp01(x)) * 255.0f + 0.001f));
+    return static_cast<uint8_t>(static_cast<uint32_t>(level));
+}
+
+HWY_INLINE VI levelsOf(VF v)
+{
+    const DF df;
+    const DI di;
+    const VF c = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 1.0f));
+    const VI level = hn::ConvertTo(di, hn::Floor(hn::Add(hn::Mul(c, hn::Set(df, 255.0f)), hn::Set(df, 0.001f))));
+    return hn::IfThenZeroElse(hn::RebindMask(di, hn::IsNaN(v)), level);
+}
+
+HWY_INLINE VI notBelowZero(VI v)
+{
+    return hn::IfThenElseZero(hn::Not(hn::Lt(v, hn::Zero(DI()))), hn::Set(DI(), 1));
+}
+
+// The hue, lightness and saturation step over whole vectors; the same
+// operations as the scalar form below.
+HWY_INLINE void hlsVector(
+    const FastColourJob& job, const uint8_t* sr, const uint8_t* sg, const uint8_t* sb, float* cr, float* cg, float* cb)
+{
+    const DF df;
+    const DI di;
+    const VI zero = hn::Zero(di);
+    const VI one = hn::Set(di, 1);
+    const VI r = hn::GatherIndex(di, job.rounded, loadLevels(sr));
+    const VI g = hn::GatherIndex(di, job.rounded, loadLevels(sg));
+    const VI b = hn::GatherIndex(di, job.rounded, loadLevels(sb));
+    const VI y100
+        = hn::Add(hn::Add(hn::Mul(hn::Set(di, 30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
+    const VI u100
+        = hn::Sub(hn::Sub(hn::Mul(hn::Set(di, 70), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
+    const VI v100
+        = hn::Add(hn::Sub(hn::Mul(hn::Set(di, -30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 89), b));
+    // Whole square root: the float root is within one of it.
+    const VI nn = hn::Add(hn::Mul(u100, u100), hn::Mul(v100, v100));
+    VI q = hn::ConvertTo(di, hn::Sqrt(hn::ConvertTo(df, nn)));
+    q = hn::IfThenElse(hn::Gt(hn::Mul(q, q), nn), hn::Sub(q, one), q);
+    const VI next = hn::Add(q, one);
+    q = hn::IfThenElse(hn::Gt(hn::Mul(next, next), nn), q, next);
+    const VI s = hn::ShiftRight<19>(hn::Mul(q, hn::Set(di, 5243))); // q / 100 for q < 43699
+
+    const VI au = hn::Abs(u100);
+    const VI av = hn::Abs(v100);
+    const VF a = hn::Div(hn::ConvertTo(df, hn::Min(au, av)), hn::ConvertTo(df, hn::Max(au, av)));
+    VF angle
+        = hn::Mul(a, hn::Add(hn::Set(df, 0.78539816f), hn::Mul(hn::Set(df, 0.273f), hn::Sub(hn::Set(df, 1.0f), a))));
+    angle = hn::IfThenElse(hn::RebindMask(df, hn::Gt(au, av)), hn::Sub(hn::Set(df, 1.5707963f), angle), angle);
+    angle = hn::IfThenElse(hn::RebindMask(df, hn::Lt(v100, zero)), hn::Sub(hn::Set(df, 3.1415927f), angle), angle);
+    VI k = hn::ConvertTo(di, hn::Mul(angle, hn::Set(df, 57.29578f)));
+    k = hn::Min(hn::Max(k, zero), hn::Set(di, 179));
+    const VI at = hn::Add(k, k);
+    const VI x0 = hn::GatherIndex(di, job.directions, at);
+    const VI y0 = hn::GatherIndex(di, job.directions, hn::Add(at, one));
+    const VI x1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 2)));
+    const VI y1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 3)));
+    const VI atK = notBelowZero(hn::Sub(hn::Mul(x0, au), hn::Mul(y0, v100)));
+    const VI atNext = notBelowZero(hn::Sub(hn::Mul(x1, au), hn::Mul(y1, v100)));
+    // k + 1 past the boundary of the next degree, k - 1 short of k's own.
+    k = hn::Add(k, hn::Sub(hn::Add(atNext, atK), one));
+    VI h = hn::IfThenElse(hn::Lt(u100, zero), hn::Sub(hn::Set(di, 360), k), k);
+    h = hn::IfThenElse(hn::Eq(u100, zero), hn::IfThenElse(hn::Gt(v100, zero), zero, hn::Set(di, 180)), h);
+    h = hn::IfThenElseZero(hn::Gt(s, zero), h);
+
+    const VF Y = hn::GatherIndex(df, job.lightness, y100);
+    const VF s2 = hn::ConvertTo(df, hn::GatherIndex(di, job.saturated, s));
+    const VF U = hn::Mul(s2, hn::GatherIndex(df, job.sine, h));
+    const VF V = hn::Mul(s2, hn::GatherIndex(df, job.cosine, h));
+    const VF red = hn::Add(Y, U);
+    const VF green = hn::Sub(hn::Sub(Y, hn::Mul(hn::Set(df, 0.3f / 0.59f), U)), hn::Mul(hn::Set(df, 0.11f / 0.59f), V));
+    const VF blue = hn::Add(Y, V);
+    const VF top = hn::Set(df, 255.0f);
+    hn::Store(hn::Div(hn::Min(hn::Max(red, hn::Zero(df)), top), top), df, cr);
+    hn::Store(hn::Div(hn::Min(hn::Max(green, hn::Zero(df)), top), top), df, cg);
+    hn::Store(hn::Div(hn::Min(hn::Max(blue, hn::Zero(df)), top), top), df, cb);
+}
+
+void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& job, int y0, int y1)
+{
+    alignas(64) float cr[kChunk];
+    alignas(64) float cg[kChunk];
+    alignas(64) float cb[kChunk];
+    const float* level = job.level;
+    const int width = job.width;
+    for (int y = y0; y < y1; ++y) {
+        for (int x0 = 0; x0 < width; x0 += kChunk) {
+            const int n = std::min(kChunk, width - x0);
+            const uint8_t* HWY_RESTRICT sr = in.row(0, y) + x0;
+            const uint8_t* HWY_RESTRICT sg = in.row(1, y) + x0;
+            const uint8_t* HWY_RESTRICT sb = in.row(2, y) + x0;
+            if (job.hls) {
+                const int lanes = static_cast<int>(hn::Lanes(DF()));
+                int x = 0;
+                for (; x + lanes <= n; x += lanes) {
+                    hlsVector(job, sr + x, sg + x, sb + x, cr + x, cg + x, cb + x);
+                }
+                for (; x < n; ++x) {
+                    const int32_t r = job.rounded[sr[x]];
+                    const int32_t g = job.rounded[sg[x]];
+                    const int32_t b = job.rounded[sb[x]];
+                    const int32_t y100 = 30 * r + 59 * g + 11 * b;
+                    const int32_t u100 = 70 * r - 59 * g - 11 * b;
+                    const int32_t v100 = -30 * r - 59 * g + 89 * b;
+                    const int32_t s
+                        = static_cast<int32_t>(std::sqrt(static_cast<double>(u100 * u100 + v100 * v100))) / 100;
+                    const int32_t h
+                        = s > 0 ? (u100 == 0 ? (v100 > 0 ? 0 : 180) : hueOf(u100, v100, job.directions)) : 0;
+                    const float Y = job.lightness[y100];
+                    const int32_t s2 = job.saturated[s];
+                    const float U = static_cast<float>(s2) * job.sine[h];
+                    const float V = static_cast<float>(s2) * job.cosine[h];
+                    const float red = Y + U;
+                    const float green = Y - (0.3f / 0.59f) * U - (0.11f / 0.59f) * V;
+                    const float blue = Y + V;
+                    cr[x] = std::clamp(red, 0.0f, 255.0f) / 255.0f;
+                    cg[x] = std::clamp(green, 0.0f, 255.0f) / 255.0f;
+                    cb[x] = std::clamp(blue, 0.0f, 255.0f) / 255.0f;
+                }
+            } else {
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = level[sr[x]];
+                    cg[x] = level[sg[x]];
+                    cb[x] = level[sb[x]];
+                }
+            }
+            if (job.contrast) {
+                const float k = job.contrastFactor;
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = 0.5f + (cr[x] - 0.5f) * k;
+                    cg[x] = 0.5f + (cg[x] - 0.5f) * k;
+                    cb[x] = 0.5f + (cb[x] - 0.5f) * k;
+                }
+            }
+            if (job.balance) {
+                const float dr = job.shift[0];
+                const float dg = job.shift[1];
+                const float db = job.shift[2];
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = clamp01(cr[x] + dr);
+                    cg[x] = clamp01(cg[x] + dg);
+                    cb[x] = clamp01(cb[x] + db);
+                }
+            }
+            if (job.filter) {
+                const uint8_t* HWY_RESTRICT fr = job.filterPlanes.row(0, y) + x0;
+                const uint8_t* HWY_RESTRICT fg = job.filterPlanes.row(1, y) + x0;
+                const uint8_t* HWY_RESTRICT fb = job.filterPlanes.row(2, y) + x0;
+                for (int x = 0; x < n; ++x) {
+                    cr[x] = filterChannel(cr[x], level[fr[x]]);
+                    cg[x] = filterChannel(cg[x], level[fg[x]]);
+                    cb[x] = filterChannel(cb[x], level[fb[x]]);
+                }
+            }
+            if (job.key) {
+                const float* up = job.distance + (y - 1) * job.distanceStride + x0;
+                const float* mid = job.distance + y * job.distanceStride + x0;
+                const float* down = job.distance + (y + 1) * job.distanceStride + x0;
+                const uint8_t* HWY_RESTRICT br = job.backPlanes.row(0, y) + x0;
+                const uint8_t* HWY_RESTRICT bg = job.backPlanes.row(1, y) + x0;
+                const uint8_t* HWY_RESTRICT bb = job.backPlanes.row(2, y) + x0;
+                const float similarity = job.similarity;
+                const float broderSmooth = job.broderSmooth;
+                const float reduceFlow = job.reduceFlow;
+                const float blend = job.blend;
+                for (int x = 0; x < n; ++x) {
+                    float d = keyDistanceOf(cr[x], cg[x], cb[x], job.chromaKey);
+                    d += up[x - 1];
+                    d += up[x];
+                    d += up[x + 1];
+                    d += mid[x - 1];
+                    d += mid[x + 1];
+                    d += down[x - 1];
+                    d += down[x];
+                    d += down[x + 1];
+                    d /= 9.0f;
+                    const float base = d - similarity;
+                    const float full = power15(clamp01(base / broderSmooth));
+                    const float spill = power15(clamp01(base / reduceFlow));
+                    const float grey = 0.2126f * cr[x] + 0.7152f * cg[x] + 0.0722f * cb[x];
+                    const float gr = clamp01(grey);
+                    const float r = gr * (1.0f - spill) + cr[x] * spill;
+                    const float g = gr * (1.0f - spill) + cg[x] * spill;
+                    const float b = gr * (1.0f - spill) + cb[x] * spill;
+                    const float alpha = full * (1.0f - blend);
+                    cr[x] = level[br[x]] * (1.0f - alpha) + r * alpha;
+                    cg[x] = level[bg[x]] * (1.0f - alpha) + g * alpha;
+                    cb[x] = level[bb[x]] * (1.0f - alpha) + b * alpha;
+                }
+            }
+            uint8_t* HWY_RESTRICT outR = out.row(0, y) + x0;
+            uint8_t* HWY_RESTRICT outG = out.row(1, y) + x0;
+            uint8_t* HWY_RESTRICT outB = out.row(2, y) + x0;
+            const DF df;
+            const int lanes = static_cast<int>(hn::Lanes(df));
+            int x = 0;
+            for (; x + lanes <= n; x += lanes) {
+                storeLevels(levelsOf(hn::Load(df, cr + x)), outR + x);
+                storeLevels(levelsOf(hn::Load(df, cg + x)), outG + x);
+                storeLevels(levelsOf(hn::Load(df, cb + x)), outB + x);
+            }
+            for (; x < n; ++x) {
+                outR[x] = levelOf(cr[x]);
+                outG[x] = levelOf(cg[x]);
+                outB[x] = levelOf(cb[x]);
+            }
+        }
+        edgeRow(out.row(0, y), width);
+        edgeRow(out.row(1, y), width);
+        edgeRow(out.row(2, y), width);
+    }
+}
+
+const FastEffectKernels* Kernels()
+{
+    static const FastEffectKernels kernels {
+        hwy::TargetName(HWY_TARGET), &Split, &Join, &Opaque, &Stretch, &Bilateral, &Sharpen, &KeyDistance, &Colour};
+    return &kernels;
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace fast_effects
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace {
+
+struct KernelEntry {
+    int64_t target;
+    const FastEffectKernels* (*kernels)();
+};
+
+// Best first; the last one runs anywhere.
+constexpr KernelEntry kEntries[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {HWY_AVX3, &fast_effects::N_AVX3::Kernels},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {HWY_AVX2, &fast_effects::N_AVX2::Kernels},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {HWY_SSE4, &fast_effects::N_SSE4::Kernels},
+#endif
+#if HWY_TARGETS & HWY_EMU128
+    {HWY_EMU128, &fast_effects::N_EMU128::Kernels},
+#endif
+#if HWY_TARGETS & HWY_SCALAR
+    {HWY_SCALAR, &fast_effects::N_SCALAR::Kernels},
+#endif
+};
+
+} // namespace
+
+std::vector<int64_t> FastEffectKernels::targets()
+{
+    std::vector<int64_t> list;
+    const int64_t supported = hwy::SupportedTargets();
+    for (const KernelEntry& entry : kEntries) {
+        if ((entry.target & supported) != 0 || entry.target == HWY_SCALAR || entry.target == HWY_EMU128) {
+            list.push_back(entry.target);
+        }
+    }
+    return list;
+}
+
+const FastEffectKernels& FastEffectKernels::forTarget(int64_t target)
+{
+    for (const KernelEntry& entry : kEntries) {
+        if (entry.target == target) {
+            return *entry.kernels();
+        }
+    }
+    return best();
+}
+
+const FastEffectKernels& FastEffectKernels::best()
+{
+    static const FastEffectKernels& chosen = forTarget(targets().front());
+    return chosen;
+}
+
+#endif // HWY_ONCE

@@ -1,0 +1,495 @@
+// The camera as PipeWire programs see it: a private PipeWire server and
+// WirePlumber, the engine or vantiro-camera making the node, and GStreamer's
+// pipewiresrc, a consumer written elsewhere, receiving its pictures.
+#include "filter/CameraName.h"
+#include "filter/CameraNode.h"
+#include "tests/support/ChildProcess.h"
+#include "filter/FrameDelivery.h"
+#include "tests/support/PrivatePipeWire.h"
+#include "platform/shm/SharedSection.h"
+#include "tests/support/TempXdgEnv.h"
+#include "platform/basekit/TextCodec.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
+
+#include "platform/tracewell/Logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern "C" char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kVersionDir = VANTIRO_VERSION_DIR;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::int64_t clockTicks()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count() / 100;
+}
+
+// Four flat quadrants as a viewer sees them: light top-left, mid-grey
+// top-right, dark bottom-left, black bottom-right. Rows are stored bottom-up.
+QImage quadrantPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int row = 0; row < h; ++row) {
+        const bool shownTop = row >= h / 2;
+        for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2;
+            const int level = shownTop ? (left ? 230 : 128) : (left ? 64 : 0);
+            image.setPixel(x, row, qRgba(level, level, level, 255));
+        }
+    }
+    return image;
+}
+
+// Posts frames at 30 per second until destroyed, as a capture source does.
+class TestSource {
+public:
+    TestSource(VideoDataProcess& pipeline, int w, int h)
+        : thread_([this, &pipeline, w, h] {
+            const QImage picture = quadrantPicture(w, h);
+            std::int64_t sample = 0;
+            while (!stop_) {
+                auto frame = boost::make_shared<VideoData>();
+                frame->image = picture;
+                frame->sourceType = 0;
+                frame->sampleTime = sample;
+                sample += 333333;
+                frame->captureTime = clockTicks();
+                pipeline.onVideoSource(frame);
+                std::this_thread::sleep_for(33ms);
+            }
+        })
+    {
+    }
+    ~TestSource()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+// One received picture: RGBx, top row first, and when it arrived.
+struct Picture {
+    std::string bytes;
+    Clock::time_point arrived;
+    int at(int x, int y, int channel, int width) const
+    {
+        return static_cast<unsigned char>(bytes[(std::size_t(y) * width + x) * 4 + channel]);
+    }
+};
+
+// The quadrant picture the engine gets from the test source.
+bool isEnginePicture(const Picture& p, int width, int height)
+{
+    return p.at(width / 4, height / 4, 0, width) > 200 && p.at(width * 3 / 4, height * 3 / 4, 0, width) < 30;
+}
+
+// gst-launch with pipewiresrc on the camera node, the pictures converted to
+// RGBx and read from its standard output as they come. Keeps the first and
+// the last picture, the first one that follows an engine picture without
+// being one, and when each arrived.
+class GstConsumer {
+public:
+    struct Seen {
+        Clock::time_point arrived;
+        bool engine;
+    };
+
+    GstConsumer(std::uint32_t node, const std::string& format, int width, int height, int buffers = 0)
+        : width_(width)
+        , height_(height)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> args {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + std::to_string(node),
+            "always-copy=true"};
+        if (buffers > 0)
+            args.push_back("num-buffers=" + std::to_string(buffers));
+        const std::string caps
+            = "video/x-raw,format=" + format + ",width=" + std::to_string(width) + ",height=" + std::to_string(height);
+        for (const char* part : {"!", caps.c_str(), "!", "videoconvert", "!", "video/x-raw,format=RGBx", "!",
+                 "fdsink", "fd=1"})
+            args.push_back(part);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (posix_spawnp(&pid_, "gst-launch-1.0", &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        reader_ = std::thread([this, fd = fds[0]] { readPictures(fd); });
+    }
+    ~GstConsumer() { stop(); }
+
+    // Ends the consumer (if still running) and waits for its last picture.
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (reader_.joinable())
+            reader_.join();
+    }
+    // Waits for the consumer to end by itself (num-buffers reached).
+    bool finish(std::chrono::milliseconds timeout = 20s)
+    {
+        const bool ended = waitFor([&] { return ended_.load(); }, timeout);
+        stop();
+        return ended;
+    }
+
+    std::size_t count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_.size();
+    }
+    bool lastIsEngine() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !seen_.empty() && seen_.back().engine;
+    }
+    Picture first() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return first_;
+    }
+    Picture last() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return last_;
+    }
+    std::optional<Picture> firstAfterEngine() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return firstAfterEngine_;
+    }
+
+private:
+    void readPictures(int fd)
+    {
+        const std::size_t size = std::size_t(width_) * height_ * 4;
+        Picture picture {std::string(size, '\0'), {}};
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t n = read(fd, picture.bytes.data() + have, size - have);
+            if (n <= 0)
+                break;
+            have += std::size_t(n);
+            if (have < size)
+                continue;
+            have = 0;
+            picture.arrived = Clock::now();
+            const bool engine = isEnginePicture(picture, width_, height_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (seen_.empty())
+                first_ = picture;
+            if (!engine && !seen_.empty() && seen_.back().engine && !firstAfterEngine_)
+                firstAfterEngine_ = picture;
+            seen_.push_back({picture.arrived, engine});
+            last_ = picture;
+        }
+        close(fd);
+        ended_ = true;
+    }
+
+    int width_, height_;
+    pid_t pid_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::vector<Seen> seen_;
+    Picture first_, last_;
+    std::optional<Picture> firstAfterEngine_;
+    std::atomic<bool> ended_ {false};
+};
+
+struct NodeFormat {
+    std::string format;
+    int width, height;
+    bool operator==(const NodeFormat&) const = default;
+};
+
+struct NodeInfo {
+    std::uint32_t id = 0;
+    std::vector<NodeFormat> formats;
+};
+
+// The "Video/Source" node with the given description in pw-dump's listing.
+std::optional<NodeInfo> findCamera(const std::string& dump, const std::string& description)
+{
+    const auto start = dump.find('[');
+    if (start == std::string::npos)
+        return std::nullopt;
+    const QJsonArray objects = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(start))).array();
+    for (const QJsonValue& value : objects) {
+        const QJsonObject object = value.toObject();
+        const QJsonObject info = object["info"].toObject();
+        const QJsonObject props = info["props"].toObject();
+        if (props["media.class"].toString() != "Video/Source"
+            || props["node.description"].toString().toStdString() != description)
+            continue;
+        NodeInfo node;
+        node.id = std::uint32_t(object["id"].toInt());
+        for (const QJsonValue& param : info["params"].toObject()["EnumFormat"].toArray()) {
+            const QJsonObject f = param.toObject();
+            node.formats.push_back({f["format"].toString().toStdString(), f["size"].toObject()["width"].toInt(),
+                f["size"].toObject()["height"].toInt()});
+        }
+        return node;
+    }
+    return std::nullopt;
+}
+
+// The quadrants, upright, in a received 1280 × 720 picture (red channel).
+void expectQuadrants(const Picture& p, int width, int height)
+{
+    auto level = [&](int x, int y) { return p.at(x, y, 0, width); };
+    const int topLeft = level(width / 4, height / 4), topRight = level(width * 3 / 4, height / 4);
+    const int bottomLeft = level(width / 4, height * 3 / 4), bottomRight = level(width * 3 / 4, height * 3 / 4);
+    EXPECT_NEAR(topLeft, 230, 8);
+    EXPECT_NEAR(topRight, 128, 8);
+    EXPECT_NEAR(bottomLeft, 64, 8);
+    EXPECT_LE(bottomRight, 8);
+}
+
+// The splash picture as the pin's delivery makes it, in RGBx top row first.
+std::string expectedSplash(int width, int height)
+{
+    FrameDelivery delivery(nullptr);
+    std::string bottomUp(std::size_t(width) * height * 4, '\0');
+    delivery.fill(reinterpret_cast<std::uint8_t*>(bottomUp.data()), bottomUp.size(), width, height,
+        FrameFitter::Format::Rgb32);
+    std::string rgbx(bottomUp.size(), '\0');
+    for (int y = 0; y < height; ++y) {
+        const char* src = bottomUp.data() + std::size_t(height - 1 - y) * width * 4;
+        char* dst = rgbx.data() + std::size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            dst[x * 4 + 0] = src[x * 4 + 2];
+            dst[x * 4 + 1] = src[x * 4 + 1];
+            dst[x * 4 + 2] = src[x * 4 + 0];
+            dst[x * 4 + 3] = src[x * 4 + 3];
+        }
+    }
+    return rgbx;
+}
+
+bool samePixels(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); i += 4)
+        if (std::memcmp(a.data() + i, b.data() + i, 3) != 0)
+            return false;
+    return true;
+}
+
+class CameraNodeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        shmName_ = "vantiro-cameranode-" + std::to_string(getpid());
+        setenv("VANTIRO_SHM_NAME", shmName_.c_str(), 1);
+        ov::logger::init_log4plus_logger(env_.root(), "engine", true, "logs", "", false);
+    }
+    void TearDown() override
+    {
+        shm_unlink(("/" + shmName_).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+    }
+    void registerFilter()
+    {
+        ASSERT_EQ(ChildProcess::run(kVersionDir + "/regsvr", {"/s", kVersionDir + "/libSorvex.so"}), 0);
+    }
+    std::string logText() const
+    {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(env_.root() + "/logs"))
+            text += readWholeFile(entry.path().string());
+        return text;
+    }
+    std::optional<NodeInfo> waitForCamera(const PrivatePipeWire& graph, const std::string& description)
+    {
+        std::optional<NodeInfo> node;
+        waitFor([&] { return (node = findCamera(graph.dump(), description)).has_value(); });
+        return node;
+    }
+
+    TempXdgEnv env_;
+    std::string shmName_;
+};
+
+} // namespace
+
+TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduced)
+{
+    PrivatePipeWire graph;
+    ASSERT_TRUE(graph.ready()) << graph.error();
+    registerFilter();
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    const SharedFrameArea* area = section->area();
+
+    VideoDataProcess pipeline;
+    std::mutex mutex;
+    QList<QString> clients;
+    pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    pipeline.setUsedApplistCallBack([&](boost::shared_ptr<QList<QString>> names) {
+        std::lock_guard<std::mutex> lock(mutex);
+        clients += *names;
+    });
+    pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+    TestSource source(pipeline, 1280, 720);
+
+    // Listed under the camera name with the pin's sizes in both formats.
+    const std::string name = ov::common::tools::utf16_to_utf8(CameraName::read(false));
+    const std::optional<NodeInfo> node = waitForCamera(graph, name);
+    ASSERT_TRUE(node) << graph.dump();
+    EXPECT_EQ(node->formats.size(), 30u);
+    for (const NodeFormat& wanted : {NodeFormat {"I420", 1280, 720}, NodeFormat {"BGRx", 1280, 720},
+             NodeFormat {"I420", 640, 480}, NodeFormat {"BGRx", 1080, 1920}})
+        EXPECT_NE(std::find(node->formats.begin(), node->formats.end(), wanted), node->formats.end())
+            << wanted.format << " " << wanted.width << "x" << wanted.height;
+
+    for (const char* format : {"I420", "BGRx"}) {
+        SCOPED_TRACE(format);
+        GstConsumer consumer(node->id, format, 1280, 720, 20);
+        ASSERT_TRUE(consumer.finish());
+        ASSERT_EQ(consumer.count(), 20u);
+        expectQuadrants(consumer.last(), 1280, 720);
+    }
+    EXPECT_EQ(area->requestedWidth, 1280);
+    EXPECT_EQ(area->requestedHeight, 720);
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return clients.contains("gst-launch-1.0");
+    })) << clients.join(",").toStdString();
+
+    // A consumer asking for 640 × 480 makes the engine produce 640 × 480.
+    GstConsumer small(node->id, "BGRx", 640, 480, 10);
+    ASSERT_TRUE(small.finish());
+    ASSERT_EQ(small.count(), 10u);
+    EXPECT_EQ(area->requestedWidth, 640);
+    EXPECT_EQ(area->requestedHeight, 480);
+    EXPECT_TRUE(waitFor([&] { return area->header.width == 640 && area->header.height == 480; }));
+}
+
+TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
+{
+    PrivatePipeWire graph;
+    ASSERT_TRUE(graph.ready()) << graph.error();
+    registerFilter();
+
+    ChildProcess tool;
+    ASSERT_TRUE(tool.start(kVersionDir + "/vantiro-camera", {}));
+    const std::optional<NodeInfo> node = waitForCamera(graph, "Vantiro");
+    ASSERT_TRUE(node) << tool.output();
+
+    GstConsumer consumer(node->id, "BGRx", 1280, 720);
+    ASSERT_TRUE(waitFor([&] { return consumer.count() > 0; })) << tool.output();
+    EXPECT_TRUE(samePixels(consumer.first().bytes, expectedSplash(1280, 720)));
+
+    // An engine of its own (without a node of its own) writes frames.
+    Clock::time_point stopped;
+    {
+        PipelineParts parts = PipelineParts::standard();
+        parts.cameraNode = nullptr;
+        VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(std::move(parts)));
+        pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+        pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+        pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        TestSource source(pipeline, 1280, 720);
+        ASSERT_TRUE(waitFor([&] { return consumer.lastIsEngine(); }));
+        stopped = Clock::now();
+    }
+    // The last frame stays fresh for 2 s after its write; then the splash.
+    ASSERT_TRUE(waitFor([&] { return consumer.firstAfterEngine().has_value(); }, 10s)) << consumer.count();
+    const Picture splash = *consumer.firstAfterEngine();
+    consumer.stop();
+    EXPECT_TRUE(samePixels(splash.bytes, expectedSplash(1280, 720)));
+    // Never before the frame's 2 s are over; the margin above them is for a
+    // loaded machine, where the consumer's own conversion may lag.
+    EXPECT_GE(splash.arrived - stopped, 1900ms);
+    EXPECT_LE(splash.arrived - stopped, 3000ms);
+
+    // Renaming through the reset tool renames the node at its next start.
+    tool.wait(0ms);
+    ASSERT_EQ(ChildProcess::run(kVersionDir + "/Pyloner", {"Desk Camera"}), 0);
+    ChildProcess renamed;
+    ASSERT_TRUE(renamed.start(kVersionDir + "/vantiro-camera", {}));
+    EXPECT_TRUE(waitForCamera(graph, "Desk Camera")) << renamed.output();
+}
+
+TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFlow)
+{
+    // A runtime folder where no server listens.
+    setenv("PIPEWIRE_RUNTIME_DIR", env_.runtimeDir().c_str(), 1);
+    std::string out;
+    EXPECT_EQ(ChildProcess::run(kVersionDir + "/vantiro-camera", {}, &out, 10s), 1);
+    EXPECT_NE(out.find("camera node not created: no PipeWire server"), std::string::npos) << out;
+
+    registerFilter();
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    {
+        VideoDataProcess pipeline;
+        pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+        pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+        pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        TestSource source(pipeline, 1280, 720);
+        EXPECT_TRUE(waitFor([&] { return section->area()->frameValid == 1 && section->area()->header.width > 0; }));
+    }
+    unsetenv("PIPEWIRE_RUNTIME_DIR");
+    const std::string text = logText();
+    const auto first = text.find("camera node not created");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("camera node not created", first + 1), std::string::npos) << text;
+}
