@@ -31,12 +31,12 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "       vantiro -UPDATER-SWITCHES...\n"
                                "Starts the program (one instance: a second start shows the running one), loading\n"
                                "libvantirodll.so of the version named in version.ini beside vantiro. Any other\n"
-                               "argument runs the updater, which this build does not have.\n"
+                               "argument runs the updater (switches -update, -install, -visible:0,\n"
+                               "-exename:NAME, -cmdline:TEXT, -localpath:FOLDER, -kill:NAMES, -request:URL).\n"
                                "Needs a display (DISPLAY or WAYLAND_DISPLAY). The camera filter starts it when\n"
                                "a program opens the camera.\n"
                                "Exit status: 0 the program ran and ended, or another instance was asked to show\n"
-                               "itself; 3 no display; 255 the installed version cannot be started (the updater is\n"
-                               "not available).\n";
+                               "itself, or the updater ended; 3 no display.\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 

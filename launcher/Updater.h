@@ -5,8 +5,8 @@
 
 // The launcher's way into the updater: its switches as the launcher was
 // given them, or the repair switches when the installed version cannot be
-// started. This build carries no updater: initUpdater says so and fails,
-// and the launcher then ends with its "updater cannot be started" code.
+// started. initUpdater reads the switches; the loop then runs the update
+// and gives the process's exit code.
 bool initUpdater(const std::vector<std::string>& commandLine);
 int runUpdaterMessageLoop();
 

@@ -13,8 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUpdaterCannotStart = 255;
-const char* const kUpdaterMissing = "the updater is not available";
+// The update servers of these roots refuse at once: the updater runs, asks,
+// finds none and ends.
+constexpr int kUpdaterEnded = 0;
+const char* const kNoServer = "no update server answers";
+const char* const kNothingToDo = "nothing to do";
 
 enum class Library { None, WithAppMain, WithoutAppMain, NotALibrary };
 
@@ -39,6 +42,7 @@ protected:
         const std::string root = env_.root() + "/" + name;
         fs::create_directories(root);
         fs::copy_file(VANTIRO_TEST_LAUNCHER, root + "/vantiro");
+        writeWholeFile(root + "/updater.ini", "[updater]\nserver1=https://127.0.0.1:1\nserver2=https://127.0.0.1:1\n");
         return root;
     }
     static void setVersion(const std::string& root, const std::string& version)
@@ -105,8 +109,8 @@ TEST_F(LauncherTest, VersionChoosesTheFolderOfTheMainLibrary)
             const std::string folder = fs::canonical(c.expectedFolder->empty() ? root : root + "/" + *c.expectedFolder);
             EXPECT_NE(appmainLog().find("folder=" + folder + "\n"), std::string::npos) << appmainLog();
         } else {
-            EXPECT_EQ(rc, kUpdaterCannotStart) << out;
-            EXPECT_NE(out.find(kUpdaterMissing), std::string::npos) << out;
+            EXPECT_EQ(rc, kUpdaterEnded) << out;
+            EXPECT_NE(out.find(kNoServer), std::string::npos) << out;
             EXPECT_NE(out.find("-exename:vantiro -update -install"), std::string::npos) << out;
             EXPECT_EQ(appmainLog(), "");
         }
@@ -140,11 +144,12 @@ TEST_F(LauncherTest, AnyArgumentRunsTheUpdaterWithIt)
     const std::string root = makeRoot("root");
     setVersion(root, "3.1.0.7");
     placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
-    for (const std::vector<std::string>& args :
-        {std::vector<std::string> {"-update"}, {"no switch at all"}, {"-exename:vantiro", "-visible:0"}}) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"-update"}, kNoServer}, {{"no switch at all"}, kNothingToDo}, {{"-exename:vantiro", "-visible:0"}, kNothingToDo}};
+    for (const auto& [args, says] : cases) {
         std::string out;
-        EXPECT_EQ(launch(root, args, &out), kUpdaterCannotStart) << out;
-        EXPECT_NE(out.find(kUpdaterMissing), std::string::npos) << out;
+        EXPECT_EQ(launch(root, args, &out), kUpdaterEnded) << out;
+        EXPECT_NE(out.find(says), std::string::npos) << out;
         EXPECT_NE(out.find(args.front()), std::string::npos) << out;
     }
     EXPECT_EQ(appmainLog(), "");
@@ -167,7 +172,7 @@ TEST_F(LauncherTest, ASecondStartAsksTheRunningOneToShowAndEnds)
 
     // With an argument the process is the updater and leaves the instance alone.
     std::string out;
-    EXPECT_EQ(launch(root, {"-update"}, &out), kUpdaterCannotStart) << out;
+    EXPECT_EQ(launch(root, {"-update"}, &out), kUpdaterEnded) << out;
     EXPECT_EQ(launch(root, {}, &out), 0) << out;
     EXPECT_EQ(first.wait(), 0) << first.output();
 

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sys/mman.h>
@@ -148,6 +149,8 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
     for (const char* file : {"regsvr", "Pyloner", "libSorvex.so", "vcam-probe", "crashpost"})
         fs::copy_file(std::string(VANTIRO_TEST_VERSION_DIR) + "/" + file, s.version + "/" + file);
     fs::copy_file(std::string(VANTIRO_TEST_VERSION_DIR) + "/../vantiro", s.install + "/vantiro");
+    // The launcher's updater asks a server that refuses at once.
+    std::ofstream(s.install + "/updater.ini") << "[updater]\nserver1=https://127.0.0.1:1\nserver2=https://127.0.0.1:1\n";
     writeWholeFile(s.install + "/version.ini", "[config]\nver=1.0.0.1\n");
     s.nameFile = s.env.vantiroConfigDir() + "/filtername.ini";
     s.registry = ClassRegistry::filePath();
@@ -262,8 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         Case {"GalleryWithoutDisplay", Tool::Gallery, {}, nullptr, 3, "no display", kNoDisplay, {}, nullptr},
 
         // A first start registers the camera when nothing is registered; the
-        // main library missing here, it then ends as the updater would.
-        Case {"LauncherFirstStartRegistersTheCamera", Tool::Launcher, {}, nullptr, 255, "libvantirodll.so",
+        // main library missing here, it then runs the updater, which finds no
+        // server and ends.
+        Case {"LauncherFirstStartRegistersTheCamera", Tool::Launcher, {}, nullptr, 0, "libvantirodll.so",
             kManyLines, {},
             [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},
 
@@ -273,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
                 fs::remove(s.install + "/version.ini");
                 makeFolder(s.install + "/version.ini");
             },
-            255, "version.ini: Is a directory", kManyLines, {}, nullptr},
+            0, "version.ini: Is a directory", kManyLines, {}, nullptr},
         Case {"RegsvrNameFileFolder", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
             [](Scene& s) { makeFolder(s.nameFile); }, 0, "filtername.ini: Is a directory", kNone, {},
             [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},

@@ -1,0 +1,307 @@
+#include "launcher/updater/UpdaterRun.h"
+
+#include "launcher/updater/DownloadState.h"
+#include "launcher/updater/PackageDownload.h"
+#include "launcher/updater/PackageManifest.h"
+#include "launcher/updater/UpdateConfigText.h"
+#include "launcher/updater/UpdateInstaller.h"
+#include "launcher/updater/VersionOrder.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kAnswerLimit = 2097152;
+
+void say(const std::string& text)
+{
+    std::fprintf(stderr, "vantiro updater: %s\n", text.c_str());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string fromHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0)
+        return {};
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = hex.substr(i, 2);
+        const long v = std::strtol(pair.c_str(), &end, 16);
+        if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0])))
+            return {};
+        out.push_back(static_cast<char>(v));
+    }
+    return out;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A small HTTPS GET: the whole body when the server answers 200 within the limit.
+bool httpsGet(const std::string& url, const std::string& caFile, std::size_t limit, std::string& body)
+{
+    if (url.rfind("https://", 0) != 0)
+        return false;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return false;
+    struct Sink
+    {
+        std::string* body;
+        std::size_t limit;
+    } sink{&body, limit};
+    body.clear();
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "CEHTTP");
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 30000L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) -> size_t {
+        auto* k = static_cast<Sink*>(u);
+        if (k->body->size() + s * n > k->limit)
+            return 0; // longer answers are refused, never cut
+        k->body->append(d, s * n);
+        return s * n;
+    });
+    long status = 0;
+    if (curl_easy_perform(c) != CURLE_OK)
+        return false;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return status == 200;
+}
+
+std::string urlEncode(const std::string& s)
+{
+    std::unique_ptr<char, decltype(&curl_free)> e(curl_easy_escape(nullptr, s.c_str(), static_cast<int>(s.size())),
+                                                  curl_free);
+    return e ? std::string(e.get()) : std::string();
+}
+
+void startProduct(const UpdaterOptions& options)
+{
+    const std::string program = options.localPath + "/" + options.exeName;
+    std::vector<std::string> args{program};
+    if (!options.childCommandLine.empty())
+        args.push_back(options.childCommandLine);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        say("cannot start " + program);
+    else
+        say("started " + program);
+}
+
+} // namespace
+
+UpdaterRun::Settings UpdaterRun::settingsFor(const std::string& launcherFolder)
+{
+    Settings s;
+    const std::string text = readFile(launcherFolder + "/updater.ini");
+    s.server1 = UpdateConfigText::value(text, "updater", "server1", s.server1, 1023);
+    s.server2 = UpdateConfigText::value(text, "updater", "server2", s.server2, 1023);
+    s.publicKey = fromHex(UpdateConfigText::value(text, "updater", "publicKey", "", 64));
+    s.caFile = UpdateConfigText::value(text, "updater", "caFile", "", 4095);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = data && *data ? data : std::string(home ? home : "/tmp") + "/.local/share";
+    s.installFolder = base + "/vantiro/install";
+    return s;
+}
+
+int UpdaterRun::endOwnProcesses(const std::string& names, const std::string& ownFolder)
+{
+    const std::string key = " " + lower(names) + " ";
+    const std::string folder = lower(ownFolder);
+    int ended = 0;
+    struct DirCloser
+    {
+        void operator()(DIR* d) const { closedir(d); }
+    };
+    std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+    if (!proc)
+        return 0;
+    while (dirent* e = readdir(proc.get())) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == ::getpid())
+            continue;
+        const std::string dir = std::string("/proc/") + e->d_name;
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::getuid())
+            continue;
+        char target[4096];
+        const ssize_t n = ::readlink((dir + "/exe").c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::filesystem::path image(std::string(target, static_cast<std::size_t>(n)));
+        if (key.find(" " + lower(image.filename().string()) + " ") == std::string::npos)
+            continue;
+        if (lower(image.parent_path().string()) != folder)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
+            ++ended;
+    }
+    return ended;
+}
+
+int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (options.service == UpdaterOptions::Service::Kill) {
+        endOwnProcesses(options.serviceArgument, options.localPath);
+        return 0;
+    }
+    if (options.service == UpdaterOptions::Service::Request) {
+        std::string body;
+        if (!httpsGet(options.serviceArgument, settings.caFile, kAnswerLimit, body))
+            say("the request to " + options.serviceArgument + " is not answered (https:// addresses only)");
+        return 0;
+    }
+    if (!options.update && !options.install) {
+        say("nothing to do: neither -update nor -install is given");
+        return 0;
+    }
+
+    // One updater at a time for this user.
+    std::error_code ec;
+    std::filesystem::create_directories(settings.installFolder, ec);
+    ::chmod(settings.installFolder.c_str(), 0700);
+    const int lock = ::open((settings.installFolder + "/updater.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        say("another updater is at work");
+        return 0;
+    }
+
+    const std::string package = settings.installFolder + "/package.tar.gz";
+    const std::string record = settings.installFolder + "/install.ini";
+    const std::string key = settings.publicKey.empty() ? PackageManifest::builtInPublicKey() : settings.publicKey;
+
+    auto installStored = [&]() {
+        UpdateInstaller::Package p{package, readFile(package + ".manifest"), readFile(package + ".manifest.sig"), key};
+        std::string version, error;
+        if (UpdateInstaller::install(options.localPath, p, version, error))
+            say("installed version " + version);
+        else
+            say("not installed: " + error);
+        ::unlink(package.c_str());
+        startProduct(options);
+        return 0;
+    };
+    if (!options.update)
+        return installStored();
+
+    const std::string installed = UpdateInstaller::installedVersion(options.localPath);
+    const std::string path = "/kutaupdate/updateconfig.php?iniver=" + urlEncode(installed)
+                             + "&updatever=&rnd=" + std::to_string(static_cast<std::int32_t>(std::time(nullptr)));
+    std::string answer;
+    bool answered = false;
+    for (const std::string& server : {settings.server1, settings.server2}) {
+        if (server.rfind("https://", 0) != 0) {
+            say("the update server " + server + " is not an https:// address; not asked");
+            continue;
+        }
+        if (httpsGet(server + path, settings.caFile, kAnswerLimit, answer)) {
+            answered = true;
+            break;
+        }
+    }
+    if (!answered) {
+        say("no update server answers");
+        if (options.visible)
+            return 0;
+        answer.clear();
+    }
+
+    const std::string name = UpdateConfigText::value(answer, "OvelaCameraUpdate", "Name", "", 259);
+    const std::string version = UpdateConfigText::value(answer, "OvelaCameraUpdate", "Version", "", 259);
+    const std::string sizeText = UpdateConfigText::value(answer, "OvelaCameraUpdate", "filesize", "", 63);
+    const long maxSpeed = std::atol(UpdateConfigText::value(answer, "config", "MaxSpeed", "0", 31).c_str());
+    if (name.empty() || name.find('/') != std::string::npos) {
+        say("the server offers no package");
+        if (options.install)
+            return installStored();
+        return 0;
+    }
+    if (!VersionOrder::isNewer(version, installed)) {
+        say("the server offers version " + version + ", not newer than the installed " + installed);
+        return 0;
+    }
+    const std::uint64_t size = std::strtoull(sizeText.c_str(), nullptr, 10);
+
+    for (int i = 0; i < 20; ++i) {
+        const std::string base = UpdateConfigText::value(answer, "config", "config" + std::to_string(i), "", 1023);
+        if (base.empty())
+            break;
+        const std::string address = base + "/" + name;
+        std::string manifestText, signature, error;
+        if (!httpsGet(address + ".manifest", settings.caFile, 65536, manifestText)
+            || !httpsGet(address + ".manifest.sig", settings.caFile, 64, signature)) {
+            say("the mirror " + base + " has no signed manifest for " + name);
+            continue;
+        }
+        const auto manifest = PackageManifest::parse(manifestText);
+        if (!PackageManifest::signatureHolds(manifestText, signature, key) || !manifest || manifest->name != name
+            || manifest->version != version || manifest->size != size) {
+            say("the manifest of " + address + " is not signed by the update key or does not match the offer");
+            continue;
+        }
+        DownloadState::reconcile(record, package + ".download", version, size, options.localPath);
+        PackageDownload::Request request{address, size, package + ".download", package,
+                                         options.visible ? 0 : maxSpeed, settings.caFile};
+        const auto result = PackageDownload::run(request, {}, {}, error);
+        if (result != PackageDownload::Result::Done) {
+            say("download from " + base + " failed: " + error);
+            continue;
+        }
+        std::ofstream(package + ".manifest", std::ios::binary | std::ios::trunc) << manifestText;
+        std::ofstream(package + ".manifest.sig", std::ios::binary | std::ios::trunc) << signature;
+        if (!options.install)
+            return 0;
+        return installStored();
+    }
+    say("no mirror delivered the package");
+    return 0;
+}

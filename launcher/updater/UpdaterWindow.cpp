@@ -1,0 +1,104 @@
+#include "launcher/updater/UpdaterWindow.h"
+
+#include "launcher/updater/ProgressBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+const char* kButtonStyle = "QPushButton { border: none; background: transparent; color: white; font: 18px; }"
+                           "QPushButton:hover { background: rgba(255,255,255,60); }";
+
+} // namespace
+
+UpdaterWindow::UpdaterWindow(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , bar_(new ProgressBar(this))
+    , close_(new QPushButton(QString::fromUtf8("\u2715"), this))
+    , minimise_(new QPushButton(QString::fromUtf8("\u2013"), this))
+{
+    setWindowTitle(QString::fromUtf8("Vantiro升级"));
+    setFixedSize(600, 400);
+    bar_->setGeometry(20, 372, 560, 5);
+    close_->setGeometry(567, 1, 32, 32);
+    minimise_->setGeometry(539, 1, 28, 32);
+    for (QPushButton* b : {close_, minimise_}) {
+        b->setStyleSheet(kButtonStyle);
+        b->setCursor(Qt::PointingHandCursor);
+    }
+    connect(close_, &QPushButton::clicked, this, &UpdaterWindow::closeRequested);
+    connect(minimise_, &QPushButton::clicked, this, &QWidget::showMinimized);
+}
+
+void UpdaterWindow::setVersionLine(const QString& text)
+{
+    versionLine_ = text;
+    update();
+}
+
+void UpdaterWindow::setNotes(const QString& text)
+{
+    notes_ = text;
+    update();
+}
+
+void UpdaterWindow::setStatus(const QString& text)
+{
+    status_ = text;
+    update(QRect(20, 355, 380, 20));
+}
+
+void UpdaterWindow::setDownloaded(quint64 bytes, quint64 packageSize)
+{
+    if (packageSize == 0)
+        return;
+    const quint64 bounded = std::min(bytes, packageSize);
+    bar_->setPosition(static_cast<int>(bounded * 100 / packageSize));
+}
+
+void UpdaterWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // Background: a blue banner over a light body.
+    QLinearGradient banner(0, 0, 0, 190);
+    banner.setColorAt(0, QColor(22, 120, 220));
+    banner.setColorAt(1, QColor(22, 154, 243));
+    p.fillRect(0, 0, 600, 190, banner);
+    p.fillRect(0, 190, 600, 210, QColor(246, 249, 252));
+    QFont title = font();
+    title.setPixelSize(30);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 60, 600, 50), Qt::AlignCenter, QStringLiteral("Vantiro"));
+
+    QFont version = font();
+    version.setPixelSize(14);
+    version.setBold(true);
+    p.setFont(version);
+    p.setPen(QColor(22, 154, 243));
+    p.drawText(QRect(120, 203, 360, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, versionLine_);
+
+    QFont body = font();
+    body.setPixelSize(12);
+    p.setFont(body);
+    p.setPen(QColor(96, 96, 96));
+    p.drawText(QRect(30, 226, 540, 120), Qt::AlignLeft | Qt::AlignTop, notes_);
+    p.setPen(Qt::black);
+    p.drawText(QRect(20, 355, 380, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, status_);
+}
+
+void UpdaterWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragFrom_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void UpdaterWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - dragFrom_);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ProgressBar;
+class QPushButton;
+
+// The updater's borderless 600 x 400 window: the version line, the notes,
+// the status line and the download bar over the background, a close and a
+// minimise button. Dragging anywhere moves it; closing it ends the updater.
+class UpdaterWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit UpdaterWindow(QWidget* parent = nullptr);
+
+    void setVersionLine(const QString& text);
+    void setNotes(const QString& text); // the notes proper, already cut
+    void setStatus(const QString& text);
+    // Download progress: bytes received of the announced size.
+    void setDownloaded(quint64 bytes, quint64 packageSize);
+    ProgressBar* progressBar() const { return bar_; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QString versionLine_, notes_, status_;
+    ProgressBar* bar_;
+    QPushButton* close_;
+    QPushButton* minimise_;
+    QPoint dragFrom_;
+};

@@ -1,0 +1,142 @@
+#include "tests/launcher/updater/TestHttpsServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool accepts(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+int spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The tools' chatter stays out of the test output.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+bool TestHttpsServer::run(const std::vector<std::string>& args)
+{
+    const int pid = spawn(args);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error_ = "cannot run " + args[0] + " " + args[1];
+        return false;
+    }
+    return true;
+}
+
+TestHttpsServer::TestHttpsServer()
+{
+    char pattern[] = "/tmp/vantiro-https-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    www_ = dir_ + "/www";
+    std::filesystem::create_directories(www_ + "/norange");
+    std::filesystem::create_directories(dir_ + "/tmp");
+    ca_ = dir_ + "/ca.pem";
+    const std::string openssl = "/usr/bin/openssl";
+    std::ofstream(dir_ + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+    if (!run({openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+              dir_ + "/ca.key", "-out", ca_, "-days", "2", "-subj", "/CN=Vantiro test authority"})
+        || !run({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                 dir_ + "/server.key", "-out", dir_ + "/server.csr", "-subj", "/CN=127.0.0.1"})
+        || !run({openssl, "x509", "-req", "-in", dir_ + "/server.csr", "-CA", ca_, "-CAkey", dir_ + "/ca.key",
+                 "-CAcreateserial", "-out", dir_ + "/server.pem", "-days", "2", "-extfile", dir_ + "/ext.cnf"}))
+        return;
+
+    port_ = freePort();
+    const std::string conf = dir_ + "/nginx.conf";
+    std::ofstream(conf) << "daemon off;\nmaster_process off;\npid " << dir_ << "/nginx.pid;\nerror_log " << dir_
+                        << "/error.log;\nevents {}\nhttp {\n  access_log " << dir_ << "/access.log;\n"
+                        << "  client_body_temp_path " << dir_ << "/tmp;\n  proxy_temp_path " << dir_ << "/tmp;\n"
+                        << "  fastcgi_temp_path " << dir_ << "/tmp;\n  uwsgi_temp_path " << dir_ << "/tmp;\n"
+                        << "  scgi_temp_path " << dir_ << "/tmp;\n  types { application/octet-stream gz; }\n"
+                        << "  server {\n    listen 127.0.0.1:" << port_ << " ssl;\n    ssl_certificate " << dir_
+                        << "/server.pem;\n    ssl_certificate_key " << dir_ << "/server.key;\n    root " << www_
+                        << ";\n    location /norange/ { max_ranges 0; }\n  }\n}\n";
+    pid_ = spawn({"/usr/sbin/nginx", "-p", dir_, "-e", dir_ + "/error.log", "-c", conf});
+    if (pid_ < 0) {
+        error_ = "cannot start nginx";
+        return;
+    }
+    // Wait until the port takes connections, or nginx gives up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (accepts(port_)) {
+            ready_ = true;
+            return;
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            error_ = "nginx ended at start; see " + dir_ + "/error.log";
+            return;
+        }
+        ::poll(nullptr, 0, 20);
+    }
+    error_ = "nginx does not take connections";
+}
+
+TestHttpsServer::~TestHttpsServer()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::string TestHttpsServer::url(const std::string& path) const
+{
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+}

@@ -1,0 +1,279 @@
+#include "launcher/updater/VerifiedPackage.h"
+#include "tests/launcher/updater/TestHttpsServer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A tar.gz holding one file.
+void writePackage(const fs::path& path, const std::string& name, const std::string& content)
+{
+    char h[512] = {};
+    std::snprintf(h, 100, "%s", name.c_str());
+    std::snprintf(h + 100, 8, "%07o", 0755);
+    std::snprintf(h + 108, 8, "%07o", 0);
+    std::snprintf(h + 116, 8, "%07o", 0);
+    std::snprintf(h + 124, 12, "%011zo", content.size());
+    std::snprintf(h + 136, 12, "%011o", 0);
+    h[156] = '0';
+    std::memcpy(h + 257, "ustar\0" "00", 8);
+    std::memset(h + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : h)
+        sum += c;
+    std::snprintf(h + 148, 8, "%06o", sum);
+    std::string tar(h, 512);
+    tar += content;
+    tar.append((512 - content.size() % 512) % 512 + 1024, '\0');
+    gzFile f = gzopen(path.c_str(), "wb");
+    gzwrite(f, tar.data(), static_cast<unsigned>(tar.size()));
+    gzclose(f);
+}
+
+struct Signer
+{
+    Signer()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+        unsigned char raw[32];
+        std::size_t n = 32;
+        EVP_PKEY_get_raw_public_key(key, raw, &n);
+        for (unsigned char c : raw) {
+            char two[3];
+            std::snprintf(two, 3, "%02x", c);
+            publicHex += two;
+        }
+    }
+    ~Signer() { EVP_PKEY_free(key); }
+    Signer(const Signer&) = delete;
+    Signer& operator=(const Signer&) = delete;
+    std::string sign(const std::string& text) const
+    {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        std::string sig(64, '\0');
+        std::size_t n = 64;
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
+                       reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        EVP_MD_CTX_free(ctx);
+        return sig;
+    }
+    EVP_PKEY* key = nullptr;
+    std::string publicHex;
+};
+
+// Whether a process of this user runs the program file `path`.
+bool imageRuns(const std::string& path)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec) == path)
+            return true;
+    }
+    return false;
+}
+
+// Waits until a started program has replaced the starter's image.
+bool waitForImage(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (imageRuns(path))
+            return true;
+        ::poll(nullptr, 0, 10);
+    }
+    return false;
+}
+
+class UpdaterEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.started()) << server.error();
+        log = env.root() + "/appmain.log";
+        setenv("VANTIRO_TEST_APPMAIN_LOG", log.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("VANTIRO_TEST_APPMAIN_LOG"); }
+
+    // An installation root whose launcher asks `serverUrl` and trusts `keyHex`.
+    std::string makeRoot(const std::string& name, const std::string& installed, const std::string& serverUrl,
+                         const std::string& keyHex)
+    {
+        const std::string root = env.root() + "/" + name;
+        fs::create_directories(root);
+        fs::copy_file(VANTIRO_TEST_LAUNCHER, root + "/vantiro");
+        writeFile(root + "/version.ini", "[config]\nver=" + installed + "\n");
+        if (!installed.empty())
+            fs::copy_file(VANTIRO_TEST_FAKE_APPMAIN, (fs::create_directories(root + "/" + installed),
+                                                      root + "/" + installed + "/libvantirodll.so"));
+        writeFile(root + "/updater.ini", "[updater]\nserver1=" + serverUrl + "\nserver2=" + serverUrl
+                                             + "\npublicKey=" + keyHex + "\ncaFile=" + server.caFile() + "\n");
+        return root;
+    }
+
+    // Publishes `version` on the server; `tamper` spoils one thing.
+    void publish(const std::string& version, const std::string& tamper = "")
+    {
+        const std::string name = "vantiro-" + version + ".tar.gz";
+        const fs::path package = fs::path(server.root()) / "mirror" / name;
+        fs::create_directories(package.parent_path());
+        writePackage(package, "libvantirodll.so", readAll(VANTIRO_TEST_FAKE_APPMAIN));
+        const int fd = ::open(package.c_str(), O_RDONLY);
+        const std::string sha = VerifiedPackage::sha256Hex(fd);
+        ::close(fd);
+        const auto size = fs::file_size(package);
+        std::string manifest = "[package]\nname=" + name + "\nversion=" + version + "\nsize=" + std::to_string(size)
+                               + "\nsha256=" + sha + "\n";
+        const Signer stranger;
+        std::string signature = (tamper == "key" ? stranger : signer).sign(manifest);
+        if (tamper == "manifest")
+            manifest.replace(manifest.find("sha256=") + 7, 1, manifest[manifest.find("sha256=") + 7] == 'a' ? "b" : "a");
+        if (tamper == "package") {
+            std::string bytes = readAll(package);
+            bytes[bytes.size() / 2] ^= 0x20;
+            writeFile(package, bytes);
+        }
+        writeFile(package.string() + ".manifest", manifest);
+        writeFile(package.string() + ".manifest.sig", signature);
+        writeFile(fs::path(server.root()) / "kutaupdate" / "updateconfig.php",
+                  "[OvelaCameraUpdate]\r\nName=" + name + "\r\nVersion=" + version + "\r\nfilesize="
+                      + std::to_string(size) + "\r\n[config]\r\nshowversion=" + version + "\r\nconfig0="
+                      + server.url("/mirror") + "\r\n[comment]\r\nb\r\n1. new\r\ne\r\n");
+    }
+
+    // Waits until the restarted product has written its log.
+    std::string restartedProductLog()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readAll(log).empty() && std::chrono::steady_clock::now() < deadline)
+            ::poll(nullptr, 0, 20);
+        return readAll(log);
+    }
+
+    TestHttpsServer server;
+    TempXdgEnv env;
+    Signer signer;
+    std::string log;
+};
+
+TEST_F(UpdaterEndToEnd, AnEmptyInstallationUpdatesAndRestartsIntoTheNewVersion)
+{
+    publish("2.1.0.0");
+    const std::string root = makeRoot("root", "", server.url(""), signer.publicHex);
+    std::string out;
+    ASSERT_EQ(ChildProcess::run(root + "/vantiro", {}, &out), 0) << out;
+    EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
+    EXPECT_NE(readAll(root + "/version.ini").find("ver=2.1.0.0"), std::string::npos);
+    const std::string product = restartedProductLog();
+    EXPECT_NE(product.find("folder=" + fs::canonical(root + "/2.1.0.0").string() + "\n"), std::string::npos)
+        << product << out;
+}
+
+TEST_F(UpdaterEndToEnd, RefusedUpdatesKeepTheInstalledVersion)
+{
+    struct Case
+    {
+        const char* what;
+        const char* offered;
+        const char* tamper;
+        bool plainHttp;
+        const char* says;
+    } cases[] = {
+        {"tampered package", "2.1.0.0", "package", false, "does not have the manifest's SHA-256"},
+        {"tampered manifest", "2.1.0.0", "manifest", false, "not signed by the update key"},
+        {"wrong key", "2.1.0.0", "key", false, "not signed by the update key"},
+        {"older version", "1.9.0.0", "", false, "not newer than the installed 2.0.0.0"},
+        {"plain HTTP address", "2.1.0.0", "", true, "not an https:// address"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        publish(c.offered, c.tamper);
+        const std::string url = c.plainHttp ? "http" + server.url("").substr(5) : server.url("");
+        const std::string root = makeRoot("root" + std::to_string(++index), "2.0.0.0", url, signer.publicHex);
+        std::string out;
+        EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-update", "-install"}, &out), 0) << out;
+        EXPECT_EQ(readAll(root + "/version.ini"), "[config]\nver=2.0.0.0\n") << out;
+        EXPECT_FALSE(fs::exists(root + "/" + c.offered)) << out;
+        EXPECT_TRUE(fs::exists(root + "/2.0.0.0/libvantirodll.so")) << out;
+        EXPECT_EQ(out.find("installed version"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+}
+
+TEST_F(UpdaterEndToEnd, ASecondUpdaterLeavesTheWorkToTheFirst)
+{
+    publish("2.1.0.0");
+    const std::string root = makeRoot("root", "2.0.0.0", server.url(""), signer.publicHex);
+    // This test holds the updater's lock, as a running updater would.
+    const std::string folder = env.dataHome() + "/vantiro/install";
+    fs::create_directories(folder);
+    const int lock = ::open((folder + "/updater.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    std::string out;
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-update", "-install"}, &out), 0) << out;
+    EXPECT_NE(out.find("another updater is at work"), std::string::npos) << out;
+    EXPECT_EQ(readAll(root + "/version.ini"), "[config]\nver=2.0.0.0\n");
+    ::close(lock);
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-update", "-install"}, &out), 0) << out;
+    EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
+}
+
+TEST_F(UpdaterEndToEnd, KillEndsOnlyNamedProgramsOfItsOwnFolder)
+{
+    const std::string root = makeRoot("root", "2.0.0.0", server.url(""), signer.publicHex);
+    const std::string elsewhere = env.root() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    for (const std::string& folder : {root, elsewhere})
+        fs::copy_file("/usr/bin/sleep", folder + "/sleeper");
+    fs::copy_file("/usr/bin/sleep", root + "/other");
+    ChildProcess mine, foreign, unnamed;
+    ASSERT_TRUE(mine.start(root + "/sleeper", {"120"}));
+    ASSERT_TRUE(foreign.start(elsewhere + "/sleeper", {"120"}));
+    ASSERT_TRUE(unnamed.start(root + "/other", {"120"}));
+    for (const std::string& program : {root + "/sleeper", elsewhere + "/sleeper", root + "/other"})
+        ASSERT_TRUE(waitForImage(program)) << program;
+    std::string out;
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-kill:SLEEPER vantiro-none"}, &out), 0) << out;
+    mine.wait();
+    EXPECT_EQ(mine.termSignal(), SIGTERM);
+    EXPECT_TRUE(imageRuns(elsewhere + "/sleeper"));
+    EXPECT_TRUE(imageRuns(root + "/other"));
+}
+
+} // namespace

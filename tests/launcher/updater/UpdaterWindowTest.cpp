@@ -1,0 +1,62 @@
+#include "launcher/updater/ProgressBar.h"
+#include "launcher/updater/UpdateConfigText.h"
+#include "launcher/updater/UpdaterWindow.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+int argc = 1;
+char name[] = "updater_window_tests";
+char* argv[] = {name, nullptr};
+
+TEST(UpdaterWindowTest, PaintsItsTextsAndTheBarAndClosesOnRequest)
+{
+    QApplication app(argc, argv);
+    UpdaterWindow window;
+    const std::string answer = "[config]\r\nshowversion=2.1.0.7\r\n[comment]\r\nb\r\n1. 新增特效 new effects\r\n"
+                               "2. 启动更快 a faster start\r\ne\r\n";
+    window.setVersionLine(QString::fromStdString(UpdateConfigText::value(answer, "config", "showversion", "", 31)));
+    window.setNotes(QString::fromStdString(
+        UpdateConfigText::notes(UpdateConfigText::value(answer, "comment", "", "", 1048575))));
+    window.setStatus(QString::fromUtf8("正在下载..."));
+    window.setDownloaded(3000000000ULL, 6000000000ULL); // sizes past 4 GiB
+    EXPECT_EQ(window.progressBar()->state().position(), 50);
+    window.setDownloaded(7000000000ULL, 6000000000ULL);
+    EXPECT_EQ(window.progressBar()->state().position(), 100);
+    window.setDownloaded(3000000000ULL, 6000000000ULL);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QImage shot = window.grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(600, 400));
+    const char* out = std::getenv("VANTIRO_UPDATER_SHOT");
+    if (out)
+        shot.save(out);
+    // The bar: blue fill on its left half, white track on its right half.
+    EXPECT_EQ(QColor(shot.pixel(100, 374)).blue(), 251);
+    EXPECT_LT(QColor(shot.pixel(100, 374)).red(), 120);
+    EXPECT_EQ(QColor(shot.pixel(500, 374)), QColor(Qt::white));
+    // Text was painted in the version line and the status line.
+    auto inked = [&](QRect r, QColor background) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (QColor(shot.pixel(x, y)) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(QRect(120, 203, 100, 18), QColor(246, 249, 252)));
+    EXPECT_TRUE(inked(QRect(20, 355, 100, 18), QColor(246, 249, 252)));
+    EXPECT_TRUE(inked(QRect(30, 226, 300, 40), QColor(246, 249, 252)));
+
+    QSignalSpy closing(&window, &UpdaterWindow::closeRequested);
+    auto* close = window.findChildren<QPushButton*>().first();
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(closing.count(), 1);
+}
+
+} // namespace
