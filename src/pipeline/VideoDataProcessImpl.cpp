@@ -725,12 +725,15 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     if (rowBytes * h > kPixelRoomBytes)
         return;
     std::uint8_t* out = output_.get();
-    const std::int32_t payload = static_cast<std::int32_t>(rowBytes * h);
-    const std::int32_t width = w, height = h;
-    std::memcpy(out + 28, &payload, 4);
-    std::memcpy(out + 32, &width, 4);
-    std::memcpy(out + 36, &height, 4);
-    std::memcpy(out + 40, &sampleTime, 8);
+    // The header's own fields, from byte 28 on; the bytes before them belong
+    // to the filter's write (time stamp and sequence).
+    FrameHeader header {};
+    header.payloadBytes = static_cast<std::int32_t>(rowBytes * h);
+    header.width = w;
+    header.height = h;
+    header.sampleTime = sampleTime;
+    constexpr std::size_t fields = offsetof(FrameHeader, payloadBytes);
+    std::memcpy(out + fields, reinterpret_cast<const std::uint8_t*>(&header) + fields, sizeof header - fields);
     std::uint8_t* pixels = out + kHeaderBytes;
     if (frame.constBits() == pixels) {
         // Fitted in place (see fitToOutput) and worked on there.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/shm/SharedFrameArea.h"
 #include "src/pipeline/FrameOps.h"
 #include "src/pipeline/PipelineParts.h"
 #include "src/pipeline/VideoDataProcess.h"
@@ -26,7 +27,7 @@ class Record;
 // on the worker, one at a time, in posting order.
 class VideoDataProcess::Impl {
 public:
-    static constexpr std::size_t kHeaderBytes = 48;
+    static constexpr std::size_t kHeaderBytes = sizeof(FrameHeader);
     static constexpr int kMaxOutputWidth = 1920;
     static constexpr int kMaxOutputHeight = 1080;
     static constexpr std::size_t kPixelRoomBytes = std::size_t(kMaxOutputWidth) * kMaxOutputHeight * 4;
