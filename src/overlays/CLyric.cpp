@@ -258,7 +258,8 @@ bool CLyric::timeTag(const std::wstring& tag, std::uint32_t& time) const
     std::int64_t f = 0;
     const bool allDigits = std::all_of(fraction.begin(), fraction.end(), isDigit);
     if (allDigits) {
-        const std::int64_t v = leadingNumber(fraction);
+        // Longer fractions count as none; reading them whole could overflow.
+        const std::int64_t v = fraction.size() <= 3 ? leadingNumber(fraction) : 0;
         if (fraction.size() == 1)
             f = v * 100;
         else if (fraction.size() == 2)

@@ -61,6 +61,7 @@ TEST(LyricParser, TimeTagsGiveMilliseconds)
         {"00:12.50", 12500},
         {"00:12.500", 12500},
         {"00:12.5000", 12000},
+        {"00:12.00666677777777777777777", 12000}, // a fraction too long to read is none
         {"01:02", 62000},
         {"1:02.03", 62030},
         {"ab:02.00", -1}, // minutes must start with a digit
