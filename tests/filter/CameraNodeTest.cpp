@@ -3,6 +3,8 @@
 // pipewiresrc, a consumer written elsewhere, receiving its pictures.
 #include "filter/CameraName.h"
 #include "filter/CameraNode.h"
+#include "tests/support/EngineFrameFeeder.h"
+#include "tests/support/QuadrantPicture.h"
 #include "tests/support/ChildProcess.h"
 #include "filter/FrameDelivery.h"
 #include "tests/support/PrivatePipeWire.h"
@@ -57,58 +59,6 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     }
     return true;
 }
-
-std::int64_t clockTicks()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count() / 100;
-}
-
-// Four flat quadrants as a viewer sees them: light top-left, mid-grey
-// top-right, dark bottom-left, black bottom-right. Rows are stored bottom-up.
-QImage quadrantPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int row = 0; row < h; ++row) {
-        const bool shownTop = row >= h / 2;
-        for (int x = 0; x < w; ++x) {
-            const bool left = x < w / 2;
-            const int level = shownTop ? (left ? 230 : 128) : (left ? 64 : 0);
-            image.setPixel(x, row, qRgba(level, level, level, 255));
-        }
-    }
-    return image;
-}
-
-// Posts frames at 30 per second until destroyed, as a capture source does.
-class TestSource {
-public:
-    TestSource(VideoDataProcess& pipeline, int w, int h)
-        : thread_([this, &pipeline, w, h] {
-            const QImage picture = quadrantPicture(w, h);
-            std::int64_t sample = 0;
-            while (!stop_) {
-                auto frame = boost::make_shared<VideoData>();
-                frame->image = picture;
-                frame->sourceType = 0;
-                frame->sampleTime = sample;
-                sample += 333333;
-                frame->captureTime = clockTicks();
-                pipeline.onVideoSource(frame);
-                std::this_thread::sleep_for(33ms);
-            }
-        })
-    {
-    }
-    ~TestSource()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_ {false};
-    std::thread thread_;
-};
 
 // One received picture: RGBx, top row first, and when it arrived.
 struct Picture {
@@ -401,7 +351,7 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
         clients += *names;
     });
     pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
-    TestSource source(pipeline, 1280, 720);
+    EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
 
     // Listed under the camera name with the pin's sizes in both formats.
     const std::string name = ov::common::tools::utf16_to_utf8(CameraName::read(false));
@@ -458,7 +408,7 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
         pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
         pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
         pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
-        TestSource source(pipeline, 1280, 720);
+        EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         ASSERT_TRUE(waitFor([&] { return consumer.lastIsEngine(); }));
         stopped = Clock::now();
     }
@@ -496,7 +446,7 @@ TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFl
         pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
         pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
         pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
-        TestSource source(pipeline, 1280, 720);
+        EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         EXPECT_TRUE(waitFor([&] { return section->area()->frameValid == 1 && section->area()->header.width > 0; }));
     }
     unsetenv("PIPEWIRE_RUNTIME_DIR");

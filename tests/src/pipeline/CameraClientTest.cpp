@@ -1,5 +1,7 @@
 // The whole road of a frame: a source in this process hands frames to the
 // pipeline; a camera client in another process receives them.
+#include "tests/support/EngineFrameFeeder.h"
+#include "tests/support/QuadrantPicture.h"
 #include "tests/support/ChildProcess.h"
 #include "src/recorder/Record.h"
 #include "platform/win32/NamedMutex.h"
@@ -22,29 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::int64_t clockTicks()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-               .count()
-        / 100;
-}
-
-// Four flat quadrants as the client shows them: light top-left, mid-grey
-// top-right, dark bottom-left, black bottom-right. Rows are stored bottom-up.
-QImage quadrantPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int row = 0; row < h; ++row) {
-        const bool shownTop = row >= h / 2; // the last rows in memory are the top
-        for (int x = 0; x < w; ++x) {
-            const bool left = x < w / 2;
-            const int level = shownTop ? (left ? 230 : 128) : (left ? 64 : 0);
-            image.setPixel(x, row, qRgba(level, level, level, 255));
-        }
-    }
-    return image;
-}
-
 class CountingRecord : public Record {
 public:
     void add_video_data(QImage&) override { ++frames; }
@@ -52,37 +31,6 @@ public:
     bool is_rtmp_pusing() override { return pushing; }
     std::atomic<bool> pushing {false};
     std::atomic<int> frames {0};
-};
-
-// Posts frames at 30 per second until stopped, as a capture source does.
-class TestSource {
-public:
-    explicit TestSource(VideoDataProcess& pipeline)
-        : thread_([this, &pipeline] {
-            const QImage picture = quadrantPicture(1280, 720);
-            std::int64_t sample = 0;
-            while (!stop_) {
-                auto frame = boost::make_shared<VideoData>();
-                frame->image = picture;
-                frame->sourceType = 0;
-                frame->sampleTime = sample;
-                sample += 333333;
-                frame->captureTime = clockTicks();
-                pipeline.onVideoSource(frame);
-                std::this_thread::sleep_for(33ms);
-            }
-        })
-    {
-    }
-    ~TestSource()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_ {false};
-    std::thread thread_;
 };
 
 int waitForMore(const std::atomic<int>& counter, int than)
@@ -128,7 +76,7 @@ TEST(CameraClient, ReceivesThePipelinesFramesInItsOwnSizeAndFormat)
 
     const std::string out = env.root() + "/frames";
     {
-        TestSource source(pipeline);
+        EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         ChildProcess probe;
         ASSERT_TRUE(probe.start(versionDir + "/vcam-probe",
             {"--size", "1280x720", "--format", "I420", "--frames", "30", "--out", out, "--raw"}));
