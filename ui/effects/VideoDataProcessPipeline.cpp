@@ -1,11 +1,6 @@
 #include "ui/effects/VideoDataProcessPipeline.h"
 
-#include "platform/tracewell/Logger.h"
 #include "src/pipeline/VideoDataProcess.h"
-
-namespace {
-constexpr const char* kLogSource = "ui\\effectadapter";
-}
 
 VideoDataProcessPipeline::VideoDataProcessPipeline(boost::shared_ptr<VideoDataProcess> pipeline)
     : m_pipeline(std::move(pipeline))
@@ -104,36 +99,77 @@ void VideoDataProcessPipeline::setMatEffectSource(std::int32_t source)
     m_pipeline->setMatEffectSource(source);
 }
 
-// The pipeline's overlay and caption steps are not reachable through its
-// class yet; until they are, these calls are logged and change nothing, and
-// an overlay request is never answered (the adapter does not wait for it
-// without bound).
-void VideoDataProcessPipeline::overlaysMissing(const char* call)
+namespace {
+
+VideoDataProcess::ImageInfo engineImageInfo(const EffectImageInfo& info)
 {
-    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, call << ": the pipeline has no overlay steps");
+    VideoDataProcess::ImageInfo out;
+    out.path = info.path;
+    out.x = info.x;
+    out.y = info.y;
+    out.width = info.width;
+    out.height = info.height;
+    out.fullFrame = info.fullFrame;
+    out.lumaAlpha = info.plain;
+    out.keyTransparent = info.keyed;
+    out.facePendant = info.weird;
+    out.keyColor = info.keyColour;
+    out.hue = info.hue;
+    out.saturation = info.saturation;
+    out.cyan = info.cyan;
+    out.magenta = info.magenta;
+    out.yellow = info.yellow;
+    out.contrast = info.contrast;
+    out.blendImage = info.filter;
+    out.matBackground = info.background;
+    out.kind = info.kind;
+    out.packaged = info.stickerFlag;
+    out.pendantWidthScale = info.parameters[0];
+    out.pendantHeightScale = info.parameters[1];
+    out.pendantOffsetX = info.parameters[2];
+    out.pendantOffsetY = info.parameters[3];
+    return out;
 }
 
-void VideoDataProcessPipeline::setTextInfo(const EffectTextInfo&)
+} // namespace
+
+void VideoDataProcessPipeline::setTextInfo(const EffectTextInfo& info)
 {
-    overlaysMissing("setTextInfo");
+    VideoDataProcess::TextInfo out;
+    out.x = info.position.x();
+    out.y = info.position.y();
+    out.textColor = info.textColour;
+    out.backColor = info.fillColour;
+    out.font = info.font;
+    out.text = info.text;
+    out.scrollMode = info.scrollMode;
+    out.speed = info.speed;
+    out.showBand = info.fill;
+    m_pipeline->setTextInfo(out);
 }
 
-void VideoDataProcessPipeline::setShowText(bool)
+void VideoDataProcessPipeline::setShowText(bool show)
 {
-    overlaysMissing("setShowText");
+    m_pipeline->setShowText(show);
 }
 
-void VideoDataProcessPipeline::addOverImage(const IdCallback&, const EffectImageInfo&, const QImage&, bool)
+void VideoDataProcessPipeline::addOverImage(
+    const IdCallback& done, const EffectImageInfo& info, const QImage& picture, bool atFront)
 {
-    overlaysMissing("addOverImage");
+    m_pipeline->addOverImage(
+        [done](int id) {
+            if (done)
+                done(id);
+        },
+        engineImageInfo(info), picture, atFront);
 }
 
-void VideoDataProcessPipeline::modifyImageInfo(int, const EffectImageInfo&, const QImage&)
+void VideoDataProcessPipeline::modifyImageInfo(int id, const EffectImageInfo& info, const QImage& picture)
 {
-    overlaysMissing("modifyImageInfo");
+    m_pipeline->modifyImageInfo(id, engineImageInfo(info), picture);
 }
 
-void VideoDataProcessPipeline::deleteOverImage(int)
+void VideoDataProcessPipeline::deleteOverImage(int id)
 {
-    overlaysMissing("deleteOverImage");
+    m_pipeline->deleteOverImage(id);
 }

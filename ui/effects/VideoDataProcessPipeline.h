@@ -38,7 +38,6 @@ public:
     void deleteOverImage(int id) override;
 
 private:
-    void overlaysMissing(const char* call);
 
     boost::shared_ptr<VideoDataProcess> m_pipeline;
 };

@@ -2,6 +2,7 @@
 // process, and removing it restores the picture.
 #include "ui/effects/VideoDataProcessPipeline.h"
 #include "ui/effects/store/EffectAdapter.h"
+#include "ui/effects/store/EffectType.h"
 
 #include "tests/support/ChildProcess.h"
 #include "platform/win32/NamedMutex.h"
@@ -10,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableWidgetItem>
+
 #include <boost/make_shared.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sys/mman.h>
 #include <thread>
@@ -117,29 +121,52 @@ private:
 
 } // namespace
 
-TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
-{
+// The real pipeline and camera filter in this process, the adapter driving
+// the pipeline through its binding, and a camera client in another process.
+class EffectAdapterEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
+        pipeline = boost::make_shared<VideoDataProcess>();
+        pipeline->setVideoDataCallback([this](boost::shared_ptr<CallbackImg>) { processed.add(); });
+        pipeline->setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+        pipeline->setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        binding = std::make_unique<VideoDataProcessPipeline>(pipeline);
+        EffectAdapter::Hooks hooks;
+        hooks.pipeline = [this]() -> EffectPipeline* { return binding.get(); };
+        hooks.post = [](std::function<void()> handler) { handler(); };
+        hooks.cellData = [](const QTableWidgetItem*, int role) {
+            // A plain picture, not a package.
+            return role == EffectAdapter::kStickerFlagRole ? QVariant(false) : QVariant();
+        };
+        hooks.currentColourValues = [] { return video_setting_effect(); };
+        adapter = std::make_unique<EffectAdapter>(hooks);
+    }
+    void TearDown() override
+    {
+        adapter.reset();
+        binding.reset();
+        pipeline.reset();
+        shm_unlink(("/" + shm).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+    }
+
     TempXdgEnv env;
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening the program.
-    NamedMutex instance("OvVCamRun");
+    NamedMutex instance {"OvVCamRun"};
     const std::string shm = "vantiro-fx-" + std::to_string(getpid());
-    setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
     const std::string versionDir = VANTIRO_VERSION_DIR;
-    ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
-
-    auto pipeline = boost::make_shared<VideoDataProcess>();
     ProcessedFrames processed;
-    pipeline->setVideoDataCallback([&processed](boost::shared_ptr<CallbackImg>) { processed.add(); });
-    pipeline->setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
-    pipeline->setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
-    VideoDataProcessPipeline binding(pipeline);
-    EffectAdapter::Hooks hooks;
-    hooks.pipeline = [&]() -> EffectPipeline* { return &binding; };
-    hooks.post = [](std::function<void()> handler) { handler(); };
-    hooks.currentColourValues = [] { return video_setting_effect(); };
-    EffectAdapter adapter(hooks);
+    boost::shared_ptr<VideoDataProcess> pipeline;
+    std::unique_ptr<VideoDataProcessPipeline> binding;
+    std::unique_ptr<EffectAdapter> adapter;
+};
 
+TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
+{
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
@@ -149,19 +176,47 @@ TEST(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
         filter.path = QStringLiteral("/f/cyan.png");
         filter.CyanValue = 200;
         filter.YellowValue = -200;
-        adapter.onAddEffectSlot(filter);
+        adapter->onAddEffectSlot(filter);
         ASSERT_TRUE(processed.waitForMore(3));
         during = probeChroma(versionDir, env.root() + "/during");
-        adapter.onDelEffectSlot(1);
+        adapter->onDelEffectSlot(1);
         ASSERT_TRUE(processed.waitForMore(3));
         after = probeChroma(versionDir, env.root() + "/after");
     }
-    shm_unlink(("/" + shm).c_str());
-    unsetenv("VANTIRO_SHM_NAME");
 
     EXPECT_NEAR(before.u, 128, 3);
     EXPECT_NEAR(before.v, 128, 3);
     EXPECT_GT(std::abs(during.u - before.u) + std::abs(during.v - before.v), 6) << during.u << " " << during.v;
+    EXPECT_NEAR(after.u, before.u, 1.5);
+    EXPECT_NEAR(after.v, before.v, 1.5);
+}
+
+TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
+{
+    // A red sticker over a quarter of the frame moves the mean chroma far.
+    const QString path = QString::fromStdString(env.root() + "/red.png");
+    QImage red(640, 360, QImage::Format_ARGB32);
+    red.fill(qRgba(230, 20, 20, 255));
+    ASSERT_TRUE(red.save(path));
+    QTableWidgetItem cell;
+
+    Chroma before, during, after;
+    {
+        GreySource source(*pipeline);
+        before = probeChroma(versionDir, env.root() + "/before");
+        EffectMan sticker;
+        sticker.type = EffectPendant;
+        sticker.path = path;
+        sticker.cell = &cell;
+        adapter->onAddEffectSlot(sticker);
+        ASSERT_TRUE(processed.waitForMore(5));
+        during = probeChroma(versionDir, env.root() + "/during");
+        adapter->onDelWeirdVisual(sticker);
+        ASSERT_TRUE(processed.waitForMore(5));
+        after = probeChroma(versionDir, env.root() + "/after");
+    }
+
+    EXPECT_GT(during.v - before.v, 10) << during.u << " " << during.v;
     EXPECT_NEAR(after.u, before.u, 1.5);
     EXPECT_NEAR(after.v, before.v, 1.5);
 }
