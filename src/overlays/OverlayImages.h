@@ -31,10 +31,13 @@ public:
     void modify(std::int32_t id, const VideoDataProcess::ImageInfo& info, const QImage& picture) override;
     void replacePicture(std::int32_t id, const QImage& picture) override;
     void remove(std::int32_t id) override;
-    const OverlayEntry* firstFacePendantEntry() const override;
     std::optional<FacePendant> firstFacePendant() override;
     QImage renderFacePendant(const QSize& size) override;
-    MyImageElement* overlayElementFor(const OverlayEntry& entry) override;
+
+    // The first entry drawn on the tracked face, null when there is none.
+    const OverlayEntry* firstFacePendantEntry() const;
+    // The entry's element, built on first use; null when it cannot be built.
+    MyImageElement* overlayElementFor(const OverlayEntry& entry);
 
     const std::list<OverlayEntry>& entries() const { return overlays_; }
     // Times an element was built from a file (for the failure memory).

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-class MyImageElement;
 
 // One entry of the overlay list: its id and how it is placed and drawn.
 struct OverlayEntry {
@@ -41,11 +40,6 @@ public:
     virtual void modify(std::int32_t, const VideoDataProcess::ImageInfo&, const QImage&) { }
     virtual void replacePicture(std::int32_t, const QImage&) { }
     virtual void remove(std::int32_t) { }
-
-    // The first entry drawn on the tracked face, null when there is none.
-    virtual const OverlayEntry* firstFacePendantEntry() const { return nullptr; }
-    // The entry's element, built on first use; null when it cannot be built.
-    virtual MyImageElement* overlayElementFor(const OverlayEntry&) { return nullptr; }
 
     // The first entry drawn on the tracked face: its file and its size and
     // offset as fractions of the face box.
