@@ -4,7 +4,7 @@
 
 #include "app/settings/SettingConfig.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/ui/mainscreen/ScreenTestSupport.h"
 #include "widgets/OVButton.h"
 #include "widgets/TitleBar.h"
 

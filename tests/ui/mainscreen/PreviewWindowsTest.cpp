@@ -8,7 +8,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineFrameFeeder.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/ui/mainscreen/ScreenTestSupport.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"

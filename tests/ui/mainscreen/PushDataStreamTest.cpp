@@ -7,7 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/ui/mainscreen/ScreenTestSupport.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"

@@ -1,4 +1,4 @@
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/ui/mainscreen/ScreenTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
