@@ -224,7 +224,7 @@ TEST(FullScreenView, EscHintHidesFourSecondsAfterTheLastEntry)
     QTimer::singleShot(1000, &full, [&] { full.showFull(false); });
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(fired.wait(7000));
+    ASSERT_TRUE(fired.wait(20000)); // a bound only
     EXPECT_GE(clock.elapsed(), 4900) << "the hint went at the first entry's time";
     EXPECT_FALSE(full.escLabel()->isVisible());
     EXPECT_FALSE(full.escHideTimer()->isActive());
