@@ -8,6 +8,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineFrameFeeder.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/PopupOwner.h"
 #include "tests/ui/mainscreen/ScreenTestSupport.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
@@ -96,17 +97,6 @@ private:
     }
 };
 
-// The closing slot the pop-out calls on its owner.
-class Owner : public QObject {
-    Q_OBJECT
-public:
-    int closes = 0;
-    int opens = 0;
-public slots:
-    void onClosePopupScreenClicked() { ++closes; }
-    void onBtnOpenCamera() { ++opens; }
-};
-
 QColor centreColour(QWidget* w)
 {
     const QImage shot = w->grab().toImage();
@@ -125,7 +115,7 @@ using PopoutTest = PipelineFixture;
 
 TEST_F(PopoutTest, SizesFollowTheLayoutAndThePipelineRendersAtThem)
 {
-    Owner owner;
+    PopupOwner owner;
     CameraPopupWidget popout(nullptr, &owner);
     popout.onShowCloseBtn(true);
     startFeeding(kOrange);
@@ -157,7 +147,7 @@ TEST_F(PopoutTest, SizesFollowTheLayoutAndThePipelineRendersAtThem)
 
 TEST_F(PopoutTest, FramesShowInThePopoutAndItsPreviewIgnoresTheMouse)
 {
-    Owner owner;
+    PopupOwner owner;
     CameraPopupWidget popout(nullptr, &owner);
     popout.setPreviewSize(true, true);
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { popout.showFrame(frame); };
@@ -181,7 +171,7 @@ using FullScreenTest = PipelineFixture;
 
 TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
 {
-    Owner owner;
+    PopupOwner owner;
     PlayCameraFullSreen full(&owner);
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { full.showFrame(frame); };
     full.setReturnFlag(true);
@@ -236,4 +226,3 @@ TEST(FullScreenView, EscHintHidesFourSecondsAfterTheLastEntry)
     EXPECT_FALSE(full.recordTimeLabel()->isVisible());
 }
 
-#include "PreviewWindowsTest.moc"
