@@ -194,7 +194,10 @@ void PushDataStream::onPushResult(int result)
     case 0:
         if (auto* app = qobject_cast<OvelaCameraApp*>(QCoreApplication::instance()))
             app->sendUsageEvent(kUsagePushStream, QStringLiteral("pushstream"));
-        durationTimer->start();
+        // A start the user already took back reports too: the idle page
+        // keeps its clock at zero.
+        if (btnStartPush->isChecked())
+            durationTimer->start();
         break;
     case 1:
         if (btnStartPush->isChecked())

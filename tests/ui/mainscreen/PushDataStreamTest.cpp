@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,18 +41,20 @@ constexpr int kFps = 30;
 
 // Hands the recorder's push events to the page on the GUI thread, the way
 // the main screen does.
-void bridgeEvents(Record& record, PushDataStream* page)
+void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delivered = nullptr)
 {
     QPointer<PushDataStream> guard(page);
-    record.set_event_callback([guard](Record::record_event event, boost::any) {
+    record.set_event_callback([guard, delivered](Record::record_event event, boost::any) {
         const int result = event == Record::rtmp_connected ? 0
             : event == Record::rtmp_connect_failed         ? 1
             : event == Record::rtmp_send_failed            ? 2
                                                            : -1;
         QMetaObject::invokeMethod(
-            qApp, [guard, result] {
+            qApp, [guard, result, delivered] {
                 if (guard)
                     guard->onPushResult(result);
+                if (delivered)
+                    delivered->push_back(result);
             },
             Qt::QueuedConnection);
     });
@@ -332,4 +335,21 @@ TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.tip() != nullptr; }, 10000));
     EXPECT_FALSE(page.startButton()->isChecked());
     EXPECT_FALSE(page.timer()->isActive());
+}
+
+TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAtZero)
+{
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    PushDataStream page;
+    std::vector<int> delivered;
+    bridgeEvents(*record, &page, &delivered);
+    page.streamUrlEdit()->setText(QString::fromStdString(server.url("taken-back")));
+    page.startButton()->click();
+    page.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 10000));
+    EXPECT_EQ(delivered.front(), 0) << "the server took the stream";
+    EXPECT_FALSE(page.startButton()->isChecked());
+    EXPECT_FALSE(page.timer()->isActive());
+    EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
 }
