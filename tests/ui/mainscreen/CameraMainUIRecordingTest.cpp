@@ -5,7 +5,9 @@
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/ShellScreens.h"
 #include "platform/win32/NamedMutex.h"
+#include "src/pipeline/VideoDataProcess.h"
 #include "src/recorder/Record.h"
+#include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -322,4 +325,58 @@ TEST_F(ScreenRecordingTest, ThePopoutAndTheFullScreenViewShowTheLivePicture)
     QTest::keyClick(full, Qt::Key_Escape);
     EXPECT_FALSE(full->isVisible());
     EXPECT_EQ(screen->displayTarget(), 0);
+}
+
+TEST_F(ScreenRecordingTest, TheLayoutExchangeMovesTheScreenAndCarriesPictureInPicture)
+{
+    start();
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    VideoDataProcess& pipeline = *holder().videoDataProcess();
+    ASSERT_EQ(pipeline.getPipModeState(), 1);
+
+    OVButton* layout = screen->button("btnChangeMode");
+    layout->click();
+    ASSERT_TRUE(layout->isChecked());
+    EXPECT_EQ(screen->preview()->geometry(), QRect(90, 0, 360, 640));
+    EXPECT_EQ(screen->button("btnScreenRecord")->pos(), QPoint(0, 390));
+    EXPECT_EQ(screen->button("btnScreenRecord")->width(), 90);
+    EXPECT_EQ(pipeline.getPipModeState(), 1);
+    EXPECT_EQ(screen->preview()->inset(), QRect(240, 0, 120, 212));
+
+    // Side by side in the vertical layout is one above the other, and back.
+    screen->button("btnPipMode")->click();
+    EXPECT_EQ(pipeline.getPipModeState(), 3);
+    layout->click();
+    ASSERT_FALSE(layout->isChecked());
+    EXPECT_EQ(pipeline.getPipModeState(), 2);
+    EXPECT_EQ(screen->preview()->geometry(), QRect(0, 0, 640, 480));
+    EXPECT_EQ(screen->button("btnScreenRecord")->pos(), QPoint(335, 495));
+
+    // The pop-out of the vertical layout.
+    layout->click();
+    screen->button("btnPopWidget")->click();
+    EXPECT_EQ(screen->popupWindow()->size(), QSize(270, 480));
+    screen->button("btnPopWidget")->click();
+    EXPECT_FALSE(screen->popupWindow()->isVisible());
+    screen->stopScreenCapture();
+}
+
+TEST_F(ScreenRecordingTest, RotationStepsAndTheMicrophoneMuteReachTheStore)
+{
+    start();
+    OVButton* rotate = screen->button("btnRotateVideo");
+    std::vector<int> states;
+    for (int i = 0; i < 3; ++i) {
+        rotate->click();
+        states.push_back(screen->rotation());
+    }
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
+
+    QAbstractButton* mute = screen->findChild<QAbstractButton*>("volumeBtn");
+    ASSERT_NE(mute, nullptr);
+    ASSERT_FALSE(mute->isChecked()) << "a fresh profile has the microphone open";
+    mute->click();
+    EXPECT_TRUE(SettingConfig::instance().m_micMuted);
+    mute->click();
+    EXPECT_FALSE(SettingConfig::instance().m_micMuted);
 }
