@@ -342,6 +342,7 @@ TEST_F(ScreenRecordingTest, TheLayoutExchangeMovesTheScreenAndCarriesPictureInPi
     EXPECT_EQ(screen->button("btnScreenRecord")->width(), 90);
     EXPECT_EQ(pipeline.getPipModeState(), 1);
     EXPECT_EQ(screen->preview()->inset(), QRect(240, 0, 120, 212));
+    saveScreenshot(screen, "screen-vertical");
 
     // Side by side in the vertical layout is one above the other, and back.
     screen->button("btnPipMode")->click();
