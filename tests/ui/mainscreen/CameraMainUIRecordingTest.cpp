@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -380,4 +381,50 @@ TEST_F(ScreenRecordingTest, RotationStepsAndTheMicrophoneMuteReachTheStore)
     EXPECT_TRUE(SettingConfig::instance().m_micMuted);
     mute->click();
     EXPECT_FALSE(SettingConfig::instance().m_micMuted);
+}
+
+TEST_F(ScreenRecordingTest, TheCaptureToolbarStartsPausesResumesAndStops)
+{
+    start();
+    const boost::any none;
+    screen->onCaptureEvent(ScreenCapture::event_record_started, none);
+    EXPECT_TRUE(recordButton()->isChecked());
+    EXPECT_TRUE(recorder().is_recording());
+    EXPECT_TRUE(screen->recordTimer()->isActive());
+    const QString file = screen->recordFilePath();
+
+    screen->onCaptureEvent(ScreenCapture::event_record_paused, none);
+    EXPECT_TRUE(recordButton()->isChecked());
+    EXPECT_TRUE(recorder().is_record_pause());
+    EXPECT_FALSE(screen->recordTimer()->isActive());
+
+    // While paused it only resumes: the same file goes on.
+    screen->onCaptureEvent(ScreenCapture::event_record_started, none);
+    EXPECT_FALSE(recorder().is_record_pause());
+    EXPECT_TRUE(screen->recordTimer()->isActive());
+    EXPECT_EQ(screen->recordFilePath(), file);
+
+    screen->onCaptureEvent(ScreenCapture::event_record_stopped, none);
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(recorder().is_recording());
+}
+
+TEST_F(ScreenRecordingTest, ThePlayedFileMuteDisablesItsLevelAndIsStored)
+{
+    start();
+    QAbstractButton* voice = screen->findChild<QAbstractButton*>("cameraVoice");
+    QSlider* level = screen->findChild<QSlider*>("voiceSlider");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(level, nullptr);
+    level->setValue(30);
+    EXPECT_EQ(SettingConfig::instance().m_mediaVolume, 30);
+    voice->click();
+    EXPECT_FALSE(level->isEnabled());
+    EXPECT_FALSE(SettingConfig::instance().m_mediaSoundOn);
+    // A muted file's level does not move.
+    level->setValue(80);
+    EXPECT_EQ(SettingConfig::instance().m_mediaVolume, 30);
+    voice->click();
+    EXPECT_TRUE(level->isEnabled());
+    EXPECT_TRUE(SettingConfig::instance().m_mediaSoundOn);
 }
