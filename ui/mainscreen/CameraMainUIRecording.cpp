@@ -14,7 +14,6 @@
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/MediaFileNames.h"
-#include "ui/mainscreen/core/ScreenLayout.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"
 

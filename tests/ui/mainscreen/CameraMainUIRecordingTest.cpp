@@ -428,3 +428,14 @@ TEST_F(ScreenRecordingTest, ThePlayedFileMuteDisablesItsLevelAndIsStored)
     EXPECT_TRUE(level->isEnabled());
     EXPECT_TRUE(SettingConfig::instance().m_mediaSoundOn);
 }
+
+TEST_F(ScreenRecordingTest, EffectPicturesTakeTheNextFreeNumber)
+{
+    start();
+    screen->onGetEffectPicture(2); // the page's third effect
+    screen->onGetEffectPicture(2);
+    const QDir folder(QString::fromStdString(env.dataHome()) + "/vantiro/config/VideoEffect/EffectPicture");
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"effect pictrue3.jpg", "effect pictrue4.jpg"}));
+    expectCameraPicture(QImage(folder.filePath(files.value(0))));
+}
