@@ -5,6 +5,7 @@
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/ShellScreens.h"
 #include "platform/win32/NamedMutex.h"
+#include "src/media/PlayFileControl.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/recorder/Record.h"
 #include "src/screencap/ScreenCapture.h"
@@ -18,6 +19,7 @@
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
+#include "widgets/OVSlider.h"
 #include "widgets/OvTimerLabel.h"
 
 #include <gtest/gtest.h>
@@ -438,4 +440,33 @@ TEST_F(ScreenRecordingTest, EffectPicturesTakeTheNextFreeNumber)
     const QStringList files = folder.entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"effect pictrue3.jpg", "effect pictrue4.jpg"}));
     expectCameraPicture(QImage(folder.filePath(files.value(0))));
+}
+
+TEST_F(ScreenRecordingTest, ThePlayBarFollowsAPlayedFileAndSeeksIt)
+{
+    start(false);
+    const std::string clip = env.root() + "/clip.mp4";
+    std::string log;
+    ASSERT_EQ(ChildProcess::run("/usr/bin/ffmpeg",
+                  {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=1280x720:r=30:d=8", "-c:v", "libx264",
+                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip},
+                  &log),
+        0)
+        << log;
+    ASSERT_TRUE(screen->playMediaFile(QString::fromStdString(clip)));
+    OVSlider* progress = screen->progressSlider();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() >= 1; }, kWaitMs)) << "no progress tick";
+
+    // Paused, the file stands still: only the seek can move it on.
+    screen->button("cameraPauseBtn")->click();
+    PlayFileControl& player = *holder().playFileControl();
+    ASSERT_EQ(player.playState(), PlayFileControl::ePaused);
+    ASSERT_LT(player.getCurrentPosition(), 5);
+    progress->setValue(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.getCurrentPosition() >= 5; }, kWaitMs))
+        << player.getCurrentPosition();
+    screen->button("cameraStopBtn")->click();
+    // A stopped file is not sought.
+    progress->setValue(2);
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
 }
