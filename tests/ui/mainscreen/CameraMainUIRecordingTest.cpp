@@ -470,3 +470,28 @@ TEST_F(ScreenRecordingTest, ThePlayBarFollowsAPlayedFileAndSeeksIt)
     progress->setValue(2);
     EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
 }
+
+TEST_F(ScreenRecordingTest, ThePictureInPictureStripShowsItsButtonsOnlyWithTwoPictures)
+{
+    start();
+    QWidget* strip = screen->findChild<QWidget*>("piptool_widget");
+    ASSERT_NE(strip, nullptr);
+    struct Case {
+        bool capture;
+        int width;
+        bool pipButtons;
+    } cases[] = {{false, 86, false}, {true, 154, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        if (c.capture)
+            screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+        emit screen->preview()->eShowRotateButton(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->isHidden(); }, kWaitMs));
+        EXPECT_EQ(strip->width(), c.width);
+        EXPECT_EQ(!screen->button("btnPipMode")->isHidden(), c.pipButtons);
+        EXPECT_EQ(!screen->button("btnChangePos")->isHidden(), c.pipButtons);
+        emit screen->preview()->eShowRotateButton(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isHidden(); }, kWaitMs));
+    }
+    screen->stopScreenCapture();
+}
