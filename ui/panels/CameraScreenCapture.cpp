@@ -145,7 +145,9 @@ void CameraScreenCapture::initCaptureType()
 
     // The file is the user's: a kind no button stands for starts as an area.
     QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-    m_kind = PanelValueRules::captureKind(settings.value(QStringLiteral("ScreenCaptureType/type"), 2).toInt());
+    bool number = false;
+    const int stored = settings.value(QStringLiteral("ScreenCaptureType/type"), 2).toInt(&number);
+    m_kind = PanelValueRules::captureKind(number ? stored : 2);
     m_smallGroup->button(m_kind)->setChecked(true);
     m_bigGroup->button(m_kind)->setChecked(true);
 }

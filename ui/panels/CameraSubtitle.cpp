@@ -4,6 +4,7 @@
 #include "ui/panels/PanelValueRules.h"
 
 #include "app/settings/SettingConfig.h"
+#include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
@@ -12,6 +13,8 @@
 #include "widgets/OVSlider.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QTextCursor>
@@ -308,6 +311,10 @@ TextEffectSettings CameraSubtitle::currentSettings() const
 
 void CameraSubtitle::saveTextEffect()
 {
-    if (auto store = SettingConfig::instance().effectsConfig())
-        store->writeTextEffectXml(currentSettings());
+    auto store = SettingConfig::instance().effectsConfig();
+    if (!store)
+        return;
+    // The store writes into existing folders only; a new profile has none.
+    QDir().mkpath(QFileInfo(EffectFilePaths::localDataFile("textEffect.xml")).absolutePath());
+    store->writeTextEffectXml(currentSettings());
 }

@@ -319,6 +319,9 @@ void CameraVirtualBackground::saveMatSettings()
     auto store = SettingConfig::instance().effectsConfig();
     if (!store)
         return;
+    // The store writes into existing folders only; a new profile has none.
+    QDir().mkpath(QFileInfo(EffectFilePaths::mattingEffectFile()).absolutePath());
+    QDir().mkpath(QFileInfo(EffectFilePaths::localDataFile("usedBackground.xml")).absolutePath());
     // Before the catalogue is in the grid, the grid holds only this run's
     // additions: writing it would drop the user's saved list.
     if (m_catalogueLoaded) {
@@ -494,7 +497,7 @@ CameraVirtualBackground::CatalogueState CameraVirtualBackground::catalogueState(
 {
     if (m_catalogueLoaded)
         return CatalogueState::Loaded;
-    if (m_refreshButton && m_refreshButton->isVisible())
+    if (m_refreshButton && !m_refreshButton->isHidden())
         return CatalogueState::Failed;
     return CatalogueState::Loading;
 }
