@@ -510,7 +510,7 @@ void CameraVirtualBackground::loadBackgrounds()
     }
     m_loadingLabel = new QLabel(this);
     m_loadingLabel->setGeometry(50, 316, 360, 260);
-    m_loadingLabel->setAlignment(Qt::AlignCenter);
+    m_loadingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_loadingMovie = new QMovie(textPicture(QStringLiteral("voice_loading.gif")), QByteArray(), this);
     m_loadingLabel->setMovie(m_loadingMovie);
     m_loadingMovie->start();

@@ -177,6 +177,7 @@ TEST_F(TabPanelTest, MenuAndPages)
     panel.onMenuClicked(&stranger);
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
 
+    saveScreenshot(&panel, "tab-panel-text");
     panel.showCaptureTab();
     EXPECT_EQ(panel.stack()->currentIndex(), 1);
     EXPECT_EQ(panel.menu()->currentKey(), 1);

@@ -149,6 +149,9 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
     stored.UsedFillColor = true;
     stored.used = true;
     page.setTextEffect(stored);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    saveScreenshot(&page, "text-tab");
     page.saveTextEffect();
     TextEffectSettings back;
     SettingConfig::instance().effectsConfig()->readTextEffectXml(back);
