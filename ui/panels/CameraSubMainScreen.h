@@ -3,6 +3,7 @@
 #include "ui/panels/CameraScreenCapture.h"
 #include "ui/panels/EffectPackageCheck.h"
 
+#include "app/settings/CameraChoice.h"
 #include "ui/effects/store/PendantMoveInfo.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-struct CameraChoice;
 class CameraSubtitle;
 class CameraVirtualBackground;
 class EffectTab;
@@ -43,24 +43,25 @@ public:
     explicit CameraSubMainScreen(QWidget* parent = nullptr, Parts parts = {});
     ~CameraSubMainScreen() override;
 
-    void setScreenCaptureChecked(bool checked);
-    int playAdjacentVideo(int direction);
-    void setVideoPlayState(int state);
-    void currentCameraSelection(CameraChoice* out);
-    void saveAll();
-    void showCaptureTab();
-    void showEffectTab();
-    void clearPlayingVideo();
-    void resetPicturePlay();
-    void addMediaFile(const QString& path, int kind);
-    void recordStopped();
-    void setHorizontalMode(bool horizontal);
-    void addEffectPicture(const QString& path);
-    int setCameraActive(bool active);
-    void stopVirtualBackgroundVideo();
-    void resumeVirtualBackgroundVideo();
-    void pushResult(int result);
-    void movePendant(const PendantMoveInfo& info);
+    // The main camera screen calls these, also by name.
+    Q_INVOKABLE void setScreenCaptureChecked(bool checked);
+    Q_INVOKABLE int playAdjacentVideo(int direction);
+    Q_INVOKABLE void setVideoPlayState(int state);
+    Q_INVOKABLE void currentCameraSelection(CameraChoice* out);
+    Q_INVOKABLE void saveAll();
+    Q_INVOKABLE void showCaptureTab();
+    Q_INVOKABLE void showEffectTab();
+    Q_INVOKABLE void clearPlayingVideo();
+    Q_INVOKABLE void resetPicturePlay();
+    Q_INVOKABLE void addMediaFile(const QString& path, int kind);
+    Q_INVOKABLE void recordStopped();
+    Q_INVOKABLE void setHorizontalMode(bool horizontal);
+    Q_INVOKABLE void addEffectPicture(const QString& path);
+    Q_INVOKABLE int setCameraActive(bool active);
+    Q_INVOKABLE void stopVirtualBackgroundVideo();
+    Q_INVOKABLE void resumeVirtualBackgroundVideo();
+    Q_INVOKABLE void pushResult(int result);
+    Q_INVOKABLE void movePendant(const PendantMoveInfo& info);
 
     QStackedWidget* stack() const { return stackedWidget; }
     OVMenuAnimation* menu() const { return menu_widget; }
