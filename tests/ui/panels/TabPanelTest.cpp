@@ -178,7 +178,8 @@ TEST_F(TabPanelTest, MenuAndPages)
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
 
     saveScreenshot(&panel, "tab-panel-text");
-    panel.showCaptureTab();
+    // The main screen calls the panel by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "showCaptureTab"));
     EXPECT_EQ(panel.stack()->currentIndex(), 1);
     EXPECT_EQ(panel.menu()->currentKey(), 1);
     panel.addMediaFile(QStringLiteral("/tmp/x.flv"), 0);
