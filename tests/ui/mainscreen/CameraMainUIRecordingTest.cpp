@@ -320,10 +320,16 @@ TEST_F(ScreenRecordingTest, ThePopoutAndTheFullScreenViewShowTheLivePicture)
     EXPECT_EQ(screen->displayTarget(), 1);
     PlayCameraFullSreen* full = screen->fullScreenWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(full));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return full->preview()->hasFrame(); }, kWaitMs));
+    // Frames still on their way at the pop-out's size may come first; the
+    // view settles on the main preview's size.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shown = full->preview()->grab().toImage();
+            return near(shown.pixel(shown.width() / 2, shown.height() / 4), 220, 40, 40)
+                && near(shown.pixel(shown.width() / 2, shown.height() * 3 / 4), 40, 40, 220);
+        },
+        kWaitMs));
     expectCameraPicture(full->currentPicture());
-    const QImage shown = full->preview()->grab().toImage();
-    EXPECT_TRUE(near(shown.pixel(shown.width() / 2, shown.height() / 4), 220, 40, 40));
     saveScreenshot(full, "screen-fullscreen-live");
     QTest::keyClick(full, Qt::Key_Escape);
     EXPECT_FALSE(full->isVisible());
