@@ -3,6 +3,8 @@
 #undef emit
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 #pragma pop_macro("emit")
 
 #include "src/effects/FastEffectRunner.h"
@@ -20,7 +22,10 @@
 namespace {
 
 constexpr int kBorder = FastPlanes::kBorder;
-constexpr int kRowsPerTask = 4;
+// Bands per thread: enough for the cores to even out, few enough that the
+// rows a band re-reads above its first row (the smoothing weighs two) stay cheap.
+constexpr int kBandsPerThread = 3;
+constexpr int kMinBandRows = 8;
 // Sharpening offsets below three pixels keep every sample of an inner pixel
 // inside the frame, so one kernel serves all of them.
 constexpr int kNearOffset = 3 * 1024;
@@ -87,8 +92,12 @@ template <typename Rows> void FastEffectRunner::forRows(Rows&& rows) const
     // be reported. The detector build runs the bands on the calling thread.
     rows(0, height_);
 #else
-    tbb::parallel_for(tbb::blocked_range<int>(0, height_, kRowsPerTask),
-        [&rows](const tbb::blocked_range<int>& range) { rows(range.begin(), range.end()); });
+    const int bands = std::max(1, tbb::this_task_arena::max_concurrency() * kBandsPerThread);
+    const int grain = std::max(kMinBandRows, (height_ + bands - 1) / bands);
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, height_, grain),
+        [&rows](const tbb::blocked_range<int>& range) { rows(range.begin(), range.end()); },
+        tbb::simple_partitioner());
 #endif
 }
 
@@ -299,42 +308,33 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
         return Result::Processed;
     }
 
-    forRows([&](int y0, int y1) { kernels_.split(pixels, stride, width_, front_.planes, y0, y1); });
-    fillTopAndBottom(front_.planes);
-    const auto finishPass = [this] {
-        fillTopAndBottom(back_.planes);
-        std::swap(front_, back_);
+    // The passes as a list of steps over row bands. A step that reads only its
+    // own rows joins the band loop of the step before it; a step that reads
+    // neighbouring rows waits for the whole frame of its input, so each frame
+    // is split into as few parallel regions as the maths allows.
+    StepList steps;
+    FastPlanes current = front_.planes;
+    FastPlanes spare = back_.planes;
+    const auto add = [&](Step::Kind kind, bool neighbours, bool writesPlanes) {
+        steps.items[static_cast<size_t>(steps.count++)] = {kind, current, writesPlanes ? spare : current, neighbours};
+        if (writesPlanes) {
+            std::swap(current, spare);
+        }
     };
-
+    add(Step::Split, false, false);
     if (stretch) {
         if (columns_.empty() || !sameBits(columnsRate_, rate)) {
             columns_ = EffectTables::stretchColumns(width_, rate);
             columnsRate_ = rate;
         }
-        const FastPlanes in = front_.planes;
-        const FastPlanes out = back_.planes;
-        const int32_t* columns = columns_.data();
-        forRows([&](int y0, int y1) { kernels_.stretch(in, out, width_, columns, y0, y1); });
-        finishPass();
+        add(Step::Stretch, false, true);
     }
     if (colour) {
         prepareColour(params, keys);
-        const FastPlanes in = front_.planes;
-        const FastPlanes out = back_.planes;
         if (job_.key) {
-            float* distance = distance_.data() + distanceStride_ + 1;
-            const ptrdiff_t distanceStride = distanceStride_;
-            forRows([&](int y0, int y1) {
-                kernels_.keyDistance(in, distance, distanceStride, width_, keys.chromaKey, y0, y1);
-            });
-            const size_t rowFloats = static_cast<size_t>(distanceStride_);
-            std::memcpy(distance_.data(), distance_.data() + distanceStride_, rowFloats * sizeof(float));
-            std::memcpy(distance_.data() + (height_ + 1) * distanceStride_,
-                distance_.data() + height_ * distanceStride_, rowFloats * sizeof(float));
+            add(Step::KeyDistance, false, false);
         }
-        const FastColourJob& job = job_;
-        forRows([&](int y0, int y1) { kernels_.colour(in, out, job, y0, y1); });
-        finishPass();
+        add(Step::Colour, job_.key, true);
     }
     if (bilateral) {
         if (!spatialReady_ || !sameBits(spatialSigma_, derma)) {
@@ -349,27 +349,72 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
             spatialSigma_ = derma;
             spatialReady_ = true;
         }
-        const FastPlanes in = front_.planes;
-        const FastPlanes out = back_.planes;
-        const int32_t* tables = weightTables_.data();
-        forRows([&](int y0, int y1) { kernels_.bilateral(in, out, width_, tables, y0, y1); });
-        finishPass();
+        add(Step::Bilateral, true, true);
     }
     if (sharpen) {
-        const FastPlanes in = front_.planes;
-        const FastPlanes out = back_.planes;
-        if (std::abs(offset) < kNearOffset) {
+        const bool near = std::abs(offset) < kNearOffset;
+        if (near) {
             prepareSharpen(offset);
-            const FastTap* taps = taps_.data();
-            const int tapCount = static_cast<int>(taps_.size());
-            forRows([&](int y0, int y1) { kernels_.sharpen(in, out, width_, height_, taps, tapCount, y0, y1); });
-        } else {
-            forRows([&](int y0, int y1) { sharpenFar(in, out, offset, y0, y1); });
         }
-        finishPass();
+        add(near ? Step::Sharpen : Step::SharpenFar, true, true);
     }
+    add(Step::Join, false, false);
 
-    const FastPlanes result = front_.planes;
-    forRows([&](int y0, int y1) { kernels_.join(result, width_, pixels, stride, y0, y1); });
+    const EffectKeys* keyColour = &keys;
+    int first = 0;
+    while (first < steps.count) {
+        int end = first + 1;
+        while (end < steps.count && !steps.items[static_cast<size_t>(end)].neighbours) {
+            ++end;
+        }
+        const Step& lead = steps.items[static_cast<size_t>(first)];
+        if (lead.neighbours) {
+            fillTopAndBottom(lead.in);
+            if (lead.kind == Step::Colour) {
+                const size_t rowBytes = static_cast<size_t>(distanceStride_) * sizeof(float);
+                std::memcpy(distance_.data(), distance_.data() + distanceStride_, rowBytes);
+                std::memcpy(distance_.data() + (height_ + 1) * distanceStride_,
+                    distance_.data() + height_ * distanceStride_, rowBytes);
+            }
+        }
+        forRows([&, first, end](int y0, int y1) {
+            for (int i = first; i < end; ++i) {
+                runStep(steps.items[static_cast<size_t>(i)], frame, *keyColour, offset, y0, y1);
+            }
+        });
+        first = end;
+    }
     return Result::Processed;
+}
+
+void FastEffectRunner::runStep(
+    const Step& step, const EffectFrame& frame, const EffectKeys& keys, int offset, int y0, int y1)
+{
+    switch (step.kind) {
+    case Step::Split:
+        kernels_.split(frame.pixels, frame.stride, width_, step.out, y0, y1);
+        break;
+    case Step::Stretch:
+        kernels_.stretch(step.in, step.out, width_, columns_.data(), y0, y1);
+        break;
+    case Step::KeyDistance:
+        kernels_.keyDistance(step.in, distance_.data() + distanceStride_ + 1, distanceStride_, width_,
+            keys.chromaKey, y0, y1);
+        break;
+    case Step::Colour:
+        kernels_.colour(step.in, step.out, job_, y0, y1);
+        break;
+    case Step::Bilateral:
+        kernels_.bilateral(step.in, step.out, width_, weightTables_.data(), y0, y1);
+        break;
+    case Step::Sharpen:
+        kernels_.sharpen(step.in, step.out, width_, height_, taps_.data(), static_cast<int>(taps_.size()), y0, y1);
+        break;
+    case Step::SharpenFar:
+        sharpenFar(step.in, step.out, offset, y0, y1);
+        break;
+    case Step::Join:
+        kernels_.join(step.in, width_, frame.pixels, frame.stride, y0, y1);
+        break;
+    }
 }

@@ -34,6 +34,21 @@ private:
         void allocate(int width, int height);
     };
 
+    // One pass over a band of rows, reading `in` and writing `out`.
+    struct Step {
+        enum Kind { Split, Stretch, KeyDistance, Colour, Bilateral, Sharpen, SharpenFar, Join };
+        Kind kind = Split;
+        FastPlanes in;
+        FastPlanes out;
+        // Whether it reads rows other than the ones it writes.
+        bool neighbours = false;
+    };
+    struct StepList {
+        std::array<Step, 7> items {};
+        int count = 0;
+    };
+
+    void runStep(const Step& step, const EffectFrame& frame, const EffectKeys& keys, int offset, int y0, int y1);
     void splitPacked(const uint32_t* pixels, PlaneBuffer& into);
     void fillTopAndBottom(const FastPlanes& planes);
     void prepareColour(const EffectParams& params, const EffectKeys& keys);
