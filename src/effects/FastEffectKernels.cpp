@@ -484,9 +484,14 @@ HWY_INLINE void hlsVector(
     const DI di;
     const VI zero = hn::Zero(di);
     const VI one = hn::Set(di, 1);
-    const VI r = hn::GatherIndex(di, job.rounded, loadLevels(sr));
-    const VI g = hn::GatherIndex(di, job.rounded, loadLevels(sg));
-    const VI b = hn::GatherIndex(di, job.rounded, loadLevels(sb));
+    VI r = loadLevels(sr);
+    VI g = loadLevels(sg);
+    VI b = loadLevels(sb);
+    if (!job.roundedIsLevel) {
+        r = hn::GatherIndex(di, job.rounded, r);
+        g = hn::GatherIndex(di, job.rounded, g);
+        b = hn::GatherIndex(di, job.rounded, b);
+    }
     const VI y100
         = hn::Add(hn::Add(hn::Mul(hn::Set(di, 30), r), hn::Mul(hn::Set(di, 59), g)), hn::Mul(hn::Set(di, 11), b));
     const VI u100

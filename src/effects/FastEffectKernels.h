@@ -34,6 +34,7 @@ struct FastColourJob {
     std::array<float, 2> chromaKey {};
     const float* level = nullptr; // level / 255 for each level
     const int* rounded = nullptr; // each level as the lightness step rounds it back
+    bool roundedIsLevel = false; // whether that gives every level back unchanged
     const float* lightness = nullptr; // Y after the lightness change, by 100 Y (0..25500)
     const int* saturated = nullptr; // saturation after the change, by saturation (0..288)
     const float* sine = nullptr; // sine of the shifted hue, by hue (0..360)

@@ -81,6 +81,7 @@ FastEffectRunner::FastEffectRunner(const FastEffectKernels& kernels)
     for (int l = 0; l < 256; ++l) {
         level_[static_cast<size_t>(l)] = static_cast<float>(l) / 255.0f;
         rounded_[static_cast<size_t>(l)] = static_cast<int>(std::round(level_[static_cast<size_t>(l)] * 255.0f));
+        roundedIsLevel_ = roundedIsLevel_ && rounded_[static_cast<size_t>(l)] == l;
     }
 }
 
@@ -175,6 +176,7 @@ void FastEffectRunner::prepareColour(const EffectParams& p, const EffectKeys& ke
     job.chromaKey = keys.chromaKey;
     job.level = level_.data();
     job.rounded = rounded_.data();
+    job.roundedIsLevel = roundedIsLevel_;
     job.lightness = lightness_.data();
     job.saturated = saturated_.data();
     job.sine = sine_.data();

@@ -71,6 +71,7 @@ private:
     // Tables, remade only when the values they come from change.
     std::array<float, 256> level_ {};
     std::array<int, 256> rounded_ {};
+    bool roundedIsLevel_ = true;
     std::vector<float> lightness_;
     std::vector<int> saturated_;
     std::vector<float> sine_;
