@@ -166,6 +166,10 @@ void runFrames(benchmark::State& state, const std::string& name, const EffectCas
     const EffectParams params = fillEffectParams(settings);
     const std::vector<uint32_t> source = frame();
     std::vector<uint32_t> pixels = source;
+    // The first frame builds the tables for these parameters (kept while they
+    // stay); a camera stream pays that once, so it is left out of the time.
+    runner->run({reinterpret_cast<uint8_t*>(pixels.data()), kWidth, kHeight, kWidth * 4}, params, keys);
+    pixels = source;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         runner->run({reinterpret_cast<uint8_t*>(pixels.data()), kWidth, kHeight, kWidth * 4}, params, keys);
