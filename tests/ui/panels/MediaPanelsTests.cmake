@@ -1,0 +1,10 @@
+# The Media tab: headless rules first, then the widgets.
+vantiro_test(mediapanels_core_tests
+  SOURCES MediaFolderListingTest.cpp MediaThumbnailsTest.cpp MediaFileRenameTest.cpp VideoPlayOrderTest.cpp
+          VideoPlaylistTest.cpp PictureShowOrderTest.cpp MediaListFileTest.cpp
+  LIBS vantiro_mediapanels_core Qt6::Gui)
+
+vantiro_test(mediapanels_reveal_tests
+  SOURCES FolderRevealTest.cpp
+  LIBS vantiro_mediapanels_core Qt6::Gui Qt6::DBus)
+set_target_properties(mediapanels_reveal_tests PROPERTIES AUTOMOC ON)
