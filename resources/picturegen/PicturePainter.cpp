@@ -670,6 +670,26 @@ QImage paintPicture(const PictureRow& row, QString* error)
         }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
+    } else if (k == QLatin1String("outline")) {
+        // cell frames over thumbnails: a border with a clear middle, one
+        // colour per frame (rest, pointer over, selected)
+        const QColor edges[] = {tone.border, tone.hover, kAccent};
+        for (int i = 0; i < row.frames; ++i) {
+            const QRectF f = QRectF(frameRect(row, i)).adjusted(1, 1, -1, -1);
+            p.setPen(QPen(edges[i % 3], 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(f, 2, 2);
+        }
+    } else if (k == QLatin1String("shade")) {
+        // see-through masks laid over thumbnails and rows, with the glyph
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            p.fillRect(f, QColor(tone.fill.red(), tone.fill.green(), tone.fill.blue(), 120));
+            const qreal side = qMin(f.width(), f.height()) * 0.6;
+            QRectF box(0, 0, side, side);
+            box.moveCenter(QRectF(f).center());
+            drawGlyph(p, row.glyph, box, Qt::white);
+        }
     } else if (k == QLatin1String("fill")) {
         // backgrounds: a soft vertical gradient with the glyph in the middle
         for (int i = 0; i < row.frames; ++i) {

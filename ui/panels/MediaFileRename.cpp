@@ -8,16 +8,14 @@ const QString MediaFileRename::kForbidden = QStringLiteral("\\/:*?\"<>|");
 
 bool MediaFileRename::isValidName(const QString& baseName)
 {
-    if (baseName.trimmed().isEmpty())
+    // A leading dot would hide the file, and with it its cell, from every listing.
+    if (baseName.trimmed().isEmpty() || baseName.startsWith(QLatin1Char('.')))
         return false;
-    bool onlyDots = true;
     for (const QChar c : baseName) {
         if (kForbidden.contains(c) || c.unicode() < 0x20)
             return false;
-        if (c != QLatin1Char('.'))
-            onlyDots = false;
     }
-    return !onlyDots;
+    return true;
 }
 
 QString MediaFileRename::withoutForbidden(const QString& text)

@@ -3,9 +3,9 @@
 #include <QString>
 
 // Renaming a media file in its own folder under a new base name, the
-// suffix kept. The whole name is checked: a name that is empty, made of
-// dots alone, or holds a character file names may not hold (a slash would
-// move the file into another folder) is refused.
+// suffix kept. The whole name is checked: a name that is empty, starts with
+// a dot (a hidden file) or holds a character file names may not hold (a
+// slash would move the file into another folder) is refused.
 class MediaFileRename {
 public:
     enum class Verdict {

@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS DBus)
 
 add_library(vantiro_mediapanels_core STATIC
   FolderReveal.cpp
+  MediaFolders.cpp
   MediaDuration.cpp
   MediaFileRename.cpp
   MediaFolderListing.cpp
@@ -12,5 +13,12 @@ add_library(vantiro_mediapanels_core STATIC
   PictureShowOrder.cpp
   VideoPlayOrder.cpp
   VideoPlaylist.cpp)
-target_link_libraries(vantiro_mediapanels_core PUBLIC vantiro_settings Qt6::Gui Qt6::DBus)
+target_link_libraries(vantiro_mediapanels_core PUBLIC vantiro_settings Qt6::Gui Qt6::DBus PRIVATE vantiro_basekit)
 set_target_properties(vantiro_mediapanels_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+add_library(vantiro_mediapanels STATIC
+  TakePictureScreen.cpp
+  VsChildDelegate.cpp
+  fileDelegate.cpp)
+target_link_libraries(vantiro_mediapanels PUBLIC vantiro_mediapanels_core vantiro_widgets vantiro_settings Qt6::Widgets)
+set_target_properties(vantiro_mediapanels PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)

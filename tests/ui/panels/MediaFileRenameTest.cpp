@@ -22,7 +22,7 @@ TEST(MediaFileRename, WholeNameIsChecked)
         const char* name;
         bool valid;
     } cases[] = {
-        {"b", true}, {"two words", true}, {"a.b", true}, {"", false}, {"   ", false}, {".", false}, {"..", false},
+        {"b", true}, {"two words", true}, {"a.b", true}, {"", false}, {"   ", false}, {".", false}, {"..", false}, {".hidden", false}, {"..x", false},
         {"../x", false}, {"a/b", false}, {"a\\b", false}, {"x:y", false}, {"w*", false}, {"q?", false},
         {"\"q\"", false}, {"<a>", false}, {"a|b", false}, {"tab\there", false},
     };

@@ -8,3 +8,8 @@ vantiro_test(mediapanels_reveal_tests
   SOURCES FolderRevealTest.cpp
   LIBS vantiro_mediapanels_core Qt6::Gui Qt6::DBus)
 set_target_properties(mediapanels_reveal_tests PROPERTIES AUTOMOC ON)
+
+vantiro_test(mediapanels_widget_tests
+  SOURCES PanelWidgetsSupport.cpp CellPainterTest.cpp TakePictureScreenTest.cpp
+  LIBS vantiro_mediapanels Qt6::Widgets Qt6::Test
+  LABELS gui)
