@@ -17,8 +17,14 @@ target_link_libraries(vantiro_mediapanels_core PUBLIC vantiro_settings Qt6::Gui 
 set_target_properties(vantiro_mediapanels_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(vantiro_mediapanels STATIC
+  HalvaneMediaPanelEngine.cpp
+  MediaPictures.cpp
   TakePictureScreen.cpp
   VsChildDelegate.cpp
-  fileDelegate.cpp)
-target_link_libraries(vantiro_mediapanels PUBLIC vantiro_mediapanels_core vantiro_widgets vantiro_settings Qt6::Widgets)
+  fileDelegate.cpp
+  videosources.cpp
+  widgetpagepicture.cpp
+  widgetpagevideo.cpp)
+target_link_libraries(vantiro_mediapanels PUBLIC vantiro_mediapanels_core vantiro_widgets vantiro_settings Qt6::Widgets
+  PRIVATE Halvane)
 set_target_properties(vantiro_mediapanels PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
