@@ -139,7 +139,7 @@ void widgetpagevideo::setVideoListDir(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    QDir().mkdir(folder);
+    QDir().mkpath(folder);
     m_folder = folder;
 }
 

@@ -10,6 +10,6 @@ vantiro_test(mediapanels_reveal_tests
 set_target_properties(mediapanels_reveal_tests PROPERTIES AUTOMOC ON)
 
 vantiro_test(mediapanels_widget_tests
-  SOURCES PanelWidgetsSupport.cpp CellPainterTest.cpp TakePictureScreenTest.cpp
+  SOURCES PanelWidgetsSupport.cpp CellPainterTest.cpp TakePictureScreenTest.cpp MediaTabTest.cpp
   LIBS vantiro_mediapanels Qt6::Widgets Qt6::Test
   LABELS gui)
