@@ -5,6 +5,7 @@
 #include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "widgets/OVButton.h"
+#include "widgets/OVLabel.h"
 #include "widgets/OVLineEdit.h"
 #include "widgets/TitleBar.h"
 
@@ -62,6 +63,9 @@ TakePictureScreen::TakePictureScreen(QWidget* parent)
             bar->settingButton()->hide();
         if (bar->iconLabel())
             bar->iconLabel()->hide();
+        // The light background needs a dark title.
+        if (bar->textLabel())
+            bar->textLabel()->setStyleSheet(QStringLiteral("color: rgb(80,79,89);"));
         if (OVButton* close = bar->closeButton()) {
             close->setButtonType(1);
             close->setPicture(QStringLiteral(":/Resources/mainui_image/window_close.png"));

@@ -100,6 +100,8 @@ TEST_F(MediaTab, GridsListTheFoldersInNameOrderWithTheirGeometry)
     const QImage thumb = shots[0]->icon().pixmap(100, 75).toImage();
     EXPECT_GT(qRed(thumb.pixel(50, 37)), 200);
     EXPECT_EQ(tab->photoGrid()->height(), 85);
+    tab->stack()->setCurrentIndex(2);
+    savePanelScreenshot(tab.get(), "media-tab-grid");
 }
 
 TEST_F(MediaTab, NewRecordingGoesFirstAndCarriesTheMarkUntilItStops)
