@@ -89,8 +89,7 @@ bool HalvaneMediaPanelEngine::playMediaFile(const QString& path)
         return hooks.playMediaFile(path);
     if (!QFileInfo::exists(path))
         return false;
-    m_engine->player.playVideoFile(path.toStdWString());
-    return m_engine->player.playState() != PlayFileControl::eStopped;
+    return m_engine->player.playVideoFile(path.toStdWString(), nullptr, RECT{}, std::wstring());
 }
 
 void HalvaneMediaPanelEngine::switchToNoSource()

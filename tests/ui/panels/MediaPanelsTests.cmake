@@ -14,3 +14,9 @@ vantiro_test(mediapanels_widget_tests
           PlaylistPagesTest.cpp
   LIBS vantiro_mediapanels Qt6::Widgets Qt6::Test
   LABELS gui)
+
+# The video list on the engine's real player; clips made by ffmpeg at test time.
+vantiro_test(mediapanels_player_tests
+  SOURCES PanelWidgetsSupport.cpp VideoListPlayerTest.cpp
+  LIBS vantiro_mediapanels Halvane Qt6::Widgets
+  LABELS gui)
