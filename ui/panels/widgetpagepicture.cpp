@@ -478,6 +478,8 @@ void widgetpagepicture::loadPhotoList(const MediaList& list)
 {
     m_loading = true;
     m_picomboBox->setCurrentIndex(list.play_type);
+    m_current = nullptr;
+    m_menuItem = nullptr;
     m_table->clearContents();
     QList<QTableWidgetItem*> items;
     for (const MediaListItem& entry : list.items) {

@@ -1,3 +1,4 @@
+#include "tests/ui/panels/FolderRevealFakes.h"
 #include "ui/panels/FolderReveal.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,6 @@
 #include <future>
 
 namespace {
-
-// A file manager on the session bus that only notes what it was asked to show.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    std::promise<QStringList> shown;
-
-public slots:
-    void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId);
-        shown.set_value(uris);
-    }
-};
-
-// Notes the folders opened through the desktop's handler.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 // A session bus of the test's own, so no real file manager is asked.
 class PrivateBus {
@@ -113,4 +90,3 @@ TEST(FolderReveal, AsksTheFileManagerOverTheBusThenFallsBackToTheFolder)
     serving.wait();
 }
 
-#include "FolderRevealTest.moc"

@@ -5,7 +5,7 @@ vantiro_test(mediapanels_core_tests
   LIBS vantiro_mediapanels_core Qt6::Gui)
 
 vantiro_test(mediapanels_reveal_tests
-  SOURCES FolderRevealTest.cpp
+  SOURCES FolderRevealTest.cpp FolderRevealFakes.h
   LIBS vantiro_mediapanels_core Qt6::Gui Qt6::DBus)
 set_target_properties(mediapanels_reveal_tests PROPERTIES AUTOMOC ON)
 
