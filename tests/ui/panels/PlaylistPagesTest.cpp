@@ -95,6 +95,7 @@ TEST_F(PicturePage, AddingFillsRowsAndStopsAtATakenName)
     page->addFiles({again, fresh});
     EXPECT_EQ(page->pictureCount(), 5);
     EXPECT_EQ(notices, 1);
+    savePanelScreenshot(page.get(), "picture-list");
 
     // The list file follows every change.
     MediaList stored;
