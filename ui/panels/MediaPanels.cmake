@@ -19,6 +19,7 @@ set_target_properties(vantiro_mediapanels_core PROPERTIES POSITION_INDEPENDENT_C
 add_library(vantiro_mediapanels STATIC
   HalvaneMediaPanelEngine.cpp
   MediaPictures.cpp
+  MediaScreenBinding.cpp
   TakePictureScreen.cpp
   VsChildDelegate.cpp
   fileDelegate.cpp
@@ -26,5 +27,5 @@ add_library(vantiro_mediapanels STATIC
   widgetpagepicture.cpp
   widgetpagevideo.cpp)
 target_link_libraries(vantiro_mediapanels PUBLIC vantiro_mediapanels_core vantiro_widgets vantiro_settings Qt6::Widgets
-  PRIVATE Halvane)
+  PRIVATE vantiro_mainscreen Halvane)
 set_target_properties(vantiro_mediapanels PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
