@@ -20,6 +20,7 @@ add_library(vantiro_mediapanels STATIC
   HalvaneMediaPanelEngine.cpp
   MediaPictures.cpp
   MediaScreenBinding.cpp
+  MediaTips.cpp
   TakePictureScreen.cpp
   VsChildDelegate.cpp
   fileDelegate.cpp

@@ -9,6 +9,7 @@
 #include "ui/panels/MediaPanelEngine.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
+#include "ui/panels/MediaTips.h"
 #include "ui/panels/TakePictureScreen.h"
 #include "ui/panels/VsChildDelegate.h"
 #include "ui/panels/widgetpagepicture.h"
@@ -17,7 +18,6 @@
 #include "widgets/OVButton.h"
 #include "widgets/OVMenu.h"
 #include "widgets/OVMenuAnimation.h"
-#include "widgets/OVMessageBox.h"
 #include "widgets/OVScrollBar.h"
 #include "widgets/OvBasalTablewidget.h"
 
@@ -133,10 +133,6 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
     listFolder(m_photoTable, MediaFolders::snapshotFolder(), 1);
     m_stack->setCurrentIndex(0);
 
-    confirm = [this](const QString& text) {
-        return OVMessageBox::warning(this, tr("Tip"), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-            == QMessageBox::Ok;
-    };
 
     connect(m_videoPage, &widgetpagevideo::eChangeVideoPlayState, this, &videosources::onChangeVideoPlayState);
     connect(m_videoPage, &widgetpagevideo::eResetPlaySetting, this, &videosources::eResetPlaySetting);
@@ -412,8 +408,23 @@ void videosources::runMenuCommand(QTableWidgetItem* item, const QString& text)
         m_renameDialog->showWindow();
         return; // the cell stays the target until the rename completes
     } else if (text == tr("Delete") && rules.remove) {
-        if (confirm && confirm(tr("Delete the file \"%1\" from the disk?").arg(QFileInfo(path).fileName())))
-            deleteCell(item);
+        const QString question = tr("Delete the file \"%1\" from the disk?").arg(QFileInfo(path).fileName());
+        if (confirm) {
+            if (confirm(question))
+                deleteCell(item);
+        } else {
+            // The cell is looked up again by its path when the answer comes.
+            MediaTips::ask(this, m_deleteTip, question, [this, grid, path](bool agree) {
+                if (!agree)
+                    return;
+                for (QTableWidgetItem* cell : cells(grid)) {
+                    if (cell->data(PathRole).toString() == path) {
+                        deleteCell(cell);
+                        return;
+                    }
+                }
+            });
+        }
     }
     m_menuItem = nullptr;
 }

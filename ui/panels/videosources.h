@@ -7,6 +7,7 @@
 #include <functional>
 
 class MediaPanelEngine;
+class MessageTipWidget;
 class MenuButton;
 class OVButton;
 class OVMenuAnimation;
@@ -50,7 +51,7 @@ public:
     void addMediaFile(const QString& path, int kind);
     void recordStopped();
 
-    // Asks before files are deleted; true to go on.
+    // Asks before files are deleted; true to go on. Left empty, the tip box asks.
     std::function<bool(const QString& text)> confirm;
 
     widgetpagevideo* videoPage() const { return m_videoPage; }
@@ -107,6 +108,7 @@ private:
     TakePictureScreen* m_renameDialog = nullptr;
     QLabel* m_emptyRecord = nullptr;
     QLabel* m_emptyPhoto = nullptr;
+    MessageTipWidget* m_deleteTip = nullptr;
 
     OVMenuAnimation* m_menuWidget = nullptr;
     QStackedWidget* m_stack = nullptr;

@@ -6,12 +6,12 @@
 #include "ui/panels/MediaPanelEngine.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
+#include "ui/panels/MediaTips.h"
 #include "ui/panels/PictureShowOrder.h"
 #include "ui/panels/VsChildDelegate.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"
 #include "widgets/OVMenu.h"
-#include "widgets/OVMessageBox.h"
 #include "widgets/OVScrollBar.h"
 #include "widgets/OvBasalTablewidget.h"
 #include "widgets/OvCameraScrollbar.h"
@@ -133,11 +133,6 @@ widgetpagepicture::widgetpagepicture(MediaPanelEngine& engine, QWidget* parent, 
         m_picspinBox->hide();
     }
 
-    confirm = [this](const QString& text) {
-        return OVMessageBox::warning(this, tr("Tip"), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-            == QMessageBox::Ok;
-    };
-    notify = [this](const QString& text) { OVMessageBox::information(this, tr("Tip"), text, QMessageBox::Ok); };
 
     connect(m_table, &OvBasalTablewidget::clickedItem, this, &widgetpagepicture::ClickedPictureItem);
     connect(m_table, &OvBasalTablewidget::deleteItem, this, &widgetpagepicture::DeletePictureItem,
@@ -239,6 +234,8 @@ void widgetpagepicture::addFiles(const QStringList& paths)
         if (taken) {
             if (notify)
                 notify(tr("exist same name effect") + QLatin1Char('\n') + tr("please add after rename"));
+            else
+                MediaTips::tell(this, m_sameNameTip, tr("exist same name effect"), tr("please add after rename"));
             break;
         }
         auto* item = new QTableWidgetItem;
@@ -410,7 +407,10 @@ void widgetpagepicture::onShowClearTip()
 {
     if (!pictureAt(0))
         return;
-    ClearPictureTableItem(confirm && confirm(tr("clear all photo")));
+    if (confirm)
+        ClearPictureTableItem(confirm(tr("clear all photo")));
+    else
+        MediaTips::ask(this, m_clearTip, tr("clear all photo"), [this](bool agree) { ClearPictureTableItem(agree); });
 }
 
 void widgetpagepicture::ClearPictureTableItem(bool agree)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class MediaPanelEngine;
+class MessageTipWidget;
 class OVButton;
 class OVComboBox;
 class OvBasalTablewidget;
@@ -49,6 +50,8 @@ public:
     void playPicture(QTableWidgetItem* item);
 
     bool horizontalMode = true;
+    // Ask before the list is cleared and tell of a name already listed;
+    // left empty, the tip boxes do.
     std::function<bool(const QString& text)> confirm;
     std::function<void(const QString& text)> notify;
 
@@ -98,6 +101,8 @@ private:
     QLabel* m_emptyPicture = nullptr;
     bool m_intervalControl = false;
     bool m_loading = false;
+    MessageTipWidget* m_clearTip = nullptr;
+    MessageTipWidget* m_sameNameTip = nullptr;
     OVButton* m_btnAddPicture = nullptr;
     OVButton* m_btnPlay = nullptr;
     QSpinBox* m_picspinBox = nullptr;

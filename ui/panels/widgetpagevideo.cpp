@@ -7,11 +7,11 @@
 #include "ui/panels/MediaPanelEngine.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
+#include "ui/panels/MediaTips.h"
 #include "ui/panels/fileDelegate.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"
 #include "widgets/OVMenu.h"
-#include "widgets/OVMessageBox.h"
 #include "widgets/OVScrollBar.h"
 #include "widgets/OvBasalTablewidget.h"
 
@@ -108,11 +108,6 @@ widgetpagevideo::widgetpagevideo(MediaPanelEngine& engine, QWidget* parent)
     m_cmbPlayMode->setCurrentIndex(VideoLoop);
     m_playlist.setMode(VideoLoop);
 
-    confirm = [this](const QString& text) {
-        return OVMessageBox::warning(this, tr("Tip"), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-            == QMessageBox::Ok;
-    };
-    notify = [this](const QString& text) { OVMessageBox::information(this, tr("Tip"), text, QMessageBox::Ok); };
 
     m_engine.endOfMedia = [this] { onEndOfMedia(); };
     m_engine.listThumbnail = [this](const QString& path, const QImage& picture) { onThumbnailReady(path, picture); };
@@ -269,6 +264,8 @@ void widgetpagevideo::addFiles(const QStringList& paths)
         if (taken) {
             if (notify)
                 notify(tr("exist same name effect") + QLatin1Char('\n') + tr("please add after rename"));
+            else
+                MediaTips::tell(this, m_sameNameTip, tr("exist same name effect"), tr("please add after rename"));
             continue;
         }
         m_engine.requestThumbnail(path, MediaPanelEngine::ForVideoList);
@@ -432,7 +429,10 @@ void widgetpagevideo::onShowClearTip()
 {
     if (m_playlist.rows().isEmpty())
         return;
-    ClearVideoTableItem(confirm && confirm(tr("clear all video")));
+    if (confirm)
+        ClearVideoTableItem(confirm(tr("clear all video")));
+    else
+        MediaTips::ask(this, m_clearTip, tr("clear all video"), [this](bool agree) { ClearVideoTableItem(agree); });
 }
 
 void widgetpagevideo::ClearVideoTableItem(bool agree)

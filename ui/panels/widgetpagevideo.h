@@ -9,6 +9,7 @@
 #include <functional>
 
 class MediaPanelEngine;
+class MessageTipWidget;
 class OVButton;
 class OVComboBox;
 class OvBasalTablewidget;
@@ -55,9 +56,9 @@ public:
     void deleteItem(QTableWidgetItem* item);
 
     bool landscape = true;
-    // Asks the user before the list is cleared; true to go on.
+    // Ask before the list is cleared and tell of a name already listed;
+    // left empty, the tip boxes do.
     std::function<bool(const QString& text)> confirm;
-    // Tells the user a file was skipped because its name is taken.
     std::function<void(const QString& text)> notify;
 
     const VideoPlaylist& playlist() const { return m_playlist; }
@@ -106,4 +107,6 @@ private:
     QLabel* m_emptyPicture = nullptr;
     quint64 m_menuItem = 0;
     bool m_loading = false;
+    MessageTipWidget* m_clearTip = nullptr;
+    MessageTipWidget* m_sameNameTip = nullptr;
 };

@@ -12,7 +12,7 @@ set_target_properties(mediapanels_reveal_tests PROPERTIES AUTOMOC ON)
 vantiro_test(mediapanels_widget_tests
   SOURCES PanelWidgetsSupport.cpp CellPainterTest.cpp TakePictureScreenTest.cpp MediaTabTest.cpp
           PlaylistPagesTest.cpp
-  LIBS vantiro_mediapanels Qt6::Widgets Qt6::Test
+  LIBS vantiro_mediapanels vantiro_mainscreen Qt6::Widgets Qt6::Test
   LABELS gui)
 
 # The video list on the engine's real player; clips made by ffmpeg at test time.

@@ -2,6 +2,7 @@
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
 #include "tests/support/TempXdgEnv.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/TakePictureScreen.h"
@@ -233,6 +234,26 @@ TEST_F(MediaTab, AddDeleteAndRenameActOnTheClickedCell)
     EXPECT_TRUE(tab->emptyPictureShown(tab->recordGrid()));
     EXPECT_EQ(tab->recordGrid()->height(), 0);
     savePanelScreenshot(tab.get(), "media-tab-record");
+}
+
+TEST_F(MediaTab, DeletionIsConfirmedInTheTipBox)
+{
+    touch(records() + "a.mp4");
+    touch(records() + "b.mp4");
+    auto tab = make();
+    tab->confirm = nullptr;
+    tab->show();
+    for (bool agreeNow : {false, true}) {
+        tab->runMenuCommand(tab->cells(tab->recordGrid())[0], "Delete");
+        auto* tip = tab->findChild<MessageTipWidget*>();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->isVisible());
+        EXPECT_TRUE(QFile::exists(records() + "a.mp4")); // nothing goes before the answer
+        (agreeNow ? tip->okButton() : tip->cancelButton())->click();
+        EXPECT_FALSE(tip->isVisible());
+        EXPECT_EQ(QFile::exists(records() + "a.mp4"), !agreeNow);
+    }
+    EXPECT_EQ(names(tab->cells(tab->recordGrid())), QStringList({"b"}));
 }
 
 TEST_F(MediaTab, PlaylistFlagsFollowThePages)
