@@ -128,3 +128,28 @@ TEST_F(VideoListPlayer, MissingNextFileIsSkippedNotStalled)
     ASSERT_TRUE(nextEnd());
     EXPECT_EQ(page->playingItem(), nullptr);
 }
+
+TEST_F(VideoListPlayer, ThumbnailOfAnAddedClipArrivesAndIsStored)
+{
+    int arrived = 0;
+    auto handled = engine->listThumbnail;
+    QEventLoop loop;
+    engine->listThumbnail = [&](const QString& path, const QImage& picture) {
+        handled(path, picture);
+        ++arrived;
+        loop.quit();
+    };
+    const QString path = clip("thumb.mp4");
+    page->addFiles({path});
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a bound only, should the player hang
+    if (!arrived)
+        loop.exec();
+    ASSERT_EQ(arrived, 1);
+    const QImage stored(page->videoListDir() + "thumb.mp4.PNG");
+    ASSERT_EQ(stored.size(), QSize(80, 60));
+    // The test pattern's bars, letterboxed: black above, colour in the middle.
+    EXPECT_EQ(stored.pixel(40, 2), qRgba(0, 0, 0, 255));
+    EXPECT_NE(stored.pixel(10, 30) & 0xFFFFFF, 0u);
+    const QImage shown = page->itemAt(0)->icon().pixmap(80, 60).toImage();
+    EXPECT_EQ(shown.pixel(10, 30), stored.pixel(10, 30));
+}
