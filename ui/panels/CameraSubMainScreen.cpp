@@ -14,6 +14,7 @@
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/UsedEffectSettings.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/PushDataStream.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVMenuAnimation.h"
 
@@ -36,10 +37,10 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
         m_media = new QWidget(this);
     }
     m_media->setObjectName(QStringLiteral("videosources"));
-    m_live = new QWidget(this);
-    m_live->setObjectName(QStringLiteral("PushDataStream"));
+    m_live = new PushDataStream(this);
     for (QWidget* page : {static_cast<QWidget*>(m_effectTab), static_cast<QWidget*>(m_capture),
-             static_cast<QWidget*>(m_fantasy), static_cast<QWidget*>(m_subtitle), m_media, m_live})
+             static_cast<QWidget*>(m_fantasy), static_cast<QWidget*>(m_subtitle), m_media,
+             static_cast<QWidget*>(m_live)})
         stackedWidget->addWidget(page);
 
     setUpMenu();
@@ -115,6 +116,7 @@ void CameraSubMainScreen::setUpMenu()
 void CameraSubMainScreen::connectPages()
 {
     EffectAdapter* adapter = m_effectTab->adapter();
+    connect(m_live, &PushDataStream::ePushStreamState, this, &CameraSubMainScreen::ePushStreamState);
     if (m_mediaTab) {
         connect(m_mediaTab, &videosources::eIsChangeVideoState, this, &CameraSubMainScreen::onSetChangeVidState);
         connect(m_mediaTab, &videosources::eResetPlaySetting, this, &CameraSubMainScreen::eResetPlaySetting);
@@ -260,7 +262,10 @@ void CameraSubMainScreen::resumeVirtualBackgroundVideo()
     m_fantasy->resumeBackgroundVideo();
 }
 
-void CameraSubMainScreen::pushResult(int) { }
+void CameraSubMainScreen::pushResult(int result)
+{
+    m_live->onPushResult(result);
+}
 
 void CameraSubMainScreen::movePendant(const PendantMoveInfo& info)
 {

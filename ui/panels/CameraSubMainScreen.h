@@ -19,6 +19,7 @@ class EffectTab;
 class MatEngine;
 class MenuButton;
 class OVMenuAnimation;
+class PushDataStream;
 class QStackedWidget;
 class videosources;
 
@@ -112,7 +113,7 @@ private:
     videosources* m_mediaTab = nullptr;
     // Outlives the Media page, which calls it until it is gone.
     std::shared_ptr<MediaPanelEngine> m_mediaEngine;
-    QWidget* m_live = nullptr;
+    PushDataStream* m_live = nullptr;
     MenuButton* m_buttons[6] = {};
     EffectPackageCheck* m_packageCheck = nullptr;
 };
