@@ -57,6 +57,8 @@ public:
     QString videoSavePath() const { return m_videoSavePath; }
     QString videoOpenPath() const { return m_videoOpenPath; }
     QString effectOpenPath() const { return m_effectOpenPath; }
+    // In memory; written with the other settings.
+    void setEffectOpenPath(const QString& path) { m_effectOpenPath = path; }
     QString defaultRunningPath() const { return m_defaultRunningPath; }
     QString defaultFmsUrl() const { return m_defaultFmsUrl; }
 

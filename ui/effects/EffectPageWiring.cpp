@@ -1,0 +1,39 @@
+#include "ui/effects/EffectPageWiring.h"
+
+#include "ui/effects/VideoDataProcessPagePipeline.h"
+
+namespace {
+
+// A binding for the pipeline the holder has now, made again when the
+// holder's pointer changes.
+class CurrentPagePipeline {
+public:
+    explicit CurrentPagePipeline(EffectPageWiring::PipelineHolder holder) : m_holder(std::move(holder)) { }
+
+    EffectPagePipeline* get()
+    {
+        const boost::shared_ptr<VideoDataProcess> now = m_holder ? m_holder() : nullptr;
+        if (!now) {
+            m_binding.reset();
+            return nullptr;
+        }
+        if (!m_binding || m_binding->pipeline() != now)
+            m_binding = std::make_unique<VideoDataProcessPagePipeline>(now);
+        return m_binding.get();
+    }
+
+private:
+    EffectPageWiring::PipelineHolder m_holder;
+    std::unique_ptr<VideoDataProcessPagePipeline> m_binding;
+};
+
+} // namespace
+
+VideoEffectWidget::Hooks EffectPageWiring::hooks(PipelineHolder pipeline, std::shared_ptr<CameraPanelDevice> camera)
+{
+    VideoEffectWidget::Hooks hooks = VideoEffectWidget::applicationHooks();
+    auto current = std::make_shared<CurrentPagePipeline>(std::move(pipeline));
+    hooks.pipeline = [current] { return current->get(); };
+    hooks.camera = std::move(camera);
+    return hooks;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/effects/VideoEffectWidget.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+
+class VideoDataProcess;
+
+// The effect page's hooks in the application: the engine holder's pipeline
+// asked for at every call (empty in live mode) and the webcam panel device.
+class EffectPageWiring {
+public:
+    using PipelineHolder = std::function<boost::shared_ptr<VideoDataProcess>()>;
+
+    static VideoEffectWidget::Hooks hooks(PipelineHolder pipeline, std::shared_ptr<CameraPanelDevice> camera);
+};
