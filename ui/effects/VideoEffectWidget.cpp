@@ -21,6 +21,7 @@
 #include "widgets/OVSlider.h"
 #include "widgets/OvBasalTablewidget.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -144,8 +145,24 @@ EffectPagePipeline* VideoEffectWidget::pipeline() const
 
 void VideoEffectWidget::installGridDelegates()
 {
-    // The cell painters come with the source panels; until a painter is
-    // installed the grids draw their cells' pictures themselves.
+    QTableWidget* grids[] = {ui.FilterSytabWidget, ui.ScenetabWidget, ui.LightTabWidget, ui.PendantTabWidget,
+                             ui.FunnySytabWidget};
+    if (m_hooks.gridDelegate) {
+        m_gridDelegate = m_hooks.gridDelegate(this, false);
+        if (m_gridDelegate
+            && m_gridDelegate->metaObject()->indexOfSignal("updateLoading(QTableWidgetItem*)") >= 0)
+            connect(m_gridDelegate, SIGNAL(updateLoading(QTableWidgetItem*)), this,
+                    SLOT(onUpdateLoading(QTableWidgetItem*)));
+        m_configDelegate = m_hooks.gridDelegate(this, true);
+    }
+    for (QTableWidget* grid : grids) {
+        if (m_gridDelegate)
+            grid->setItemDelegate(m_gridDelegate);
+        else
+            grid->setIconSize(QSize(84, 72)); // the grid's own painting: pictures at a readable size
+    }
+    if (m_configDelegate)
+        ui.configTabWidget->setItemDelegate(m_configDelegate);
     ui.configTabWidget->m_kind = 4;
 }
 

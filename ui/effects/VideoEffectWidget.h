@@ -22,6 +22,7 @@
 #include <memory>
 
 class CameraPanelDevice;
+class QAbstractItemDelegate;
 class EffectPagePipeline;
 class MenuButton;
 class MoreVideoSetting;
@@ -78,6 +79,11 @@ public:
         // effect by its file; set by the chip panel.
         std::function<std::list<UsedFilterEntry>()> appliedEffects;
         std::function<void(const QString&)> removeChipByPath;
+        // The cell painter of the grids (the configuration strip's when the
+        // flag is set), made with the page as parent; empty: the grids paint
+        // their cells' pictures themselves. A painter with the signal
+        // updateLoading(QTableWidgetItem*) has it repaint the cell's grid.
+        std::function<QAbstractItemDelegate*(QObject* parent, bool configurationStrip)> gridDelegate;
     };
 
     // Hooks on the application's engine holder and stores.
@@ -91,6 +97,8 @@ public:
     Hooks& hooks() { return m_hooks; }
     MenuButton* tabButton(int key) const { return key >= 0 && key < TabCount ? m_tabs[key] : nullptr; }
     QLabel* statusLabel() const { return m_statusLabel; }
+    QAbstractItemDelegate* gridDelegate() const { return m_gridDelegate; }
+    QAbstractItemDelegate* configurationDelegate() const { return m_configDelegate; }
     OVButton* refreshButton() const { return m_refreshButton; }
     QMovie* loadingMovie() const { return m_loadingMovie; }
     CatalogueLoadState::State catalogueState() const { return m_loadState.state(); }
@@ -239,6 +247,8 @@ private:
     Hooks m_hooks;
     EffectSaveCoalescer m_saver;
     CatalogueLoadState m_loadState{true};
+    QAbstractItemDelegate* m_gridDelegate = nullptr;
+    QAbstractItemDelegate* m_configDelegate = nullptr;
     OVMessageBox* m_duplicateTip = nullptr;
     MoreVideoSetting* m_colourDialog = nullptr;
     QTableWidgetItem* m_appliedConfigCell = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
 #include "widgets/MenuButton.h"
+#include "widgets/OVMenuAnimation.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
@@ -227,21 +228,37 @@ TEST_F(EffectPageCatalogue, FixtureGivesCellsRolesRowsAndRedPoints)
     p.clearRedPointIfDownloaded(ui.PendantTabWidget, VideoEffectWidget::PendantTab);
     EXPECT_TRUE(!p.tabButton(VideoEffectWidget::PendantTab)->redPoint()
                 || p.tabButton(VideoEffectWidget::PendantTab)->redPoint()->isHidden());
-    p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
-    saveScreenshot(&p, "effect_page_graphics");
-    p.onCameraMenu(p.tabButton(VideoEffectWidget::ScenesTab));
-    saveScreenshot(&p, "effect_page_scenes");
 }
 
-TEST_F(EffectPageCatalogue, EnglishSettingShowsEnglishNames)
+TEST_F(EffectPageCatalogue, EnglishSettingShowsEnglishNamesAndPictures)
 {
     SettingConfig::instance().setLanguage(1);
     EffectCatalogueFixture catalogue;
-    catalogue.add({QStringLiteral("filter"), QStringLiteral("暖"), QStringLiteral("Warm")});
+    const char* scenes[][2] = {{"海滩", "Beach"}, {"森林", "Forest"}, {"星空", "Stars"}, {"城市", "City"},
+                               {"雪山", "Snow"}, {"沙漠", "Desert"}};
+    for (const auto& [name, english] : scenes)
+        catalogue.add({QStringLiteral("scene"), QString::fromUtf8(name), QLatin1String(english), 1, 1});
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("新"), QStringLiteral("New"), 2});
     catalogue.write();
     VideoEffectWidget& p = make();
-    EXPECT_EQ(p.form().FilterSytabWidget->item(0, 0)->data(VideoEffectWidget::NameRole), "Warm");
+    EXPECT_EQ(p.form().ScenetabWidget->item(0, 0)->data(VideoEffectWidget::NameRole), "Beach");
+
+    // How the page looks: restored defaults on the first tab, the scenes.
+    p.restoreSavedState(UsedEffectSettings());
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    saveScreenshot(&p, "effect_page_graphics");
+    OVMenuAnimation* tabs = p.form().menu_widget;
+    const auto showTab = [&](int key) {
+        tabs->clickButton(key);
+        const int hintX = p.tabButton(key)->x() - 10;
+        return QTest::qWaitFor([&] { return tabs->hintLabel()->x() == hintX; });
+    };
+    ASSERT_TRUE(showTab(VideoEffectWidget::ScenesTab));
+    EXPECT_EQ(p.form().vestackedWidget->currentIndex(), VideoEffectWidget::ScenesTab);
+    saveScreenshot(&p, "effect_page_scenes");
+    ASSERT_TRUE(showTab(VideoEffectWidget::ShapingTab));
+    saveScreenshot(&p, "effect_page_shaping");
 }
 
 TEST_F(EffectPageCatalogue, GridFunctionsSizeFindAndMap)
