@@ -286,6 +286,7 @@ void VideoEffectWidget::loadEffectCatalogue()
         OV_LOG(ov::logger::Level(4), kLogSource, __LINE__, "load effect not exsit:" << file.toStdString());
         m_statusLabel = new QLabel(this);
         m_statusLabel->setGeometry(51, 90, 360, 260);
+        m_statusLabel->setAlignment(Qt::AlignCenter);
         startLoadingMovie();
         updateStatusVisibility();
     }

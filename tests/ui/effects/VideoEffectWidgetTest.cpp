@@ -306,7 +306,10 @@ TEST_F(EffectPageCatalogue, LoadingNoNetworkRetryingAndLoadedStates)
     ASSERT_EQ(p.catalogueState(), CatalogueLoadState::Loading);
     ASSERT_TRUE(p.statusLabel());
     EXPECT_EQ(p.statusLabel()->geometry(), QRect(51, 90, 360, 260));
-    EXPECT_TRUE(p.loadingMovie());
+    ASSERT_TRUE(p.loadingMovie());
+    EXPECT_TRUE(p.loadingMovie()->isValid());
+    EXPECT_EQ(p.loadingMovie()->frameCount(), 8);
+    EXPECT_EQ(p.loadingMovie()->state(), QMovie::Running);
     // The grids keep the form's empty rows.
     EXPECT_EQ(ui.FilterSytabWidget->rowCount(), 3);
     EXPECT_EQ(ui.LightTabWidget->rowCount(), 1);
@@ -322,8 +325,11 @@ TEST_F(EffectPageCatalogue, LoadingNoNetworkRetryingAndLoadedStates)
         EXPECT_EQ(ui.widget_effmgr->isVisible(), t.status) << t.tab;
     }
 
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::FilterTab));
+    saveScreenshot(&p, "effect_page_loading");
     p.catalogueDownloaded(false);
     EXPECT_EQ(p.catalogueState(), CatalogueLoadState::NoNetwork);
+    saveScreenshot(&p, "effect_page_no_network");
     EXPECT_FALSE(p.loadingMovie());
     OVButton* refresh = p.refreshButton();
     ASSERT_TRUE(refresh);
