@@ -1158,6 +1158,8 @@ void VideoEffectWidget::onIsUseThinChin(int state)
 void VideoEffectWidget::restoreSavedState(const UsedEffectSettings& saved)
 {
     beginRestore();
+    if (m_hooks.restoreAppliedEffects)
+        m_hooks.restoreAppliedEffects(saved.effects);
     setSmartBeauty(saved.beauty);
     restoreColorSettings(saved.colour);
     setDistanceValues(saved.distance.Distance, saved.distance.XPos, saved.distance.YPos);

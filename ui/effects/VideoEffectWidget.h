@@ -79,6 +79,9 @@ public:
         // effect by its file; set by the chip panel.
         std::function<std::list<UsedFilterEntry>()> appliedEffects;
         std::function<void(const QString&)> removeChipByPath;
+        // Restores the applied effects (the chips) at start, first of the
+        // restore steps.
+        std::function<void(const std::list<UsedFilterEntry>&)> restoreAppliedEffects;
         // The cell painter of the grids (the configuration strip's when the
         // flag is set), made with the page as parent; empty: the grids paint
         // their cells' pictures themselves. A painter with the signal
