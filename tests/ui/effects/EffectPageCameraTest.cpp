@@ -236,3 +236,27 @@ TEST_F(EffectPageCamera, RefreshRestartsTheCameraAndKeepsTheChoice)
     EXPECT_EQ(items(ui.FromcomboBox), before);
     EXPECT_EQ(ui.CamercomboBox->currentText(), "Front Cam");
 }
+
+TEST_F(EffectPageCamera, RunningCameraFillsBothListsWithoutSwitching)
+{
+    std::wstring running = front.toStdWString();
+    camera->startCapture(running);
+    ASSERT_TRUE(camera->isCaptureing());
+
+    // The stored format is not offered: no format item is current.
+    store({front, "RGB24", 800, 600});
+    VideoEffectWidget& p = makeWithCamera();
+    Ui_VideoEffectWidget& ui = p.form();
+    EXPECT_EQ(ui.CamercomboBox->currentText(), "Front Cam");
+    EXPECT_EQ(items(ui.FromcomboBox), (QStringList {"MJPG 1920*1080", "YUY2 1280*720"}));
+    EXPECT_EQ(ui.FromcomboBox->currentIndex(), -1);
+    EXPECT_TRUE(switches.isEmpty());
+    EXPECT_EQ(selection(), (CameraChoice {front, "RGB24", 800, 600}));
+
+    // A stored format the camera offers is current.
+    page.reset();
+    store({front, "YUY2", 1280, 720});
+    VideoEffectWidget& again = makeWithCamera();
+    EXPECT_EQ(again.form().FromcomboBox->currentText(), "YUY2 1280*720");
+    EXPECT_TRUE(switches.isEmpty());
+}

@@ -417,6 +417,14 @@ TEST_F(EffectPageLocal, AddCopiesStopsAtADuplicateDeletesAndClosesTheGap)
     ASSERT_TRUE(QTest::qWaitFor([&] { return scenes->rowCount() == 1; }));
     EXPECT_EQ(cellNames(scenes), (QStringList {"b", "c", "d", "beach"}));
 
+    // Deleting the only cell of a grid leaves one empty row.
+    QTableWidget* lights = p.form().LightTabWidget;
+    ASSERT_TRUE(p.addLocalEffectFiles(lights, files.mid(0, 1)));
+    emit static_cast<OvBasalTablewidget*>(lights)->deleteItem(lights->item(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lights->item(0, 0); }));
+    EXPECT_EQ(lights->rowCount(), 1);
+    EXPECT_EQ(lights->height(), 95);
+
     // The save writes the list; a new page shows it again.
     p.saveEffectLists();
     page.reset();
