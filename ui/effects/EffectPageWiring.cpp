@@ -1,6 +1,13 @@
 #include "ui/effects/EffectPageWiring.h"
 
+#include "app/shell/HalvaneInterface.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "ui/effects/RealCameraPanelDevice.h"
 #include "ui/effects/VideoDataProcessPagePipeline.h"
+#include "ui/mainscreen/CameraMainUI.h"
+#include "ui/mainscreen/SourceSwitchRequest.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -36,4 +43,21 @@ VideoEffectWidget::Hooks EffectPageWiring::hooks(PipelineHolder pipeline, std::s
     hooks.pipeline = [current] { return current->get(); };
     hooks.camera = std::move(camera);
     return hooks;
+}
+
+VideoEffectWidget::Hooks EffectPageWiring::engineHooks()
+{
+    auto camera = std::make_shared<RealCameraPanelDevice>(
+        [] { return HalvaneInterface::instance().realCamera(); },
+        [](const QString& device) {
+            if (auto* screen = qobject_cast<CameraMainUI*>(HalvaneInterface::instance().mainUi().get()))
+                screen->switchSource(SourceSwitchRequest {SourceCamera, device.toStdWString()});
+        },
+        [] { return HalvaneInterface::instance().mainUi().get(); });
+    VideoEffectWidget::Hooks h = hooks([] { return HalvaneInterface::instance().videoDataProcess(); }, camera);
+    h.usageEvent = [](int type, const QString& text) {
+        if (auto* app = qobject_cast<OvelaCameraApp*>(QCoreApplication::instance()))
+            app->sendUsageEvent(type, text);
+    };
+    return h;
 }

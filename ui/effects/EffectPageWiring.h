@@ -15,4 +15,8 @@ public:
     using PipelineHolder = std::function<boost::shared_ptr<VideoDataProcess>()>;
 
     static VideoEffectWidget::Hooks hooks(PipelineHolder pipeline, std::shared_ptr<CameraPanelDevice> camera);
+    // On the engine holder: its pipeline, its webcam moved by the main camera
+    // screen's source switch (property pages owned by that screen), usage
+    // events through the application object.
+    static VideoEffectWidget::Hooks engineHooks();
 };

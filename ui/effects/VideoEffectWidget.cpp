@@ -11,12 +11,12 @@
 #include "ui/effects/store/EffectPagePipeline.h"
 #include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
 #include "widgets/OVMenuAnimation.h"
-#include "widgets/OVMessageBox.h"
 #include "widgets/OVScrollBar.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OvBasalTablewidget.h"
@@ -662,16 +662,14 @@ bool VideoEffectWidget::addLocalEffectFiles(QTableWidget* grid, const QStringLis
                 if (existing.isEmpty() || existing.compare(name) != 0)
                     continue;
                 if (!m_duplicateTip)
-                    m_duplicateTip = new OVMessageBox(QMessageBox::Information, QString(), QString(),
-                                                      QMessageBox::Ok, this);
-                m_duplicateTip->setText(QCoreApplication::translate("QObject", "exist same name effect"));
-                m_duplicateTip->setInformativeText(QCoreApplication::translate("QObject", "please add after rename"));
-                m_duplicateTip->adjustSize();
+                    m_duplicateTip = new MessageTipWidget(this, 2);
+                m_duplicateTip->clearTexts();
+                m_duplicateTip->setTexts(QString(), QCoreApplication::translate("QObject", "exist same name effect"),
+                                         QCoreApplication::translate("QObject", "please add after rename"), true);
                 m_duplicateTip->move(
                     mapToGlobal(QPoint(width() / 2 - m_duplicateTip->width() / 2,
                                        height() / 2 - m_duplicateTip->height() / 2)));
-                m_duplicateTip->show();
-                emit duplicateEffectRefused(name);
+                m_duplicateTip->showWindow();
                 return false;
             }
 

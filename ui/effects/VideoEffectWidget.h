@@ -27,7 +27,7 @@ class EffectPagePipeline;
 class MenuButton;
 class MoreVideoSetting;
 class OVButton;
-class OVMessageBox;
+class MessageTipWidget;
 class OVSlider;
 class QLabel;
 class QMovie;
@@ -111,6 +111,8 @@ public:
     FaceAdjustSettings faceShapeValues() const;
     video_setting_effect colourValues() const;
     bool localEffectsLoaded() const { return m_localLoaded; }
+    // The tip shown when a picture's name is already in the grid (made on first use).
+    MessageTipWidget* duplicateTip() const { return m_duplicateTip; }
 
     // The download of the catalogue package finished (ok: the download
     // succeeded). Fills the grids once the catalogue is readable; a failure
@@ -166,8 +168,6 @@ signals:
     void eDeleteAdvancedEffect(EffectMan effect);
     void eGetEffectPicture(int n);
     void eRefreshDownloadEffect();
-    // The duplicate-name tip was shown (for the tests and the chip panel).
-    void duplicateEffectRefused(const QString& name);
 
 public slots:
     void onSlimTypeChange(int index);
@@ -252,7 +252,7 @@ private:
     CatalogueLoadState m_loadState{true};
     QAbstractItemDelegate* m_gridDelegate = nullptr;
     QAbstractItemDelegate* m_configDelegate = nullptr;
-    OVMessageBox* m_duplicateTip = nullptr;
+    MessageTipWidget* m_duplicateTip = nullptr;
     MoreVideoSetting* m_colourDialog = nullptr;
     QTableWidgetItem* m_appliedConfigCell = nullptr;
     std::array<MenuButton*, TabCount> m_tabs{};

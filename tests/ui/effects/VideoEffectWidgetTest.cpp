@@ -9,6 +9,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVMenuAnimation.h"
 #include "widgets/OVButton.h"
@@ -398,13 +399,17 @@ TEST_F(EffectPageLocal, AddCopiesStopsAtADuplicateDeletesAndClosesTheGap)
     EXPECT_EQ(scenes->item(1, 0)->data(VideoEffectWidget::NameRole), "beach");
 
     // A name already in the grid stops the addition at that file.
-    QSignalSpy refused(&p, &VideoEffectWidget::duplicateEffectRefused);
     const QStringList more = {pictures + "e.png", pictures + "b.png", pictures + "g.png"};
     for (const QString& f : more)
         EffectCatalogueFixture::writePicture(f, Qt::blue);
+    EXPECT_FALSE(p.duplicateTip());
     EXPECT_FALSE(p.addLocalEffectFiles(scenes, more));
-    ASSERT_EQ(refused.count(), 1);
-    EXPECT_EQ(refused.at(0).at(0).toString(), "b");
+    MessageTipWidget* tip = p.duplicateTip();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(1), "exist same name effect");
+    EXPECT_EQ(tip->text(2), "please add after rename");
+    EXPECT_FALSE(tip->cancelButton() && tip->cancelButton()->isVisible());
     EXPECT_EQ(cellNames(scenes), (QStringList {"a", "b", "c", "d", "beach", "e", "-", "-"}));
     EXPECT_FALSE(QFile::exists(sceneFolder + "g.png"));
 
