@@ -676,6 +676,26 @@ QImage paintPicture(const PictureRow& row, QString* error)
             box.moveCenter(QRectF(head).center());
             drawGlyph(p, row.glyph, box, Qt::white);
         }
+    } else if (k == QLatin1String("spinner")) {
+        // a ring of dots whose bright head goes round once over the frames;
+        // the tail fades into the light page (no partial transparency in GIF)
+        const QColor page(240, 240, 240);
+        for (int i = 0; i < row.frames; ++i) {
+            const QRectF f = frameRect(row, i);
+            const qreal radius = qMin(f.width(), f.height()) * 0.12;
+            const qreal dot = radius * 0.24;
+            for (int d = 0; d < 8; ++d) {
+                const qreal angle = (d - i * 8.0 / row.frames) * M_PI / 4;
+                const int age = (d - i * 8 / row.frames + 8) % 8;
+                const qreal mix = age / 9.0;
+                const QColor c = QColor::fromRgbF(tone.fill.redF() * (1 - mix) + page.redF() * mix,
+                                                  tone.fill.greenF() * (1 - mix) + page.greenF() * mix,
+                                                  tone.fill.blueF() * (1 - mix) + page.blueF() * mix);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(f.center() + QPointF(std::cos(angle), std::sin(angle)) * radius, dot, dot);
+            }
+        }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
     } else if (k == QLatin1String("outline")) {

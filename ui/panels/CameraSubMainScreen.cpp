@@ -3,10 +3,10 @@
 #include "ui/panels/CameraSubtitle.h"
 #include "ui/panels/CameraVirtualBackground.h"
 #include "ui/panels/EffectTab.h"
-#include "ui/panels/InterimEffectTab.h"
 #include "ui/panels/HalvaneMediaPanelEngine.h"
 #include "ui/panels/MediaScreenBinding.h"
 #include "ui/panels/videosources.h"
+#include "ui/panels/EffectPageTab.h"
 
 #include "app/qtpost/qt_post.h"
 #include "app/settings/SettingConfig.h"
@@ -24,7 +24,7 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
 {
     setUpForm();
 
-    m_effectTab = parts.effectTab ? parts.effectTab(this) : new InterimEffectTab(this);
+    m_effectTab = parts.effectTab ? parts.effectTab(this) : new EffectPageTab(this);
     m_capture = new CameraScreenCapture(this, parts.captureControl);
     m_fantasy = new CameraVirtualBackground(this, parts.matEngine);
     m_subtitle = new CameraSubtitle(this);
