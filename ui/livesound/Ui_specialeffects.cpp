@@ -130,8 +130,8 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
     setUpSoundTable(quickTabWidget, 2, true);
 
     lbQuick = label(soundpage, "lbQuick", QRect(20, 230, 50, 18), 10, "color: rgb(102,102,102);");
-    lbQuick_2 = label(soundpage, "lbQuick_2", QRect(70, 230, 251, 18), 10, "color: rgb(68,139,240);");
-    label_5 = label(soundpage, "label_5", QRect(20, 360, 341, 18), 10, "color: rgb(253, 145, 68);");
+    lbQuick_2 = label(soundpage, "lbQuick_2", QRect(70, 230, 278, 18), 9, "color: rgb(68,139,240);");
+    label_5 = label(soundpage, "label_5", QRect(20, 360, 430, 18), 10, "color: rgb(253, 145, 68);");
 
     bottom_widget = new QWidget(soundpage);
     bottom_widget->setObjectName(QStringLiteral("bottom_widget"));

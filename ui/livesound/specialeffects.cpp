@@ -296,7 +296,7 @@ void specialeffects::onEffectMenu(MenuButton* button)
 
 void specialeffects::showLoading()
 {
-    if (!m_listsLoaded && !ui.btnRefresh->isVisible()) {
+    if (!m_listsLoaded && ui.btnRefresh->isHidden()) {
         ui.lbDownloadImg->clear();
         if (!m_loadingMovie) {
             m_loadingMovie = new QMovie(
@@ -910,7 +910,7 @@ void specialeffects::saveLiveEffectData()
 
 void specialeffects::checkUpdateLive()
 {
-    if (ui.btnRefresh->isVisible())
+    if (!ui.btnRefresh->isHidden())
         ui.btnRefresh->hide();
     QString version;
     QString log;

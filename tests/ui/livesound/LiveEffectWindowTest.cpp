@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +109,12 @@ protected:
             }
         }
         std::filesystem::create_directories(library() + "/animate");
-        for (const FixtureSound& a : animate)
+        for (const FixtureSound& a : animate) {
             writeWholeFile(library() + "/animate/" + a.name + ".swf", "FWS");
+            QImage thumbnail(120, 90, QImage::Format_RGB32);
+            thumbnail.fill(QColor::fromHsv(a.name[1] * 40 % 360, 120, 220));
+            thumbnail.save(QString::fromStdString(library() + "/animate/" + a.name + ".png"));
+        }
     }
 
     void useKeys(bool sound, bool animation)
