@@ -1,4 +1,6 @@
 #include "app/settings/SettingConfig.h"
+#include "platform/netpull/HttpTools.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/livesound/LiveSoundSupport.h"
 #include "ui/livesound/OvSpecialTablewidget.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QWindow>
 #include <QStackedWidget>
@@ -407,4 +410,35 @@ TEST_F(LiveWindowTest, ThePreviewShowsAndHides)
     EXPECT_TRUE(first->previewWindow()->movie()->fileName().endsWith(QStringLiteral("/animate/a0.gif")));
     hand.moveTo(window->mapToGlobal(QPoint(5, 5)));
     ASSERT_TRUE(waitFor([&] { return !first->previewWindow()->isVisible(); }));
+}
+
+TEST_F(LiveWindowTest, AClickOnTheDownloadSquareFetchesAMissingSound)
+{
+    LoopbackHttpServer server;
+    server.route("/static/config/LiveEffectSource/common/c22.mp3", {200, "ID3", {}, true});
+    QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    writeLibrary();
+    open();
+    OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
+    generalSound* missing = common->soundAt(4, 2);
+    ASSERT_EQ(missing->downloadState(), 1);
+    // The fifth row lies below the group's visible four.
+    QScrollBar* bar = window->form().groupScrollAreas[MusicTypeCommon]->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    Hand hand;
+    const QPoint centre = itemCentre(common, 4, 2);
+    // A click beside the square does nothing; one on it asks for the file.
+    for (const QPoint& at : {centre + QPoint(-20, 0), centre}) {
+        hand.moveTo(at);
+        hand.button(true);
+        hand.button(false);
+    }
+    ASSERT_TRUE(waitFor([&] { return missing->downloadState() == 2; }));
+    ASSERT_TRUE(server.waitHeld(1));
+    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(engine->played.empty());
+    delete window;
+    window = nullptr;
+    ov::http::client::stop();
 }
