@@ -240,6 +240,7 @@ TEST_F(LiveWindowTest, QuickKeysPlayTheSlotsOfTheShownPage)
     open();
     window->setKeyboardHookEnabled(true);
     ASSERT_TRUE(window->quickKeysListening());
+    saveScreenshot(window, "livesound-keys");
     Hand hand;
     const QString c0 = soundPath("common", "c0");
     const QString h0 = soundPath("host", "h0");
