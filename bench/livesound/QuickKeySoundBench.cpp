@@ -22,6 +22,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,7 +53,10 @@ public:
         m_stream = pa_simple_new(nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &spec, nullptr, &attr,
             nullptr);
         if (m_stream)
-            m_thread = std::thread([this] { run(); });
+            m_thread = std::thread([this] {
+                pthread_setname_np(pthread_self(), "loudness-watch");
+                run();
+            });
     }
     ~LoudnessWatch()
     {
