@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMovie>
+#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -442,4 +444,77 @@ TEST_F(LiveWindowTest, AClickOnTheDownloadSquareFetchesAMissingSound)
     delete window;
     window = nullptr;
     ov::http::client::stop();
+}
+
+TEST_F(LiveWindowTest, TheContextMenuDeletesAFilledQuickSlotOnly)
+{
+    writeLibrary();
+    useKeys(true, false);
+    open();
+    OvSpecialTablewidget* quick = window->form().quickTabWidget;
+    OvSpecialTablewidget* host = window->musicTable(MusicTypeHost);
+    ASSERT_TRUE(host->soundAt(0, 0)->keyBadgeShown());
+
+    // Whatever menu opens is counted and its first entry chosen.
+    int menus = 0;
+    int entries = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            ++menus;
+            entries = menu->actions().size();
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+    });
+    watcher.start(10);
+
+    Hand hand;
+    for (const QPoint& at : {itemCentre(quick, 0, 1), itemCentre(quick, 1, 4)}) {
+        hand.moveTo(at);
+        XTestFakeButtonEvent(hand.display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(hand.display, 3, False, CurrentTime);
+        XSync(hand.display, False);
+    }
+    ASSERT_TRUE(waitFor([&] { return quick->soundAt(1, 4)->soundName().isEmpty(); }));
+    EXPECT_EQ(menus, 1); // the empty slot opened none
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(quick->soundAt(1, 4)->key(), 0); // the slot keeps its key
+    EXPECT_EQ(host->soundAt(0, 0)->key(), -1);
+    EXPECT_FALSE(host->soundAt(0, 0)->keyBadgeShown());
+    EXPECT_TRUE(window->quickList().value(MusicTypeHost).isEmpty());
+    EXPECT_EQ(window->liveList().value(MusicTypeHost).first().keyValue, -1);
+}
+
+TEST_F(LiveWindowTest, SwappingTwoQuickSlotsSwapsTheKeysOfTheirSounds)
+{
+    writeLibrary();
+    open();
+    OvSpecialTablewidget* quick = window->form().quickTabWidget;
+    // c0 plays from slot 1 while it is dragged onto slot 0 (h0): the play
+    // bar goes with it.
+    window->playSoundAt(quick, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return quick->soundAt(0, 0)->tick() > 0; }));
+    Hand hand;
+    const QPoint from = itemCentre(quick, 0, 0);
+    const QPoint to = itemCentre(quick, 1, 4);
+    hand.moveTo(from);
+    hand.button(true);
+    for (int step = 1; step <= 8; ++step)
+        hand.moveTo(from + (to - from) * step / 8);
+    hand.button(false);
+    ASSERT_TRUE(waitFor([&] { return quick->soundAt(1, 4)->soundName() == QLatin1String("c0"); }));
+
+    EXPECT_EQ(quick->soundAt(0, 0)->soundName(), QStringLiteral("h0"));
+    EXPECT_EQ(quick->soundAt(0, 0)->key(), 1); // slots keep their keys
+    EXPECT_EQ(quick->soundAt(1, 4)->key(), 0);
+    EXPECT_EQ(window->currentSound(), quick->soundAt(1, 4));
+    EXPECT_TRUE(quick->soundAt(1, 4)->isPlaying());
+    EXPECT_FALSE(quick->soundAt(0, 0)->isPlaying());
+    EXPECT_EQ(window->musicTable(MusicTypeCommon)->soundAt(0, 0)->key(), 0);
+    EXPECT_EQ(window->musicTable(MusicTypeHost)->soundAt(0, 0)->key(), 1);
+    EXPECT_EQ(window->quickList().value(MusicTypeCommon).first().keyValue, 0);
+    EXPECT_EQ(window->quickList().value(MusicTypeHost).first().keyValue, 1);
+    EXPECT_EQ(window->liveList().value(MusicTypeCommon).first().keyValue, 0);
+    EXPECT_EQ(window->liveList().value(MusicTypeHost).first().keyValue, 1);
 }
