@@ -360,6 +360,15 @@ TEST_F(LiveWindowTest, ADragMovesAnItemAndAOnePixelMoveClicks)
     const MusicItem quick = window->quickList().value(MusicTypeCommon).value(0);
     EXPECT_EQ(quick.name, QStringLiteral("c0"));
     EXPECT_EQ(quick.column, 2);
+
+    // Saved, the files list the group in its new order.
+    window->saveLiveEffectData();
+    MusicMap live;
+    MusicMap quickFile;
+    SettingConfig::instance().loadLiveMusicList(live);
+    SettingConfig::instance().loadQuickMusicList(quickFile);
+    EXPECT_EQ(groupNames(live, MusicTypeCommon).mid(0, 3), (QStringList {"c2", "c1", "c0"}));
+    EXPECT_EQ(quickFile.value(MusicTypeCommon).value(0).column, 2);
 }
 
 TEST_F(LiveWindowTest, DroppingOnTheQuickAreaGivesTheSlotsKey)
