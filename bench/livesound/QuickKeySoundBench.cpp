@@ -50,8 +50,8 @@ public:
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = 48000 * 4 / 500; // 2 ms
-        m_stream = pa_simple_new(nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &spec, nullptr, &attr,
-            nullptr);
+        m_stream
+            = pa_simple_new(nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &spec, nullptr, &attr, nullptr);
         if (m_stream)
             m_thread = std::thread([this] {
                 pthread_setname_np(pthread_self(), "loudness-watch");

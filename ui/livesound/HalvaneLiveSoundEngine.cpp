@@ -4,7 +4,8 @@
 #include "src/pipeline/VideoDataProcess.h"
 
 HalvaneLiveSoundEngine::HalvaneLiveSoundEngine(PlayerHolder player, PipelineHolder pipeline)
-    : m_player(std::move(player)), m_pipeline(std::move(pipeline))
+    : m_player(std::move(player))
+    , m_pipeline(std::move(pipeline))
 {
 }
 

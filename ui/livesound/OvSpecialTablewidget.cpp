@@ -10,7 +10,8 @@
 #include <QPainter>
 
 OvSpecialTablewidget::OvSpecialTablewidget(QWidget* parent)
-    : QTableWidget(parent), m_gesture(QApplication::startDragDistance())
+    : QTableWidget(parent)
+    , m_gesture(QApplication::startDragDistance())
 {
     setDragDropMode(QAbstractItemView::NoDragDrop);
     viewport()->setAttribute(Qt::WA_Hover);

@@ -156,9 +156,9 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
     lbMusicName->setAlignment(Qt::AlignCenter);
     lbMusicTime = label(bottom_widget, "lbMusicTime", QRect(100, 14, 80, 18), 9, "color: rgb(146,146,146);");
     lbMusicTime->setAlignment(Qt::AlignCenter);
-    for (QWidget* w : {static_cast<QWidget*>(lbBottom), static_cast<QWidget*>(btnStop),
-             static_cast<QWidget*>(btnVoice), static_cast<QWidget*>(hSliderVoice),
-             static_cast<QWidget*>(lbMusicName), static_cast<QWidget*>(lbMusicTime)})
+    for (QWidget* w : {static_cast<QWidget*>(lbBottom), static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnVoice),
+             static_cast<QWidget*>(hSliderVoice), static_cast<QWidget*>(lbMusicName),
+             static_cast<QWidget*>(lbMusicTime)})
         w->raise();
     stackedWidget->addWidget(soundpage);
 

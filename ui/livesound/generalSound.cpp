@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QTimer>
 
-generalSound::generalSound(QWidget* parent, bool keysEnabled, int key) : QWidget(parent), m_key(key)
+generalSound::generalSound(QWidget* parent, bool keysEnabled, int key)
+    : QWidget(parent)
+    , m_key(key)
 {
     setObjectName(QStringLiteral("generalSound"));
     resize(94, 30);

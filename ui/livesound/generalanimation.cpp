@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-generalanimation::generalanimation(QWidget* parent) : QWidget(parent)
+generalanimation::generalanimation(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("generalanimation"));
     resize(120, 90);

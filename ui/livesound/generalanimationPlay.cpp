@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QMovie>
 
-generalanimationPlay::generalanimationPlay(QWidget* parent) : BasalWidget(parent, false)
+generalanimationPlay::generalanimationPlay(QWidget* parent)
+    : BasalWidget(parent, false)
 {
     setObjectName(QStringLiteral("generalanimationPlay"));
     resize(160, 120);

@@ -102,7 +102,9 @@ QString mmss(int seconds)
 } // namespace
 
 specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<LiveSoundEngine> engine)
-    : BasalWidget(parent, false), m_owner(owner), m_engine(std::move(engine))
+    : BasalWidget(parent, false)
+    , m_owner(owner)
+    , m_engine(std::move(engine))
 {
     if (!m_engine)
         m_engine = std::make_shared<HalvaneLiveSoundEngine>(nullptr, nullptr);
@@ -355,8 +357,8 @@ void specialeffects::fillMusicTable(const MusicMap& live, MusicType type, OvSpec
             break;
         const MusicItem& m = items[k];
         generalSound* sound = newSound(-1);
-        sound->setSoundInfo(m.keyValue, englishNames ? m.englishname : m.name, m.time, m.path,
-            QFile::exists(m.path) ? 0 : 1);
+        sound->setSoundInfo(
+            m.keyValue, englishNames ? m.englishname : m.name, m.time, m.path, QFile::exists(m.path) ? 0 : 1);
         sound->setKeyEnabled(ui.keycbx->isChecked());
         table->setItem(row, column, new QTableWidgetItem);
         table->setCellWidget(row, column, sound);
@@ -595,8 +597,9 @@ void specialeffects::checkUseKey(int state)
 {
     const bool on = state != 0;
     if (sender() == ui.keycbx) {
-        ui.btnStop->setPicture(on ? picture(":/Resources/english_image/stop_f9.png", ":/Resources/mainui_image/stop_f9.png")
-                                  : picture(":/Resources/english_image/stop.png", ":/Resources/mainui_image/stop.png"));
+        ui.btnStop->setPicture(on
+                ? picture(":/Resources/english_image/stop_f9.png", ":/Resources/mainui_image/stop_f9.png")
+                : picture(":/Resources/english_image/stop.png", ":/Resources/mainui_image/stop.png"));
         ui.btnStop->update();
         for (int row = 0; row < QuickKeys::kRows; ++row) {
             for (int column = 0; column < QuickKeys::kColumns; ++column) {
@@ -606,10 +609,10 @@ void specialeffects::checkUseKey(int state)
         }
         updateSoundKeyMarks(on);
     } else if (sender() == ui.keycbxanimate) {
-        ui.stopbtnanimate->setPicture(on ? picture(":/Resources/english_image/stop_f9_animate.png",
-                                               ":/Resources/mainui_image/stop_f9_animate.png")
-                                         : picture(":/Resources/english_image/stop_animate.png",
-                                               ":/Resources/mainui_image/stop_animate.png"));
+        ui.stopbtnanimate->setPicture(on
+                ? picture(
+                    ":/Resources/english_image/stop_f9_animate.png", ":/Resources/mainui_image/stop_f9_animate.png")
+                : picture(":/Resources/english_image/stop_animate.png", ":/Resources/mainui_image/stop_animate.png"));
         ui.stopbtnanimate->update();
         for (int row = 0; row < ui.anitableWidget->rowCount(); ++row) {
             for (int column = 0; column < ui.anitableWidget->columnCount(); ++column) {
@@ -690,7 +693,8 @@ void specialeffects::onTableWidgetContext(QPoint at)
         return;
     m_contextKind = table->kind();
     auto* menu = new OVMenu(this, 98);
-    QAction* remove = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_del.png")), tr("menu delete"));
+    QAction* remove
+        = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_del.png")), tr("menu delete"));
     connect(remove, &QAction::triggered, this, &specialeffects::deleteSoundWidget);
     menu->exec(QCursor::pos());
     delete menu;
@@ -931,7 +935,8 @@ void specialeffects::checkUpdateLive()
         qt_post::instance().post([self, status, body]() {
             if (!self)
                 return;
-            const QByteArray bytes = body ? QByteArray(body->data(), static_cast<qsizetype>(body->size())) : QByteArray();
+            const QByteArray bytes
+                = body ? QByteArray(body->data(), static_cast<qsizetype>(body->size())) : QByteArray();
             self->onLiveVersionReply(status, body ? &bytes : nullptr);
         });
     };
@@ -950,7 +955,8 @@ void specialeffects::downloadLiveLibrary()
     const QString target = LiveLibrary::packageTarget();
     ov::http::tools::http_info request;
     request.kind = ov::http::tools::http_kind_download;
-    request.urls.push_back((LiveLibrary::serverAddress() + QStringLiteral("/static/config/LiveEffect.zip")).toStdString());
+    request.urls.push_back(
+        (LiveLibrary::serverAddress() + QStringLiteral("/static/config/LiveEffect.zip")).toStdString());
     request.folder = LiveLibrary::cacheFolder().toStdString();
     request.file = target.toStdString();
     QPointer<specialeffects> self(this);
@@ -1035,7 +1041,7 @@ void specialeffects::enterNoNetwork()
     ui.lbDownloadImg->clear();
     delete m_loadingMovie;
     m_loadingMovie = nullptr;
-    ui.lbDownloadImg->setPixmap(QPixmap(picture(
-        ":/Resources/english_image/no_network_small.png", ":/Resources/submainui_image/no_network_small.png")));
+    ui.lbDownloadImg->setPixmap(QPixmap(
+        picture(":/Resources/english_image/no_network_small.png", ":/Resources/submainui_image/no_network_small.png")));
     ui.btnRefresh->show();
 }

@@ -21,7 +21,10 @@ using Action = QuickKeyListener::Action;
 // holds the keyboard focus as the program in front would.
 class Typist {
 public:
-    Typist() : display(XOpenDisplay(nullptr)) { }
+    Typist()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
     ~Typist()
     {
         if (display)

@@ -42,7 +42,10 @@ namespace {
 // Another client of the display that types and moves the pointer.
 class Hand {
 public:
-    Hand() : display(XOpenDisplay(nullptr)) { }
+    Hand()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
     ~Hand()
     {
         if (display)
@@ -181,8 +184,11 @@ TEST_F(LiveWindowTest, TheWindowBuildsAndSwitchesPagesAndGroups)
         int index;
     };
     const Step steps[] = {
-        {window->groupButton(5), false, 5}, {window->groupButton(2), false, 2}, {window->pageButton(1), true, 1},
-        {window->pageButton(0), true, 0}, {window->groupButton(0), false, 0},
+        {window->groupButton(5), false, 5},
+        {window->groupButton(2), false, 2},
+        {window->pageButton(1), true, 1},
+        {window->pageButton(0), true, 0},
+        {window->groupButton(0), false, 0},
     };
     for (const Step& s : steps) {
         s.button->click();
@@ -208,7 +214,8 @@ TEST_F(LiveWindowTest, AFixtureListFillsTheTables)
         int rows;
         int items;
     };
-    const Case cases[] = {{MusicTypeCommon, 5, 23}, {MusicTypeHost, 4, 20}, {MusicTypeLocal, 3, 2}, {MusicTypeMc, 4, 0}};
+    const Case cases[]
+        = {{MusicTypeCommon, 5, 23}, {MusicTypeHost, 4, 20}, {MusicTypeLocal, 3, 2}, {MusicTypeMc, 4, 0}};
     for (const Case& c : cases) {
         OvSpecialTablewidget* table = window->musicTable(c.type);
         EXPECT_EQ(table->rowCount(), c.rows) << c.type;

@@ -83,8 +83,7 @@ protected:
     void serveFrom(const LoopbackHttpServer& server)
     {
         QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("service_address/effect_server"),
-            QString::fromStdString(server.url("")));
+        settings.setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
     }
 
     // The library as the user had it: version 3, two common sounds, one of
@@ -93,8 +92,8 @@ protected:
     {
         std::filesystem::create_directories(library() + "/common");
         std::filesystem::create_directories(library() + "/local");
-        writeWholeFile(library() + "/liveSystem.xml",
-            liveListXml({{"common", {{"s1"}, {"s2"}}}, {"local", {{"mine", 4}}}}));
+        writeWholeFile(
+            library() + "/liveSystem.xml", liveListXml({{"common", {{"s1"}, {"s2"}}}, {"local", {{"mine", 4}}}}));
         writeWholeFile(library() + "/musicQuickArea.xml", quickXml("local", "mine", 4));
         writeWholeFile(library() + "/version.ini", "[config]\nver=3\n");
         writeWholeFile(library() + "/common/s1.mp3", "ID3");
@@ -212,9 +211,7 @@ TEST_F(LiveListsWindowTest, TheLibraryUpdateKeepsTheUsersMusicAndReportsFailures
             server.route("/static/config/LiveEffect.zip", {200, "PK\x03\x04 broken", {}, false});
 
         open();
-        ASSERT_TRUE(waitFor([&] {
-            return window->listsLoaded() || !window->form().btnRefresh->isHidden();
-        })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return window->listsLoaded() || !window->form().btnRefresh->isHidden(); })) << c.what;
         if (c.tipShown) {
             ASSERT_TRUE(waitFor([&] { return window->tipBox() && window->tipBox()->isVisible(); })) << c.what;
         }

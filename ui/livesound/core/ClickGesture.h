@@ -11,7 +11,10 @@ public:
     enum class Press { Nothing, Item, DownloadButton };
     enum class Release { Nothing, Click, Download };
 
-    explicit ClickGesture(int dragDistance) : m_dragDistance(dragDistance) { }
+    explicit ClickGesture(int dragDistance)
+        : m_dragDistance(dragDistance)
+    {
+    }
 
     void press(int x, int y, Press what);
     // True when this move starts a drag (once per press).

@@ -33,8 +33,9 @@ std::optional<QString> SoundPaths::downloadUrl(
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QStringList parts = relative->split(QLatin1Char('/'));
-    return base + QStringLiteral("/static/config/LiveEffectSource/") + QString::fromLatin1(QUrl::toPercentEncoding(parts[0]))
-        + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(parts[1]));
+    return base + QStringLiteral("/static/config/LiveEffectSource/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(parts[0])) + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(parts[1]));
 }
 
 bool SoundPaths::isUserSoundFile(const QString& soundPath, const QString& libraryFolder)

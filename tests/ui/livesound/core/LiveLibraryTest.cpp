@@ -145,7 +145,8 @@ TEST_F(LiveLibraryTest, AFirstInstallPutsThePackageInPlaceAndClearsTheCache)
     QFile::rename(QString::fromStdString(zip), LiveLibrary::packageTarget());
 
     QString error;
-    EXPECT_EQ(LiveLibrary::install(LiveLibrary::packageTarget(), error), LiveLibrary::Install::Installed) << error.toStdString();
+    EXPECT_EQ(LiveLibrary::install(LiveLibrary::packageTarget(), error), LiveLibrary::Install::Installed)
+        << error.toStdString();
     EXPECT_TRUE(QFile::exists(LiveLibrary::listFile()));
     EXPECT_TRUE(QFile::exists(LiveLibrary::libraryFolder() + "/common/bell.mp3"));
     EXPECT_FALSE(QFile::exists(LiveLibrary::packageTarget()));
@@ -158,8 +159,8 @@ TEST_F(LiveLibraryTest, AFirstInstallPutsThePackageInPlaceAndClearsTheCache)
 TEST_F(LiveLibraryTest, AnUpdateKeepsTheUsersMusicAndKeys)
 {
     installOldLibrary();
-    const std::string zip = makePackage(env.root(),
-        listXml(group("common", {{"new", 6}, {"bell", -1}}) + group("local", {{"theirs", -1}})), "4");
+    const std::string zip = makePackage(
+        env.root(), listXml(group("common", {{"new", 6}, {"bell", -1}}) + group("local", {{"theirs", -1}})), "4");
 
     QString error;
     ASSERT_EQ(LiveLibrary::install(QString::fromStdString(zip), error), LiveLibrary::Install::Installed)
@@ -215,6 +216,6 @@ TEST_F(LiveLibraryTest, AFailedUnpackChangesNothingAndSaysSo)
         std::filesystem::remove(zip);
     }
     QString error;
-    EXPECT_EQ(LiveLibrary::install(env.root().c_str() + QStringLiteral("/none.zip"), error),
-        LiveLibrary::Install::NoPackage);
+    EXPECT_EQ(
+        LiveLibrary::install(env.root().c_str() + QStringLiteral("/none.zip"), error), LiveLibrary::Install::NoPackage);
 }

@@ -64,8 +64,8 @@ TEST(LiveLists, SwappingTwoSlotsSwapsTheKeysOfTheirSounds)
     MusicMap quick {{MusicTypeCommon, {item("bell", 1, 0, 0), item("horn", 2, 0, 1)}}};
     // The drag started on slot 1 and dropped on slot 2: slot 1 now holds
     // horn, slot 2 bell.
-    const QList<LiveLists::KeyChange> changed = LiveLists::swapQuickSlots(
-        quick, live, QStringLiteral("horn"), 1, QStringLiteral("bell"), 2);
+    const QList<LiveLists::KeyChange> changed
+        = LiveLists::swapQuickSlots(quick, live, QStringLiteral("horn"), 1, QStringLiteral("bell"), 2);
     EXPECT_EQ(changed.size(), 2);
     EXPECT_EQ(liveKey(live, MusicTypeCommon, "bell"), 2);
     EXPECT_EQ(liveKey(live, MusicTypeCommon, "horn"), 1);
@@ -123,10 +123,10 @@ TEST(LiveLists, TablesGrowToHoldTheirItems)
 
 TEST(LiveLists, AnUpdateKeepsTheUsersGroupAndKeys)
 {
-    const MusicMap oldLive {{MusicTypeCommon, {item("bell", 1), item("gone", 2)}},
-        {MusicTypeLocal, {item("mine", 5), item("yours")}}};
-    const MusicMap oldQuick {{MusicTypeCommon, {item("bell", 1, 0, 0), item("gone", 2, 0, 1)}},
-        {MusicTypeLocal, {item("mine", 5, 0, 0)}}};
+    const MusicMap oldLive {
+        {MusicTypeCommon, {item("bell", 1), item("gone", 2)}}, {MusicTypeLocal, {item("mine", 5), item("yours")}}};
+    const MusicMap oldQuick {
+        {MusicTypeCommon, {item("bell", 1, 0, 0), item("gone", 2, 0, 1)}}, {MusicTypeLocal, {item("mine", 5, 0, 0)}}};
     // The package reorders the group, drops "gone" and carries keys of its own.
     const MusicMap server {{MusicTypeCommon, {item("new", 7), item("bell")}}, {MusicTypeHost, {item("cheer", 2)}},
         {MusicTypeAnimate, {item("fire")}}};
