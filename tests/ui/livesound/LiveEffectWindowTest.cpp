@@ -2,6 +2,7 @@
 #include "platform/netpull/HttpTools.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/livesound/CloseOwner.h"
 #include "tests/ui/livesound/LiveSoundSupport.h"
 #include "ui/livesound/OvSpecialTablewidget.h"
 #include "ui/livesound/core/LiveLibrary.h"
@@ -13,6 +14,7 @@
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVMessageBox.h"
+#include "widgets/TitleBar.h"
 
 #include <gtest/gtest.h>
 
@@ -533,4 +535,18 @@ TEST_F(LiveWindowTest, SwappingTwoQuickSlotsSwapsTheKeysOfTheirSounds)
     EXPECT_EQ(window->quickList().value(MusicTypeHost).first().keyValue, 1);
     EXPECT_EQ(window->liveList().value(MusicTypeCommon).first().keyValue, 0);
     EXPECT_EQ(window->liveList().value(MusicTypeHost).first().keyValue, 1);
+}
+
+TEST_F(LiveWindowTest, TheCloseButtonTellsTheOwnerAndHides)
+{
+    writeLibrary();
+    CloseOwner owner;
+    window = new specialeffects(nullptr, &owner, engine);
+    window->showLoading();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    ASSERT_NE(window->titleBar(), nullptr);
+    ASSERT_NE(window->titleBar()->closeButton(), nullptr);
+    window->titleBar()->closeButton()->click();
+    EXPECT_EQ(owner.closes, 1);
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
 }
