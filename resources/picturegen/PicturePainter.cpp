@@ -696,6 +696,20 @@ QImage paintPicture(const PictureRow& row, QString* error)
                 p.drawEllipse(f.center() + QPointF(std::cos(angle), std::sin(angle)) * radius, dot, dot);
             }
         }
+    } else if (k == QLatin1String("window")) {
+        // small tool windows: a title strip of 32 pixels over a light body
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            const QRect head(f.left(), f.top(), f.width(), 32);
+            p.fillRect(f, QColor(250, 250, 252));
+            QLinearGradient g(head.topLeft(), head.bottomLeft());
+            g.setColorAt(0, tone.fill.lighter(115));
+            g.setColorAt(1, tone.fill);
+            p.fillRect(head, g);
+            p.setPen(QPen(tone.border, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
     } else if (k == QLatin1String("outline")) {
