@@ -668,6 +668,20 @@ QImage paintPicture(const PictureRow& row, QString* error)
             box.moveCenter(QRectF(head).center());
             drawGlyph(p, row.glyph, box, Qt::white);
         }
+    } else if (k == QLatin1String("titled")) {
+        // window backgrounds: the title bar's 32-pixel strip over a light body
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            const QRect head(f.left(), f.top(), f.width(), qMin(32, f.height()));
+            p.fillRect(f, QColor(244, 247, 250));
+            QLinearGradient g(head.topLeft(), head.bottomLeft());
+            g.setColorAt(0, tone.fill.lighter(115));
+            g.setColorAt(1, tone.fill);
+            p.fillRect(head, g);
+            p.setPen(QPen(tone.border, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
     } else if (k == QLatin1String("fill")) {

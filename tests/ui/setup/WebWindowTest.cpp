@@ -1,0 +1,131 @@
+#include "widgets/WebBaseWidget.h"
+
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/ui/setup/SetupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+int g_argc = 1;
+char g_program[] = "web-window-test";
+char* g_argv[] = {g_program, nullptr};
+
+// A web window that keeps what the host reported.
+class RecordingWebWindow : public WebBaseWidget {
+public:
+    using WebBaseWidget::WebBaseWidget;
+
+    struct Event {
+        int code;
+        QString text;
+    };
+    std::vector<Event> events;
+    std::vector<QSize> resizes;
+
+    void onBrowserEvent(int code, QString* text, int) override
+    {
+        events.push_back({code, text ? *text : QString()});
+    }
+    void onContentResized(int width, int height) override { resizes.push_back({width, height}); }
+
+    bool has(int code, const QString& text) const
+    {
+        for (const Event& e : events) {
+            if (e.code == code && e.text == text)
+                return true;
+        }
+        return false;
+    }
+};
+
+void report(void* window, int code, const char* text)
+{
+    const QString copy = QString::fromUtf8(text);
+    WebBaseWidget::hostCallback(code, reinterpret_cast<const char16_t*>(copy.utf16()), window);
+}
+
+} // namespace
+
+TEST(WebWindow, LoadsAPageFromTheServerAndReportsStartAndEnd)
+{
+    QApplication app(g_argc, g_argv);
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply page;
+    page.body = "<html><body><p>Hello from the page</p><script>document.write('ran')</script></body></html>";
+    server.route("/page", page);
+    auto* window = new RecordingWebWindow();
+    ASSERT_TRUE(window->hostLoaded()) << WebBaseWidget::hostLibraryPath().toStdString();
+    const QString url = QString::fromStdString(server.url("/page"));
+    EXPECT_EQ(window->openPage(url, QString(), QString(), false), 0);
+    window->showPage(true, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->has(6, url), 10000);
+    ASSERT_TRUE(window->has(1, url));
+    EXPECT_EQ(window->events.front().code, 1) << "the start comes first";
+    auto* browser = window->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Hello from the page")));
+    EXPECT_FALSE(browser->toPlainText().contains(QStringLiteral("ran"))) << "no script runs";
+    EXPECT_EQ(browser->geometry(), QRect(1, 32, window->width() - 2, window->height() - 33));
+    saveScreenshot(window, "web-window");
+
+    // A page that cannot be had is reported as such.
+    const QString missing = QString::fromStdString("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x");
+    window->openPage(missing, QString(), QString(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->events.empty() && window->events.back().code == 10, 10000);
+
+    QPointer<RecordingWebWindow> watched(window);
+    QSignalSpy closing(window, &WebBaseWidget::closeWidget);
+    window->clickedClosed();
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(window->findChild<QTextBrowser*>()) << "the browser goes before the window";
+    QTRY_VERIFY(!watched);
+}
+
+TEST(WebWindow, ResizeCommandsAndNavigationTexts)
+{
+    QApplication app(g_argc, g_argv);
+    auto* window = new RecordingWebWindow();
+    window->show();
+    struct Case {
+        const char* text;
+        QSize size;
+        size_t resizes;
+        bool passedOn;
+    };
+    const Case cases[] = {
+        {"http://command/info/?cmd=resize&width=400&height=300", {402, 333}, 1, false},
+        {"http://command/info/?cmd=resize&width=400&height=300", {402, 333}, 1, false}, // already that size
+        {"http://command/info/?cmd=resize&height=200&width=500", {402, 333}, 1, false}, // parts by position
+        {"http://command/info/?cmd=close", {402, 333}, 1, true},
+        {"see http://command/info/?cmd=resize&width=10&height=10", {402, 333}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const size_t before = window->events.size();
+        report(window, 1, c.text);
+        // A later event marks that the one before it was handled.
+        report(window, 6, "marker");
+        QTRY_VERIFY(window->has(6, QStringLiteral("marker")) && window->events.size() > before);
+        EXPECT_EQ(window->size(), c.size);
+        EXPECT_EQ(window->resizes.size(), c.resizes);
+        EXPECT_EQ(window->has(1, QString::fromUtf8(c.text)), c.passedOn);
+        window->events.clear();
+    }
+    EXPECT_EQ(window->resizes.front(), QSize(400, 300));
+
+    // Codes the window does not know, and any report after it closed, are dropped.
+    report(window, 42, "unknown");
+    void* const gone = window;
+    QPointer<RecordingWebWindow> watched(window);
+    window->clickedClosed();
+    QTRY_VERIFY(!watched);
+    report(gone, 1, "late");
+    QCoreApplication::processEvents();
+}
