@@ -2,11 +2,13 @@
 #include "app/settings/SettingConfig.h"
 #include "app/shell/OvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
+#include "app/shell/ShellScreens.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupScreens.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
+#include "widgets/OVComboBox.h"
 #include "widgets/OVLineEdit.h"
 #include "widgets/TitleBar.h"
 
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -275,4 +279,31 @@ TEST_F(HotkeySectionTest, LiveModeShowsNoKeysButKeepsThemHeld)
     for (int index = 0; index < SettingConfig::kHotkeyCount; ++index)
         EXPECT_FALSE(freeForOthers(index, kCtrlAlt, '1' + index)) << index;
     closeDialog(dialog);
+}
+
+TEST_F(HotkeySectionTest, ShellOpensTheDialogAndAConfirmedLanguageChangeQuits)
+{
+    startShell();
+    SetupScreens::registerWithShell();
+    ASSERT_TRUE(ShellScreens::instance().openSettings);
+    ShellScreens::instance().openSettings(nullptr, true);
+    OvelaSetup* dialog = SetupScreens::current();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 1) << "on the Hotkey section";
+    ShellScreens::instance().openVoice(nullptr);
+    EXPECT_EQ(SetupScreens::current(), dialog);
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
+
+    // Without the main screen's tip box the kit's message box asks.
+    ASSERT_TRUE(window->trayIcon()->isVisible());
+    dialog->cbxLanguage->setCurrentIndex(1);
+    auto* box = dialog->findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    QTRY_VERIFY(box->isVisible());
+    saveScreenshot(box, "settings-language-question");
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(storedValue(QStringLiteral("language/type")).toInt(), 1);
+    // The shell's quit command runs: it hides the tray icon first.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->trayIcon()->isVisible(), 10000);
+    ShellScreens::instance() = ShellScreens();
 }
