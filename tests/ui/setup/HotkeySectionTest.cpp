@@ -208,8 +208,14 @@ TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
     OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    // Leaving the edit unchanged takes the same combination again.
     QTest::mouseClick(dialog->leWindowOut, Qt::LeftButton);
     EXPECT_TRUE(freeForOthers(0, kCtrlAlt, '1')) << "released while edited";
+    dialog->leWindowOut->clearFocus();
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt+1"));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(freeForOthers(0, kCtrlAlt, '1')) << "held again";
+    QTest::mouseClick(dialog->leWindowOut, Qt::LeftButton);
     // Control held down, and the edit left before any key comes.
     Display* keyboard = XOpenDisplay(nullptr);
     ASSERT_NE(keyboard, nullptr);

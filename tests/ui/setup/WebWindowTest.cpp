@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <thread>
 
 namespace {
 
@@ -120,6 +124,10 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
     }
     EXPECT_EQ(window->resizes.front(), QSize(400, 300));
 
+    // Reports may come from any thread of the host.
+    std::thread([window] { report(window, 6, "from another thread"); }).join();
+    QTRY_VERIFY(window->has(6, QStringLiteral("from another thread")));
+
     // Codes the window does not know, and any report after it closed, are dropped.
     report(window, 42, "unknown");
     void* const gone = window;
@@ -128,4 +136,29 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
     QTRY_VERIFY(!watched);
     report(gone, 1, "late");
     QCoreApplication::processEvents();
+}
+
+// The user's browser is whatever the desktop's opener starts; here an opener
+// that writes down the address it was given.
+TEST(WebWindow, BrandLinksOpenTheirWebAddressInTheUsersBrowser)
+{
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened"));
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(opened).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", bin.path().toUtf8() + ":" + qgetenv("PATH"));
+
+    QApplication app(g_argc, g_argv);
+    auto* window = new RecordingWebWindow();
+    report(window, 1, "ovelahttp://example.org/help?topic=camera");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opened), 10000);
+    QFile result(opened);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("http://example.org/help?topic=camera"));
+    EXPECT_TRUE(window->has(1, QStringLiteral("ovelahttp://example.org/help?topic=camera")));
+    delete window;
 }
