@@ -162,3 +162,18 @@ TEST(WebWindow, BrandLinksOpenTheirWebAddressInTheUsersBrowser)
     EXPECT_TRUE(window->has(1, QStringLiteral("ovelahttp://example.org/help?topic=camera")));
     delete window;
 }
+
+TEST(WebWindow, FadingOutClosesOnceTheFadeEnds)
+{
+    QApplication app(g_argc, g_argv);
+    auto* window = new RecordingWebWindow();
+    window->showPage(true, false, true);
+    EXPECT_TRUE(window->isVisible());
+    QPointer<RecordingWebWindow> watched(window);
+    QSignalSpy closing(window, &WebBaseWidget::closeWidget);
+    window->showPage(false, true, true);
+    EXPECT_TRUE(window->isVisible()) << "still fading";
+    ASSERT_TRUE(closing.wait(10000));
+    EXPECT_EQ(closing.size(), 1);
+    QTRY_VERIFY(!watched);
+}
