@@ -2,6 +2,8 @@
 
 #include "app/shell/AboutOvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
+#include "ui/setup/OvelaSetup.h"
+#include "ui/setup/SetupScreens.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVLabel.h"
 #include "widgets/OVMenu.h"
@@ -122,16 +124,29 @@ void CamerBasalWidget::centreOnThis(QWidget* window)
     window->move(mapToGlobal(local));
 }
 
-// The settings dialog is its own screen; until it is part of the program
-// these requests have nothing to open.
-void CamerBasalWidget::onSettingSlot(bool) { }
+void CamerBasalWidget::onSettingSlot(bool hotkeyPage)
+{
+    keepSetupDialog(SetupScreens::openSettings(this, hotkeyPage));
+}
 
 void CamerBasalWidget::onSettingSlot()
 {
     onSettingSlot(false);
 }
 
-void CamerBasalWidget::onAjectVoiceSlot() { }
+void CamerBasalWidget::onAjectVoiceSlot()
+{
+    keepSetupDialog(SetupScreens::openVoice(this));
+}
+
+// One dialog at a time; forgotten when it deletes itself.
+void CamerBasalWidget::keepSetupDialog(OvelaSetup* dialog)
+{
+    if (dialog == setupDialog)
+        return;
+    setupDialog = dialog;
+    connect(dialog, &OvelaSetup::sglToBeDeleted, this, &CamerBasalWidget::onSettingWidgetDeleted);
+}
 
 void CamerBasalWidget::onAboutSlot()
 {

@@ -4,6 +4,7 @@
 #include "widgets/BasalWidget.h"
 
 class AboutOvelaCamera;
+class OvelaSetup;
 class OVButton;
 class QAbstractButton;
 class QButtonGroup;
@@ -70,5 +71,6 @@ protected:
 
 private:
     void buildForm();
+    void keepSetupDialog(OvelaSetup* dialog);
     QString m_skin;
 };

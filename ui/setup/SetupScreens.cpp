@@ -2,7 +2,6 @@
 
 #include "app/shell/OvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
-#include "app/shell/ShellScreens.h"
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupHost.h"
 
@@ -19,13 +18,6 @@ SetupHost& SetupHost::instance()
 {
     static SetupHost host;
     return host;
-}
-
-void SetupScreens::registerWithShell()
-{
-    ShellScreens& screens = ShellScreens::instance();
-    screens.openSettings = [](QWidget* parent, bool hotkeyPage) { openSettings(parent, hotkeyPage); };
-    screens.openVoice = [](QWidget* parent) { openVoice(parent); };
 }
 
 OvelaSetup* SetupScreens::current()

@@ -3,14 +3,12 @@
 class OvelaSetup;
 class QWidget;
 
-// Opens the settings dialog for the shell and the main screen: one dialog at
-// a time, made anew after the last one deleted itself, centred over the
-// window that asked for it.
+// Opens the settings dialog for the main screen: one dialog at a time, made
+// anew after the last one deleted itself, centred over the window that asked
+// for it. A confirmed language change reaches the opener's signal
+// eLanguageChgClose(), or the shell's quit command when it has none.
 class SetupScreens {
 public:
-    // Puts openSettings and openVoice into the shell's screen table.
-    static void registerWithShell();
-
     static OvelaSetup* openSettings(QWidget* parent, bool hotkeyPage);
     static OvelaSetup* openVoice(QWidget* parent);
     // The open dialog, null when there is none.

@@ -2,7 +2,6 @@
 #include "app/settings/SettingConfig.h"
 #include "app/shell/OvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
-#include "app/shell/ShellScreens.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupScreens.h"
@@ -287,17 +286,12 @@ TEST_F(HotkeySectionTest, LiveModeShowsNoKeysButKeepsThemHeld)
     closeDialog(dialog);
 }
 
-TEST_F(HotkeySectionTest, ShellOpensTheDialogAndAConfirmedLanguageChangeQuits)
+TEST_F(HotkeySectionTest, WithoutAMainScreenAConfirmedLanguageChangeQuitsThroughTheShell)
 {
     startShell();
-    SetupScreens::registerWithShell();
-    ASSERT_TRUE(ShellScreens::instance().openSettings);
-    ShellScreens::instance().openSettings(nullptr, true);
-    OvelaSetup* dialog = SetupScreens::current();
-    ASSERT_TRUE(dialog);
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
     EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 1) << "on the Hotkey section";
-    ShellScreens::instance().openVoice(nullptr);
-    EXPECT_EQ(SetupScreens::current(), dialog);
+    EXPECT_EQ(SetupScreens::openVoice(nullptr), dialog);
     EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
 
     // Without the main screen's tip box the kit's message box asks.
@@ -311,5 +305,4 @@ TEST_F(HotkeySectionTest, ShellOpensTheDialogAndAConfirmedLanguageChangeQuits)
     EXPECT_EQ(storedValue(QStringLiteral("language/type")).toInt(), 1);
     // The shell's quit command runs: it hides the tray icon first.
     QTRY_VERIFY_WITH_TIMEOUT(!window->trayIcon()->isVisible(), 10000);
-    ShellScreens::instance() = ShellScreens();
 }

@@ -1,5 +1,9 @@
 #include "app/settings/SettingConfig.h"
 #include "app/shell/OvelaCameraApp.h"
+#include "app/shell/ShellScreens.h"
+#include "ui/mainscreen/CamerBasalWidget.h"
+#include "ui/mainscreen/MainScreenHooks.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/setup/AutoStartEntry.h"
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupHost.h"
@@ -277,4 +281,31 @@ TEST_F(SettingsDialogTest, RenamingRunsTheResetToolOnceAndOnlyTheNewNameIsListed
     EXPECT_EQ(out, name.toStdString() + "\n");
     closeDialog(dialog);
     shm_unlink(("/" + shm).c_str());
+}
+
+TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
+{
+    registerMainScreenHooks();
+    CamerBasalWidget screen;
+    QSignalSpy quits(&screen, &CamerBasalWidget::eLanguageChgClose);
+    ShellScreens::instance().openSettings(&screen, true);
+    OvelaSetup* dialog = SetupScreens::current();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), &screen);
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 1) << "on the Hotkey section";
+    ShellScreens::instance().openVoice(&screen);
+    EXPECT_EQ(SetupScreens::current(), dialog) << "one dialog at a time";
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
+
+    dialog->cbxLanguage->setCurrentIndex(1);
+    auto* tipBox = dialog->findChild<MessageTipWidget*>();
+    ASSERT_TRUE(tipBox);
+    EXPECT_TRUE(tipBox->isVisible());
+    EXPECT_EQ(tipBox->text(1), QStringLiteral("restart the software to take effect !"));
+    saveScreenshot(tipBox, "settings-language-tip");
+    QTest::mouseClick(tipBox->okButton(), Qt::LeftButton);
+    EXPECT_EQ(storedValue("language/type").toInt(), 1);
+    EXPECT_EQ(quits.size(), 1);
+    closeDialog(dialog);
+    ShellScreens::instance() = ShellScreens();
 }
