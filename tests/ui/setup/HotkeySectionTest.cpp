@@ -103,7 +103,7 @@ protected:
     {
         QPointer<OvelaSetup> watched(dialog);
         QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!watched);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     }
 
     // Clicks into the edit, presses the key with XTest and Return to finish.
@@ -112,13 +112,13 @@ protected:
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         QTest::mouseClick(edit, Qt::LeftButton);
-        QTRY_VERIFY(edit->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
         const QString before = edit->text();
         pressWithXTest({key});
-        QTRY_VERIFY(edit->text() != before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() != before; }));
         QSignalSpy finished(edit, &QLineEdit::editingFinished);
         pressWithXTest({XK_Return});
-        QTRY_VERIFY(!edit->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }));
     }
 
     TempXdgEnv env;
@@ -169,7 +169,7 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
 
     OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
     QSignalSpy response(dialog, &OvelaSetup::hotKeyResponseChanged);
-    captureWithXTest(dialog, dialog->leWindowOut, XK_a);
+    ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowOut, XK_a));
     EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt+A"));
     EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
     ASSERT_GE(response.size(), 2);
@@ -185,7 +185,7 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
     pressWithXTest({XK_Control_L, XK_Alt_L, XK_a});
     EXPECT_TRUE(shown.wait(5000));
 
-    captureWithXTest(dialog, dialog->leWindowMin, XK_b);
+    ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));
     EXPECT_EQ(dialog->leWindowMin->text(), QStringLiteral("Ctrl+Alt+B"));
     EXPECT_EQ(dialog->lbMinState->text(), QStringLiteral("Conflict"));
     SettingConfig::instance().getHotkeys(keys, true);
@@ -220,7 +220,7 @@ TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
     ASSERT_NE(keyboard, nullptr);
     XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_L), True, CurrentTime);
     XSync(keyboard, False);
-    QTRY_COMPARE(dialog->leWindowOut->text(), QStringLiteral("Ctrl+"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->leWindowOut->text() == QStringLiteral("Ctrl+"); }));
     dialog->leWindowOut->clearFocus();
     XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_L), False, CurrentTime);
     XCloseDisplay(keyboard);
@@ -299,10 +299,10 @@ TEST_F(HotkeySectionTest, WithoutAMainScreenAConfirmedLanguageChangeQuitsThrough
     dialog->cbxLanguage->setCurrentIndex(1);
     auto* box = dialog->findChild<QMessageBox*>();
     ASSERT_TRUE(box);
-    QTRY_VERIFY(box->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
     saveScreenshot(box, "settings-language-question");
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_EQ(storedValue(QStringLiteral("language/type")).toInt(), 1);
     // The shell's quit command runs: it hides the tray icon first.
-    QTRY_VERIFY_WITH_TIMEOUT(!window->trayIcon()->isVisible(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->trayIcon()->isVisible(); }, 10000));
 }

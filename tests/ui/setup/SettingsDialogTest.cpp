@@ -2,6 +2,7 @@
 #include "app/shell/OvelaCameraApp.h"
 #include "app/shell/ShellScreens.h"
 #include "ui/mainscreen/CamerBasalWidget.h"
+#include "ui/mainscreen/InlineWebWidget.h"
 #include "ui/mainscreen/MainScreenHooks.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/setup/AutoStartEntry.h"
@@ -15,6 +16,7 @@
 #include "widgets/OVRadioButton.h"
 #include "widgets/TitleBar.h"
 
+#include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/setup/SetupTestSupport.h"
@@ -30,6 +32,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <sys/mman.h>
@@ -74,7 +77,7 @@ protected:
     {
         QPointer<OvelaSetup> watched(dialog);
         QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!watched);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     }
 
     TempXdgEnv env;
@@ -273,7 +276,7 @@ TEST_F(SettingsDialogTest, RenamingRunsTheResetToolOnceAndOnlyTheNewNameIsListed
     emit tip->eIsAgree(false);
     QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
     emit tip->eIsAgree(true);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(log + ".done")), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(log + ".done")); }, 30000));
     EXPECT_EQ(readWholeFile(log), "[" + name.toStdString() + "]\n") << "one start, one argument";
     EXPECT_EQ(readWholeFile(log + ".done"), "0\n");
     EXPECT_EQ(dialog->lePlatformName->text(), name);
@@ -308,4 +311,49 @@ TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
     EXPECT_EQ(quits.size(), 1);
     closeDialog(dialog);
     ShellScreens::instance() = ShellScreens();
+}
+
+TEST_F(SettingsDialogTest, MainScreenShowsItsPagesInWebWindows)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply page;
+    page.body = "<html><body><p>Tell us what you think</p></body></html>";
+    server.route("/vantiro/advise", page);
+    page.body = "<html><body><p>Service desk</p></body></html>";
+    server.route("/arouse", page);
+    {
+        QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+        const QString address = QString::fromStdString(server.url(""));
+        settings.setValue(QStringLiteral("service_address/feedback_server"), address);
+        settings.setValue(QStringLiteral("service_address/main_server"), address);
+    }
+    CamerBasalWidget screen;
+    screen.show();
+    screen.onCallbackWidget();
+    InlineWebWidget* feedback = screen.feedbackWindow();
+    ASSERT_TRUE(feedback);
+    ASSERT_TRUE(feedback->hostLoaded()) << WebBaseWidget::hostLibraryPath().toStdString();
+    EXPECT_TRUE(feedback->isVisible());
+    EXPECT_EQ(feedback->size(), QSize(682, 553));
+    EXPECT_EQ(feedback->windowTitle(), QStringLiteral("Feedback"));
+    auto* browser = feedback->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->toPlainText().contains(QStringLiteral("Tell us what you think")); }, 10000))
+        << browser->toPlainText().toStdString();
+    saveScreenshot(feedback, "feedback-page");
+    screen.onCallbackWidget();
+    EXPECT_EQ(screen.feedbackWindow(), feedback) << "one window a page";
+
+    screen.onOnlineServe();
+    InlineWebWidget* service = screen.onlineServiceWindow();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->pos(), feedback->pos() + QPoint(-32, 32)) << "beside the other page";
+
+    QPointer<InlineWebWidget> closed(feedback);
+    QTest::mouseClick(feedback->titleBar()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(screen.feedbackWindow(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed; }));
+    screen.onCallbackWidget();
+    EXPECT_NE(screen.feedbackWindow(), nullptr) << "a fresh window";
 }

@@ -67,7 +67,7 @@ protected:
     {
         QPointer<soundsetupwidget> watched(page);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(!watched);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     }
 
     TempXdgEnv env;
@@ -128,12 +128,12 @@ TEST_F(PulseSoundPageTest, MetersFollowTheMicrophoneLevel)
     EXPECT_EQ(page->slider_mic->markPercent(), 0);
     server.startPlaying();
     // The sine peaks at 36 % of full scale; each meter scales it by its level.
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(page->slider_mic->markPercent() - 36) <= 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(page->slider_loudspeaker->markPercent() - 18) <= 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(page->slider_mic->markPercent() - 36) <= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(page->slider_loudspeaker->markPercent() - 18) <= 1; }, 10000));
     EXPECT_FALSE(page->slider_mic->levelRect().isEmpty()) << "the meter is drawn";
     saveScreenshot(page, "sound-page-level");
     server.stopPlaying();
-    QTRY_COMPARE_WITH_TIMEOUT(page->slider_mic->markPercent(), 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->slider_mic->markPercent() == 0; }, 10000));
     finish(page, page->soundcanceltbn);
 }
 
@@ -221,6 +221,6 @@ TEST_F(SoundPageTest, AMissingMicrophoneNeverReplacesTheStoredOne)
         EXPECT_EQ(store.loudspeakerDevice(), QStringLiteral("@device:out-usb"));
         QPointer<OvelaSetup> watched(dialog);
         QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!watched);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     }
 }

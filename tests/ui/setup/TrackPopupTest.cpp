@@ -112,7 +112,7 @@ TEST_F(TrackPopupTest, FocusElsewhereWithTheMouseOutsideClosesThePopup)
     popup->refreshTracks();
     popup->show();
     saveScreenshot(&screen, "track-popup");
-    QTRY_VERIFY(popup->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->hasFocus(); }));
     button->setFocus();
     EXPECT_EQ(closes, 0) << "the music-track button keeps it open";
     elsewhere->setFocus();

@@ -69,7 +69,7 @@ TEST(WebWindow, LoadsAPageFromTheServerAndReportsStartAndEnd)
     const QString url = QString::fromStdString(server.url("/page"));
     EXPECT_EQ(window->openPage(url, QString(), QString(), false), 0);
     window->showPage(true, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(window->has(6, url), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, url); }, 10000));
     ASSERT_TRUE(window->has(1, url));
     EXPECT_EQ(window->events.front().code, 1) << "the start comes first";
     auto* browser = window->findChild<QTextBrowser*>();
@@ -82,14 +82,14 @@ TEST(WebWindow, LoadsAPageFromTheServerAndReportsStartAndEnd)
     // A page that cannot be had is reported as such.
     const QString missing = QString::fromStdString("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x");
     window->openPage(missing, QString(), QString(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->events.empty() && window->events.back().code == 10, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->events.empty() && window->events.back().code == 10; }, 10000));
 
     QPointer<RecordingWebWindow> watched(window);
     QSignalSpy closing(window, &WebBaseWidget::closeWidget);
     window->clickedClosed();
     EXPECT_EQ(closing.size(), 1);
     EXPECT_FALSE(window->findChild<QTextBrowser*>()) << "the browser goes before the window";
-    QTRY_VERIFY(!watched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
 }
 
 TEST(WebWindow, ResizeCommandsAndNavigationTexts)
@@ -116,7 +116,7 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
         report(window, 1, c.text);
         // A later event marks that the one before it was handled.
         report(window, 6, "marker");
-        QTRY_VERIFY(window->has(6, QStringLiteral("marker")) && window->events.size() > before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")) && window->events.size() > before; }));
         EXPECT_EQ(window->size(), c.size);
         EXPECT_EQ(window->resizes.size(), c.resizes);
         EXPECT_EQ(window->has(1, QString::fromUtf8(c.text)), c.passedOn);
@@ -126,14 +126,14 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
 
     // Reports may come from any thread of the host.
     std::thread([window] { report(window, 6, "from another thread"); }).join();
-    QTRY_VERIFY(window->has(6, QStringLiteral("from another thread")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("from another thread")); }));
 
     // Codes the window does not know, and any report after it closed, are dropped.
     report(window, 42, "unknown");
     void* const gone = window;
     QPointer<RecordingWebWindow> watched(window);
     window->clickedClosed();
-    QTRY_VERIFY(!watched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     report(gone, 1, "late");
     QCoreApplication::processEvents();
 }
@@ -155,7 +155,7 @@ TEST(WebWindow, BrandLinksOpenTheirWebAddressInTheUsersBrowser)
     QApplication app(g_argc, g_argv);
     auto* window = new RecordingWebWindow();
     report(window, 1, "ovelahttp://example.org/help?topic=camera");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opened), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 10000));
     QFile result(opened);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("http://example.org/help?topic=camera"));
@@ -175,5 +175,5 @@ TEST(WebWindow, FadingOutClosesOnceTheFadeEnds)
     EXPECT_TRUE(window->isVisible()) << "still fading";
     ASSERT_TRUE(closing.wait(10000));
     EXPECT_EQ(closing.size(), 1);
-    QTRY_VERIFY(!watched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
 }
