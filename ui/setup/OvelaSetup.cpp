@@ -485,8 +485,7 @@ void OvelaSetup::showTip(QWidget* tip, const QString& first, const QString& seco
         box->setText(lines.join(QLatin1Char('\n')));
         box->adjustSize();
     }
-    const QPoint centre = mapToGlobal(rect().center());
-    tip->move(centre - QPoint(tip->width() / 2, tip->height() / 2));
+    tip->move(mapToGlobal(QPoint(width() / 2 - tip->width() / 2, height() / 2 - tip->height() / 2)));
     if (auto* kit = qobject_cast<BasalWidget*>(tip))
         kit->showWindow();
     else

@@ -45,8 +45,8 @@ OvelaSetup* SetupScreens::ensureDialog(QWidget* parent)
 void SetupScreens::present(OvelaSetup* dialog, QWidget* parent)
 {
     if (parent) {
-        const QPoint centre = parent->mapToGlobal(parent->rect().center());
-        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+        dialog->move(parent->mapToGlobal(
+            QPoint(parent->width() / 2 - dialog->width() / 2, parent->height() / 2 - dialog->height() / 2)));
     }
     dialog->raise();
     dialog->showWindow();
