@@ -696,11 +696,11 @@ QImage paintPicture(const PictureRow& row, QString* error)
                 p.drawEllipse(f.center() + QPointF(std::cos(angle), std::sin(angle)) * radius, dot, dot);
             }
         }
-    } else if (k == QLatin1String("window")) {
-        // small tool windows: a title strip of 32 pixels over a light body
+    } else if (k == QLatin1String("window") || k == QLatin1String("titled")) {
+        // tool windows and window backgrounds: a title strip of 32 pixels over a light body
         for (int i = 0; i < row.frames; ++i) {
             const QRect f = frameRect(row, i);
-            const QRect head(f.left(), f.top(), f.width(), 32);
+            const QRect head(f.left(), f.top(), f.width(), qMin(32, f.height()));
             p.fillRect(f, QColor(250, 250, 252));
             QLinearGradient g(head.topLeft(), head.bottomLeft());
             g.setColorAt(0, tone.fill.lighter(115));
