@@ -36,7 +36,7 @@ public:
         QString catalogueFolder; // "vantiro/config/VideoEffect/EffectSystem"
         QString cacheFolder; // "vantiro/cache"
         std::string caFile; // an extra trust anchor; empty: the system's
-        int timeoutMs = 120000;
+        int timeoutMs = 300000; // the whole download, answer or not
     };
     struct Hooks {
         std::function<int(unsigned&, const ov::http::tools::http_info&)> send; // default: http_send
