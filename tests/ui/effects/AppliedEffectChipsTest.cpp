@@ -1,5 +1,6 @@
 #include "ui/effects/AppliedEffectChips.h"
 #include "ui/effects/EffectManagement.h"
+#include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/store/effects_config.h"
 
 #include "tests/support/TempXdgEnv.h"
@@ -357,4 +358,30 @@ TEST_F(AppliedEffectChipsTest, ASavedConfigurationsFilterIsAppliedAgain)
     log.clear();
     chips->applyFilterOf({filter});
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AppliedEffectChipsTest, LocalEffectsListOnlyThePicturesTheUserAdded)
+{
+    auto own = [&](int type, const char* key) {
+        QTableWidgetItem* c = cell(type, key, 0, 0);
+        c->setData(Role::SystemRole, false);
+        c->setData(Role::PathRole, QStringLiteral("/home/u/.local/share/vantiro/config/VideoEffect/EffectLocal/%1.jpg")
+                                       .arg(QLatin1String(key)));
+        c->setData(37, 0);
+    };
+    own(6, "beach");
+    own(7, "cap");
+    own(7, "bow");
+    const EffectCatalogue local = LocalEffectCells::catalogue(grids[6].get(), grids[8].get(), grids[7].get());
+    ASSERT_EQ(local.size(), 3u);
+    auto names = [&](int type) {
+        std::vector<std::string> out;
+        for (const EffectCatalogueEntry& e : local.at(type))
+            out.push_back(e.name.toStdString() + " " + e.path.toStdString());
+        return out;
+    };
+    EXPECT_EQ(names(6), std::vector<std::string> {"beach beach.jpg"});
+    EXPECT_EQ(names(7), (std::vector<std::string> {"cap cap.jpg", "bow bow.jpg"}));
+    EXPECT_TRUE(names(8).empty());
+    EXPECT_EQ(local.at(6).front().ShowType, 0);
 }
