@@ -98,7 +98,7 @@ void GraphicsConfigStrip::loadGraphicsConfigs(std::list<UsedEffectSettings> conf
 {
     m_list.load({});
     m_w.grid->clear();
-    m_applied = nullptr;
+    setApplied(nullptr);
     m_rclicked = nullptr;
     if (configs.empty())
         return;
@@ -135,9 +135,9 @@ void GraphicsConfigStrip::addEffectPicture(const QString& picturePath)
         widenTo(n + 1);
     QTableWidgetItem* cell = makeCell(picturePath, true);
     m_w.grid->setItem(0, n, cell);
-    if (m_applied)
-        m_applied->setData(AppliedRole, false);
-    m_applied = cell;
+    if (QTableWidgetItem* before = appliedCell())
+        before->setData(AppliedRole, false);
+    setApplied(cell);
     if (m_paging.add())
         slideToCurrent(kAddSlideMs, false);
     updateLabel();
@@ -149,8 +149,8 @@ void GraphicsConfigStrip::DeleteVisualDisplay(QTableWidgetItem* cell)
 {
     if (!cell || cell->tableWidget() != m_w.grid)
         return;
-    if (cell == m_applied)
-        m_applied = nullptr;
+    if (cell == appliedCell())
+        setApplied(nullptr);
     if (cell == m_rclicked)
         m_rclicked = nullptr;
     const QString path = cell->data(PathRole).toString();
@@ -198,7 +198,7 @@ void GraphicsConfigStrip::selectSavedConfig(const QString& picturePath)
         if (!cell || cell->data(PathRole).toString() != picturePath)
             continue;
         cell->setData(AppliedRole, true);
-        m_applied = cell;
+        setApplied(cell);
         m_paging.showColumn(c);
         m_w.grid->move(ConfigStripPaging::gridX(m_paging.currentPage()), 0);
         updateLabel();
@@ -208,9 +208,22 @@ void GraphicsConfigStrip::selectSavedConfig(const QString& picturePath)
 
 void GraphicsConfigStrip::clearSelection()
 {
-    if (m_applied)
-        m_applied->setData(AppliedRole, false);
-    m_applied = nullptr;
+    if (QTableWidgetItem* cell = appliedCell())
+        cell->setData(AppliedRole, false);
+    setApplied(nullptr);
+}
+
+QTableWidgetItem* GraphicsConfigStrip::appliedCell() const
+{
+    return m_hooks.selected ? m_hooks.selected() : m_applied;
+}
+
+void GraphicsConfigStrip::setApplied(QTableWidgetItem* cell)
+{
+    if (m_hooks.select)
+        m_hooks.select(cell);
+    else
+        m_applied = cell;
 }
 
 // ---- Applying ----
@@ -220,7 +233,7 @@ void GraphicsConfigStrip::onVisualDisplay(QTableWidgetItem* cell)
     if (!cell || (QApplication::mouseButtons() & Qt::RightButton))
         return;
     if (cell->data(AppliedRole).toBool()) {
-        m_applied = nullptr;
+        setApplied(nullptr);
         cell->setData(AppliedRole, false);
         return;
     }
@@ -229,10 +242,10 @@ void GraphicsConfigStrip::onVisualDisplay(QTableWidgetItem* cell)
             m_hooks.apply(*config);
     }
     // After the colour values, whose change clears the selection.
-    if (m_applied)
-        m_applied->setData(AppliedRole, false);
+    if (QTableWidgetItem* before = appliedCell())
+        before->setData(AppliedRole, false);
     cell->setData(AppliedRole, true);
-    m_applied = cell;
+    setApplied(cell);
 }
 
 // ---- Menu and rename ----

@@ -49,6 +49,10 @@ public:
         std::function<void(const QString& picturePath)> rename;
         // Shows a picture in the desktop's viewer.
         std::function<void(const QString& picturePath)> preview;
+        // Where the selected configuration's cell is kept, when the page
+        // keeps it (its colour controls clear it); empty: the strip keeps it.
+        std::function<QTableWidgetItem*()> selected;
+        std::function<void(QTableWidgetItem*)> select;
     };
 
     GraphicsConfigStrip(Widgets widgets, Hooks hooks, QString snapshotFolder, QObject* parent = nullptr);
@@ -60,7 +64,7 @@ public:
     // Any change of a colour value: no configuration is selected any more.
     void clearSelection();
 
-    QTableWidgetItem* appliedCell() const { return m_applied; }
+    QTableWidgetItem* appliedCell() const;
     const GraphicsConfigList& configs() const { return m_list; }
     const ConfigStripPaging& paging() const { return m_paging; }
     int cellCount() const;
@@ -77,6 +81,7 @@ public slots:
     void onRenameSlot(const QString& newPath);
 
 private:
+    void setApplied(QTableWidgetItem* cell);
     QTableWidgetItem* makeCell(const QString& picturePath, bool applied) const;
     void widenTo(int columns);
     void updateLabel();
