@@ -441,10 +441,15 @@ std::list<AppliedEffectChips::Chip>::iterator AppliedEffectChips::firstChipWithP
     return m_chips.end();
 }
 
+const EffectCatalogue& AppliedEffectChips::catalogue() const
+{
+    return m_hooks.catalogue ? m_hooks.catalogue() : m_catalogue;
+}
+
 const EffectCatalogueEntry* AppliedEffectChips::catalogueEntry(int type, const QString& name) const
 {
-    const auto list = m_catalogue.find(type);
-    if (list == m_catalogue.end())
+    const auto list = catalogue().find(type);
+    if (list == catalogue().end())
         return nullptr;
     const bool english = m_hooks.english && m_hooks.english();
     for (const EffectCatalogueEntry& e : list->second) {
@@ -463,8 +468,8 @@ int AppliedEffectChips::catalogueEffectId(int type, const QString& name) const
 // The path of the catalogue scene with this id; null when there is none.
 QString AppliedEffectChips::scenePath(int sceneId) const
 {
-    const auto list = m_catalogue.find(EffectScene);
-    if (list == m_catalogue.end())
+    const auto list = catalogue().find(EffectScene);
+    if (list == catalogue().end())
         return QString();
     for (const EffectCatalogueEntry& e : list->second) {
         if (e.EffectId == sceneId)

@@ -50,6 +50,9 @@ public:
         // the tick of one of their boxes, for the restore.
         std::function<QStringList()> visualEffectPaths;
         std::function<void(int index)> checkVisualEffect;
+        // The system catalogue as the page holds it now; empty: the copy
+        // given to setCatalogue.
+        std::function<const EffectCatalogue&()> catalogue;
         // Usage event 5 with the restored effects' ids.
         std::function<void(const QString& ids)> usageEvent;
     };
@@ -106,6 +109,7 @@ private:
     std::list<Chip>::iterator firstChipWithPath(const QString& path);
     // The removal signal of a chip's effect.
     void sendRemoval(const EffectMan& record);
+    const EffectCatalogue& catalogue() const;
     const EffectCatalogueEntry* catalogueEntry(int type, const QString& name) const;
     QString scenePath(int sceneId) const;
     QTableWidgetItem* cellWithPath(QTableWidget* grid, const QString& path) const;
