@@ -66,11 +66,11 @@ void AppliedEffectChips::vantiroSceneDisplay(QTableWidgetItem* cell)
         return;
     cell->setData(AppliedRole, true);
     applyEffect(cell->data(NameRole).toString(), cell->data(PathRole).toString(), 1,
-                cell->data(ColourRole).value<QColor>(), cell, cell->data(TypeRole).toInt());
+        cell->data(ColourRole).value<QColor>(), cell, cell->data(TypeRole).toInt());
 }
 
-void AppliedEffectChips::applyEffect(const QString& name, const QString& path, int showtype, const QColor& colour,
-                                     QTableWidgetItem* cell, int type)
+void AppliedEffectChips::applyEffect(
+    const QString& name, const QString& path, int showtype, const QColor& colour, QTableWidgetItem* cell, int type)
 {
     if (!cell)
         return;
@@ -336,8 +336,8 @@ void AppliedEffectChips::restoreAppliedEffects(std::list<UsedFilterEntry> entrie
         case EffectScene:
         case EffectPendant:
         case EffectLight:
-            if (QTableWidgetItem* cell = cellWithPath(m_hooks.grid ? m_hooks.grid(entry.EffectType) : nullptr,
-                                                      entry.path)) {
+            if (QTableWidgetItem* cell
+                = cellWithPath(m_hooks.grid ? m_hooks.grid(entry.EffectType) : nullptr, entry.path)) {
                 cell->setData(AppliedRole, true);
                 record.cell = cell;
             }

@@ -98,8 +98,8 @@ private:
         EffectMan record; // the whole record; the widget's copy has the shortened name
     };
 
-    void applyEffect(const QString& name, const QString& path, int showtype, const QColor& colour,
-                     QTableWidgetItem* cell, int type);
+    void applyEffect(
+        const QString& name, const QString& path, int showtype, const QColor& colour, QTableWidgetItem* cell, int type);
     void replaceAppliedOfType(QTableWidgetItem* cell);
     void applySceneByPath(const QString& path);
     void removeLinkedScene(int sceneId);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -37,7 +38,7 @@ GraphicsConfigStrip::GraphicsConfigStrip(Widgets widgets, Hooks hooks, QString s
 
 QString GraphicsConfigStrip::labelText(int page, int count) const
 {
-    return tr("Page%1/Count%2").arg(page).arg(count);
+    return QCoreApplication::translate("QObject", "Page%1/Count%2").arg(page).arg(count);
 }
 
 int GraphicsConfigStrip::cellCount() const
@@ -254,8 +255,10 @@ void GraphicsConfigStrip::showRClickedMenu(QTableWidgetItem* cell)
 {
     m_rclicked = cell;
     auto* menu = new OVMenu(m_w.page, kMenuStyle);
-    menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_preview.png")), tr("Preview"));
-    menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_rename.png")), tr("Rename"));
+    menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_preview.png")),
+        QCoreApplication::translate("VideoEffectWidget", "Preview"));
+    menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_rename.png")),
+        QCoreApplication::translate("VideoEffectWidget", "Rename"));
     connect(menu, &QMenu::triggered, this, &GraphicsConfigStrip::menuCmd);
     menu->move(m_w.page ? m_w.page->mapToParent(QCursor::pos()) : QCursor::pos());
     menu->exec();
@@ -265,11 +268,11 @@ void GraphicsConfigStrip::showRClickedMenu(QTableWidgetItem* cell)
 void GraphicsConfigStrip::menuCmd(QAction* action)
 {
     const QString text = action ? action->text() : QString();
-    if (text == tr("Preview")) {
+    if (text == QCoreApplication::translate("VideoEffectWidget", "Preview")) {
         if (m_rclicked && m_hooks.preview)
             m_hooks.preview(QDir::toNativeSeparators(m_rclicked->data(PathRole).toString()));
         m_rclicked = nullptr;
-    } else if (text == tr("Rename")) {
+    } else if (text == QCoreApplication::translate("VideoEffectWidget", "Rename")) {
         if (m_rclicked && m_hooks.rename)
             m_hooks.rename(m_rclicked->data(PathRole).toString());
         else

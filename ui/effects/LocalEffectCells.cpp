@@ -34,8 +34,8 @@ std::list<EffectCatalogueEntry> LocalEffectCells::collect(const QTableWidget* gr
     return out;
 }
 
-EffectCatalogue LocalEffectCells::catalogue(const QTableWidget* scenes, const QTableWidget* lights,
-                                            const QTableWidget* pendants)
+EffectCatalogue LocalEffectCells::catalogue(
+    const QTableWidget* scenes, const QTableWidget* lights, const QTableWidget* pendants)
 {
     EffectCatalogue out;
     out[EffectScene] = collect(scenes);

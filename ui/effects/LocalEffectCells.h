@@ -10,6 +10,6 @@ class LocalEffectCells {
 public:
     // Row by row, four to a row, up to the first empty position.
     static std::list<EffectCatalogueEntry> collect(const QTableWidget* grid);
-    static EffectCatalogue catalogue(const QTableWidget* scenes, const QTableWidget* lights,
-                                     const QTableWidget* pendants);
+    static EffectCatalogue catalogue(
+        const QTableWidget* scenes, const QTableWidget* lights, const QTableWidget* pendants);
 };

@@ -43,7 +43,8 @@ public:
         hooks.grid = [this](int type) { return grids.count(type) ? grids[type].get() : nullptr; };
         hooks.english = [this] { return english; };
         hooks.visualEffectPaths = [] {
-            return QStringList {QStringLiteral("/v/mirror.png"), QStringLiteral("/v/hor.png"), QStringLiteral("/v/ver.png")};
+            return QStringList {
+                QStringLiteral("/v/mirror.png"), QStringLiteral("/v/hor.png"), QStringLiteral("/v/ver.png")};
         };
         hooks.checkVisualEffect = [this](int i) { ticked.push_back(i); };
         hooks.usageEvent = [this](const QString& ids) { usage.push_back(ids); };
@@ -53,7 +54,7 @@ public:
             added.push_back(e);
         });
         QObject::connect(chips.get(), &AppliedEffectChips::eDeleteEffect,
-                         [this](int type) { log.push_back("del " + std::to_string(type)); });
+            [this](int type) { log.push_back("del " + std::to_string(type)); });
         QObject::connect(chips.get(), &AppliedEffectChips::eDeleteAdvancedEffect, [this](const EffectMan& e) {
             log.push_back("del " + std::to_string(e.type) + " " + e.path.toStdString());
             removedAdvanced.push_back(e);
@@ -92,8 +93,8 @@ public:
     QTableWidgetItem* cell(int type, const char* key, int sceneId, int id, bool downloaded = true)
     {
         QTableWidget* grid = grids[type].get();
-        const int n = static_cast<int>(std::count_if(cells.begin(), cells.end(),
-                                                     [&](const auto& kv) { return kv.second->tableWidget() == grid; }));
+        const int n = static_cast<int>(std::count_if(
+            cells.begin(), cells.end(), [&](const auto& kv) { return kv.second->tableWidget() == grid; }));
         auto* c = new QTableWidgetItem();
         c->setData(Role::NameRole, QString::fromLatin1(key));
         c->setData(Role::PathRole, QStringLiteral("/e/%1/%1.png").arg(QLatin1String(key)));
@@ -156,20 +157,20 @@ TEST_F(AppliedEffectChipsTest, ClicksSendTheirSignalsInOrder)
     };
     const Case cases[] = {
         {"a second filter replaces the first", {"f1", "f2"}, {"add " + p("f1"), "del 1", "add " + p("f2")}, {p("f2")},
-         {"f2"}},
+            {"f2"}},
         {"an applied filter clicked again goes", {"f1", "f1"}, {"add " + p("f1"), "del 1"}, {}, {}},
         {"scenes and lights one at a time", {"sa", "l1", "sb"},
-         {"add " + p("sa"), "add " + p("l1"), "del 6", "add " + p("sb")}, {p("l1"), p("sb")}, {"l1", "sb"}},
+            {"add " + p("sa"), "add " + p("l1"), "del 6", "add " + p("sb")}, {p("l1"), p("sb")}, {"l1", "sb"}},
         {"pendants add up and leave one by one", {"p1", "p2", "p3", "p2"},
-         {"add " + p("p1"), "add " + p("p2"), "add " + p("p3"), "del 7 " + p("p2")}, {p("p1"), p("p3")},
-         {"p1", "p3"}},
+            {"add " + p("p1"), "add " + p("p2"), "add " + p("p3"), "del 7 " + p("p2")}, {p("p1"), p("p3")},
+            {"p1", "p3"}},
         {"a spoof effect brings its scene, replacing the applied one", {"sa", "w1"},
-         {"add " + p("sa"), "del 6", "add " + p("sb"), "add " + p("w1")}, {p("sb"), p("w1")}, {"sb", "w1"}},
+            {"add " + p("sa"), "del 6", "add " + p("sb"), "add " + p("w1")}, {p("sb"), p("w1")}, {"sb", "w1"}},
         {"removing the spoof effect removes its scene", {"w1", "w1"},
-         {"add " + p("sb"), "add " + p("w1"), "del 6", "del 5 " + p("w1")}, {}, {}},
+            {"add " + p("sb"), "add " + p("w1"), "del 6", "del 5 " + p("w1")}, {}, {}},
         {"another spoof effect: the old scene goes before the new one comes", {"w1", "w2"},
-         {"add " + p("sb"), "add " + p("w1"), "del 6", "del 5 " + p("w1"), "add " + p("sc"), "add " + p("w2")},
-         {p("sc"), p("w2")}, {"sc", "w2"}},
+            {"add " + p("sb"), "add " + p("w1"), "del 6", "del 5 " + p("w1"), "add " + p("sc"), "add " + p("w2")},
+            {p("sc"), p("w2")}, {"sc", "w2"}},
         {"a cell not downloaded does nothing", {"missing"}, {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -192,9 +193,9 @@ TEST_F(AppliedEffectChipsTest, RecordsCarryTheCatalogueValuesAndRemovalsNameTheE
     ASSERT_EQ(added.size(), 1u);
     const EffectMan& f = added.back();
     EXPECT_EQ(f.EffectId, 65);
-    EXPECT_EQ((std::vector<int> {f.HueValue, f.ContrastValue, f.SaturationValue, f.CyanValue, f.MagentaValue,
-                                 f.YellowValue}),
-              (std::vector<int> {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(
+        (std::vector<int> {f.HueValue, f.ContrastValue, f.SaturationValue, f.CyanValue, f.MagentaValue, f.YellowValue}),
+        (std::vector<int> {1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(f.cell, cells["f1"]);
     EXPECT_EQ(f.showtype, 1);
 
@@ -365,8 +366,9 @@ TEST_F(AppliedEffectChipsTest, LocalEffectsListOnlyThePicturesTheUserAdded)
     auto own = [&](int type, const char* key) {
         QTableWidgetItem* c = cell(type, key, 0, 0);
         c->setData(Role::SystemRole, false);
-        c->setData(Role::PathRole, QStringLiteral("/home/u/.local/share/vantiro/config/VideoEffect/EffectLocal/%1.jpg")
-                                       .arg(QLatin1String(key)));
+        c->setData(Role::PathRole,
+            QStringLiteral("/home/u/.local/share/vantiro/config/VideoEffect/EffectLocal/%1.jpg")
+                .arg(QLatin1String(key)));
         c->setData(37, 0);
     };
     own(6, "beach");

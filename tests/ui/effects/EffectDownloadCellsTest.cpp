@@ -30,11 +30,11 @@ public:
         for (const char* name : {"fox", "owl", "bee"}) {
             auto* cell = new QTableWidgetItem();
             cell->setData(EffectDownloadCells::kPathRole,
-                          QStringLiteral("%1/pendant/%2/%2.png").arg(catalogue, QLatin1String(name)));
+                QStringLiteral("%1/pendant/%2/%2.png").arg(catalogue, QLatin1String(name)));
             cell->setData(EffectDownloadCells::kDownloadedRole, false);
             cells.emplace_back(cell);
-            ASSERT_TRUE(craftZip(env.root() + "/" + name + ".zip",
-                                 std::string("z.writestr('") + name + "/" + name + ".png', 'new')"));
+            ASSERT_TRUE(craftZip(
+                env.root() + "/" + name + ".zip", std::string("z.writestr('") + name + "/" + name + ".png', 'new')"));
         }
     }
 
@@ -100,7 +100,7 @@ TEST_F(EffectDownloadCellsTest, ThreeDownloadsEachEndInTheirOwnCell)
     auto loader = makeCells(60000);
     std::vector<std::pair<QTableWidgetItem*, Outcome>> failed;
     QObject::connect(loader.get(), &EffectDownloadCells::downloadFailed,
-                     [&](QTableWidgetItem* c, Outcome o) { failed.emplace_back(c, o); });
+        [&](QTableWidgetItem* c, Outcome o) { failed.emplace_back(c, o); });
     QSignalSpy finished(downloads.get(), &EffectPackageDownloads::finished);
     loader->downloadEffect(cells[0].get());
     loader->downloadEffect(cells[1].get());
@@ -117,8 +117,9 @@ TEST_F(EffectDownloadCellsTest, ThreeDownloadsEachEndInTheirOwnCell)
     answer(0, 0, "fox");
     ASSERT_TRUE(finished.wait(10000));
 
-    EXPECT_EQ(events, (std::vector<std::string> {"start fox", "start owl", "start bee", "stop bee", "apply bee",
-                                                 "stop owl", "stop fox", "apply fox"}));
+    EXPECT_EQ(events,
+        (std::vector<std::string> {
+            "start fox", "start owl", "start bee", "stop bee", "apply bee", "stop owl", "stop fox", "apply fox"}));
     EXPECT_TRUE(cells[0]->data(EffectDownloadCells::kDownloadedRole).toBool());
     EXPECT_FALSE(cells[1]->data(EffectDownloadCells::kDownloadedRole).toBool());
     EXPECT_TRUE(cells[2]->data(EffectDownloadCells::kDownloadedRole).toBool());

@@ -159,8 +159,9 @@ TEST_F(GraphicsConfigStripTest, SaveApplyDeleteAndRenameSurviveARestart)
         return f.readAll();
     }();
     strip->onSaveGraphicsConfig();
-    EXPECT_EQ(cellPaths(), (std::vector<QString> {QDir(snapshots).filePath(pictureName(2)), third,
-                                                  QDir(snapshots).filePath(pictureName(4))}));
+    EXPECT_EQ(cellPaths(),
+        (std::vector<QString> {
+            QDir(snapshots).filePath(pictureName(2)), third, QDir(snapshots).filePath(pictureName(4))}));
     QFile thirdAfter(third);
     ASSERT_TRUE(thirdAfter.open(QIODevice::ReadOnly));
     EXPECT_EQ(thirdAfter.readAll(), thirdBefore);
@@ -175,8 +176,9 @@ TEST_F(GraphicsConfigStripTest, SaveApplyDeleteAndRenameSurviveARestart)
     EXPECT_EQ(grid->item(0, 1)->data(GraphicsConfigStrip::NameRole).toString(), "holiday");
 
     restart();
-    EXPECT_EQ(cellPaths(), (std::vector<QString> {QDir(snapshots).filePath(pictureName(2)), renamed,
-                                                  QDir(snapshots).filePath(pictureName(4))}));
+    EXPECT_EQ(cellPaths(),
+        (std::vector<QString> {
+            QDir(snapshots).filePath(pictureName(2)), renamed, QDir(snapshots).filePath(pictureName(4))}));
     EXPECT_EQ(label->text(), "Page1/Count1");
     // Applying restores each configuration's own values, contrast included;
     // clicking the applied picture only deselects it.

@@ -22,9 +22,8 @@ EffectPackageDownloads::EffectPackageDownloads(Settings settings, Hooks hooks, Q
     , m_hooks(std::move(hooks))
 {
     if (!m_hooks.send)
-        m_hooks.send = [](unsigned& id, const ov::http::tools::http_info& info) {
-            return ov::http::tools::http_send(id, info);
-        };
+        m_hooks.send
+            = [](unsigned& id, const ov::http::tools::http_info& info) { return ov::http::tools::http_send(id, info); };
     if (!m_hooks.post) {
         QPointer<EffectPackageDownloads> self(this);
         m_hooks.post = [self](std::function<void()> handler) {

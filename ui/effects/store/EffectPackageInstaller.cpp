@@ -6,14 +6,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-EffectPackageInstaller::Result EffectPackageInstaller::install(const QString& packageFile,
-                                                               const EffectPackageNames& names)
+EffectPackageInstaller::Result EffectPackageInstaller::install(
+    const QString& packageFile, const EffectPackageNames& names)
 {
     if (!names.valid || !QDir().mkpath(names.categoryFolder))
         return Result::SwapFailed;
     // On the category's own file system, so the exchange is two renames.
-    QTemporaryDir staging(names.categoryFolder + QStringLiteral("/.unpack-") + names.baseName
-                          + QStringLiteral("-XXXXXX"));
+    QTemporaryDir staging(
+        names.categoryFolder + QStringLiteral("/.unpack-") + names.baseName + QStringLiteral("-XXXXXX"));
     if (!staging.isValid())
         return Result::SwapFailed;
     if (!extractZipToFolder(packageFile.toStdString(), staging.path().toStdString(), ""))

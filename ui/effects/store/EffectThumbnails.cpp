@@ -18,8 +18,8 @@ QImage EffectThumbnails::configThumbnail(const QString& path)
         w = picture.width() * kConfigHeight / picture.height();
     else
         h = picture.height() * kConfigWidth / picture.width();
-    const QImage scaled = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage scaled
+        = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
     const QImage cut = scaled.copy((w - kConfigWidth) / 2, (h - kConfigHeight) / 2, kConfigWidth, kConfigHeight);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);

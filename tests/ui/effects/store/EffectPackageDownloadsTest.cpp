@@ -82,7 +82,7 @@ public:
     void publish(const std::string& name, const std::string& content, const std::string& extra = {})
     {
         ASSERT_TRUE(craftZip(packages + "/pendant/" + name + ".zip",
-                             "z.writestr('" + name + "/" + name + ".png', '" + content + "')\n" + extra));
+            "z.writestr('" + name + "/" + name + ".png', '" + content + "')\n" + extra));
     }
 
     Outcome runOne(EffectPackageDownloads& downloads, const QString& path)
@@ -133,16 +133,16 @@ TEST_F(EffectPackageDownloadsTest, EachReplyEndsAsItShouldAndAFailureKeepsTheIns
         {"a package that unpacks", [](auto& t) { t.publish("old cat", "new"); }, Outcome::Installed, "new"},
         {"no package on the server (404)", [](auto&) {}, Outcome::TransferFailed, "old"},
         {"a damaged archive",
-         [](auto& t) { writeWholeFile(t.packages + "/pendant/old cat.zip", "PK\x03\x04 this is no archive"); },
-         Outcome::UnpackFailed, "old"},
+            [](auto& t) { writeWholeFile(t.packages + "/pendant/old cat.zip", "PK\x03\x04 this is no archive"); },
+            Outcome::UnpackFailed, "old"},
         {"an entry that climbs out of the folder",
-         [](auto& t) { t.publish("old cat", "new", "z.writestr('../escaped.png', 'x')"); }, Outcome::UnpackFailed,
-         "old"},
+            [](auto& t) { t.publish("old cat", "new", "z.writestr('../escaped.png', 'x')"); }, Outcome::UnpackFailed,
+            "old"},
         {"an archive without the effect's file",
-         [](auto& t) {
-             ASSERT_TRUE(craftZip(t.packages + "/pendant/old cat.zip", "z.writestr('other/other.png', 'x')"));
-         },
-         Outcome::InstallFailed, "old"},
+            [](auto& t) {
+                ASSERT_TRUE(craftZip(t.packages + "/pendant/old cat.zip", "z.writestr('other/other.png', 'x')"));
+            },
+            Outcome::InstallFailed, "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,13 +260,13 @@ TEST_F(EffectPackageDownloadsTest, PathsOutsideTheCatalogueLayoutAreNeverRequest
 
 TEST(EffectPackageNames, NamesAndAddressOfACataloguePath)
 {
-    const EffectPackageNames n
-        = EffectPackageNames::fromEffectPath(QStringLiteral("/c/EffectSystem/weird/a b#?/a b#?.gif"), QStringLiteral("/c/EffectSystem"));
+    const EffectPackageNames n = EffectPackageNames::fromEffectPath(
+        QStringLiteral("/c/EffectSystem/weird/a b#?/a b#?.gif"), QStringLiteral("/c/EffectSystem"));
     ASSERT_TRUE(n.valid);
     EXPECT_EQ(n.category, "weird");
     EXPECT_EQ(n.baseName, "a b#?");
     EXPECT_EQ(n.effectFolder, "/c/EffectSystem/weird/a b#?");
     EXPECT_EQ(n.categoryFolder, "/c/EffectSystem/weird");
     EXPECT_EQ(n.url(QStringLiteral("https://h/static/config/VideoEffectSource/")),
-              "https://h/static/config/VideoEffectSource/weird/a%20b%23%3F.zip");
+        "https://h/static/config/VideoEffectSource/weird/a%20b%23%3F.zip");
 }

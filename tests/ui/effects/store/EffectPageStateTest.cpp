@@ -63,9 +63,9 @@ TEST(EffectPageState, UsedEffectsListChipsThenTickedFlipsAndReadBack)
     EffectPageState::Page page = pageWithEffects();
     page.appliedConfig = QStringLiteral("/s/effect pictrue2.jpg");
     const UsedEffectSettings state = EffectPageState::currentEffectSettings(page);
-    EXPECT_EQ(pathsOf(state.effects), (std::vector<QString> {QStringLiteral("/e/warm/warm.png"), QStringLiteral("/e/hat/hat.png"),
-                                                             QStringLiteral("/e/glasses/glasses.png"), QStringLiteral("/v/mirror.png"),
-                                                             QStringLiteral("/v/ver.png")}));
+    EXPECT_EQ(pathsOf(state.effects),
+        (std::vector<QString> {QStringLiteral("/e/warm/warm.png"), QStringLiteral("/e/hat/hat.png"),
+            QStringLiteral("/e/glasses/glasses.png"), QStringLiteral("/v/mirror.png"), QStringLiteral("/v/ver.png")}));
     EXPECT_EQ(state.effects.back().EffectType, 2);
     EXPECT_EQ(state.colour.UsedConfig, page.appliedConfig);
     EXPECT_EQ(state.distance, page.distance);
@@ -106,7 +106,7 @@ TEST(EffectPageState, AConfigurationKeepsTheFilterAndTheFlipsNotThePendants)
     const UsedEffectSettings config
         = EffectPageState::graphicsConfig(QStringLiteral("/s/effect pictrue5.jpg"), camera, page);
     EXPECT_EQ(pathsOf(config.effects),
-              (std::vector<QString> {QStringLiteral("/e/warm/warm.png"), QStringLiteral("/v/mirror.png")}));
+        (std::vector<QString> {QStringLiteral("/e/warm/warm.png"), QStringLiteral("/v/mirror.png")}));
     EXPECT_TRUE(config.camera.isUsedMirror);
     EXPECT_FALSE(config.camera.isUsedVer);
     EXPECT_TRUE(config.colour.UsedConfig.isEmpty());
