@@ -190,8 +190,8 @@ TEST(GraphicsConfigFile, ContrastIsOptionalForOlderFiles)
     };
     for (const auto& [colour, contrast] : cases) {
         SCOPED_TRACE(colour);
-        const auto configs
-            = readBytes(std::string("<GroupConfigs><Configs><HighColorData>") + colour + "</HighColorData></Configs></GroupConfigs>");
+        const auto configs = readBytes(std::string("<GroupConfigs><Configs><HighColorData>") + colour
+                                       + "</HighColorData></Configs></GroupConfigs>");
         ASSERT_EQ(configs.size(), 1u);
         EXPECT_EQ(configs.front().colour.HueValue, 3);
         EXPECT_EQ(configs.front().colour.YellowValue, 4);
