@@ -4,6 +4,7 @@
 #include "ui/effects/store/EffectPackageInstaller.h"
 #include "ui/effects/store/EffectPackageNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,10 +26,10 @@ EffectPackageDownloads::EffectPackageDownloads(Settings settings, Hooks hooks, Q
         m_hooks.send
             = [](unsigned& id, const ov::http::tools::http_info& info) { return ov::http::tools::http_send(id, info); };
     if (!m_hooks.post) {
-        QPointer<EffectPackageDownloads> self(this);
-        m_hooks.post = [self](std::function<void()> handler) {
-            if (self)
-                QMetaObject::invokeMethod(self.data(), std::move(handler), Qt::QueuedConnection);
+        // Queued to the application object, which outlives every download;
+        // the handler itself checks that this object still exists.
+        m_hooks.post = [](std::function<void()> handler) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(handler), Qt::QueuedConnection);
         };
     }
 }

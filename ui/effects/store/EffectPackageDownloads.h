@@ -40,7 +40,7 @@ public:
     };
     struct Hooks {
         std::function<int(unsigned&, const ov::http::tools::http_info&)> send; // default: http_send
-        std::function<void(std::function<void()>)> post; // any thread; default: a queued call on this object
+        std::function<void(std::function<void()>)> post; // any thread; default: queued to the application object
     };
 
     EffectPackageDownloads(Settings settings, Hooks hooks, QObject* parent = nullptr);
