@@ -1,6 +1,7 @@
 #include "launcher/Updater.h"
 
 #include "launcher/updater/UpdaterCommandLine.h"
+#include "launcher/updater/UpdaterGuiRun.h"
 #include "launcher/updater/UpdaterRun.h"
 #include "platform/win32/ModulePath.h"
 
@@ -33,7 +34,10 @@ int runUpdaterMessageLoop()
     // The one-shot "-kill:" service ends programs of the updater's own folder.
     if (options->service == UpdaterOptions::Service::Kill)
         options->localPath = ownFolder;
-    return UpdaterRun::run(*options, UpdaterRun::settingsFor(ownFolder));
+    const UpdaterRun::Settings settings = UpdaterRun::settingsFor(ownFolder);
+    if (UpdaterGuiRun::wanted(*options))
+        return UpdaterGuiRun::run(*options, settings);
+    return UpdaterRun::run(*options, settings);
 }
 
 std::vector<std::string> repairCommandLine()

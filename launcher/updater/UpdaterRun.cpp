@@ -187,7 +187,7 @@ int UpdaterRun::endOwnProcesses(const std::string& names, const std::string& own
     return ended;
 }
 
-int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings)
+int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, const Observer& observer)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     if (options.service == UpdaterOptions::Service::Kill) {
@@ -222,17 +222,28 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings)
     auto installStored = [&]() {
         UpdateInstaller::Package p{package, readFile(package + ".manifest"), readFile(package + ".manifest.sig"), key};
         std::string version, error;
+        if (observer.status)
+            observer.status("正在安装...");
+        if (observer.installing)
+            observer.installing();
         if (UpdateInstaller::install(options.localPath, p, version, error))
             say("installed version " + version);
         else
             say("not installed: " + error);
         ::unlink(package.c_str());
-        startProduct(options);
+        if (observer.status)
+            observer.status("安装完成,正在启动...");
+        if (observer.installed)
+            observer.installed([options] { startProduct(options); });
+        else
+            startProduct(options);
         return 0;
     };
     if (!options.update)
         return installStored();
 
+    if (observer.status)
+        observer.status("正在下载...");
     const std::string installed = UpdateInstaller::installedVersion(options.localPath);
     const std::string path = "/kutaupdate/updateconfig.php?iniver=" + urlEncode(installed)
                              + "&updatever=&rnd=" + std::to_string(static_cast<std::int32_t>(std::time(nullptr)));
@@ -259,6 +270,9 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings)
     const std::string version = UpdateConfigText::value(answer, "OvelaCameraUpdate", "Version", "", 259);
     const std::string sizeText = UpdateConfigText::value(answer, "OvelaCameraUpdate", "filesize", "", 63);
     const long maxSpeed = std::atol(UpdateConfigText::value(answer, "config", "MaxSpeed", "0", 31).c_str());
+    if (observer.offered)
+        observer.offered(UpdateConfigText::value(answer, "config", "showversion", "", 1023),
+                         UpdateConfigText::notes(UpdateConfigText::value(answer, "comment", "", "", kAnswerLimit)));
     if (name.empty() || name.find('/') != std::string::npos) {
         say("the server offers no package");
         if (options.install)
@@ -291,7 +305,10 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings)
         DownloadState::reconcile(record, package + ".download", version, size, options.localPath);
         PackageDownload::Request request{address, size, package + ".download", package,
                                          options.visible ? 0 : maxSpeed, settings.caFile};
-        const auto result = PackageDownload::run(request, {}, {}, error);
+        PackageDownload::Progress progress;
+        if (observer.progress)
+            progress = [&observer, size](std::uint64_t received, long) { observer.progress(received, size); };
+        const auto result = PackageDownload::run(request, progress, {}, error);
         if (result != PackageDownload::Result::Done) {
             say("download from " + base + " failed: " + error);
             continue;
@@ -303,5 +320,7 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings)
         return installStored();
     }
     say("no mirror delivered the package");
+    if (options.visible && observer.downloadFailed)
+        observer.downloadFailed();
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "launcher/updater/UpdaterOptions.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // One updater run without a window: the one-shot services, or the update
@@ -24,8 +26,25 @@ public:
     // the designed values where it is silent.
     static Settings settingsFor(const std::string& launcherFolder);
 
+    // What the run tells a window, on the run's own thread. Each may be empty.
+    struct Observer
+    {
+        // The server's offer: its version line and the notes proper.
+        std::function<void(const std::string& versionLine, const std::string& notes)> offered;
+        std::function<void(const std::string& status)> status;
+        // Bytes of the package on disk, of its announced size.
+        std::function<void(std::uint64_t received, std::uint64_t size)> progress;
+        // The installation begins (the window swaps its bar for the animation).
+        std::function<void()> installing;
+        // When set, the product's restart after an installation is handed to
+        // it (the window restarts after a pause) instead of happening at once.
+        std::function<void(std::function<void()> restart)> installed;
+        // A visible run in which no mirror delivered the package.
+        std::function<void()> downloadFailed;
+    };
+
     // The exit code of the updater process.
-    static int run(const UpdaterOptions& options, const Settings& settings);
+    static int run(const UpdaterOptions& options, const Settings& settings, const Observer& observer = {});
 
     // Ends this user's processes named in `names` (blank-separated) whose
     // program lies in `ownFolder`; returns how many were asked to end.

@@ -1,5 +1,6 @@
 #include "launcher/updater/UpdaterWindow.h"
 
+#include "launcher/updater/ImageEx.h"
 #include "launcher/updater/ProgressBar.h"
 
 #include <QMouseEvent>
@@ -16,6 +17,7 @@ const char* kButtonStyle = "QPushButton { border: none; background: transparent;
 UpdaterWindow::UpdaterWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , bar_(new ProgressBar(this))
+    , animation_(new ImageEx(this))
     , close_(new QPushButton(QString::fromUtf8("\u2715"), this))
     , minimise_(new QPushButton(QString::fromUtf8("\u2013"), this))
 {
@@ -56,6 +58,12 @@ void UpdaterWindow::setDownloaded(quint64 bytes, quint64 packageSize)
         return;
     const quint64 bounded = std::min(bytes, packageSize);
     bar_->setPosition(static_cast<int>(bounded * 100 / packageSize));
+}
+
+void UpdaterWindow::startInstallAnimation()
+{
+    bar_->hide();
+    animation_->start(20, 372);
 }
 
 void UpdaterWindow::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class ImageEx;
 class ProgressBar;
 class QPushButton;
 
@@ -21,6 +22,9 @@ public:
     // Download progress: bytes received of the announced size.
     void setDownloaded(quint64 bytes, quint64 packageSize);
     ProgressBar* progressBar() const { return bar_; }
+    // The installation begins: the bar gives way to the animation.
+    void startInstallAnimation();
+    ImageEx* installAnimation() const { return animation_; }
 
 signals:
     void closeRequested();
@@ -33,6 +37,7 @@ protected:
 private:
     QString versionLine_, notes_, status_;
     ProgressBar* bar_;
+    ImageEx* animation_;
     QPushButton* close_;
     QPushButton* minimise_;
     QPoint dragFrom_;

@@ -130,6 +130,14 @@ protected:
     }
     void TearDown() override { unsetenv("VANTIRO_TEST_APPMAIN_LOG"); }
 
+    // Without a display the updater works without its window, as in a silent
+    // run; refusals then end without the failure box a user would close.
+    static void withoutDisplay()
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+
     // An installation root whose launcher asks `serverUrl` and trusts `keyHex`.
     std::string makeRoot(const std::string& name, const std::string& installed, const std::string& serverUrl,
                          const std::string& keyHex)
@@ -196,7 +204,10 @@ TEST_F(UpdaterEndToEnd, AnEmptyInstallationUpdatesAndRestartsIntoTheNewVersion)
     publish("2.1.0.0");
     const std::string root = makeRoot("root", "", server.url(""), signer.publicHex);
     std::string out;
+    // Under the test display the update shows its window; the restart comes from the window.
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
     ASSERT_EQ(ChildProcess::run(root + "/vantiro", {}, &out), 0) << out;
+    EXPECT_NE(out.find("the window shows version \"2.1.0.0\""), std::string::npos) << out;
     EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
     EXPECT_NE(readAll(root + "/version.ini").find("ver=2.1.0.0"), std::string::npos);
     const std::string product = restartedProductLog();
@@ -206,6 +217,7 @@ TEST_F(UpdaterEndToEnd, AnEmptyInstallationUpdatesAndRestartsIntoTheNewVersion)
 
 TEST_F(UpdaterEndToEnd, RefusedUpdatesKeepTheInstalledVersion)
 {
+    withoutDisplay();
     struct Case
     {
         const char* what;
@@ -238,6 +250,7 @@ TEST_F(UpdaterEndToEnd, RefusedUpdatesKeepTheInstalledVersion)
 
 TEST_F(UpdaterEndToEnd, ASecondUpdaterLeavesTheWorkToTheFirst)
 {
+    withoutDisplay();
     publish("2.1.0.0");
     const std::string root = makeRoot("root", "2.0.0.0", server.url(""), signer.publicHex);
     // This test holds the updater's lock, as a running updater would.

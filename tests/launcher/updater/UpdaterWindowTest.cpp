@@ -1,3 +1,4 @@
+#include "launcher/updater/ImageEx.h"
 #include "launcher/updater/ProgressBar.h"
 #include "launcher/updater/UpdateConfigText.h"
 #include "launcher/updater/UpdaterWindow.h"
@@ -57,6 +58,30 @@ TEST(UpdaterWindowTest, PaintsItsTextsAndTheBarAndClosesOnRequest)
     auto* close = window.findChildren<QPushButton*>().first();
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(closing.count(), 1);
+}
+
+TEST(UpdaterWindowTest, TheInstallationAnimationTakesTheBarsPlaceAndRuns)
+{
+    QApplication app(argc, argv);
+    UpdaterWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.startInstallAnimation();
+    ImageEx* animation = window.installAnimation();
+    EXPECT_FALSE(window.progressBar()->isVisible());
+    EXPECT_TRUE(animation->isVisible());
+    EXPECT_EQ(animation->geometry(), QRect(20, 372, 560, 8));
+    // Frames advance and wrap around after the last.
+    const int first = animation->frame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return animation->frame() != first; }, 5000));
+    int highest = animation->frame();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            highest = std::max(highest, animation->frame());
+            return animation->frame() < highest;
+        },
+        10000));
+    EXPECT_EQ(highest, ImageEx::kFrames - 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTableWidgetItem>
 
 #include <boost/make_shared.hpp>
@@ -35,13 +36,32 @@ std::int64_t clockTicks()
         / 100;
 }
 
-// Feeds a flat grey 1280 x 720 picture at 30 frames a second, as a camera does.
+QImage greyPicture()
+{
+    QImage picture(1280, 720, QImage::Format_ARGB32);
+    picture.fill(qRgba(128, 128, 128, 255));
+    return picture;
+}
+
+// A portrait in the middle of a 1280 x 720 frame, stored bottom-up as the
+// camera delivers its rows.
+QImage portraitPicture()
+{
+    const QImage photo(QStringLiteral(VANTIRO_FACE_PHOTO));
+    QImage frame(1280, 720, QImage::Format_ARGB32);
+    frame.fill(QColor(90, 100, 110));
+    QPainter p(&frame);
+    p.drawImage(QRect(280, 0, 720, 720), photo);
+    p.end();
+    return frame.mirrored(false, true);
+}
+
+// Feeds a 1280 x 720 picture (flat grey unless given) at 30 frames a second,
+// as a camera does.
 class GreySource {
 public:
-    explicit GreySource(VideoDataProcess& pipeline)
-        : thread_([this, &pipeline] {
-            QImage picture(1280, 720, QImage::Format_ARGB32);
-            picture.fill(qRgba(128, 128, 128, 255));
+    explicit GreySource(VideoDataProcess& pipeline, QImage picture = greyPicture())
+        : thread_([this, &pipeline, picture] {
             std::int64_t sample = 0;
             while (!stop_) {
                 auto frame = boost::make_shared<VideoData>();
@@ -72,8 +92,9 @@ struct Chroma {
     double v = 0;
 };
 
-// The mean chroma of the last of ten I420 frames the client receives.
-Chroma probeChroma(const std::string& versionDir, const std::string& out)
+// The mean chroma of the last of ten I420 frames the client receives, over
+// the whole picture or a region of it (in picture pixels, top-down).
+Chroma probeChroma(const std::string& versionDir, const std::string& out, QRect region = QRect(0, 0, 1280, 720))
 {
     ChildProcess probe;
     EXPECT_TRUE(probe.start(versionDir + "/vcam-probe",
@@ -84,12 +105,17 @@ Chroma probeChroma(const std::string& versionDir, const std::string& out)
     if (frame.size() != std::size_t(1280 * 720 * 3 / 2))
         return c;
     const std::size_t luma = 1280 * 720, plane = luma / 4;
-    for (std::size_t i = 0; i < plane; ++i) {
-        c.u += static_cast<unsigned char>(frame[luma + i]);
-        c.v += static_cast<unsigned char>(frame[luma + plane + i]);
+    const QRect chroma(region.x() / 2, region.y() / 2, region.width() / 2, region.height() / 2);
+    for (int y = chroma.top(); y <= chroma.bottom(); ++y) {
+        for (int x = chroma.left(); x <= chroma.right(); ++x) {
+            const std::size_t i = std::size_t(y) * 640 + std::size_t(x);
+            c.u += static_cast<unsigned char>(frame[luma + i]);
+            c.v += static_cast<unsigned char>(frame[luma + plane + i]);
+        }
     }
-    c.u /= double(plane);
-    c.v /= double(plane);
+    const double count = double(chroma.width()) * chroma.height();
+    c.u /= count;
+    c.v /= count;
     return c;
 }
 
@@ -138,7 +164,10 @@ protected:
         hooks.pipeline = [this]() -> EffectPipeline* { return binding.get(); };
         hooks.post = [](std::function<void()> handler) { handler(); };
         hooks.cellData = [](const QTableWidgetItem*, int role) {
-            // A plain picture, not a package.
+            // A plain picture, not a package; a blend picture half again as
+            // wide and high as the face, over its middle.
+            if (role == EffectAdapter::kWeirdParametersRole)
+                return QVariant(QStringList {"1.5", "1.5", "0.25", "0.25"});
             return role == EffectAdapter::kStickerFlagRole ? QVariant(false) : QVariant();
         };
         hooks.currentColourValues = [] { return video_setting_effect(); };
@@ -217,6 +246,51 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
     }
 
     EXPECT_GT(during.v - before.v, 10) << during.u << " " << during.v;
+    EXPECT_NEAR(after.u, before.u, 1.5);
+    EXPECT_NEAR(after.v, before.v, 1.5);
+}
+
+TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
+{
+    // A red blend picture of an odd size (the combining takes any size).
+    const QString path = QString::fromStdString(env.root() + "/weird.png");
+    QImage red(640, 360, QImage::Format_ARGB32);
+    red.fill(qRgba(230, 20, 20, 255));
+    ASSERT_TRUE(red.save(path));
+    QTableWidgetItem cell;
+    // The middle of the portrait's face in the picture the client receives.
+    const QRect face(540, 120, 120, 120);
+
+    Chroma before, during, after;
+    {
+        GreySource source(*pipeline, portraitPicture());
+        // The blend picture is drawn on a found face: wait for the face models.
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
+            ASSERT_TRUE(processed.waitForMore(1));
+        ASSERT_FALSE(pipeline->isLoadStatus());
+        ASSERT_TRUE(processed.waitForMore(5));
+        before = probeChroma(versionDir, env.root() + "/before", face);
+
+        EffectMan weird;
+        weird.type = EffectWeird;
+        weird.path = path;
+        weird.cell = &cell;
+        adapter->onAddEffectSlot(weird);
+        // The tracker finds the face within a few frames; each look is a
+        // fresh client reading ten frames made after the change.
+        for (int look = 0; look < 6; ++look) {
+            ASSERT_TRUE(processed.waitForMore(5));
+            during = probeChroma(versionDir, env.root() + "/during" + std::to_string(look), face);
+            if (during.v - before.v > 40)
+                break;
+        }
+        adapter->onDelWeirdVisual(weird);
+        ASSERT_TRUE(processed.waitForMore(5));
+        after = probeChroma(versionDir, env.root() + "/after", face);
+    }
+
+    EXPECT_GT(during.v - before.v, 40) << before.v << " -> " << during.v;
     EXPECT_NEAR(after.u, before.u, 1.5);
     EXPECT_NEAR(after.v, before.v, 1.5);
 }
