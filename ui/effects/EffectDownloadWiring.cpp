@@ -1,6 +1,7 @@
 #include "ui/effects/EffectDownloadWiring.h"
 
 #include "app/qtpost/qt_post.h"
+#include "app/zip/ZipReader.h"
 #include "platform/basekit/AppPaths.h"
 #include "ui/effects/store/EffectFilePaths.h"
 
@@ -25,5 +26,7 @@ EffectPackageDownloads::Hooks EffectDownloadWiring::hooks()
     hooks.send
         = [](unsigned& id, const ov::http::tools::http_info& info) { return ov::http::tools::http_send(id, info); };
     hooks.post = [](std::function<void()> handler) { qt_post::instance().post(std::move(handler)); };
+    hooks.unpack
+        = [](const std::string& archive, const std::string& folder) { return extractZipToFolder(archive, folder, ""); };
     return hooks;
 }

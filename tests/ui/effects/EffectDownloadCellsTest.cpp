@@ -1,5 +1,6 @@
 #include "ui/effects/EffectDownloadCells.h"
 
+#include "app/zip/ZipReader.h"
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/effects/EffectWidgetsSupport.h"
@@ -52,6 +53,9 @@ public:
         s.cacheFolder = QString::fromStdString(env.root()) + QStringLiteral("/cache");
         s.timeoutMs = timeoutMs;
         EffectPackageDownloads::Hooks net;
+        net.unpack = [](const std::string& archive, const std::string& folder) {
+            return extractZipToFolder(archive, folder, "");
+        };
         net.send = [this](unsigned&, const ov::http::tools::http_info& info) {
             requests.push_back(info);
             return 0;

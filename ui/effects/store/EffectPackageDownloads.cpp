@@ -103,7 +103,7 @@ void EffectPackageDownloads::onCompleted(int key, QString packageFile, int statu
         return;
     }
     const EffectPackageNames names = EffectPackageNames::fromEffectPath(effectPath, m_settings.catalogueFolder);
-    const EffectPackageInstaller::Result result = EffectPackageInstaller::install(packageFile, names);
+    const EffectPackageInstaller::Result result = EffectPackageInstaller::install(packageFile, names, m_hooks.unpack);
     QFile::remove(packageFile);
     Outcome outcome = Outcome::Installed;
     switch (result) {

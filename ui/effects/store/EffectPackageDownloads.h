@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/netpull/HttpTools.h"
+#include "ui/effects/store/EffectPackageInstaller.h"
 
 #include <QHash>
 #include <QObject>
@@ -41,6 +42,7 @@ public:
     struct Hooks {
         std::function<int(unsigned&, const ov::http::tools::http_info&)> send; // default: http_send
         std::function<void(std::function<void()>)> post; // any thread; default: queued to the application object
+        EffectPackageInstaller::Unpack unpack; // required: the zip reader's extraction
     };
 
     EffectPackageDownloads(Settings settings, Hooks hooks, QObject* parent = nullptr);

@@ -1,13 +1,11 @@
 #include "ui/effects/store/EffectPackageInstaller.h"
 
-#include "app/zip/ZipReader.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 EffectPackageInstaller::Result EffectPackageInstaller::install(
-    const QString& packageFile, const EffectPackageNames& names)
+    const QString& packageFile, const EffectPackageNames& names, const Unpack& unpack)
 {
     if (!names.valid || !QDir().mkpath(names.categoryFolder))
         return Result::SwapFailed;
@@ -16,7 +14,7 @@ EffectPackageInstaller::Result EffectPackageInstaller::install(
         names.categoryFolder + QStringLiteral("/.unpack-") + names.baseName + QStringLiteral("-XXXXXX"));
     if (!staging.isValid())
         return Result::SwapFailed;
-    if (!extractZipToFolder(packageFile.toStdString(), staging.path().toStdString(), ""))
+    if (!unpack || !unpack(packageFile.toStdString(), staging.path().toStdString()))
         return Result::UnpackFailed;
 
     const QString unpacked = staging.path() + QLatin1Char('/') + names.baseName;

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+
 // Puts a downloaded effect package in place. The archive is unpacked into a
 // scratch folder beside the effect's category; only when it unpacked whole
 // and brought the effect's own file does the new folder take the place of
@@ -17,5 +20,9 @@ public:
         SwapFailed, // the folders could not be exchanged
     };
 
-    static Result install(const QString& packageFile, const EffectPackageNames& names);
+    // Unpacks an archive below a folder; true only when every entry landed
+    // inside it whole (the zip reader's extractZipToFolder).
+    using Unpack = std::function<bool(const std::string& archive, const std::string& folder)>;
+
+    static Result install(const QString& packageFile, const EffectPackageNames& names, const Unpack& unpack);
 };

@@ -1,6 +1,7 @@
 #include "ui/effects/store/EffectPackageDownloads.h"
 #include "ui/effects/store/EffectPackageNames.h"
 
+#include "app/zip/ZipReader.h"
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/launcher/updater/TestHttpsServer.h"
 #include "tests/support/TempXdgEnv.h"
@@ -34,6 +35,15 @@ void ensureApp()
         new QCoreApplication(argc, argv);
     }
     ov::http::client::start();
+}
+
+// The library's own sending and the zip reader's extraction.
+EffectPackageDownloads::Hooks realHooks()
+{
+    EffectPackageDownloads::Hooks hooks;
+    hooks.unpack
+        = [](const std::string& archive, const std::string& folder) { return extractZipToFolder(archive, folder, ""); };
+    return hooks;
 }
 
 QString q(const std::string& s)
@@ -153,7 +163,7 @@ TEST_F(EffectPackageDownloadsTest, EachReplyEndsAsItShouldAndAFailureKeepsTheIns
         writeWholeFile(catalogue + "/pendant/old cat/old cat.png", "old");
         c.prepare(*this);
 
-        EffectPackageDownloads downloads(settings(), {});
+        EffectPackageDownloads downloads(settings(), realHooks());
         EXPECT_EQ(runOne(downloads, effectPath("old cat")), c.outcome);
         EXPECT_EQ(readText(catalogue + "/pendant/old cat/old cat.png"), c.picture);
         EXPECT_EQ(downloads.pendingCount(), 0);
@@ -170,7 +180,7 @@ TEST_F(EffectPackageDownloadsTest, ThreeDownloadsAtOnceEachEndForTheirOwnEffect)
     const std::vector<std::string> names = {"fox", "owl #2", "bear 100%"};
     for (const std::string& n : names)
         publish(n, "picture of " + n);
-    EffectPackageDownloads downloads(settings(), {});
+    EffectPackageDownloads downloads(settings(), realHooks());
     QSignalSpy spy(&downloads, &EffectPackageDownloads::finished);
     std::map<int, QString> started;
     for (const std::string& n : names) {
@@ -194,7 +204,7 @@ TEST_F(EffectPackageDownloadsTest, ThreeDownloadsAtOnceEachEndForTheirOwnEffect)
 TEST_F(EffectPackageDownloadsTest, AServerOutsideTheTrustedAuthoritiesIsRefused)
 {
     publish("old cat", "new");
-    EffectPackageDownloads downloads(settings(false), {});
+    EffectPackageDownloads downloads(settings(false), realHooks());
     EXPECT_EQ(runOne(downloads, effectPath("old cat")), Outcome::TransferFailed);
     EXPECT_EQ(readText(catalogue + "/pendant/old cat/old cat.png"), "old");
 }
@@ -214,7 +224,7 @@ TEST_F(EffectPackageDownloadsTest, AServerThatNeverAnswersEndsInATimeOut)
     EffectPackageDownloads::Settings s = settings();
     s.serverBase = QStringLiteral("https://127.0.0.1:%1/static/config/VideoEffectSource/").arg(ntohs(addr.sin_port));
     s.timeoutMs = 300;
-    EffectPackageDownloads downloads(s, {});
+    EffectPackageDownloads downloads(s, realHooks());
     EXPECT_EQ(runOne(downloads, effectPath("old cat")), Outcome::TimedOut);
     EXPECT_EQ(downloads.pendingCount(), 0);
     EXPECT_EQ(readText(catalogue + "/pendant/old cat/old cat.png"), "old");
@@ -224,7 +234,7 @@ TEST_F(EffectPackageDownloadsTest, AServerThatNeverAnswersEndsInATimeOut)
 TEST_F(EffectPackageDownloadsTest, PathsOutsideTheCatalogueLayoutAreNeverRequested)
 {
     int sends = 0;
-    EffectPackageDownloads::Hooks hooks;
+    EffectPackageDownloads::Hooks hooks = realHooks();
     hooks.send = [&](unsigned&, const ov::http::tools::http_info&) {
         ++sends;
         return 0;
