@@ -44,6 +44,7 @@ struct http_info {
     std::string folder; // working folder named by the caller; nothing is written there
     std::string file; // kind 2: absolute UTF-8 path where the file stands after success
     long timeout_ms = 0; // bounds the whole request when above 0; else the library's own limit
+    std::string ca_file; // the authorities a secure peer must chain to; empty: the system's
 };
 
 // Prepares the transfer library; safe to call more than once. Returns 0.

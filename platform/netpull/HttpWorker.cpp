@@ -245,6 +245,8 @@ void HttpWorker::adopt(CURLM* multi, std::unique_ptr<Transfer> transfer, std::ve
         t.info.kind == tools::http_kind_download ? kDownloadTimeoutSeconds : kTextTimeoutSeconds);
     if (t.info.timeout_ms > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.info.timeout_ms);
+    if (!t.info.ca_file.empty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, t.info.ca_file.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onData);

@@ -89,8 +89,13 @@ UsedEffectSettings readConfig(QXmlStreamReader& reader)
             UsedEffectFile::readChildren(reader, "SmartBeautyData",
                                          [&] { UsedEffectFile::readBeautyChild(reader, record.beauty, "isUseDerma"); });
         } else if (name == QLatin1String("HighColorData")) {
-            UsedEffectFile::readChildren(reader, "HighColorData",
-                                         [&] { UsedEffectFile::readColourChild(reader, record.colour, false); });
+            UsedEffectFile::readChildren(reader, "HighColorData", [&] {
+                // Contrast came later; a file without it keeps the default.
+                if (reader.name() == QLatin1String("ContrastValue"))
+                    record.colour.ContrastValue = EffectXml::toInt(EffectXml::text(reader));
+                else
+                    UsedEffectFile::readColourChild(reader, record.colour, false);
+            });
         }
     });
     // A configuration always carries one applied entry, a default one when
@@ -171,6 +176,9 @@ bool GraphicsConfigFile::write(const QString& path, const std::list<UsedEffectSe
             EffectXml::writeInt(w, "CyanValue", config.colour.CyanValue);
             EffectXml::writeInt(w, "MagentaValue", config.colour.MagentaValue);
             EffectXml::writeInt(w, "YellowValue", config.colour.YellowValue);
+            // After the five older values: a reader that does not know it
+            // passes it over.
+            EffectXml::writeInt(w, "ContrastValue", config.colour.ContrastValue);
             w.writeEndElement();
             w.writeEndElement();
         }

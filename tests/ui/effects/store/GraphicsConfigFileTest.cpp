@@ -69,7 +69,7 @@ TEST(GraphicsConfigFile, WriterMatchesGoldenFileAndReadsBackEqual)
     EXPECT_EQ(back, written);
 }
 
-TEST(GraphicsConfigFile, StoresOnlyFiltersAndFiveColourValues)
+TEST(GraphicsConfigFile, StoresOnlyFiltersAndTheSixColourValues)
 {
     TempXdgEnv env;
     configSubdir(env, "LocalData");
@@ -88,7 +88,7 @@ TEST(GraphicsConfigFile, StoresOnlyFiltersAndFiveColourValues)
     ASSERT_EQ(back.size(), 1u);
     ASSERT_EQ(back.front().effects.size(), 1u);
     EXPECT_EQ(back.front().effects.front(), filter("f", -7));
-    EXPECT_EQ(back.front().colour.ContrastValue, 0);
+    EXPECT_EQ(back.front().colour.ContrastValue, 40);
     EXPECT_TRUE(back.front().colour.UsedConfig.isEmpty());
     EXPECT_EQ(back.front().colour.HueValue, 9);
     EXPECT_EQ(back.front().distance, DistanceAdjustSettings());
@@ -178,4 +178,23 @@ TEST(GraphicsConfigFile, TwoFiltersWrittenReadBackAsTwo)
     store.readUsedGraphicsConfigXml(back);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back.front().effects, s.effects);
+}
+
+TEST(GraphicsConfigFile, ContrastIsOptionalForOlderFiles)
+{
+    // A file written before contrast was stored reads with contrast 0; one
+    // that stores it gives it back.
+    const std::pair<const char*, int> cases[] = {
+        {"<HueValue>3</HueValue><YellowValue>4</YellowValue>", 0},
+        {"<HueValue>3</HueValue><YellowValue>4</YellowValue><ContrastValue>-12</ContrastValue>", -12},
+    };
+    for (const auto& [colour, contrast] : cases) {
+        SCOPED_TRACE(colour);
+        const auto configs = readBytes(std::string("<GroupConfigs><Configs><HighColorData>") + colour
+                                       + "</HighColorData></Configs></GroupConfigs>");
+        ASSERT_EQ(configs.size(), 1u);
+        EXPECT_EQ(configs.front().colour.HueValue, 3);
+        EXPECT_EQ(configs.front().colour.YellowValue, 4);
+        EXPECT_EQ(configs.front().colour.ContrastValue, contrast);
+    }
 }

@@ -1,0 +1,39 @@
+#include "ui/effects/store/EffectThumbnails.h"
+
+#include "ui/effects/store/EffectType.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+QImage EffectThumbnails::configThumbnail(const QString& path)
+{
+    QImage out(kConfigWidth, kConfigHeight, QImage::Format_ARGB32);
+    out.fill(QColor(0, 0, 0, 255));
+    const QImage picture(path);
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return out;
+    int w = kConfigWidth;
+    int h = kConfigHeight;
+    if (picture.height() < picture.width())
+        w = picture.width() * kConfigHeight / picture.height();
+    else
+        h = picture.height() * kConfigWidth / picture.width();
+    const QImage scaled
+        = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    const QImage cut = scaled.copy((w - kConfigWidth) / 2, (h - kConfigHeight) / 2, kConfigWidth, kConfigHeight);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.drawImage(0, 0, cut);
+    return out;
+}
+
+QString EffectThumbnails::effectPicturePath(const QString& path, int type, bool systemEntry)
+{
+    if (type == EffectVisual || !systemEntry)
+        return path;
+    const QString base = QFileInfo(path).completeBaseName();
+    const int at = base.isEmpty() ? -1 : path.indexOf(base, 0, Qt::CaseSensitive);
+    const QString head = at < 0 ? path : path.left(at);
+    return head + base + QStringLiteral(".png");
+}
