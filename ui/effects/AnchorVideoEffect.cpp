@@ -6,11 +6,15 @@
 
 #include <QVBoxLayout>
 
-AnchorVideoEffect::AnchorVideoEffect(QWidget* parent, EffectAdapter* adapter, VideoEffectWidget::Hooks pageHooks)
+AnchorVideoEffect::AnchorVideoEffect(QWidget* parent, EffectAdapter* adapter, VideoEffectWidget::Hooks pageHooks,
+    EffectPageParts::Options partsOptions)
     : QWidget(parent), m_adapter(adapter)
 {
     m_adapter->setParent(this);
     m_page = new VideoEffectWidget(this, std::move(pageHooks));
+    // The parts set the page's chip hooks, so they exist before anything is
+    // restored.
+    m_parts = new EffectPageParts(m_page, std::move(partsOptions));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
@@ -35,10 +39,15 @@ AnchorVideoEffect::AnchorVideoEffect(QWidget* parent, EffectAdapter* adapter, Vi
     connect(p, &VideoEffectWidget::eGetEffectPicture, this, &AnchorVideoEffect::eGetEffectPicture);
     connect(p, &VideoEffectWidget::eRefreshDownloadEffect, this, &AnchorVideoEffect::eRefreshDownloadEffect);
 
+    // The saved configurations first (the strip), then the applied effects
+    // and the page's values, then the configuration that was in use.
+    std::list<UsedEffectSettings> configs;
     UsedEffectSettings saved;
-    if (auto store = SettingConfig::instance().effectsConfig())
+    if (auto store = SettingConfig::instance().effectsConfig()) {
+        store->readUsedGraphicsConfigXml(configs);
         store->readUsedEffectXml(saved);
-    m_page->restoreSavedState(saved);
+    }
+    m_parts->restore(std::move(configs), saved);
 }
 
 AnchorVideoEffect::~AnchorVideoEffect() = default;
@@ -61,4 +70,9 @@ void AnchorVideoEffect::cameraSelection(CameraChoice* out) const
 void AnchorVideoEffect::setCameraActive(bool active)
 {
     m_page->setCameraActive(active);
+}
+
+void AnchorVideoEffect::addEffectPicture(const QString& picturePath)
+{
+    m_parts->addEffectPicture(picturePath);
 }

@@ -57,6 +57,9 @@ EffectPageParts::EffectPageParts(VideoEffectWidget* page, Options options)
     connect(m_chips, &AppliedEffectChips::eDeleteAdvancedEffect, page, &VideoEffectWidget::eDeleteAdvancedEffect);
     page->hooks().appliedEffects = [chips = m_chips] { return chips->appliedEntries(); };
     page->hooks().removeChipByPath = [chips = m_chips](const QString& path) { chips->removeChipByPath(path); };
+    page->hooks().restoreAppliedEffects = [chips = m_chips](const std::list<UsedFilterEntry>& entries) {
+        chips->restoreAppliedEffects(entries);
+    };
     connect(ui.btnCleanMgr, &QPushButton::clicked, m_chips, &AppliedEffectChips::onClearMgrList);
 
     m_downloads = new EffectPackageDownloads(m_options.downloads, m_options.net, this);
@@ -100,7 +103,8 @@ EffectPageParts::~EffectPageParts() = default;
 void EffectPageParts::restore(std::list<UsedEffectSettings> configs, const UsedEffectSettings& saved)
 {
     m_strip->loadGraphicsConfigs(std::move(configs));
-    m_chips->restoreAppliedEffects(saved.effects);
+    // The page restores the chips (its first step, through the hook) and
+    // then its own values.
     m_page->restoreSavedState(saved);
     m_strip->selectSavedConfig(saved.colour.UsedConfig);
 }

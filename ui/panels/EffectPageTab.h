@@ -3,6 +3,8 @@
 #include "ui/panels/EffectTab.h"
 
 class AnchorVideoEffect;
+class TakePictureScreen;
+class VsChildDelegate;
 
 // The panel's camera-effect page: the effect page and its effect adapter on
 // the engine holder.
@@ -23,5 +25,9 @@ public:
     void movePendant(const PendantMoveInfo& info) override;
 
 private:
+    VsChildDelegate* gridPainter() const;
+    void openRenameDialog(const QString& picturePath);
+
     AnchorVideoEffect* m_anchor = nullptr;
+    TakePictureScreen* m_renameDialog = nullptr;
 };
