@@ -109,3 +109,14 @@ void EffectPageTab::openRenameDialog(const QString& picturePath)
         mapToGlobal(QPoint(width() / 2 - m_renameDialog->width() / 2, height() / 2 - m_renameDialog->height() / 2)));
     m_renameDialog->showWindow();
 }
+
+int EffectPageTab::setCameraActive(bool active)
+{
+    m_anchor->setCameraActive(active);
+    return 0;
+}
+
+void EffectPageTab::movePendant(const PendantMoveInfo& info)
+{
+    m_anchor->adapter()->movePendant(info);
+}

@@ -1,19 +1,133 @@
 #include "ui/effects/AnchorVideoEffect.h"
 
+#include "tests/ui/effects/EffectCatalogueFixture.h"
 #include "tests/ui/effects/EffectPageFixture.h"
 #include "tests/ui/effects/store/RecordingPipeline.h"
+#include "ui/effects/AppliedEffectChips.h"
+#include "ui/effects/EffectManagement.h"
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/EffectFilePaths.h"
+#include "ui/effects/store/EffectType.h"
+#include "widgets/OvBasalTablewidget.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTableWidgetItem>
 
 #include <algorithm>
 
 using AnchorVideoEffectTest = PageFixture;
+
+namespace {
+
+EffectAdapter* recordingAdapter(RecordingPipeline& pipeline)
+{
+    EffectAdapter::Hooks adapterHooks;
+    adapterHooks.pipeline = [&]() -> EffectPipeline* { return &pipeline; };
+    adapterHooks.post = [](std::function<void()> f) { f(); };
+    adapterHooks.cellData = [](const QTableWidgetItem* cell, int role) { return cell ? cell->data(role) : QVariant(); };
+    adapterHooks.currentColourValues = [] { return video_setting_effect(); };
+    return new EffectAdapter(adapterHooks);
+}
+
+UsedFilterEntry appliedEntry(int type, const QString& videoType, const QString& name, int id)
+{
+    UsedFilterEntry e;
+    e.EffectType = type;
+    e.name = name;
+    e.realname = name;
+    e.path = EffectCatalogueFixture::effectPath(videoType, name);
+    e.EffectId = id;
+    return e;
+}
+
+} // namespace
+
+// A program started on a profile with applied effects and saved
+// configurations: the anchor brings back the chips on their catalogue cells,
+// the strip's pictures in file order, and the configuration that was in use.
+TEST_F(AnchorVideoEffectTest, RestoresChipsAndSavedConfigurationsFromTheFiles)
+{
+    EffectCatalogueFixture catalogue;
+    catalogue.add({QStringLiteral("filter"), QStringLiteral("warm"), QStringLiteral("Warm"), 1, 1, 3});
+    catalogue.add({QStringLiteral("pendant"), QStringLiteral("hat"), QStringLiteral("Hat"), 1, 1, 7});
+    for (const char* v : {"mirror", "horizontal", "vertical"})
+        catalogue.add({QStringLiteral("visualeffect"), QLatin1String(v), QLatin1String(v)});
+    catalogue.write();
+    QDir().mkpath(EffectFilePaths::configFolder("LocalData"));
+
+    // Three configurations; the middle one's picture is gone, so it keeps
+    // no cell. The third was in use.
+    const QString pictures = EffectFilePaths::configFolder("VideoEffect\\EffectPicture");
+    QDir().mkpath(pictures);
+    std::list<UsedEffectSettings> configs;
+    QStringList paths;
+    for (int n = 1; n <= 3; ++n) {
+        const QString path = QDir(pictures).filePath(QStringLiteral("effect pictrue%1.jpg").arg(n));
+        if (n != 2)
+            QImage(1280, 720, QImage::Format_RGB32).save(path);
+        UsedEffectSettings c;
+        c.camera.EffectPath = path;
+        c.colour.HueValue = n * 10;
+        configs.push_back(c);
+        paths << path;
+    }
+    effects_config().writeUsedGraphicsConfigXml(configs);
+
+    UsedEffectSettings saved;
+    saved.effects = {appliedEntry(EffectFilter, QStringLiteral("filter"), QStringLiteral("warm"), 3),
+                     appliedEntry(EffectPendant, QStringLiteral("pendant"), QStringLiteral("hat"), 7)};
+    saved.colour.HueValue = 30;
+    saved.colour.UsedConfig = paths.at(2);
+    effects_config().writeUsedEffectXml(saved);
+
+    RecordingPipeline pipeline;
+    AnchorVideoEffect anchor(nullptr, recordingAdapter(pipeline), hooks());
+    Ui_VideoEffectWidget& ui = anchor.page()->form();
+
+    // The chips, each on its own catalogue cell, and saved again as they came.
+    AppliedEffectChips* chips = anchor.parts()->chips();
+    ASSERT_EQ(chips->chipCount(), 2);
+    for (EffectManagement* chip : chips->chipWidgets())
+        EXPECT_EQ(chip->parentWidget(), ui.effectmgr_widget);
+    QStringList chipPaths;
+    for (const UsedFilterEntry& e : chips->appliedEntries())
+        chipPaths << e.path;
+    EXPECT_EQ(chipPaths, (QStringList {saved.effects.front().path, saved.effects.back().path}));
+    for (QTableWidget* grid : {static_cast<QTableWidget*>(ui.FilterSytabWidget),
+             static_cast<QTableWidget*>(ui.PendantTabWidget)}) {
+        ASSERT_NE(grid->item(0, 0), nullptr);
+        EXPECT_TRUE(grid->item(0, 0)->data(VideoEffectWidget::AppliedRole).toBool());
+    }
+    anchor.saveEffectLists();
+    EXPECT_EQ(readUsedEffects().effects.size(), 2u);
+
+    // The strip: two cells (the missing picture has none), the third
+    // configuration selected and its page shown.
+    QTableWidget* strip = ui.configTabWidget;
+    ASSERT_NE(strip->item(0, 0), nullptr);
+    ASSERT_NE(strip->item(0, 1), nullptr);
+    EXPECT_EQ(strip->item(0, 0)->data(VideoEffectWidget::PathRole).toString(), paths.at(0));
+    EXPECT_EQ(strip->item(0, 1)->data(VideoEffectWidget::PathRole).toString(), paths.at(2));
+    EXPECT_EQ(strip->item(0, 2), nullptr);
+    EXPECT_EQ(anchor.page()->appliedConfigurationCell(), strip->item(0, 1));
+    EXPECT_TRUE(strip->item(0, 1)->data(VideoEffectWidget::AppliedRole).toBool());
+    EXPECT_FALSE(strip->item(0, 0)->data(VideoEffectWidget::AppliedRole).toBool());
+    EXPECT_EQ(anchor.page()->colourValues().HueValue, 30);
+
+    // A new snapshot from the main screen lands at the end of the strip.
+    const QString fresh = QDir(pictures).filePath(QStringLiteral("effect pictrue4.jpg"));
+    QImage(1280, 720, QImage::Format_RGB32).save(fresh);
+    anchor.addEffectPicture(fresh);
+    ASSERT_NE(strip->item(0, 2), nullptr);
+    EXPECT_EQ(strip->item(0, 2)->data(VideoEffectWidget::PathRole).toString(), fresh);
+    std::list<UsedEffectSettings> after;
+    effects_config().readUsedGraphicsConfigXml(after);
+    EXPECT_EQ(after.size(), 4u);
+}
 
 // The saved beauty values reach the pipeline through the page and the
 // adapter at start, the settings are written once, and a later change goes

@@ -7,9 +7,11 @@
 #include "tests/ui/effects/EffectWidgetsSupport.h"
 #include "ui/effects/AnchorVideoEffect.h"
 #include "ui/effects/VideoEffectWidget.h"
+#include "ui/panels/VsChildDelegate.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvBasalTablewidget.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -47,4 +49,33 @@ TEST(EffectPageTab, CarriesTheEffectPage)
     EXPECT_EQ(choice.width, 1280);
     tab.setCameraActive(true);
     EXPECT_FALSE(page->form().btnSave->isHidden());
+}
+
+// The page's grids are drawn by the panels' cell painter (snapshots upright
+// in the strip), and a snapshot the main screen saved reaches the strip.
+TEST(EffectPageTab, PaintsThePageGridsAndTakesSnapshots)
+{
+    TempXdgEnv env;
+    ensureWidgetApp();
+
+    EffectPageTab tab;
+    VideoEffectWidget* page = tab.anchor()->page();
+    Ui_VideoEffectWidget& ui = page->form();
+    auto* painter = qobject_cast<VsChildDelegate*>(page->gridDelegate());
+    ASSERT_TRUE(painter);
+    EXPECT_EQ(painter->cellKind, CatalogueCell);
+    for (QTableWidget* grid : {static_cast<QTableWidget*>(ui.FilterSytabWidget),
+             static_cast<QTableWidget*>(ui.ScenetabWidget), static_cast<QTableWidget*>(ui.LightTabWidget),
+             static_cast<QTableWidget*>(ui.PendantTabWidget), static_cast<QTableWidget*>(ui.FunnySytabWidget)})
+        EXPECT_EQ(grid->itemDelegate(), painter);
+    auto* stripPainter = qobject_cast<VsChildDelegate*>(ui.configTabWidget->itemDelegate());
+    ASSERT_TRUE(stripPainter);
+    EXPECT_NE(stripPainter, painter);
+    EXPECT_EQ(stripPainter->cellKind, PortraitCell);
+
+    const QString snapshot = QString::fromStdString(env.root()) + QStringLiteral("/effect pictrue1.jpg");
+    QImage(1280, 720, QImage::Format_RGB32).save(snapshot);
+    tab.addEffectPicture(snapshot);
+    ASSERT_TRUE(ui.configTabWidget->item(0, 0));
+    EXPECT_EQ(ui.configTabWidget->item(0, 0)->data(VideoEffectWidget::PathRole).toString(), snapshot);
 }
