@@ -142,6 +142,7 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     wirePlayTools();
     applyButtonPictures(false);
     setBottomBarLayout(true);
+    applyPlayBarPictures();
     showBottomBar(false, false);
 
     registerPipelineCallbacks();
@@ -359,6 +360,25 @@ void CameraMainUI::applyButtonPictures(bool vertical)
     m_changeModeButton->setIconPixmap(pick("btn_changemode_ver.png", "btn_changemode.png"));
     m_pipModeButton->setIconPixmap(
         vertical ? mine + QStringLiteral("ver_changePipMode.png") : mine + QStringLiteral("changePipMode.png"));
+}
+
+void CameraMainUI::applyPlayBarPictures()
+{
+    const QString folder = QStringLiteral(":/Resources/mainui_image/");
+    m_stopButton->setButtonType(1);
+    m_stopButton->setPicture(folder + QStringLiteral("stop_float.png"));
+    m_pauseButton->setButtonType(6);
+    m_pauseButton->setIconPixmap(folder + QStringLiteral("pause.png"));
+    m_nextButton->setButtonType(1);
+    m_nextButton->setPicture(folder + QStringLiteral("next.png"));
+    m_voiceButton->setButtonType(6);
+    m_voiceButton->setIconPixmap(folder + QStringLiteral("voice.png"));
+    m_voiceSlider->setSliderPicture(folder + QStringLiteral("slider_voice_float.png"), 3);
+    m_voiceSlider->setRange(0, 100);
+    m_voiceSlider->setValue(0);
+    m_trackButton->setButtonType(1);
+    m_trackButton->setPicture(folder + QStringLiteral("adjust_voice.png"));
+    m_progress->setSliderPicture(folder + QStringLiteral("video_progress.png"), 3);
 }
 
 void CameraMainUI::wirePlayTools()

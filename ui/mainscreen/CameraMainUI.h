@@ -131,6 +131,7 @@ private:
     void styleButtons();
     void wirePlayTools();
     void applyButtonPictures(bool vertical);
+    void applyPlayBarPictures();
     void registerPipelineCallbacks();
     void registerEventCallbacks();
     void chooseDefaultSoundDevices();

@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingConfig.h"
 #include "widgets/OVButton.h"
+#include "widgets/OVLabel.h"
 #include "widgets/TitleBar.h"
 
 #include <QLabel>
@@ -51,6 +52,9 @@ MessageTipWidget::MessageTipWidget(QWidget* parent, int mode)
     if (TitleBar* caption = titleBar()) {
         m_caption = caption;
         setTitle(tr("Operate tip"));
+        // The box is light: its caption reads in the text colour of its lines.
+        if (caption->textLabel())
+            caption->textLabel()->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
         if (caption->iconLabel())
             caption->iconLabel()->hide();
         if (caption->minButton())
