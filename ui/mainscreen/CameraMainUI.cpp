@@ -39,7 +39,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <ctime>
 
 namespace {
@@ -807,12 +809,18 @@ void CameraMainUI::onShowVirbackUse()
 
 bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
 {
+    // The base window watches its own native window (dragging, resizing);
+    // the button tips concern only the six big buttons.
+    const QObject* bigButtons[] = {m_screenCapButton, m_snapshotButton, m_cameraButton, m_recordButton,
+        m_liveEffectsButton, m_changeModeButton};
+    if (std::find(std::begin(bigButtons), std::end(bigButtons), watched) == std::end(bigButtons))
+        return CamerBasalWidget::eventFilter(watched, event);
     if (!m_changeModeButton->isChecked()) {
         if (m_buttonTip) {
             m_buttonTip->hide();
             return true;
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
     QString text;
     if (watched == m_screenCapButton)
@@ -825,10 +833,8 @@ bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
         text = m_recordButton->isChecked() ? tr("Stop recording") : tr("Start recording");
     else if (watched == m_liveEffectsButton)
         text = tr("Live effect");
-    else if (watched == m_changeModeButton)
-        text = tr("Horizontal mode");
     else
-        return QObject::eventFilter(watched, event);
+        text = tr("Horizontal mode");
     if (event->type() == QEvent::Enter) {
         if (!m_buttonTip)
             m_buttonTip = new OVToolTips(this);
@@ -843,7 +849,7 @@ bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
         m_buttonTip->hide();
         return true;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }
 
 OVButton* CameraMainUI::button(const char* objectName) const

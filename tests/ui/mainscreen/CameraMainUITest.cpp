@@ -20,6 +20,7 @@
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
+#include "widgets/OVToolTips.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -288,6 +289,36 @@ TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
             resolutions.push_back(u.second);
     EXPECT_EQ(resolutions, (std::vector<QString> {QStringLiteral("640*480"), QStringLiteral("1280*720"),
                                QStringLiteral("640*480")}));
+}
+
+TEST_F(CameraMainUITest, BigButtonTipsShowOnlyInTheVerticalLayout)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    OVButton* camera = screen->button("btnCamera");
+    camera->installEventFilter(screen);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(camera, &enter);
+    OVToolTips* tip = screen->findChild<OVToolTips*>();
+    EXPECT_TRUE(tip == nullptr || !tip->isVisible());
+
+    screen->button("btnChangeMode")->setChecked(true);
+    struct {
+        bool checked;
+        const char* text;
+    } cases[] = {{false, "Turn on the camera"}, {true, "Turn off the camera"}};
+    for (const auto& c : cases) {
+        camera->setChecked(c.checked);
+        QApplication::sendEvent(camera, &enter);
+        tip = screen->findChild<OVToolTips*>();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->tipText(), QString::fromLatin1(c.text));
+        const QPoint below = camera->mapToGlobal(QPoint(0, camera->height()));
+        EXPECT_EQ(tip->pos(), QPoint(below.x() + (camera->width() - tip->width()) / 2, below.y()));
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(camera, &leave);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 // A sound server of our own with one null sink and one null source: the
