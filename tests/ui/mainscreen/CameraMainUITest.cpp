@@ -291,6 +291,75 @@ TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
                                QStringLiteral("640*480")}));
 }
 
+TEST_F(CameraMainUITest, CaptureEndingByItselfKeepsTheCameraOrEndsWithoutStoppingTheRecording)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    ASSERT_EQ(pipMode(), 1);
+    screen->onCaptureEvent(ScreenCapture::event_user_exit, boost::any());
+    EXPECT_TRUE(cameraRuns());
+    EXPECT_FALSE(captureRuns());
+    EXPECT_EQ(pipMode(), 0);
+
+    // Nothing else runs: the screen is left without a source. A recording
+    // stops when the user ends the capture, not when the capture ends itself.
+    QTest::mouseClick(screen->button("btnCamera"), Qt::LeftButton);
+    ASSERT_FALSE(cameraRuns());
+    OVButton* record = screen->button("btnScreenRecord");
+    struct {
+        bool byEvent;
+        bool recordingAfter;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+        ASSERT_TRUE(captureRuns());
+        record->setChecked(true);
+        if (c.byEvent)
+            screen->onCaptureEvent(ScreenCapture::event_user_exit, boost::any());
+        else
+            screen->stopScreenCapture();
+        EXPECT_EQ(screen->sourceMode(), SourceNone);
+        EXPECT_FALSE(captureRuns());
+        EXPECT_EQ(record->isChecked(), c.recordingAfter) << c.byEvent;
+    }
+}
+
+TEST_F(CameraMainUITest, CaptureSizeEventGivesACaptureInsetTheCaptureShape)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    holder().videoDataProcess()->setDefaultResolution(1280, 720);
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return screen->preview()->geometryState().fit() == PreviewGeometry::Letterbox; }, kWaitMs));
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    holder().videoDataProcess()->exchangePipPos(true);
+    ASSERT_TRUE(holder().videoDataProcess()->getPipPosState());
+
+    screen->onCaptureEvent(ScreenCapture::event_size_changed, boost::any(QSize(1920, 1080)));
+    EXPECT_EQ(screen->preview()->captureSize(), QSize(1920, 1080));
+    // 180 output pixels wide with the capture's aspect, at the picture's bottom right.
+    EXPECT_EQ(screen->preview()->inset(), QRect(550, 60, 90, 50));
+    screen->onCaptureEvent(ScreenCapture::event_size_changed, boost::any(QSize(0, 1080)));
+    EXPECT_EQ(screen->preview()->captureSize(), QSize(1920, 1080));
+}
+
+TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(0));
+    screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
+    EXPECT_EQ(screen->messageTip(), nullptr);
+    screen->onRecordEvent(Record::rtmp_send_failed, boost::any(0));
+    MessageTipWidget* tip = screen->messageTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(tip->text(0).isEmpty());
+    EXPECT_EQ(tip->text(1), QStringLiteral("happen unknown error"));
+    EXPECT_EQ(tip->text(2), QStringLiteral("push stream break"));
+    EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
+}
+
 TEST_F(CameraMainUITest, BigButtonTipsShowOnlyInTheVerticalLayout)
 {
     start("Desk Cam=YUYV 1280x720@30");
