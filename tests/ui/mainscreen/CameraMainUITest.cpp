@@ -24,6 +24,7 @@
 
 #include <QLabel>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -358,6 +359,35 @@ TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
     EXPECT_EQ(tip->text(1), QStringLiteral("happen unknown error"));
     EXPECT_EQ(tip->text(2), QStringLiteral("push stream break"));
     EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
+}
+
+TEST_F(CameraMainUITest, CloseHidesToTheTrayOrAsksToQuit)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    QSignalSpy quit(screen, &CameraMainUI::closeActionTriggered);
+    ASSERT_TRUE(screen->isVisible());
+    SettingConfig::instance().m_closeToTray = true;
+    screen->clickedClosed();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(quit.count(), 0);
+    SettingConfig::instance().m_closeToTray = false;
+    screen->clickedClosed();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+// The hot key toggles what the screen remembers, not what the window shows:
+// after the window was shown by other means, the next press shows it again.
+TEST_F(CameraMainUITest, HotKeyToggleFollowsItsRememberedFlag)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    ASSERT_TRUE(screen->isVisible());
+    screen->showSwitch();
+    EXPECT_FALSE(screen->isVisible());
+    screen->show();
+    screen->showSwitch();
+    EXPECT_TRUE(screen->isVisible());
+    screen->showSwitch();
+    EXPECT_FALSE(screen->isVisible());
 }
 
 TEST_F(CameraMainUITest, BigButtonTipsShowOnlyInTheVerticalLayout)
