@@ -110,8 +110,7 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     setWindowTitle(tr("Vantiro"));
 
-    if (RealCamera* c = camera())
-        c->setFrameRate(SettingConfig::instance().frameRate());
+    applyStoredFrameRate();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     m_eyedropperCursor = QPixmap(QStringLiteral(":/Resources/submainui_image/straw.png"));
@@ -658,6 +657,24 @@ void CameraMainUI::showTip(
 }
 
 // ---- Start-up ----
+
+// The stored choice is a kind, not a rate: 0 is 15 frames a second, 1 is
+// 30, anything else leaves the sources at their own rates.
+void CameraMainUI::applyStoredFrameRate()
+{
+    const int kind = SettingConfig::instance().frameRate();
+    const int rate = kind == 0 ? 15 : kind == 1 ? 30 : 0;
+    if (rate == 0)
+        return;
+    if (PictureSource* s = pictures())
+        s->setFrameRate(rate);
+    if (RealCamera* c = camera())
+        c->setFrameRate(rate);
+    if (PlayFileControl* m = player())
+        m->setFrameRate(rate);
+    if (ScreenCapture* s = capture())
+        s->setFrameRate(rate);
+}
 
 void CameraMainUI::chooseDefaultSoundDevices()
 {

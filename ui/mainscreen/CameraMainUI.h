@@ -134,6 +134,7 @@ private:
     void applyPlayBarPictures();
     void registerPipelineCallbacks();
     void registerEventCallbacks();
+    void applyStoredFrameRate();
     void chooseDefaultSoundDevices();
     void placeOnScreen();
     void loadStickers();
