@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -170,6 +171,32 @@ TEST_F(WidgetVideoTest, WheelShrinksAStickerOnlyWhileItStaysAtLeast36High)
             }
         }
     }
+}
+
+TEST_F(WidgetVideoTest, AppliedStickersArePlacedWithTheirPictureSize)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("hat.png"));
+    QImage(50, 30, QImage::Format_ARGB32).save(picture);
+    video.addPendant(PendantMoveInfo {QStringLiteral("old"), 0, 0, 10, 10});
+    auto entry = [](int type, const QString& path, bool checked, int w, int h) {
+        UsedFilterEntry e;
+        e.EffectType = type;
+        e.path = path;
+        e.EffectChecked = checked;
+        e.width = w;
+        e.height = h;
+        return e;
+    };
+    video.loadPendants({entry(7, picture, true, 99, 99), entry(7, folder.filePath(QStringLiteral("gone.png")), true, 20, 10),
+        entry(7, picture, false, 1, 1), entry(1, picture, true, 1, 1)});
+    ASSERT_EQ(video.pendants().size(), 2);
+    EXPECT_EQ(video.pendants()[0].name, picture);
+    EXPECT_EQ(asRect(video.pendants()[0]), QRect(0, 0, 50, 30));
+    EXPECT_EQ(asRect(video.pendants()[1]), QRect(0, 0, 20, 10));
+    // An empty list keeps what is there.
+    video.loadPendants({});
+    EXPECT_EQ(video.pendants().size(), 2);
 }
 
 TEST_F(WidgetVideoTest, DoubleClickIsReportedSoTheFullScreenViewCanOpen)
