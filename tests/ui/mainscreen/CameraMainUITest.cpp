@@ -292,6 +292,31 @@ TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
                                QStringLiteral("640*480")}));
 }
 
+TEST_F(CameraMainUITest, PortraitOutputInVerticalModeTurnsTheLayoutButtonOnce)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    holder().videoDataProcess()->setVerticalMode(true, 360, 640);
+    ASSERT_TRUE(holder().videoDataProcess()->getVerticalModeState());
+    auto frame = [](int outW, int outH) {
+        auto f = boost::make_shared<CallbackImg>();
+        f->previewWidth = 640;
+        f->previewHeight = 480;
+        f->pixels.assign(640 * 480 * 4, '\0');
+        f->outputWidth = outW;
+        f->outputHeight = outH;
+        return f;
+    };
+    OVButton* layout = screen->button("btnChangeMode");
+    QSignalSpy clicks(layout, &QAbstractButton::clicked);
+    screen->onVideoData(frame(640, 480));
+    screen->onVideoData(frame(360, 640));
+    screen->onVideoData(frame(360, 640));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(layout->isChecked());
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage.back(), std::make_pair(12, QStringLiteral("360*640")));
+}
+
 TEST_F(CameraMainUITest, CaptureEndingByItselfKeepsTheCameraOrEndsWithoutStoppingTheRecording)
 {
     start("Desk Cam=YUYV 1280x720@30");
