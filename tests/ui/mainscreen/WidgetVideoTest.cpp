@@ -32,7 +32,7 @@ protected:
         link.captureIsInset = [] { return false; };
         link.setPipInfo = [this](const PipInfo& info) { sent.push_back(asRect(info)); };
         link.cameraRunning = [] { return true; };
-        link.applicationMode = [] { return 1; };
+        link.applicationMode = [this] { return applicationMode; };
         video.setEngineLink(link);
         video.resize(640, 480);
         video.show();
@@ -58,6 +58,7 @@ protected:
     std::unique_ptr<QApplication> app = makeMainScreenTestApp();
     WidgetVideo video;
     int pipMode = 1;
+    int applicationMode = 1;
     std::vector<QRect> sent;
 };
 
@@ -242,6 +243,17 @@ TEST_F(WidgetVideoTest, ThePictureIsReturnedUpright)
     const QImage shown = video.grab().toImage();
     EXPECT_EQ(shown.pixel(10, 10) & 0xffffff, 0xff0000u);
     EXPECT_EQ(shown.pixel(10, 470) & 0xffffff, 0x0000ffu);
+}
+
+TEST_F(WidgetVideoTest, LiveModePaintsASmallerFrameTopLeftOnBlack)
+{
+    applicationMode = 2;
+    QImage frame(320, 240, QImage::Format_ARGB32);
+    frame.fill(Qt::red);
+    video.setImage(frame, 640, 480);
+    const QImage shown = video.grab().toImage();
+    EXPECT_EQ(shown.pixel(10, 10) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(shown.pixel(600, 400) & 0xffffff, 0x000000u);
 }
 
 } // namespace
