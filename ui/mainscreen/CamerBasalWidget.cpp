@@ -88,10 +88,11 @@ void CamerBasalWidget::buildForm()
 QMenu* CamerBasalWidget::createSettingMenu()
 {
     auto* menu = new OVMenu(tr("Setting"), this, kMenuItemWidth);
-    QAction* setting = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_set.png")), tr("Setting"));
+    QAction* setting
+        = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_set.png")), tr("Setting"));
     connect(setting, &QAction::triggered, this, qOverload<>(&CamerBasalWidget::onSettingSlot));
-    QAction* voice =
-        menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_voiceset.png")), tr("Voice"));
+    QAction* voice
+        = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_voiceset.png")), tr("Voice"));
     connect(voice, &QAction::triggered, this, &CamerBasalWidget::onAjectVoiceSlot);
     QAction* about = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_about.png")), tr("About"));
     connect(about, &QAction::triggered, this, &CamerBasalWidget::onAboutSlot);
@@ -124,14 +125,18 @@ void CamerBasalWidget::centreOnThis(QWidget* window)
 
 // The settings dialog is its own screen; until it is part of the program
 // these requests have nothing to open.
-void CamerBasalWidget::onSettingSlot(bool) { }
+void CamerBasalWidget::onSettingSlot(bool)
+{
+}
 
 void CamerBasalWidget::onSettingSlot()
 {
     onSettingSlot(false);
 }
 
-void CamerBasalWidget::onAjectVoiceSlot() { }
+void CamerBasalWidget::onAjectVoiceSlot()
+{
+}
 
 void CamerBasalWidget::onAboutSlot()
 {
@@ -183,9 +188,13 @@ void CamerBasalWidget::onCallbackWidget()
     BasalWidget::openUrl(feedbackUrl());
 }
 
-void CamerBasalWidget::onCloseCallback() { }
+void CamerBasalWidget::onCloseCallback()
+{
+}
 
-void CamerBasalWidget::onCloseOnlineServe() { }
+void CamerBasalWidget::onCloseOnlineServe()
+{
+}
 
 void CamerBasalWidget::onGroupChat()
 {

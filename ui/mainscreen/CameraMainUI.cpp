@@ -84,8 +84,7 @@ QLabel* makeWhiteLabel(QWidget* parent, const char* name)
 
 // Hands an engine callback to the GUI thread; the handler runs only while the
 // screen still exists.
-template <class Handler>
-void postToScreen(const QPointer<CameraMainUI>& screen, Handler handler)
+template <class Handler> void postToScreen(const QPointer<CameraMainUI>& screen, Handler handler)
 {
     qt_post::instance().post([screen, handler]() {
         if (screen)
@@ -322,8 +321,8 @@ void CameraMainUI::buildBigButtons()
 void CameraMainUI::styleButtons()
 {
     const bool english = SettingConfig::instance().language() != 0;
-    for (OVButton* b : {m_screenCapButton, m_snapshotButton, m_liveEffectsButton, m_changePosButton, m_rotateButton,
-             m_openCamera})
+    for (OVButton* b :
+        {m_screenCapButton, m_snapshotButton, m_liveEffectsButton, m_changePosButton, m_rotateButton, m_openCamera})
         b->setButtonType(1);
     m_changePosButton->setPicture(QStringLiteral(":/Resources/mainui_image/exchange_ms.png"));
     m_rotateButton->setPicture(QStringLiteral(":/Resources/mainui_image/rotate_video.png"));
@@ -755,7 +754,9 @@ void CameraMainUI::onTitleSettingClicked()
 }
 
 // The track pop-up belongs to the live sound screens; there is none to close yet.
-void CameraMainUI::setMusicTrackCheck() { }
+void CameraMainUI::setMusicTrackCheck()
+{
+}
 
 void CameraMainUI::showBottomBar(bool show, bool showControls)
 {
@@ -781,7 +782,9 @@ void CameraMainUI::onIsShowBottomWidget(bool show)
 }
 
 // The full-screen view opens here once the screen has one.
-void CameraMainUI::onShowCameraScreen() { }
+void CameraMainUI::onShowCameraScreen()
+{
+}
 
 void CameraMainUI::onBtnRightClicked()
 {
@@ -816,9 +819,10 @@ void CameraMainUI::onShowVirbackUse()
 {
     if (!m_instructionWindow) {
         const bool english = SettingConfig::instance().language() != 0;
-        m_instructionWindow = english
-            ? new InstructionWidget(tr("How to use"), QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr)
-            : new InstructionWidget(tr("使用方法"), QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr);
+        m_instructionWindow = english ? new InstructionWidget(tr("How to use"),
+                                  QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr)
+                                      : new InstructionWidget(tr("使用方法"),
+                                          QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr);
     }
     centreOnThis(m_instructionWindow);
     m_instructionWindow->showWindow();
@@ -828,8 +832,8 @@ bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
 {
     // The base window watches its own native window (dragging, resizing);
     // the button tips concern only the six big buttons.
-    const QObject* bigButtons[] = {m_screenCapButton, m_snapshotButton, m_cameraButton, m_recordButton,
-        m_liveEffectsButton, m_changeModeButton};
+    const QObject* bigButtons[] = {
+        m_screenCapButton, m_snapshotButton, m_cameraButton, m_recordButton, m_liveEffectsButton, m_changeModeButton};
     if (std::find(std::begin(bigButtons), std::end(bigButtons), watched) == std::end(bigButtons))
         return CamerBasalWidget::eventFilter(watched, event);
     if (!m_changeModeButton->isChecked()) {
@@ -1199,15 +1203,15 @@ bool CameraMainUI::playMediaFile(const QString& path)
         if (PlayFileControl* cutout = cutoutPlayer())
             cutout->stopPlay();
     const PlayBarText::NameParts parts = PlayBarText::fileNameParts(QDir::toNativeSeparators(path));
-    const QString shown = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50)
-        + parts.extension;
+    const QString shown
+        = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50) + parts.extension;
     m_nameVertical->setText(shown);
     m_nameHorizontal->setText(shown);
     PlayFileControl* m = player();
     if (!m)
         return false;
-    const bool started = m->playVideoFile(path.toStdWString(), nullptr, m_startRect,
-        SettingConfig::instance().loudspeakerDevice().toStdWString());
+    const bool started = m->playVideoFile(
+        path.toStdWString(), nullptr, m_startRect, SettingConfig::instance().loudspeakerDevice().toStdWString());
     if (started)
         switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
     return started;

@@ -16,7 +16,7 @@ constexpr QPoint kIconLow(30, 74);
 QString buttonFolder()
 {
     return SettingConfig::instance().language() != 0 ? QStringLiteral(":/Resources/english_image/")
-                                                    : QStringLiteral(":/Resources/setting_image/");
+                                                     : QStringLiteral(":/Resources/setting_image/");
 }
 
 } // namespace

@@ -288,8 +288,8 @@ TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
     for (const auto& u : usage)
         if (u.first == 12)
             resolutions.push_back(u.second);
-    EXPECT_EQ(resolutions, (std::vector<QString> {QStringLiteral("640*480"), QStringLiteral("1280*720"),
-                               QStringLiteral("640*480")}));
+    EXPECT_EQ(resolutions,
+        (std::vector<QString> {QStringLiteral("640*480"), QStringLiteral("1280*720"), QStringLiteral("640*480")}));
 }
 
 TEST_F(CameraMainUITest, PortraitOutputInVerticalModeTurnsTheLayoutButtonOnce)

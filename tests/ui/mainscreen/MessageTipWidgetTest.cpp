@@ -121,8 +121,8 @@ TEST_F(MessageTipWidgetTest, UpdatePromptAcceptsRejectsAndFollowsADrag)
     const QPoint start = prompt.pos();
     QTest::mousePress(&prompt, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     const QPoint to(90, 70);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), prompt.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), prompt.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&prompt, &move);
     EXPECT_EQ(prompt.pos(), start + QPoint(40, 20));
 }

@@ -130,8 +130,10 @@ TEST(ProgramPreview, OpenCameraShowsTheLivePictureUprightAndAClientReceivesIt)
         << log;
     const QImage seen(QString::fromStdString(out + "/frame-0009.png"));
     ASSERT_EQ(seen.size(), QSize(1280, 720));
-    EXPECT_TRUE(near({qRed(seen.pixel(640, 180)), qGreen(seen.pixel(640, 180)), qBlue(seen.pixel(640, 180))}, 220, 40, 40));
-    EXPECT_TRUE(near({qRed(seen.pixel(640, 540)), qGreen(seen.pixel(640, 540)), qBlue(seen.pixel(640, 540))}, 40, 40, 220));
+    EXPECT_TRUE(
+        near({qRed(seen.pixel(640, 180)), qGreen(seen.pixel(640, 180)), qBlue(seen.pixel(640, 180))}, 220, 40, 40));
+    EXPECT_TRUE(
+        near({qRed(seen.pixel(640, 540)), qGreen(seen.pixel(640, 540)), qBlue(seen.pixel(640, 540))}, 40, 40, 220));
 
     XCloseDisplay(display);
     shm_unlink(("/" + shm).c_str());

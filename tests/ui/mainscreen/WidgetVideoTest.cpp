@@ -42,8 +42,8 @@ protected:
     void drag(const QPoint& from, const QPoint& to)
     {
         QTest::mousePress(&video, Qt::LeftButton, Qt::NoModifier, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), video.mapToGlobal(QPointF(to)), Qt::NoButton,
-            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), video.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
         QApplication::sendEvent(&video, &move);
         QTest::mouseRelease(&video, Qt::LeftButton, Qt::NoModifier, to);
     }
@@ -189,8 +189,9 @@ TEST_F(WidgetVideoTest, AppliedStickersArePlacedWithTheirPictureSize)
         e.height = h;
         return e;
     };
-    video.loadPendants({entry(7, picture, true, 99, 99), entry(7, folder.filePath(QStringLiteral("gone.png")), true, 20, 10),
-        entry(7, picture, false, 1, 1), entry(1, picture, true, 1, 1)});
+    video.loadPendants(
+        {entry(7, picture, true, 99, 99), entry(7, folder.filePath(QStringLiteral("gone.png")), true, 20, 10),
+            entry(7, picture, false, 1, 1), entry(1, picture, true, 1, 1)});
     ASSERT_EQ(video.pendants().size(), 2);
     EXPECT_EQ(video.pendants()[0].name, picture);
     EXPECT_EQ(asRect(video.pendants()[0]), QRect(0, 0, 50, 30));
