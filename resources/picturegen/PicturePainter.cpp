@@ -627,8 +627,16 @@ QImage paintPicture(const PictureRow& row, QString* error)
         // bare symbols on a transparent ground, one per frame in the three
         // button states (ink, bright, dim)
         const QColor inks[] = {tone.ink, tone.ink.lighter(130), tone.ink.darker(130), kAccent, tone.inkDisabled};
-        for (int i = 0; i < row.frames; ++i)
-            drawGlyph(p, row.glyph, frameRect(row, i), inks[qMin(i, 4)]);
+        // "text:a|b|c" gives each frame its own caption
+        const QStringList captions = row.glyph.startsWith(QLatin1String("text:"))
+            ? row.glyph.mid(5).split(QLatin1Char('|'))
+            : QStringList();
+        for (int i = 0; i < row.frames; ++i) {
+            if (captions.size() == row.frames)
+                drawGlyph(p, QLatin1String("text:") + captions.at(i), frameRect(row, i), tone.ink);
+            else
+                drawGlyph(p, row.glyph, frameRect(row, i), inks[qMin(i, 4)]);
+        }
     } else if (k == QLatin1String("slider") || k == QLatin1String("vslider")) {
         if (row.frames != 12) {
             *error = QStringLiteral("a slider strip has 12 frames");

@@ -1,6 +1,7 @@
 #include "ui/mainscreen/CameraMainUI.h"
 
 #include "app/qtpost/qt_post.h"
+#include "app/settings/CameraChoice.h"
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/OvelaCameraApp.h"
@@ -1126,9 +1127,10 @@ void CameraMainUI::setShowBtnOpenCameraState()
 
 void CameraMainUI::onBtnOpenCamera()
 {
-    CameraSelection selection = m_cameraSelection;
-    if (invokePanel("currentCameraSelection", Q_ARG(CameraSelection*, &selection)))
-        m_cameraSelection = selection;
+    // The panel hands over its camera page's choice.
+    CameraChoice choice;
+    if (invokePanel("currentCameraSelection", Q_ARG(CameraChoice*, &choice)))
+        m_cameraSelection = CameraSelection {choice.name, choice.format, choice.width, choice.height};
     invokePanel("resumeVirtualBackgroundVideo");
     switchSource(SourceSwitchRequest {SourceCamera, {}});
 }

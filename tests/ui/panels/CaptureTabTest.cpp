@@ -1,0 +1,95 @@
+#include "ui/panels/CameraScreenCapture.h"
+
+#include "app/settings/SettingConfig.h"
+#include "tests/ui/panels/PanelTestSupport.h"
+#include "widgets/OVButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+struct Recorder {
+    QStringList calls;
+    CameraScreenCapture::Control control()
+    {
+        CameraScreenCapture::Control c;
+        c.startScreenCapture = [this](int kind, bool force) {
+            calls << QStringLiteral("start %1 %2").arg(kind).arg(force ? "force" : "remember");
+        };
+        c.stopScreenCapture = [this] { calls << QStringLiteral("stop"); };
+        return c;
+    }
+};
+
+void storeKind(const QVariant& kind)
+{
+    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+    if (kind.isValid())
+        settings.setValue(QStringLiteral("ScreenCaptureType/type"), kind);
+}
+
+// The stored kind picks the same button in both groups and starts nothing;
+// a kind no button stands for is an area, and so is a missing one.
+TEST(CaptureTab, StoredKindSelectsBothGroups)
+{
+    PanelEnv env;
+    struct Case {
+        QVariant stored;
+        int kind;
+    };
+    for (const Case& c : {Case {QVariant(), 2}, Case {1, 1}, Case {0, 0}, Case {7, 2}, Case {-1, 2},
+             Case {QStringLiteral("x"), 2}}) {
+        storeKind(c.stored);
+        Recorder recorder;
+        CameraScreenCapture page(nullptr, recorder.control());
+        EXPECT_EQ(page.currentKind(), c.kind) << c.stored.toString().toStdString();
+        EXPECT_EQ(page.bigButtons()->checkedId(), c.kind);
+        EXPECT_EQ(page.smallButtons()->checkedId(), c.kind);
+        EXPECT_TRUE(recorder.calls.isEmpty());
+    }
+}
+
+// Clicks in either group keep the groups together and tell the main screen
+// a new kind only; the start button starts the chosen kind and stops.
+TEST(CaptureTab, ClicksReachTheMainScreen)
+{
+    PanelEnv env;
+    storeKind(1);
+    Recorder recorder;
+    CameraScreenCapture page(nullptr, recorder.control());
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.calls, QStringList {QStringLiteral("start 1 force")});
+    recorder.calls.clear();
+
+    QTest::mouseClick(page.bigButtons()->button(0), Qt::LeftButton);
+    EXPECT_EQ(page.smallButtons()->checkedId(), 0);
+    QTest::mouseClick(page.smallButtons()->button(0), Qt::LeftButton); // already chosen
+    QTest::mouseClick(page.smallButtons()->button(2), Qt::LeftButton);
+    EXPECT_EQ(page.bigButtons()->checkedId(), 2);
+    EXPECT_EQ(recorder.calls, (QStringList {QStringLiteral("start 0 remember"), QStringLiteral("start 2 remember")}));
+    recorder.calls.clear();
+
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.calls, QStringList {QStringLiteral("stop")});
+    recorder.calls.clear();
+
+    // The main screen ends the capture elsewhere: the button follows, and
+    // nothing is called back.
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    recorder.calls.clear();
+    page.setStartChecked(false);
+    EXPECT_FALSE(page.startButton()->isChecked());
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.calls, QStringList {QStringLiteral("start 2 force")});
+    saveScreenshot(&page, "capture-tab");
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "ui/panels/EffectPackageCheck.h"
+#include "ui/panels/EffectPackageUnpack.h"
+
+#include "platform/netpull/HttpTools.h"
+#include "tests/app/zip/ZipFixtures.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QCoreApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "effect_package_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* instance = new QCoreApplication(argc, argv);
+    return *instance;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    return fs::exists(path) ? readWholeFile(path) : std::string();
+}
+
+class EffectPackageCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_EQ(ov::http::tools::start(), 0);
+        ASSERT_EQ(ov::http::client::start(), 0);
+        places = EffectPackageCheck::standardPlaces(QString::fromStdString(server.url("")));
+        config = places.configFolder.toStdString();
+        cache = places.cacheFolder.toStdString();
+        fs::create_directories(cache);
+        fs::create_directories(config);
+        zips = env.root() + "/zips";
+        fs::create_directories(zips);
+    }
+    void TearDown() override { ov::http::client::stop(); }
+
+    // Handlers run from the event loop, as the dispatcher runs them; `ran`
+    // counts those that ran.
+    EffectPackageCheck::Post queued()
+    {
+        auto counter = ran;
+        return [counter](std::function<void()> handler) {
+            QMetaObject::invokeMethod(
+                &app(), [handler, counter] {
+                    handler();
+                    ++*counter;
+                },
+                Qt::QueuedConnection);
+        };
+    }
+
+    std::string zipBytes(const std::string& body)
+    {
+        const std::string path = zips + "/p" + std::to_string(++zipCount) + ".zip";
+        EXPECT_TRUE(craftZip(path, body));
+        return readWholeFile(path);
+    }
+
+    void servePackage(int status, const std::string& body)
+    {
+        server.route(EffectPackageCheck::kPackagePath, {status, body, {}, false});
+    }
+
+    TempXdgEnv env;
+    LoopbackHttpServer server;
+    EffectPackageCheck::Places places;
+    std::string config;
+    std::string cache;
+    std::string zips;
+    int zipCount = 0;
+    std::shared_ptr<int> ran = std::make_shared<int>(0);
+};
+
+const char* const kGoodPackage = "z.writestr('VideoEffect/EffectSystem/sysEffect.xml', '<GroupEffects/>')\n"
+                                 "z.writestr('VideoEffect/EffectSystem/mat/a.png', 'png')\n";
+
+TEST_F(EffectPackageCheckTest, PresentCatalogueSendsNothing)
+{
+    fs::create_directories(config + "VideoEffect/EffectSystem");
+    writeWholeFile(places.catalogueFile.toStdString(), "<GroupEffects/>");
+    servePackage(200, zipBytes(kGoodPackage));
+    EffectPackageCheck check(places, queued());
+    QSignalSpy finished(&check, &EffectPackageCheck::finished);
+    EXPECT_EQ(check.check(), EffectPackageCheck::Outcome::CataloguePresent);
+    EXPECT_TRUE(server.received().empty());
+    EXPECT_FALSE(check.running());
+}
+
+TEST_F(EffectPackageCheckTest, MissingCatalogueIsDownloadedUnpackedAndTheArchivesRemoved)
+{
+    servePackage(200, zipBytes(kGoodPackage));
+    for (const char* name : {"a.zip", "a.b.zip", "a.ZIP", "keep.txt"})
+        writeWholeFile(cache + "/" + name, "x");
+    fs::create_directories(cache + "/folder.zip/inner");
+
+    EffectPackageCheck check(places, queued());
+    QSignalSpy finished(&check, &EffectPackageCheck::finished);
+    ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+
+    EXPECT_EQ(fileBytes(places.catalogueFile.toStdString()), "<GroupEffects/>");
+    EXPECT_EQ(fileBytes(config + "VideoEffect/EffectSystem/mat/a.png"), "png");
+    EXPECT_FALSE(fs::exists(config + "VideoEffect.zip"));
+    EXPECT_FALSE(fs::exists(cache + "/a.zip"));
+    EXPECT_FALSE(fs::exists(cache + "/folder.zip"));
+    EXPECT_TRUE(fs::exists(cache + "/a.b.zip"));
+    EXPECT_TRUE(fs::exists(cache + "/a.ZIP"));
+    EXPECT_TRUE(fs::exists(cache + "/keep.txt"));
+    EXPECT_EQ(server.received().size(), 1u);
+    // Now present: a further check sends nothing.
+    EXPECT_EQ(check.check(), EffectPackageCheck::Outcome::CataloguePresent);
+    EXPECT_EQ(server.received().size(), 1u);
+}
+
+// Every failure is reported as one: a refused download and an archive that
+// is not one; neither puts anything in place, and the cache keeps its archives.
+TEST_F(EffectPackageCheckTest, FailuresAreReportedAndPutNothingInPlace)
+{
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        bool archiveStays;
+    };
+    const std::vector<Case> cases = {
+        {"missing on the server", 404, "not here", false},
+        {"not a zip", 200, "this is not a zip archive at all", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        servePackage(c.status, c.body);
+        writeWholeFile(cache + "/old.zip", "x");
+        EffectPackageCheck check(places, queued());
+        QSignalSpy finished(&check, &EffectPackageCheck::finished);
+        ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        EXPECT_FALSE(fs::exists(places.catalogueFile.toStdString()));
+        EXPECT_FALSE(fs::exists(config + "VideoEffect"));
+        EXPECT_FALSE(fs::exists(config + ".VideoEffect.unpack"));
+        EXPECT_TRUE(fs::exists(cache + "/old.zip"));
+        EXPECT_EQ(fs::exists(config + "VideoEffect.zip"), c.archiveStays);
+        fs::remove(config + "VideoEffect.zip");
+    }
+}
+
+// Items that name a place above the folder are written inside it or not at
+// all, never outside.
+TEST_F(EffectPackageCheckTest, ZipSlipItemsWriteNothingOutside)
+{
+    servePackage(200,
+        zipBytes("z.writestr('VideoEffect/EffectSystem/sysEffect.xml', '<GroupEffects/>')\n"
+                 "z.writestr('../../escaped.txt', 'out')\n"
+                 "z.writestr('VideoEffect/../../../escaped2.txt', 'out')\n"
+                 "z.writestr('/tmp/escaped3.txt', 'out')\n"));
+    EffectPackageCheck check(places, queued());
+    QSignalSpy finished(&check, &EffectPackageCheck::finished);
+    ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_EQ(finished.count(), 1);
+    const std::string inside = fs::canonical(config).string();
+    for (const auto& item : fs::recursive_directory_iterator(env.root())) {
+        const std::string name = item.path().filename().string();
+        if (name.rfind("escaped", 0) == 0) {
+            EXPECT_EQ(fs::canonical(item.path()).string().rfind(inside, 0), 0u) << item.path();
+        }
+    }
+    EXPECT_FALSE(fs::exists("/tmp/escaped3.txt"));
+    EXPECT_FALSE(fs::exists(config + ".VideoEffect.unpack"));
+}
+
+// A failed unpack keeps the archive; the next good package unpacks over what
+// is there.
+TEST_F(EffectPackageCheckTest, AGoodPackageAfterAFailedOneUnpacksOverIt)
+{
+    fs::create_directories(config + "VideoEffect/EffectSystem/mat");
+    writeWholeFile(config + "VideoEffect/EffectSystem/mat/a.png", "old");
+    writeWholeFile(config + "VideoEffect/EffectSystem/mat/b.png", "other");
+    servePackage(200, "broken");
+    EffectPackageCheck check(places, queued());
+    QSignalSpy finished(&check, &EffectPackageCheck::finished);
+    ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(fileBytes(config + "VideoEffect.zip"), "broken");
+
+    servePackage(200, zipBytes(kGoodPackage));
+    ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(fileBytes(config + "VideoEffect/EffectSystem/mat/a.png"), "png");
+    EXPECT_EQ(fileBytes(config + "VideoEffect/EffectSystem/mat/b.png"), "other");
+    EXPECT_FALSE(fs::exists(config + "VideoEffect.zip"));
+}
+
+// Two checks before the first completes share one download.
+TEST_F(EffectPackageCheckTest, OneDownloadAtATime)
+{
+    server.route(EffectPackageCheck::kPackagePath, {200, "partial", {}, true});
+    EffectPackageCheck check(places, queued());
+    ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+    EXPECT_TRUE(check.running());
+    EXPECT_EQ(check.check(), EffectPackageCheck::Outcome::AlreadyRunning);
+    ASSERT_TRUE(server.waitHeld(1));
+    EXPECT_EQ(server.received().size(), 1u);
+}
+
+// A completion that reaches the GUI thread after the check is gone (the
+// panel went with a mode switch) does nothing.
+TEST_F(EffectPackageCheckTest, ACompletionAfterTheCheckIsGoneIsDropped)
+{
+    servePackage(200, zipBytes(kGoodPackage));
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::function<void()>> parked;
+    auto park = [&](std::function<void()> handler) {
+        std::lock_guard<std::mutex> lock(mutex);
+        parked.push_back(std::move(handler));
+        arrived.notify_all();
+    };
+    auto check = std::make_unique<EffectPackageCheck>(places, park);
+    int reports = 0;
+    QObject::connect(check.get(), &EffectPackageCheck::finished, [&reports](bool) { ++reports; });
+    ASSERT_EQ(check->check(), EffectPackageCheck::Outcome::Sent);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !parked.empty(); }));
+    }
+    check.reset();
+    parked.front()();
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(fs::exists(places.catalogueFile.toStdString()));
+}
+
+} // namespace

@@ -1,0 +1,444 @@
+#include "ui/panels/CameraVirtualBackground.h"
+
+#include "app/settings/SettingConfig.h"
+#include "tests/ui/panels/PanelTestSupport.h"
+#include "ui/effects/store/EffectFilePaths.h"
+#include "ui/effects/store/effects_config.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVSlider.h"
+#include "widgets/OvBasalTablewidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableWidgetItem>
+#include <QTest>
+
+namespace {
+
+using Role = CameraVirtualBackground::Role;
+
+QString systemMatFolder()
+{
+    return EffectFilePaths::configFolder("VideoEffect\\EffectSystem") + QStringLiteral("/mat");
+}
+
+// A catalogue of `pictures` system pictures (s0.png ...) and one system
+// video (clip.mp4 with its thumbnail), each with an EffectId.
+void writeCatalogue(int pictures)
+{
+    QDir().mkpath(systemMatFolder());
+    QString entries;
+    for (int i = 0; i < pictures; ++i) {
+        writePicture(systemMatFolder() + QStringLiteral("/s%1.png").arg(i), QSize(80, 60), Qt::red);
+        entries += QStringLiteral("<Effect><name>s%1</name><path>s%1.png</path><EffectId>%2</EffectId></Effect>")
+                       .arg(i)
+                       .arg(100 + i);
+    }
+    QFile video(systemMatFolder() + QStringLiteral("/clip.mp4"));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write("not really a video");
+    video.close();
+    writePicture(systemMatFolder() + QStringLiteral("/clip.png"), QSize(80, 60), Qt::blue);
+    entries += QStringLiteral("<Effect><name>clip</name><path>clip.mp4</path><EffectId>200</EffectId></Effect>");
+    // An entry whose picture is missing gets no cell.
+    entries += QStringLiteral("<Effect><name>gone</name><path>gone.png</path></Effect>");
+    QFile file(EffectFilePaths::sysEffectFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GroupEffects><effects videoType=\"mat\">")
+                   + entries + QStringLiteral("</effects></GroupEffects>"))
+                   .toUtf8());
+}
+
+QStringList gridNames(const CameraVirtualBackground& page)
+{
+    QStringList names;
+    OvBasalTablewidget* grid = page.grid();
+    bool gap = false;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QTableWidgetItem* cell = grid->item(r, c);
+            if (!cell) {
+                gap = true;
+                continue;
+            }
+            EXPECT_FALSE(gap) << "hole before " << r << "," << c;
+            names << cell->data(Role::NameRole).toString();
+        }
+    }
+    return names;
+}
+
+QTableWidgetItem* cellNamed(const CameraVirtualBackground& page, const QString& name)
+{
+    for (int r = 0; r < page.grid()->rowCount(); ++r)
+        for (int c = 0; c < page.grid()->columnCount(); ++c)
+            if (QTableWidgetItem* cell = page.grid()->item(r, c); cell && cell->data(Role::NameRole) == name)
+                return cell;
+    return nullptr;
+}
+
+class FantasyTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = std::make_shared<FakeMatEngine>();
+        files = QString::fromStdString(env.dataHome()) + QStringLiteral("/picked");
+    }
+
+    QString pickedPicture(const QString& name, const QColor& colour = Qt::green)
+    {
+        const QString path = files + QLatin1Char('/') + name;
+        writePicture(path, QSize(64, 48), colour);
+        return path;
+    }
+
+    PanelEnv env;
+    std::shared_ptr<FakeMatEngine> engine;
+    QString files;
+};
+
+// The restore sends the usage report, the colour and the matte state with
+// each parameter's stored value or 1, in this order.
+TEST_F(FantasyTabTest, RestoreSendsTheExactSetterSequence)
+{
+    struct Case {
+        MatEffectSettings settings;
+        QStringList calls;
+    };
+    MatEffectSettings on;
+    on.similarityvalue = 300;
+    on.blendvalue = 40;
+    on.reduceflowvalue = 1;
+    on.edgesmoothvalue = 1200; // beyond the slider: the stored value is sent
+    on.matcolor = QColor(0, 255, 0);
+    on.isMat = true;
+    on.isCheckBlend = false;
+    MatEffectSettings off = on;
+    off.isMat = false;
+    const Case cases[] = {
+        {on,
+            {QStringLiteral("usage 7 300,40,1"), QStringLiteral("colour #00ff00"), QStringLiteral("mat on"),
+                QStringLiteral("similarity 300"), QStringLiteral("blend 1"), QStringLiteral("reduceflow 1"),
+                QStringLiteral("smooth 1200")}},
+        {off,
+            {QStringLiteral("usage 7 300,40,1"), QStringLiteral("colour #00ff00"), QStringLiteral("mat off"),
+                QStringLiteral("similarity 1"), QStringLiteral("blend 1"), QStringLiteral("reduceflow 1"),
+                QStringLiteral("smooth 1")}},
+    };
+    for (const Case& c : cases) {
+        auto fake = std::make_shared<FakeMatEngine>();
+        CameraVirtualBackground page(nullptr, fake);
+        QSignalSpy similarity(&page, &CameraVirtualBackground::SimilarityModiyEffect);
+        page.restoreMatSettings(c.settings);
+        EXPECT_EQ(fake->calls, c.calls);
+        EXPECT_EQ(similarity.count(), 0);
+        EXPECT_EQ(page.keyColour(), QColor(0, 255, 0));
+        EXPECT_EQ(page.findChild<OVSlider*>(QStringLiteral("EdgeSmoothSlider"))->value(), 1000);
+    }
+}
+
+// After the restore: the matte switch, the boxes and the sliders reach the
+// pipeline as the page's value rules say.
+TEST_F(FantasyTabTest, SwitchesBoxesAndSlidersReachThePipeline)
+{
+    CameraVirtualBackground page(nullptr, engine);
+    MatEffectSettings settings;
+    settings.similarityvalue = 300;
+    settings.blendvalue = 40;
+    settings.reduceflowvalue = 5;
+    settings.isMat = true;
+    settings.isCheckBlend = false;
+    page.restoreMatSettings(settings);
+    auto* matte = page.findChild<OVCheckBox*>(QStringLiteral("MatCheckBox"));
+    auto* blendBox = page.findChild<OVCheckBox*>(QStringLiteral("chkBlend"));
+    auto* blend = page.findChild<OVSlider*>(QStringLiteral("BlendSlider"));
+    QSignalSpy blendSent(&page, &CameraVirtualBackground::BlendModiyEffect);
+
+    engine->calls.clear();
+    matte->setChecked(false);
+    EXPECT_EQ(engine->calls, (QStringList {QStringLiteral("mat off"), QStringLiteral("similarity 1"),
+                                 QStringLiteral("blend 1"), QStringLiteral("reduceflow 1")}));
+    engine->calls.clear();
+    matte->setChecked(true);
+    EXPECT_EQ(engine->calls, (QStringList {QStringLiteral("mat on"), QStringLiteral("similarity 300"),
+                                 QStringLiteral("blend 1"), QStringLiteral("reduceflow 5")}));
+
+    // Moving the slider of an unchecked box checks the box first.
+    engine->calls.clear();
+    blend->setValue(70);
+    EXPECT_TRUE(blendBox->isChecked());
+    EXPECT_EQ(engine->calls, QStringList {QStringLiteral("blend 70")});
+    ASSERT_EQ(blendSent.count(), 1);
+    EXPECT_EQ(blendSent.at(0).at(0).toInt(), 70);
+
+    engine->calls.clear();
+    blendBox->setChecked(false);
+    EXPECT_FALSE(blend->grooveMode());
+    EXPECT_EQ(blend->value(), 70);
+    blendBox->setChecked(true);
+    EXPECT_EQ(engine->calls, (QStringList {QStringLiteral("blend 1"), QStringLiteral("blend 70")}));
+}
+
+// Saved settings read back equal, a value of 1 with its box checked included.
+TEST_F(FantasyTabTest, SavedSettingsReadBackEqual)
+{
+    writeCatalogue(2);
+    MatEffectSettings settings;
+    settings.similarityvalue = 1;
+    settings.blendvalue = 1;
+    settings.reduceflowvalue = 999;
+    settings.edgesmoothvalue = 1;
+    settings.matcolor = QColor(10, 200, 30);
+    settings.isMat = true;
+    settings.isCheckSimilarity = true;
+    settings.isCheckBlend = false;
+    settings.isCheckReduceFlow = true;
+    settings.isCheckEdgeSmooth = false;
+    settings.name = QStringLiteral("s1");
+    settings.path = systemMatFolder() + QStringLiteral("/s1.png");
+    {
+        CameraVirtualBackground page(nullptr, engine);
+        page.restoreMatSettings(settings);
+        ASSERT_EQ(page.chosenCell(), cellNamed(page, QStringLiteral("s1")));
+        page.saveMatSettings();
+    }
+    MatEffectSettings back;
+    SettingConfig::instance().effectsConfig()->readUsedBackgroundXml(back);
+    EXPECT_EQ(back, settings);
+
+    // Without a chosen cell the name and path are empty.
+    {
+        CameraVirtualBackground page(nullptr, engine);
+        MatEffectSettings none = settings;
+        none.path.clear();
+        page.restoreMatSettings(none);
+        page.saveMatSettings();
+    }
+    SettingConfig::instance().effectsConfig()->readUsedBackgroundXml(back);
+    EXPECT_TRUE(back.name.isEmpty());
+    EXPECT_TRUE(back.path.isEmpty());
+}
+
+// Added files are copied to the local folder and join the grid in reading
+// order after the catalogue; a video gets its placeholder at once and its
+// fitted thumbnail when the player answers.
+TEST_F(FantasyTabTest, AddingFilesCopiesThemAndFitsVideoThumbnails)
+{
+    writeCatalogue(2); // s0, s1, clip
+    CameraVirtualBackground page(nullptr, engine);
+    page.restoreMatSettings({});
+    ASSERT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loaded);
+    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("s0"), QStringLiteral("s1"), QStringLiteral("clip")}));
+    EXPECT_EQ(page.grid()->rowCount(), 1);
+
+    const QString video = files + QStringLiteral("/movie.mp4");
+    QDir().mkpath(files);
+    QFile(video).open(QIODevice::WriteOnly);
+    page.addFiles({pickedPicture(QStringLiteral("a.png")), video, pickedPicture(QStringLiteral("b.jpg"))});
+    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("s0"), QStringLiteral("s1"), QStringLiteral("clip"),
+                                   QStringLiteral("a"), QStringLiteral("movie"), QStringLiteral("b")}));
+    EXPECT_EQ(page.grid()->rowCount(), 2);
+    EXPECT_EQ(page.grid()->height(), 2 * CameraVirtualBackground::kRowHeight);
+    const QString local = CameraVirtualBackground::localFolder();
+    for (const char* name : {"a.png", "movie.mp4", "b.jpg", "movie.png"})
+        EXPECT_TRUE(QFile::exists(local + QLatin1Char('/') + QLatin1String(name))) << name;
+    EXPECT_EQ(cellNamed(page, QStringLiteral("a"))->data(Role::PathRole).toString(), local + QStringLiteral("/a.png"));
+    EXPECT_TRUE(engine->player.calls.contains(QStringLiteral("thumbnail ") + video));
+    EXPECT_TRUE(cellNamed(page, QStringLiteral("movie"))->data(Role::VideoRole).toBool());
+    EXPECT_EQ(cellNamed(page, QStringLiteral("movie"))->data(Role::KindRole).toInt(), 3);
+
+    // A 5:4 frame: 75 × 60 in the middle of black.
+    QImage frame(1280, 1024, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    engine->player.send(BackgroundPlayer::ThumbnailReady, video, frame);
+    const QImage thumbnail(local + QStringLiteral("/movie.png"));
+    ASSERT_EQ(thumbnail.size(), QSize(80, 60));
+    EXPECT_EQ(thumbnail.pixel(0, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(thumbnail.pixel(79, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(thumbnail.pixel(40, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(thumbnail.pixel(40, 59), qRgb(255, 255, 255));
+
+    // The same base name is refused; a picture that cannot be read ends the adding.
+    const QString unreadable = files + QStringLiteral("/broken.png");
+    QFile(unreadable).open(QIODevice::WriteOnly);
+    page.addFiles({pickedPicture(QStringLiteral("a.jpg")), unreadable, pickedPicture(QStringLiteral("c.png"))});
+    EXPECT_EQ(gridNames(page).size(), 6);
+    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("sameNameTip")), nullptr);
+
+    // The saved local list holds the user's backgrounds in grid order.
+    page.saveMatSettings();
+    EffectCatalogue saved;
+    SettingConfig::instance().effectsConfig()->readMattingEffectXml(saved);
+    QStringList names;
+    for (const EffectCatalogueEntry& entry : saved[4])
+        names << entry.name;
+    EXPECT_EQ(names, (QStringList {QStringLiteral("a"), QStringLiteral("movie"), QStringLiteral("b")}));
+}
+
+// Deleting moves the following cells back in reading order; only the
+// applied background's removal changes the picture.
+TEST_F(FantasyTabTest, DeletingKeepsReadingOrderAndTouchesOnlyTheAppliedBackground)
+{
+    writeCatalogue(0); // clip only
+    engine->capturing = true;
+    CameraVirtualBackground page(nullptr, engine);
+    page.restoreMatSettings({});
+    page.findChild<OVCheckBox*>(QStringLiteral("MatCheckBox"))->setChecked(true);
+    QStringList picked;
+    for (int i = 0; i < 8; ++i)
+        picked << pickedPicture(QStringLiteral("p%1.png").arg(i));
+    page.addFiles(picked);
+    ASSERT_EQ(gridNames(page).size(), 9);
+    ASSERT_EQ(page.grid()->rowCount(), 3);
+
+    QSignalSpy deleted(&page, &CameraVirtualBackground::eDeleteEffect);
+    QSignalSpy added(&page, &CameraVirtualBackground::eAddEffectInfo);
+    QSignalSpy tools(&page, &CameraVirtualBackground::eShowPlayTools);
+
+    // The system video is applied and plays.
+    page.effectDisplay(cellNamed(page, QStringLiteral("clip")));
+    ASSERT_EQ(added.count(), 1);
+    const EffectMan effect = added.at(0).at(0).value<EffectMan>();
+    EXPECT_EQ(effect.EffectId, 200);
+    EXPECT_EQ(effect.type, 4);
+    EXPECT_TRUE(effect.videoBackground);
+    EXPECT_EQ(engine->player.calls.last(), QStringLiteral("play ") + systemMatFolder() + QStringLiteral("/clip.mp4"));
+
+    // Deleting another cell leaves the applied one alone.
+    engine->player.calls.clear();
+    const QString p0 = cellNamed(page, QStringLiteral("p0"))->data(Role::PathRole).toString();
+    page.DeleteWidgetItem(cellNamed(page, QStringLiteral("p0")));
+    EXPECT_FALSE(QFile::exists(p0));
+    EXPECT_EQ(deleted.count(), 0);
+    EXPECT_TRUE(engine->player.calls.isEmpty());
+    EXPECT_TRUE(page.chosenCell()->data(Role::AppliedRole).toBool());
+    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("clip"), QStringLiteral("p1"), QStringLiteral("p2"),
+                                   QStringLiteral("p3"), QStringLiteral("p4"), QStringLiteral("p5"),
+                                   QStringLiteral("p6"), QStringLiteral("p7")}));
+    EXPECT_EQ(page.grid()->rowCount(), 2);
+
+    // Choosing a local picture moves the mark; deleting it un-applies it.
+    page.effectDisplay(cellNamed(page, QStringLiteral("p5")));
+    EXPECT_EQ(deleted.count(), 1); // the video's removal
+    EXPECT_EQ(engine->player.calls.last(), QStringLiteral("stop"));
+    page.DeleteWidgetItem(cellNamed(page, QStringLiteral("p5")));
+    EXPECT_EQ(deleted.count(), 2);
+    EXPECT_EQ(page.chosenCell(), nullptr);
+    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("clip"), QStringLiteral("p1"), QStringLiteral("p2"),
+                                   QStringLiteral("p3"), QStringLiteral("p4"), QStringLiteral("p6"),
+                                   QStringLiteral("p7")}));
+
+    // Clicking the applied cell again withdraws it without a new effect.
+    page.effectDisplay(cellNamed(page, QStringLiteral("p1")));
+    const int adds = added.count();
+    page.effectDisplay(cellNamed(page, QStringLiteral("p1")));
+    EXPECT_EQ(added.count(), adds);
+    EXPECT_EQ(deleted.count(), 3);
+    EXPECT_EQ(page.chosenCell(), nullptr);
+
+    // Deleting every local cell leaves the system cell on one row.
+    for (const char* name : {"p1", "p2", "p3", "p4", "p6", "p7"})
+        page.DeleteWidgetItem(cellNamed(page, QLatin1String(name)));
+    EXPECT_EQ(gridNames(page), QStringList {QStringLiteral("clip")});
+    EXPECT_EQ(page.grid()->rowCount(), 1);
+}
+
+// Loading, failed, refresh and loaded; saving before the catalogue is in
+// place leaves the user's saved list as it was.
+TEST_F(FantasyTabTest, CatalogueStatesAndTheEarlySave)
+{
+    EffectCatalogue mine;
+    writePicture(CameraVirtualBackground::localFolder() + QStringLiteral("/mine.png"), QSize(40, 30), Qt::yellow);
+    EffectCatalogueEntry entry;
+    entry.name = QStringLiteral("mine");
+    entry.path = QStringLiteral("mine.png");
+    mine[4].push_back(entry);
+    SettingConfig::instance().effectsConfig()->writeMattingEffectXml(mine);
+    const QByteArray before = [] {
+        QFile f(EffectFilePaths::mattingEffectFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    CameraVirtualBackground page(nullptr, engine);
+    MatEffectSettings settings;
+    settings.name = QStringLiteral("mine");
+    settings.path = CameraVirtualBackground::localFolder() + QStringLiteral("/mine.png");
+    page.restoreMatSettings(settings);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loading);
+    EXPECT_TRUE(gridNames(page).isEmpty());
+
+    page.saveMatSettings();
+    QFile after(EffectFilePaths::mattingEffectFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    MatEffectSettings kept;
+    SettingConfig::instance().effectsConfig()->readUsedBackgroundXml(kept);
+    EXPECT_EQ(kept.path, settings.path);
+
+    page.effectPackageLoaded(false);
+    EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Failed);
+    ASSERT_NE(page.refreshButton(), nullptr);
+    EXPECT_TRUE(page.refreshButton()->isVisible());
+    saveScreenshot(&page, "fantasy-tab-failed");
+
+    QSignalSpy refresh(&page, &CameraVirtualBackground::eRefreshDownloadEffect);
+    QTest::mouseClick(page.refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loading);
+
+    writeCatalogue(1);
+    page.effectPackageLoaded(true);
+    EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loaded);
+    EXPECT_EQ(page.refreshButton(), nullptr);
+    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("s0"), QStringLiteral("clip"), QStringLiteral("mine")}));
+    // A second package adds nothing twice.
+    page.effectPackageLoaded(true);
+    EXPECT_EQ(gridNames(page).size(), 3);
+    saveScreenshot(&page, "fantasy-tab");
+}
+
+// The end of the background video plays it again; an event that arrives
+// while one is handled (a nested event loop) is dropped, not waited for.
+TEST_F(FantasyTabTest, EndOfMediaReplaysWithoutReentry)
+{
+    writeCatalogue(0);
+    engine->capturing = true;
+    CameraVirtualBackground page(nullptr, engine);
+    page.restoreMatSettings({});
+    page.findChild<OVCheckBox*>(QStringLiteral("MatCheckBox"))->setChecked(true);
+    page.effectDisplay(cellNamed(page, QStringLiteral("clip")));
+    engine->player.calls.clear();
+
+    int nested = 0;
+    engine->player.duringPlay = [&] {
+        if (nested++ == 0)
+            engine->player.send(BackgroundPlayer::EndOfMedia);
+    };
+    engine->player.send(BackgroundPlayer::EndOfMedia);
+    EXPECT_EQ(engine->player.calls.size(), 1);
+    EXPECT_TRUE(engine->player.calls.first().startsWith(QStringLiteral("play ")));
+
+    // Stopped for the main screen, it stays stopped until a cell is chosen.
+    engine->player.duringPlay = {};
+    engine->calls.clear();
+    page.stopBackgroundVideo();
+    EXPECT_EQ(engine->calls, QStringList {QStringLiteral("source -1")});
+    engine->calls.clear();
+    page.resumeBackgroundVideo();
+    EXPECT_TRUE(engine->calls.isEmpty());
+    page.effectDisplay(cellNamed(page, QStringLiteral("clip")));
+    engine->player.stop();
+    engine->player.calls.clear();
+    page.resumeBackgroundVideo();
+    EXPECT_EQ(engine->player.calls.size(), 1);
+    EXPECT_EQ(engine->calls.last(), QStringLiteral("source 1"));
+}
+
+} // namespace

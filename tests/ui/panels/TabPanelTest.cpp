@@ -1,0 +1,294 @@
+#include "ui/panels/CameraSubMainScreen.h"
+
+#include "ui/panels/CameraSubtitle.h"
+#include "ui/panels/CameraVirtualBackground.h"
+#include "ui/panels/EffectTab.h"
+
+#include "app/settings/SettingConfig.h"
+#include "platform/netpull/HttpTools.h"
+#include "tests/app/zip/ZipFixtures.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/ui/panels/PanelTestSupport.h"
+#include "ui/effects/store/EffectAdapter.h"
+#include "ui/effects/store/EffectFilePaths.h"
+#include "ui/effects/store/EffectPipeline.h"
+#include "ui/effects/store/effects_config.h"
+#include "widgets/OVButton.h"
+#include "widgets/OvBasalTablewidget.h"
+#include "widgets/MenuButton.h"
+#include "widgets/OVMenuAnimation.h"
+#include "widgets/OVSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pipeline calls the adapter makes, as text.
+class RecordingPipeline : public EffectPipeline {
+public:
+    QStringList calls;
+    void setCyanValue(std::int32_t) override { }
+    void setMagentaValue(std::int32_t) override { }
+    void setYellowValue(std::int32_t) override { }
+    void setContrast(std::int32_t) override { }
+    void setSaturationValue(std::int32_t) override { }
+    void setHueValue(std::int32_t) override { }
+    void setStretchRate(std::int32_t) override { }
+    void setStretchRate2(std::int32_t) override { }
+    void setLightnessValue(std::int32_t) override { }
+    void SetSharpening(std::int32_t) override { }
+    void setDermaValue(std::int32_t) override { }
+    void setSimilarityValue(std::int32_t v) override { calls << QStringLiteral("similarity %1").arg(v); }
+    void setBlendValue(std::int32_t v) override { calls << QStringLiteral("blend %1").arg(v); }
+    void setReduceFlowValue(std::int32_t v) override { calls << QStringLiteral("reduceflow %1").arg(v); }
+    void setBroderSmoothValue(std::int32_t v) override { calls << QStringLiteral("smooth %1").arg(v); }
+    void SetRevolve(bool, bool, bool) override { }
+    void SetDoubleSidedMirror(bool) override { }
+    void setMatEffectSource(std::int32_t) override { }
+    void setTextInfo(const EffectTextInfo& info) override { calls << QStringLiteral("text ") + info.text; }
+    void setShowText(bool on) override { calls << QStringLiteral("show %1").arg(on); }
+    void addOverImage(const IdCallback& done, const EffectImageInfo&, const QImage&, bool) override
+    {
+        calls << QStringLiteral("overlay");
+        done(0);
+    }
+    void modifyImageInfo(int, const EffectImageInfo&, const QImage&) override { }
+    void deleteOverImage(int) override { calls << QStringLiteral("delete overlay"); }
+};
+
+// The camera-effect page as the panel sees it, recording what it is told.
+class RecordingEffectTab : public EffectTab {
+public:
+    RecordingEffectTab(QWidget* parent, RecordingPipeline* pipeline, QStringList* log) : EffectTab(parent), m_log(log)
+    {
+        EffectAdapter::Hooks hooks;
+        hooks.pipeline = [pipeline] { return pipeline; };
+        hooks.post = [](std::function<void()> f) { f(); };
+        hooks.cellData = [](const QTableWidgetItem*, int) { return QVariant(); };
+        hooks.currentColourValues = [] { return video_setting_effect(); };
+        m_adapter = new EffectAdapter(hooks, this);
+    }
+    EffectAdapter* adapter() override { return m_adapter; }
+    void saveEffectLists() override
+    {
+        *m_log << QStringLiteral("effect lists, text file %1")
+                      .arg(QFile::exists(EffectFilePaths::localDataFile("textEffect.xml")));
+    }
+    void effectPackageLoaded(bool ok) override { *m_log << QStringLiteral("effect page loaded %1").arg(ok); }
+    void currentCameraSelection(CameraChoice*) override { }
+    void addEffectPicture(const QString&) override { }
+    int setCameraActive(bool) override { return 0; }
+    void movePendant(const PendantMoveInfo&) override { }
+
+private:
+    EffectAdapter* m_adapter;
+    QStringList* m_log;
+};
+
+class TabPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ov::http::tools::start(), 0);
+        ASSERT_EQ(ov::http::client::start(), 0);
+        zips = env.dataHome() + "/zips";
+        fs::create_directories(zips);
+    }
+    void TearDown() override { ov::http::client::stop(); }
+
+    CameraSubMainScreen::Parts parts(EffectPackageCheck::Post post = {})
+    {
+        CameraSubMainScreen::Parts p;
+        p.effectTab = [this](QWidget* parent) { return new RecordingEffectTab(parent, &pipeline, &log); };
+        p.matEngine = engine;
+        p.captureControl.startScreenCapture = [this](int kind, bool force) {
+            log << QStringLiteral("start capture %1 %2").arg(kind).arg(force);
+        };
+        p.captureControl.stopScreenCapture = [this] { log << QStringLiteral("stop capture"); };
+        p.packagePlaces = EffectPackageCheck::standardPlaces(QString::fromStdString(server.url("")));
+        p.post = post ? post : [](std::function<void()> handler) {
+            QMetaObject::invokeMethod(qApp, [handler] { handler(); }, Qt::QueuedConnection);
+        };
+        return p;
+    }
+
+    void servePackage()
+    {
+        const std::string path = zips + "/package.zip";
+        ASSERT_TRUE(craftZip(path,
+            "z.writestr('VideoEffect/EffectSystem/sysEffect.xml', '<GroupEffects><effects videoType=\"mat\">"
+            "<Effect><name>sea</name><path>sea.png</path></Effect></effects></GroupEffects>')\n"
+            "import base64\n"
+            "z.writestr('VideoEffect/EffectSystem/mat/sea.png', base64.b64decode('"
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=='))\n"));
+        server.route(EffectPackageCheck::kPackagePath, {200, readWholeFile(path), {}, false});
+    }
+
+    PanelEnv env;
+    LoopbackHttpServer server;
+    std::string zips;
+    RecordingPipeline pipeline;
+    QStringList log;
+    std::shared_ptr<FakeMatEngine> engine = std::make_shared<FakeMatEngine>();
+};
+
+TEST_F(TabPanelTest, MenuAndPages)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    CameraSubMainScreen panel(nullptr, parts());
+    EXPECT_EQ(panel.objectName(), QStringLiteral("CameraSubMainScreen"));
+    EXPECT_EQ(panel.minimumSize(), QSize(460, 626));
+    EXPECT_EQ(panel.maximumSize(), QSize(460, 626));
+    EXPECT_EQ(panel.stack()->geometry(), QRect(0, 46, 460, 580));
+    EXPECT_EQ(panel.menu()->geometry(), QRect(5, 0, 450, 46));
+    ASSERT_EQ(panel.stack()->count(), 6);
+    const char* texts[6] = {"Camera", "Capture", "Fantasy", "Text", "Media", "Live"};
+    const char* pages[6] = {nullptr, "CameraScreenCapture", "CameraVirtualBackground", "CameraSubtitle",
+        "videosources", "PushDataStream"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(panel.menuButton(i)->text(), QLatin1String(texts[i]));
+        EXPECT_EQ(panel.menu()->button(i), panel.menuButton(i));
+        if (pages[i]) {
+            EXPECT_EQ(panel.stack()->widget(i)->objectName(), QLatin1String(pages[i]));
+        }
+    }
+    EXPECT_EQ(panel.stack()->widget(0), panel.effectTab());
+    EXPECT_EQ(panel.stack()->currentIndex(), 0);
+    EXPECT_TRUE(panel.menuButton(0)->selected());
+
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QTest::mouseClick(panel.menuButton(3), Qt::LeftButton);
+    EXPECT_EQ(panel.stack()->currentIndex(), 3);
+    MenuButton stranger;
+    panel.onMenuClicked(&stranger);
+    EXPECT_EQ(panel.stack()->currentIndex(), 3);
+
+    saveScreenshot(&panel, "tab-panel-text");
+    // The main screen calls the panel by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "showCaptureTab"));
+    EXPECT_EQ(panel.stack()->currentIndex(), 1);
+    EXPECT_EQ(panel.menu()->currentKey(), 1);
+    panel.addMediaFile(QStringLiteral("/tmp/x.flv"), 0);
+    EXPECT_EQ(panel.stack()->currentIndex(), 4);
+    EXPECT_EQ(panel.menu()->currentKey(), 4);
+
+    // The effect tab on a visible panel leaves the menu's highlight.
+    panel.showEffectTab();
+    EXPECT_EQ(panel.stack()->currentIndex(), 0);
+    EXPECT_EQ(panel.menu()->currentKey(), 4);
+    panel.hide();
+    panel.showEffectTab();
+    EXPECT_TRUE(panel.isVisible());
+
+    // A play-tools signal with only the flag carries an empty path.
+    QSignalSpy tools(&panel, &CameraSubMainScreen::eShowPlayTools);
+    emit panel.fantasyTab()->eShowPlayTools(true);
+    ASSERT_EQ(tools.count(), 1);
+    EXPECT_EQ(tools.at(0).at(1).toString(), QString());
+}
+
+// The Text and Fantasy tabs reach the pipeline through the effect page's
+// adapter; the caption restore comes after the connections.
+TEST_F(TabPanelTest, TabsReachTheAdapter)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    TextEffectSettings text;
+    text.content = QStringLiteral("hello");
+    text.used = true;
+    QDir().mkpath(QFileInfo(EffectFilePaths::localDataFile("textEffect.xml")).absolutePath());
+    SettingConfig::instance().effectsConfig()->writeTextEffectXml(text);
+    CameraSubMainScreen panel(nullptr, parts());
+    EXPECT_TRUE(pipeline.calls.contains(QStringLiteral("text hello")));
+    EXPECT_EQ(pipeline.calls.last(), QStringLiteral("show 1"));
+
+    pipeline.calls.clear();
+    panel.fantasyTab()->findChild<OVSlider*>(QStringLiteral("SimilaritySlider"))->setValue(321);
+    EXPECT_EQ(pipeline.calls, QStringList {QStringLiteral("similarity 321")});
+
+    // Capture calls reach the main screen's operations.
+    panel.captureTab()->onGroupBtnClicked(0);
+    EXPECT_EQ(log.last(), QStringLiteral("start capture 0 0"));
+    panel.setScreenCaptureChecked(true);
+    EXPECT_TRUE(panel.captureTab()->startButton()->isChecked());
+}
+
+// A missing catalogue is fetched at construction and both pages hear the
+// outcome; a 404 is a failure on both; a retry fetches again.
+TEST_F(TabPanelTest, PackageCheckTellsBothPages)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    CameraSubMainScreen panel(nullptr, parts());
+    QSignalSpy finished(panel.packageCheck(), &EffectPackageCheck::finished);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(log, QStringList {QStringLiteral("effect page loaded 0")});
+    EXPECT_EQ(panel.fantasyTab()->catalogueState(), CameraVirtualBackground::CatalogueState::Failed);
+
+    servePackage();
+    log.clear();
+    emit panel.effectTab()->eRefreshDownloadEffect();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(log, QStringList {QStringLiteral("effect page loaded 1")});
+    EXPECT_EQ(panel.fantasyTab()->catalogueState(), CameraVirtualBackground::CatalogueState::Loaded);
+    EXPECT_EQ(panel.fantasyTab()->grid()->item(0, 0)->data(CameraVirtualBackground::NameRole).toString(),
+        QStringLiteral("sea"));
+    EXPECT_EQ(server.received().size(), 2u);
+
+    // With the catalogue in place a retry sends nothing.
+    emit panel.fantasyTab()->eRefreshDownloadEffect();
+    EXPECT_FALSE(panel.packageCheck()->running());
+    EXPECT_EQ(server.received().size(), 2u);
+}
+
+// The download's completion after the panel is gone (a mode switch) is dropped.
+TEST_F(TabPanelTest, CompletionAfterThePanelIsGoneIsIgnored)
+{
+    servePackage();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::function<void()>> parked;
+    auto park = [&](std::function<void()> handler) {
+        std::lock_guard<std::mutex> lock(mutex);
+        parked.push_back(std::move(handler));
+        arrived.notify_all();
+    };
+    auto panel = std::make_unique<CameraSubMainScreen>(nullptr, parts(park));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !parked.empty(); }));
+    }
+    panel.reset();
+    parked.front()();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(QFile::exists(EffectFilePaths::sysEffectFile()));
+}
+
+// saveAll writes the effect lists first, then the Fantasy files, then the caption.
+TEST_F(TabPanelTest, SaveAllWritesInOrder)
+{
+    servePackage();
+    CameraSubMainScreen panel(nullptr, parts());
+    QSignalSpy finished(panel.packageCheck(), &EffectPackageCheck::finished);
+    ASSERT_TRUE(finished.wait(30000));
+    log.clear();
+    panel.saveAll();
+    EXPECT_EQ(log, QStringList {QStringLiteral("effect lists, text file 0")});
+    EXPECT_TRUE(QFile::exists(EffectFilePaths::mattingEffectFile()));
+    EXPECT_TRUE(QFile::exists(EffectFilePaths::localDataFile("usedBackground.xml")));
+    EXPECT_TRUE(QFile::exists(EffectFilePaths::localDataFile("textEffect.xml")));
+}
+
+} // namespace
