@@ -1081,18 +1081,23 @@ void CameraMainUI::startProgressTimer()
         m_progressTimer->start(kProgressTickMs);
 }
 
+// Each stop acts only when its source runs.
 void CameraMainUI::stopCamera()
 {
-    if (RealCamera* c = camera(); c && c->isCaptureing())
-        c->stopCamera();
+    RealCamera* c = camera();
+    if (!c || !c->isCaptureing())
+        return;
+    c->stopCamera();
     if (m_cameraButton->isChecked())
         m_cameraButton->setChecked(false);
 }
 
 void CameraMainUI::stopCapture()
 {
-    if (ScreenCapture* s = capture(); s && s->getState() != ScreenCapture::state_none)
-        s->stopCapture();
+    ScreenCapture* s = capture();
+    if (!s || s->getState() == ScreenCapture::state_none)
+        return;
+    s->stopCapture();
     if (m_screenCapButton->isChecked())
         m_screenCapButton->setChecked(false);
     invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));

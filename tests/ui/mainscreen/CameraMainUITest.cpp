@@ -14,6 +14,7 @@
 #include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/FakeTabPanel.h"
 #include "tests/ui/mainscreen/MainScreenTestApp.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -384,6 +385,33 @@ TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
     EXPECT_EQ(tip->text(1), QStringLiteral("happen unknown error"));
     EXPECT_EQ(tip->text(2), QStringLiteral("push stream break"));
     EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
+}
+
+TEST_F(CameraMainUITest, TabPanelIsReachedByNameAndItsSignalsReachTheScreen)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    auto* panel = new FakeTabPanel;
+    panel->choice = CameraChoice {QString(), QStringLiteral("YUYV"), 1280, 720};
+    screen->setTabPanel(panel);
+    EXPECT_EQ(panel->parentWidget(), screen->panelArea());
+
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(cameraRuns());
+    EXPECT_EQ(screen->cameraSelection().width, 1280);
+    EXPECT_EQ(screen->cameraSelection().formatName, QStringLiteral("YUYV"));
+    EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(),
+        "currentCameraSelection resumeVirtualBackgroundVideo setCameraActive(1)");
+
+    emit panel->eAddPendantNotifyUi(PendantMoveInfo {QStringLiteral("hat.png"), 0, 0, 100, 50});
+    ASSERT_EQ(screen->preview()->pendants().size(), 1);
+    emit panel->eDelPendantNotifyUi(QStringLiteral("hat.png"));
+    EXPECT_TRUE(screen->preview()->pendants().isEmpty());
+
+    panel->calls.clear();
+    screen->onMovePendant(PendantMoveInfo {QStringLiteral("hat.png"), 1, 2, 3, 4});
+    screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
+    screen->saveAll();
+    EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(), "movePendant hat.png pushResult(0) saveAll");
 }
 
 TEST_F(CameraMainUITest, CloseHidesToTheTrayOrAsksToQuit)
