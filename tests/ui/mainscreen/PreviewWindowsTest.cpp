@@ -211,11 +211,18 @@ TEST(FullScreenView, EscHintHidesFourSecondsAfterTheLastEntry)
 
     QSignalSpy fired(full.escHideTimer(), &QTimer::timeout);
     // A second entry restarts the four seconds.
-    QTimer::singleShot(1000, &full, [&] { full.showFull(false); });
     QElapsedTimer clock;
     clock.start();
+    qint64 secondEntry = -1;
+    QTimer::singleShot(1000, &full, [&] {
+        secondEntry = clock.elapsed();
+        full.showFull(false);
+    });
     ASSERT_TRUE(fired.wait(20000)); // a bound only
-    EXPECT_GE(clock.elapsed(), 4900) << "the hint went at the first entry's time";
+    ASSERT_GE(secondEntry, 1000);
+    // Coarse timers may fire up to 5 % early: 3800 ms after the second entry
+    // at the soonest, where the first entry's time would end before 4200 ms.
+    EXPECT_GE(clock.elapsed(), secondEntry + 3800) << "the hint went at the first entry's time";
     EXPECT_FALSE(full.escLabel()->isVisible());
     EXPECT_FALSE(full.escHideTimer()->isActive());
     EXPECT_TRUE(full.openCameraButton()->isHidden());
