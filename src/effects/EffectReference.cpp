@@ -339,7 +339,7 @@ void EffectReference::runStep(EffectStep step, const uint32_t* source, uint32_t*
     const std::vector<int32_t> columns
         = stretching ? EffectTables::stretchColumns(in.width, p[EffectParams::StretchRate]) : std::vector<int32_t> {};
     const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(p[EffectParams::Derma]);
-    tbb::parallel_for(tbb::blocked_range<int>(0, in.height), [&](const tbb::blocked_range<int>& rows) {
+    const auto band = [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y != rows.end(); ++y) {
             uint32_t* out = target + static_cast<size_t>(y) * in.width;
             for (int x = 0; x < in.width; ++x) {
@@ -359,7 +359,13 @@ void EffectReference::runStep(EffectStep step, const uint32_t* source, uint32_t*
                 }
             }
         }
-    });
+    };
+#ifdef VANTIRO_THREAD_SANITIZER
+    // The system TBB is not instrumented for the race detector; run on this thread there.
+    band(tbb::blocked_range<int>(0, in.height));
+#else
+    tbb::parallel_for(tbb::blocked_range<int>(0, in.height), band);
+#endif
 }
 
 void EffectReference::run(std::vector<uint32_t>& frame, const Inputs& inputs, const std::vector<EffectStep>& steps)

@@ -81,8 +81,15 @@ FastEffectRunner::FastEffectRunner(const FastEffectKernels& kernels)
 
 template <typename Rows> void FastEffectRunner::forRows(Rows&& rows) const
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    // TBB comes from the system without the race detector's instrumentation, so
+    // its hand-offs between workers are invisible to it and every row band would
+    // be reported. The detector build runs the bands on the calling thread.
+    rows(0, height_);
+#else
     tbb::parallel_for(tbb::blocked_range<int>(0, height_, kRowsPerTask),
         [&rows](const tbb::blocked_range<int>& range) { rows(range.begin(), range.end()); });
+#endif
 }
 
 bool FastEffectRunner::setup(int width, int height)

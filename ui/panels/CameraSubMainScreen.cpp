@@ -69,6 +69,12 @@ void CameraSubMainScreen::setUpForm()
     stackedWidget = new QStackedWidget(this);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     stackedWidget->setGeometry(0, 46, 460, 580);
+    // The pages' dark texts stand on a light ground under the screen's dark
+    // menu band.
+    QPalette pages = stackedWidget->palette();
+    pages.setColor(QPalette::Window, QColor(245, 246, 248));
+    stackedWidget->setPalette(pages);
+    stackedWidget->setAutoFillBackground(true);
     menu_widget = new OVMenuAnimation(this);
     menu_widget->setObjectName(QStringLiteral("menu_widget"));
     menu_widget->setGeometry(5, 0, 450, 46);
@@ -158,7 +164,7 @@ int CameraSubMainScreen::playAdjacentVideo(int)
 
 void CameraSubMainScreen::setVideoPlayState(int) { }
 
-void CameraSubMainScreen::currentCameraSelection(CameraChoice* out)
+void CameraSubMainScreen::currentCameraSelection(CameraSelection* out)
 {
     m_effectTab->currentCameraSelection(out);
 }

@@ -3,8 +3,8 @@
 #include "ui/panels/CameraScreenCapture.h"
 #include "ui/panels/EffectPackageCheck.h"
 
-#include "app/settings/CameraChoice.h"
 #include "ui/effects/store/PendantMoveInfo.h"
+#include "ui/mainscreen/CameraSelection.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,7 +47,7 @@ public:
     Q_INVOKABLE void setScreenCaptureChecked(bool checked);
     Q_INVOKABLE int playAdjacentVideo(int direction);
     Q_INVOKABLE void setVideoPlayState(int state);
-    Q_INVOKABLE void currentCameraSelection(CameraChoice* out);
+    Q_INVOKABLE void currentCameraSelection(CameraSelection* out);
     Q_INVOKABLE void saveAll();
     Q_INVOKABLE void showCaptureTab();
     Q_INVOKABLE void showEffectTab();

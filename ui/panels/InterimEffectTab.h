@@ -14,7 +14,7 @@ public:
     EffectAdapter* adapter() override { return m_adapter; }
     void saveEffectLists() override { }
     void effectPackageLoaded(bool) override { }
-    void currentCameraSelection(CameraChoice*) override { }
+    void currentCameraSelection(CameraSelection*) override { }
     void addEffectPicture(const QString&) override { }
     int setCameraActive(bool) override { return 0; }
     void movePendant(const PendantMoveInfo& info) override;

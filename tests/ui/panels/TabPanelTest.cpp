@@ -88,7 +88,7 @@ public:
                       .arg(QFile::exists(EffectFilePaths::localDataFile("textEffect.xml")));
     }
     void effectPackageLoaded(bool ok) override { *m_log << QStringLiteral("effect page loaded %1").arg(ok); }
-    void currentCameraSelection(CameraChoice*) override { }
+    void currentCameraSelection(CameraSelection*) override { }
     void addEffectPicture(const QString&) override { }
     int setCameraActive(bool) override { return 0; }
     void movePendant(const PendantMoveInfo&) override { }

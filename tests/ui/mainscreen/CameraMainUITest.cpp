@@ -1,0 +1,339 @@
+// The main camera screen on the engine: the fake V4L2 camera, screen capture
+// of the test's display, a generated clip, and a camera client in another
+// process reading the virtual camera.
+#include "app/qtpost/qt_post.h"
+#include "app/settings/SettingConfig.h"
+#include "app/shell/HalvaneInterface.h"
+#include "app/shell/ShellScreens.h"
+#include "platform/win32/NamedMutex.h"
+#include "src/audio/KalaOK.h"
+#include "src/base/CallbackImg.h"
+#include "src/capture/RealCamera.h"
+#include "src/media/PlayFileControl.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/screencap/ScreenCapture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "ui/mainscreen/CameraMainUI.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/mainscreen/WidgetVideo.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVSlider.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kWaitMs = 20000; // a bound only, so a broken engine cannot hang the run
+
+bool near(QRgb pixel, int r, int g, int b)
+{
+    return std::abs(qRed(pixel) - r) <= 40 && std::abs(qGreen(pixel) - g) <= 40 && std::abs(qBlue(pixel) - b) <= 40;
+}
+
+// The fake camera's picture: red above, blue below.
+void expectCameraPicture(const QImage& upright, int top, int bottom)
+{
+    const int x = upright.width() / 2;
+    EXPECT_TRUE(near(upright.pixel(x, top), 220, 40, 40)) << std::hex << upright.pixel(x, top);
+    EXPECT_TRUE(near(upright.pixel(x, bottom), 40, 40, 220)) << std::hex << upright.pixel(x, bottom);
+}
+
+// Everything queued for the GUI thread before this call has run when it returns true.
+bool drainDispatcher()
+{
+    bool reached = false;
+    qt_post::instance().post([&reached] { reached = true; });
+    return QTest::qWaitFor([&] { return reached; }, kWaitMs);
+}
+
+class CameraMainUITest : public ::testing::Test {
+protected:
+    // Each case picks its camera before the engine exists.
+    void start(const char* fakeCamera)
+    {
+        setenv("VANTIRO_V4L2_FAKE", fakeCamera, 1);
+        shm = "vantiro-mainscreen-" + std::to_string(getpid());
+        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        const std::string versionDir = VANTIRO_VERSION_DIR;
+        ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
+        qt_post::instance().init();
+        ShellScreens::instance().makeMainScreen = []() -> QWidget* { return new CameraMainUI(); };
+        holder().init(1);
+        screen = qobject_cast<CameraMainUI*>(holder().mainUi().get());
+        ASSERT_NE(screen, nullptr);
+        screen->setUsageReporter([this](int type, const QString& text) { usage.emplace_back(type, text); });
+    }
+
+    void TearDown() override
+    {
+        holder().stopAll();
+        qt_post::instance().shutdown();
+        if (!shm.empty())
+            shm_unlink(("/" + shm).c_str());
+    }
+
+    static HalvaneInterface& holder() { return HalvaneInterface::instance(); }
+
+    bool waitForPreviewFrame()
+    {
+        return QTest::qWaitFor([this] { return screen->preview()->hasFrame(); }, kWaitMs);
+    }
+
+    bool captureRuns() { return holder().screenCapture()->getState() != ScreenCapture::state_none; }
+    bool cameraRuns() { return holder().realCamera()->isCaptureing(); }
+    int pipMode() { return holder().videoDataProcess()->getPipModeState(); }
+
+    // A client in another process: `frames` frames of the virtual camera.
+    QImage clientFrame(int frames)
+    {
+        const std::string out = env.root() + "/client-" + std::to_string(++clientRuns);
+        ChildProcess probe;
+        EXPECT_TRUE(probe.start(std::string(VANTIRO_VERSION_DIR) + "/vcam-probe",
+            {"--size", "1280x720", "--format", "RGB32", "--frames", std::to_string(frames), "--out", out}));
+        EXPECT_EQ(probe.wait(60s), 0) << probe.output();
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%04d.png", frames - 1);
+        return QImage(QString::fromStdString(out + name));
+    }
+
+    TempXdgEnv env;
+    // A client's connection starts the program; with the instance lock held
+    // here that start ends at once.
+    NamedMutex instance {"OvVCamRun"};
+    std::unique_ptr<QApplication> app = makeMainScreenTestApp();
+    std::string shm;
+    CameraMainUI* screen = nullptr;
+    std::vector<std::pair<int, QString>> usage;
+    int clientRuns = 0;
+};
+
+TEST_F(CameraMainUITest, CameraPictureIsUprightInThePreviewAndReachesAClientInAnotherProcess)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    EXPECT_EQ(screen->sourceMode(), SourceInitial);
+    ASSERT_TRUE(screen->button("btnOpenCamera")->isVisible());
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(cameraRuns());
+    EXPECT_EQ(screen->sourceMode(), SourceCamera);
+    EXPECT_TRUE(screen->button("btnCamera")->isChecked());
+    EXPECT_FALSE(screen->button("btnOpenCamera")->isVisible());
+    ASSERT_TRUE(waitForPreviewFrame());
+    // 1280 x 720 in the 640 x 480 preview: bars of 60 rows above and below.
+    expectCameraPicture(screen->preview()->currentPicture(), 150, 330);
+
+    const QImage seen = clientFrame(10);
+    ASSERT_EQ(seen.size(), QSize(1280, 720));
+    expectCameraPicture(seen, 180, 540);
+}
+
+TEST_F(CameraMainUITest, EngineCallbacksAfterTheScreenIsGoneAreDropped)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(waitForPreviewFrame());
+    ASSERT_TRUE(drainDispatcher());
+
+    // The camera and the pipeline keep running while the screen goes, and
+    // keep handing frames to the callbacks the screen registered.
+    holder().mainUi().reset();
+    screen = nullptr;
+    const QImage seen = clientFrame(10);
+    expectCameraPicture(seen, 180, 540);
+    EXPECT_TRUE(drainDispatcher());
+    holder().screenCapture()->beginCapture(ScreenCapture::capture_fullscreen);
+    holder().screenCapture()->stopCapture();
+    EXPECT_TRUE(drainDispatcher());
+}
+
+TEST_F(CameraMainUITest, CameraPlusScreenCaptureTurnsTheInsetOnAndEndingCaptureTurnsItOff)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    // Without a client asking for a size the output has the default size.
+    holder().videoDataProcess()->setDefaultResolution(1280, 720);
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(waitForPreviewFrame());
+    EXPECT_EQ(pipMode(), 0);
+    // A 1280 x 720 output is letterboxed in the preview.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return screen->preview()->geometryState().fit() == PreviewGeometry::Letterbox; }, kWaitMs));
+
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    EXPECT_EQ(screen->sourceMode(), SourceScreenCapture);
+    EXPECT_TRUE(captureRuns());
+    EXPECT_TRUE(cameraRuns());
+    EXPECT_TRUE(screen->cameraRanAtCapture());
+    EXPECT_TRUE(screen->button("btnScreenCAP")->isChecked());
+    EXPECT_EQ(pipMode(), 1);
+    // The inset sits at the bottom right of the picture once the output size is known.
+    EXPECT_EQ(screen->preview()->inset(), QRect(550, 60, 90, 67));
+
+    screen->stopScreenCapture();
+    EXPECT_FALSE(captureRuns());
+    EXPECT_TRUE(cameraRuns());
+    EXPECT_EQ(pipMode(), 0);
+    EXPECT_FALSE(screen->button("btnScreenCAP")->isChecked());
+}
+
+TEST_F(CameraMainUITest, CameraThatFailsDuringScreenCaptureKeepsTheCaptureAndShowsTheTip)
+{
+    start("Desk Cam=YUYV 1280x720@30,busy");
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    ASSERT_TRUE(captureRuns());
+    ASSERT_FALSE(screen->button("btnOpenCamera")->isVisible());
+
+    QTest::mouseClick(screen->button("btnCamera"), Qt::LeftButton);
+    EXPECT_FALSE(cameraRuns());
+    EXPECT_EQ(screen->sourceMode(), SourceScreenCapture);
+    EXPECT_TRUE(captureRuns());
+    EXPECT_FALSE(screen->button("btnCamera")->isChecked());
+    EXPECT_FALSE(screen->button("btnOpenCamera")->isVisible());
+    ASSERT_NE(screen->messageTip(), nullptr);
+    EXPECT_TRUE(screen->messageTip()->isVisible());
+    EXPECT_EQ(screen->messageTip()->text(0), QStringLiteral("can not open device"));
+    EXPECT_EQ(screen->messageTip()->text(1), QStringLiteral("check device is normal"));
+    EXPECT_EQ(screen->messageTip()->text(2), QStringLiteral("camera beused by others"));
+}
+
+TEST_F(CameraMainUITest, CameraThatFailsWithNothingRunningBringsBackTheOpenButton)
+{
+    start("Desk Cam=YUYV 1280x720@30,busy");
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    EXPECT_EQ(screen->sourceMode(), SourceInitial);
+    EXPECT_TRUE(screen->button("btnOpenCamera")->isVisible());
+    ASSERT_NE(screen->messageTip(), nullptr);
+    EXPECT_TRUE(screen->messageTip()->isVisible());
+}
+
+TEST_F(CameraMainUITest, MediaFileShowsItsLengthPausesAndStopsToNoSource)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    const std::string clip = env.root() + "/holiday clip.mp4";
+    std::string log;
+    ASSERT_EQ(ChildProcess::run("/usr/bin/ffmpeg",
+                  {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=1280x720:r=30:d=3", "-c:v", "libx264",
+                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip},
+                  &log),
+        0)
+        << log;
+
+    ASSERT_TRUE(screen->playMediaFile(QString::fromStdString(clip)));
+    EXPECT_EQ(screen->sourceMode(), SourceMediaPlaying);
+    EXPECT_EQ(screen->totalTimeLabel()->text(), QStringLiteral("/00:03"));
+    EXPECT_EQ(screen->progressSlider()->maximum(), 3);
+    EXPECT_TRUE(screen->horizontalNameLabel()->text().endsWith(QLatin1String(".mp4")));
+    EXPECT_TRUE(screen->button("cameraPauseBtn")->isChecked());
+    EXPECT_FALSE(screen->button("btnOpenCamera")->isVisible());
+
+    screen->button("cameraPauseBtn")->click();
+    EXPECT_EQ(screen->sourceMode(), SourceMediaPaused);
+    EXPECT_EQ(holder().playFileControl()->playState(), PlayFileControl::ePaused);
+    screen->button("cameraPauseBtn")->click();
+    EXPECT_EQ(screen->sourceMode(), SourceMediaPlaying);
+
+    screen->button("cameraStopBtn")->click();
+    EXPECT_EQ(screen->sourceMode(), SourceNone);
+    EXPECT_EQ(holder().playFileControl()->playState(), PlayFileControl::eStopped);
+    EXPECT_TRUE(screen->button("btnOpenCamera")->isVisible());
+
+    // The player tells the user about a missing file in a box of its own.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(10);
+    EXPECT_FALSE(screen->playMediaFile(QString::fromStdString(env.root() + "/missing.mp4")));
+    closer.stop();
+    EXPECT_EQ(screen->sourceMode(), SourceNone);
+    EXPECT_EQ(screen->horizontalNameLabel()->text(), QStringLiteral("missing.mp4"));
+}
+
+TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    auto frame = [](int outW, int outH) {
+        auto f = boost::make_shared<CallbackImg>();
+        f->previewWidth = 640;
+        f->previewHeight = 480;
+        f->pixels.assign(640 * 480 * 4, '\0');
+        f->outputWidth = outW;
+        f->outputHeight = outH;
+        return f;
+    };
+    const std::pair<int, int> sizes[] = {{640, 480}, {640, 480}, {1280, 720}, {1280, 720}, {640, 480}};
+    for (const auto& s : sizes)
+        screen->onVideoData(frame(s.first, s.second));
+    screen->switchSource(SourceSwitchRequest {SourceNone, {}});
+    screen->onVideoData(frame(1920, 1080));
+
+    std::vector<QString> resolutions;
+    for (const auto& u : usage)
+        if (u.first == 12)
+            resolutions.push_back(u.second);
+    EXPECT_EQ(resolutions, (std::vector<QString> {QStringLiteral("640*480"), QStringLiteral("1280*720"),
+                               QStringLiteral("640*480")}));
+}
+
+// A sound server of our own with one null sink and one null source: the
+// first devices listed are what a fresh profile keeps.
+TEST_F(CameraMainUITest, FreshProfileStoresTheFirstMicrophoneAndSpeaker)
+{
+    if (!std::filesystem::exists("/usr/bin/pulseaudio"))
+        GTEST_SKIP() << "no sound server here";
+    std::string log;
+    const int rc = ChildProcess::run("/usr/bin/pulseaudio",
+        {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix auth-anonymous=1",
+            "--load=module-null-sink sink_name=desk_sink rate=48000 sink_properties=device.description=DeskSink",
+            "--load=module-null-source source_name=desk_mic"},
+        &log);
+    if (rc != 0)
+        GTEST_SKIP() << "sound server did not start: " << log;
+    struct Server {
+        std::string pidFile;
+        ~Server()
+        {
+            if (const int p = std::atoi(readWholeFile(pidFile).c_str()); p > 0)
+                ::kill(p, SIGTERM);
+        }
+    } server {env.runtimeDir() + "/pulse/pid"};
+
+    start("Desk Cam=YUYV 1280x720@30");
+    std::vector<KalaOK::DeviceMsg> microphones;
+    holder().kalaOK()->EnumAudioCaptureDevice(microphones);
+    std::vector<PlayFileControl::DeviceMsg> speakers;
+    holder().playFileControl()->EnumAudioRendererDevice(speakers);
+    ASSERT_FALSE(microphones.empty());
+    ASSERT_FALSE(speakers.empty());
+
+    QSettings stored(SettingConfig::settingFilePath(), QSettings::IniFormat);
+    const QString mic = QString::fromStdWString(microphones.front().displayName);
+    const QString speaker = QString::fromStdWString(speakers.front().displayName);
+    EXPECT_EQ(SettingConfig::instance().micDevice(), mic);
+    EXPECT_EQ(SettingConfig::instance().loudspeakerDevice(), speaker);
+    const QStringList keys = stored.allKeys();
+    bool micWritten = false, speakerWritten = false;
+    for (const QString& key : keys) {
+        micWritten = micWritten || stored.value(key).toString() == mic;
+        speakerWritten = speakerWritten || stored.value(key).toString() == speaker;
+    }
+    EXPECT_TRUE(micWritten);
+    EXPECT_TRUE(speakerWritten);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "widgets/OVButton.h"
+#include "widgets/TitleBar.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageTipWidgetTest : public ::testing::Test {
+protected:
+    TempXdgEnv env;
+    std::unique_ptr<QApplication> app = makeMainScreenTestApp();
+};
+
+TEST_F(MessageTipWidgetTest, ModeDecidesTheButtons)
+{
+    struct {
+        int mode;
+        bool sure, modify, ok, cancel;
+    } cases[] = {
+        {0, true, true, false, false},
+        {1, false, false, true, true},
+        {2, true, false, false, false},
+        {7, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        MessageTipWidget tip(nullptr, c.mode);
+        EXPECT_EQ(tip.sureButton()->isVisibleTo(&tip), c.sure) << c.mode;
+        EXPECT_EQ(tip.modifyButton()->isVisibleTo(&tip), c.modify) << c.mode;
+        EXPECT_EQ(tip.okButton()->isVisibleTo(&tip), c.ok) << c.mode;
+        EXPECT_EQ(tip.cancelButton()->isVisibleTo(&tip), c.cancel) << c.mode;
+        EXPECT_EQ(tip.size(), QSize(292, 172));
+        EXPECT_EQ(tip.windowModality(), Qt::ApplicationModal);
+    }
+}
+
+TEST_F(MessageTipWidgetTest, QuestionAnswersOnceAndHidesKeepingItsTexts)
+{
+    struct {
+        bool pressOk;
+        bool answer;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        MessageTipWidget tip(nullptr, 1);
+        tip.setTexts(QString(), QStringLiteral("clear all photo"), QString(), false);
+        tip.show();
+        QSignalSpy answers(&tip, &MessageTipWidget::eIsAgree);
+        QTest::mouseClick(c.pressOk ? tip.okButton() : tip.cancelButton(), Qt::LeftButton);
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_EQ(answers.at(0).at(0).toBool(), c.answer);
+        EXPECT_FALSE(tip.isVisible());
+        EXPECT_EQ(tip.text(1), QStringLiteral("clear all photo"));
+    }
+}
+
+TEST_F(MessageTipWidgetTest, CloseButtonAnswersNoAndClearsTheLines)
+{
+    MessageTipWidget tip(nullptr, 1);
+    ASSERT_NE(tip.titleBar(), nullptr);
+    tip.setTexts(QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), false);
+    tip.show();
+    QSignalSpy answers(&tip, &MessageTipWidget::eIsAgree);
+    QTest::mouseClick(tip.titleBar()->closeButton(), Qt::LeftButton);
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_FALSE(answers.at(0).at(0).toBool());
+    EXPECT_FALSE(tip.isVisible());
+    for (int line = 0; line < 3; ++line)
+        EXPECT_TRUE(tip.text(line).isEmpty()) << line;
+}
+
+TEST_F(MessageTipWidgetTest, ModifyLeavesTheHotkeyTipOpenAndOkAnswersNo)
+{
+    MessageTipWidget tip(nullptr, 0);
+    tip.show();
+    QSignalSpy modify(&tip, &MessageTipWidget::changeHotkey);
+    QSignalSpy answers(&tip, &MessageTipWidget::eIsAgree);
+    QTest::mouseClick(tip.modifyButton(), Qt::LeftButton);
+    EXPECT_EQ(modify.count(), 1);
+    EXPECT_TRUE(tip.isVisible());
+    QTest::mouseClick(tip.sureButton(), Qt::LeftButton);
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_FALSE(answers.at(0).at(0).toBool());
+    EXPECT_FALSE(tip.isVisible());
+}
+
+TEST_F(MessageTipWidgetTest, LowIconSitsTenPixelsLower)
+{
+    MessageTipWidget tip(nullptr, 2);
+    tip.setTexts(QString(), QStringLiteral("two"), QStringLiteral("three"), true);
+    EXPECT_EQ(tip.tipIcon()->pos(), QPoint(30, 74));
+    tip.setTexts(QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), false);
+    EXPECT_EQ(tip.tipIcon()->pos(), QPoint(30, 64));
+}
+
+} // namespace

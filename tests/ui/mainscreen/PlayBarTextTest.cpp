@@ -1,0 +1,32 @@
+#include "ui/mainscreen/PlayBarText.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlayBarText, TotalTimeCountsMinutesPastTheHour)
+{
+    struct {
+        int seconds;
+        const char* text;
+    } cases[] = {{62 * 60 + 5, "/62:05"}, {59, "/00:59"}, {75 * 60, "/75:00"}, {0, "/00:00"}, {-3, "/00:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayBarText::totalTime(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST(PlayBarText, FileNameSplitsAtTheLastDot)
+{
+    struct {
+        const char* path;
+        const char* base;
+        const char* extension;
+    } cases[] = {
+        {"/home/u/Videos/holiday.clip.mp4", "holiday.clip", ".mp4"},
+        {"C:\\media\\intro.flv", "intro", ".flv"},
+        {"/tmp/noextension", "noextension", ""},
+        {"/tmp/dir.d/plain", "plain", ""},
+    };
+    for (const auto& c : cases) {
+        const PlayBarText::NameParts parts = PlayBarText::fileNameParts(QString::fromLatin1(c.path));
+        EXPECT_EQ(parts.base, QString::fromLatin1(c.base)) << c.path;
+        EXPECT_EQ(parts.extension, QString::fromLatin1(c.extension)) << c.path;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/shell/OvelaCamera.h"
+#include "widgets/BasalWidget.h"
+
+class AboutOvelaCamera;
+class OVButton;
+class QAbstractButton;
+class QButtonGroup;
+class QMenu;
+class TitleBar;
+
+// The frameless window under the main camera screen: its size and skin in
+// the horizontal and vertical layouts, the content container widgetTop, the
+// caption bar with the settings menu, and the windows opened from there
+// (about box, feedback and online-service pages). Two hidden mode buttons
+// switch the application mode when pressed by the program.
+class CamerBasalWidget : public BasalWidget {
+    Q_OBJECT
+public:
+    explicit CamerBasalWidget(QWidget* parent = nullptr);
+    ~CamerBasalWidget() override;
+
+    // A new settings menu (Setting, Voice, About); the caller owns it.
+    QMenu* createSettingMenu();
+    // 0 horizontal, 1 vertical; anything else changes nothing.
+    void setSkinLayout(int layout);
+
+    QWidget* contentContainer() const { return widgetTop; }
+    AboutOvelaCamera* aboutBox() const { return aboutDialog; }
+    QButtonGroup* modeButtons() const { return modeGroup; }
+    OVButton* cameraModeButton() const { return anchorsBtn; }
+    OVButton* liveModeButton() const { return liveplayBtn; }
+    QString skinPicture() const { return m_skin; }
+
+    // The pages' addresses: deployment values with a shipped default.
+    static QString feedbackUrl();
+    static QString onlineServiceUrl();
+    static QString groupChatUrl();
+
+signals:
+    void switchModel(main_mode mode);
+    void eLanguageChgClose();
+
+public slots:
+    void onSettingSlot(bool hotkeyPage);
+    void onSettingSlot();
+    void onAjectVoiceSlot();
+    void onAboutSlot();
+    void onDeleteAboutParent();
+    void onGroupBtnClicked(QAbstractButton* button);
+    void onSettingWidgetDeleted();
+    void onCallbackWidget();
+    void onCloseCallback();
+    void onCloseOnlineServe();
+    void onGroupChat();
+    void onOnlineServe();
+
+protected:
+    // Centres `window` on this window (global coordinates).
+    void centreOnThis(QWidget* window);
+
+    QWidget* widgetTop = nullptr;
+    OVButton* anchorsBtn = nullptr;
+    OVButton* liveplayBtn = nullptr;
+    QButtonGroup* modeGroup = nullptr;
+    QWidget* setupDialog = nullptr;
+    AboutOvelaCamera* aboutDialog = nullptr;
+    TitleBar* titleBar = nullptr;
+
+private:
+    void buildForm();
+    QString m_skin;
+};

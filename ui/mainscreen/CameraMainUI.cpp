@@ -1,0 +1,1256 @@
+#include "ui/mainscreen/CameraMainUI.h"
+
+#include "app/qtpost/qt_post.h"
+#include "app/settings/SettingConfig.h"
+#include "app/shell/HalvaneInterface.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "src/audio/KalaOK.h"
+#include "src/base/CallbackImg.h"
+#include "src/capture/RealCamera.h"
+#include "src/media/PlayFileControl.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/screencap/PictureSource.h"
+#include "ui/effects/store/UsedEffectFile.h"
+#include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/InstructionWidget.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/mainscreen/PlayBarText.h"
+#include "ui/mainscreen/WidgetVideo.h"
+#include "widgets/ChannelMicroSlider.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVSlider.h"
+#include "widgets/OVToolTips.h"
+#include "widgets/OvTimerLabel.h"
+#include "widgets/OvVolumeSlider.h"
+#include "widgets/TitleBar.h"
+#include "widgets/ToolButtonSlider.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr int kProgressTickMs = 1000;
+constexpr int kReferenceWidth = 640;
+constexpr int kReferenceHeight = 480;
+
+// Usage event types.
+constexpr int kUsageAppUsed = 2;
+constexpr int kUsageStartRecordScreen = 8;
+constexpr int kUsageResolution = 12;
+
+// Pipeline data types.
+constexpr int kDataCamera = 0;
+constexpr int kDataMediaFile = 1;
+constexpr int kDataScreenCapture = 2;
+constexpr int kDataPictures = 3;
+
+const char* const kWhiteText = "color: rgb(255, 255, 255);\nbackground-color: transparent;";
+
+OVButton* makeButton(QWidget* parent, const char* name, const QRect& geometry, bool checkable)
+{
+    auto* button = new OVButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    if (geometry.isValid())
+        button->setGeometry(geometry);
+    button->setCheckable(checkable);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* makeWhiteLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QString::fromLatin1(kWhiteText));
+    return label;
+}
+
+// Hands an engine callback to the GUI thread; the handler runs only while the
+// screen still exists.
+template <class Handler>
+void postToScreen(const QPointer<CameraMainUI>& screen, Handler handler)
+{
+    qt_post::instance().post([screen, handler]() {
+        if (screen)
+            handler(screen.data());
+    });
+}
+
+} // namespace
+
+CameraMainUI::CameraMainUI(QWidget* parent)
+    : CamerBasalWidget(parent)
+{
+    m_usage = [](int type, const QString& text) {
+        if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+            app->sendUsageEvent(type, text);
+    };
+
+    buildForm();
+    m_horizontalSlider->hide();
+    m_clientRect = QRect(QPoint(0, 32), QPoint(width() - 2, height() + 30));
+    m_captionMode = true;
+    setFocusPolicy(Qt::ClickFocus);
+    setWindowTitle(tr("Vantiro"));
+
+    if (RealCamera* c = camera())
+        c->setFrameRate(SettingConfig::instance().frameRate());
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    m_eyedropperCursor = QPixmap(QStringLiteral(":/Resources/submainui_image/straw.png"));
+    // Our default picture is stored upright; frames are bottom-up, so the
+    // copy handed to the preview as a frame is kept bottom-up too.
+    m_defaultImage = QImage(QStringLiteral(":/Resources/mainui_image/video_default.png")).mirrored(false, true);
+
+    styleButtons();
+    m_pipTools->hide();
+
+    if (auto* app = qobject_cast<OvelaCameraApp*>(qApp)) {
+        connect(app, &OvelaCameraApp::showMainWindow, this, &CameraMainUI::showSwitch);
+        connect(app, &OvelaCameraApp::minimizeApp, this, &CameraMainUI::minimizeSwitch);
+        connect(app, &OvelaCameraApp::eShowWindows, this, &CameraMainUI::onPopMainWidget);
+    }
+    if (titleBar) {
+        if (titleBar->onlineServeButton())
+            titleBar->onlineServeButton()->setText(tr("Advisory"));
+        titleBar->move(titleBar->x(), titleBar->y() + 6);
+        connect(titleBar, &TitleBar::eSetingClicked, this, &CameraMainUI::onTitleSettingClicked);
+    }
+
+    m_panelArea = new QWidget(this);
+    m_panelArea->setObjectName(QStringLiteral("panelArea"));
+    m_panelArea->setGeometry(646, 50, width() - 646 - 6, height() - 50 - 6);
+    auto* panelLayout = new QVBoxLayout(m_panelArea);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_panelArea->show();
+
+    wirePlayTools();
+    applyButtonPictures(false);
+    setBottomBarLayout(true);
+    showBottomBar(false, false);
+
+    registerPipelineCallbacks();
+    m_recordTimer = new QTimer(this);
+
+    SettingConfig::instance().loadAll();
+    chooseDefaultSoundDevices();
+    m_captureType = SettingConfig::instance().m_screenCaptureType;
+
+    placeOnScreen();
+    registerEventCallbacks();
+    m_progressTimer = new QTimer(this);
+
+    switchSource(SourceSwitchRequest {SourceInitial, {}});
+    m_startRect = RECT {0, 0, 480, 640};
+
+    if (VideoDataProcess* p = pipeline()) {
+        if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+            p->setLogPostion(app->logoPosition);
+    }
+    loadStickers();
+}
+
+CameraMainUI::~CameraMainUI()
+{
+    delete m_instructionWindow;
+    delete m_buttonTip;
+}
+
+// ---- Form ----
+
+void CameraMainUI::buildForm()
+{
+    if (widgetTop->objectName().isEmpty())
+        widgetTop->setObjectName(QStringLiteral("CameraMainUI"));
+    widgetTop->resize(640, 580);
+
+    m_video = new WidgetVideo(widgetTop);
+    m_video->setObjectName(QStringLiteral("widget_video"));
+    m_video->setGeometry(0, 0, 640, 480);
+    m_video->setAutoFillBackground(true);
+
+    buildPlayBar();
+    m_openCamera = makeButton(m_video, "btnOpenCamera", QRect(229, 220, 182, 40), false);
+    buildPipTools();
+    m_recordTime = new OvTimerLabel(m_video);
+    m_recordTime->setObjectName(QStringLiteral("labelRecordTime"));
+    m_recordTime->setGeometry(540, 10, 100, 20);
+    buildBigButtons();
+}
+
+void CameraMainUI::buildPlayBar()
+{
+    m_playBar = new QWidget(m_video);
+    m_playBar->setObjectName(QStringLiteral("CameraBottomWidget"));
+    m_playBar->setGeometry(0, 380, 640, 85);
+    m_playBar->setMinimumSize(360, 45);
+    m_playBar->setMaximumSize(640, 85);
+    m_playBar->setAttribute(Qt::WA_StyledBackground, true);
+    m_playBar->setStyleSheet(QStringLiteral("#CameraBottomWidget { background-color: rgba(0, 0, 0, 127); }"));
+    auto* barLayout = new QVBoxLayout(m_playBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+
+    m_edgeLine = new QLabel(QStringLiteral("TextLabel"), m_playBar);
+    m_edgeLine->setObjectName(QStringLiteral("lbEdgeLine"));
+    m_edgeLine->setFixedHeight(1);
+    barLayout->addWidget(m_edgeLine);
+    m_nameVertical = makeWhiteLabel(m_playBar, "lbNameVertical");
+    m_nameVertical->setFont(QFont(QStringLiteral("微软雅黑")));
+    m_nameVertical->setFixedHeight(39);
+    m_nameVertical->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    barLayout->addWidget(m_nameVertical);
+
+    m_container = new QWidget(m_playBar);
+    m_container->setObjectName(QStringLiteral("widgetContainer"));
+    m_container->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    barLayout->addWidget(m_container);
+    auto* column = new QVBoxLayout(m_container);
+    column->setContentsMargins(0, 0, 0, 5);
+    column->setSpacing(0);
+    m_progress = new OVSlider(Qt::Horizontal, m_container);
+    m_progress->setObjectName(QStringLiteral("cameraSlider"));
+    m_progress->setFixedHeight(20);
+    m_progress->setPageStep(1);
+    m_progress->setStyleSheet(QStringLiteral("color:white"));
+    column->addWidget(m_progress);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(10, 0, 20, 0);
+    row->setSpacing(20);
+    column->addLayout(row);
+    m_stopButton = makeButton(m_container, "cameraStopBtn", QRect(), false);
+    m_pauseButton = makeButton(m_container, "cameraPauseBtn", QRect(), true);
+    m_nextButton = makeButton(m_container, "cameraNextBtn", QRect(), false);
+    for (OVButton* b : {m_stopButton, m_pauseButton, m_nextButton}) {
+        b->setFixedSize(20, 20);
+        row->addWidget(b);
+    }
+    m_voiceButton = new ToolButtonSlider(m_container, QString());
+    m_voiceButton->setObjectName(QStringLiteral("cameraVoice"));
+    m_voiceButton->setFixedSize(20, 20);
+    m_voiceButton->setCheckable(true);
+    m_voiceButton->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_voiceButton);
+    m_voiceSlider = new OVSlider(Qt::Horizontal, m_container);
+    m_voiceSlider->setObjectName(QStringLiteral("voiceSlider"));
+    m_voiceSlider->setFixedSize(80, 20);
+    row->addWidget(m_voiceSlider);
+    m_nameHorizontal = makeWhiteLabel(m_container, "lbNameHorizontal");
+    m_nameHorizontal->setMinimumSize(200, 20);
+    m_nameHorizontal->setFixedHeight(20);
+    m_nameHorizontal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_nameHorizontal, 1);
+    QFont clock(QStringLiteral("宋体"));
+    clock.setPointSize(9);
+    m_elapsedTime = makeWhiteLabel(m_container, "cameraTimerLaber");
+    m_totalTime = makeWhiteLabel(m_container, "cameraTotalTimerLaber");
+    m_elapsedTime->setText(QStringLiteral("00:00"));
+    m_totalTime->setText(QStringLiteral("/00:00"));
+    for (QLabel* l : {m_elapsedTime, m_totalTime}) {
+        l->setFont(clock);
+        l->setFixedSize(50, 20);
+    }
+    // The elapsed and total time sit together.
+    auto* times = new QHBoxLayout;
+    times->setSpacing(0);
+    times->addWidget(m_elapsedTime);
+    times->addWidget(m_totalTime);
+    row->addLayout(times);
+    m_volumeButton = new ToolButtonSlider(m_container, QString());
+    m_volumeButton->setObjectName(QStringLiteral("volumeBtn"));
+    m_volumeButton->setCheckable(true);
+    m_volumeButton->setChecked(true);
+    m_volumeButton->setMouseTracking(false);
+    row->addWidget(m_volumeButton);
+    m_trackButton = makeButton(m_container, "cameraTrackBtn", QRect(), true);
+    m_trackButton->setFixedSize(20, 20);
+    row->addWidget(m_trackButton);
+}
+
+void CameraMainUI::buildPipTools()
+{
+    m_pipTools = new QWidget(m_video);
+    m_pipTools->setObjectName(QStringLiteral("piptool_widget"));
+    m_pipTools->setGeometry(0, 0, 154, 40);
+    m_pipTools->setAttribute(Qt::WA_StyledBackground, true);
+    m_pipTools->setStyleSheet(QStringLiteral("#piptool_widget { background-color: rgba(48, 48, 48, 127); }"));
+    auto* row = new QHBoxLayout(m_pipTools);
+    row->setSpacing(8);
+    row->setContentsMargins(7, 7, 7, 7);
+    m_popButton = makeButton(m_pipTools, "btnPopWidget", QRect(), true);
+    m_pipModeButton = makeButton(m_pipTools, "btnPipMode", QRect(), true);
+    m_changePosButton = makeButton(m_pipTools, "btnChangePos", QRect(), false);
+    m_rotateButton = makeButton(m_pipTools, "btnRotateVideo", QRect(), false);
+    for (OVButton* b : {m_popButton, m_pipModeButton, m_changePosButton, m_rotateButton}) {
+        b->setFixedSize(26, 26);
+        row->addWidget(b);
+    }
+}
+
+void CameraMainUI::buildBigButtons()
+{
+    m_screenCapButton = makeButton(widgetTop, "btnScreenCAP", QRect(35, 495, 70, 70), true);
+    m_snapshotButton = makeButton(widgetTop, "btnCameraCutScreen", QRect(135, 495, 70, 70), false);
+    m_cameraButton = makeButton(widgetTop, "btnCamera", QRect(235, 495, 70, 70), true);
+    m_recordButton = makeButton(widgetTop, "btnScreenRecord", QRect(335, 495, 70, 70), true);
+    m_liveEffectsButton = makeButton(widgetTop, "btnLiveEffects", QRect(435, 495, 70, 70), true);
+    m_changeModeButton = makeButton(widgetTop, "btnChangeMode", QRect(535, 495, 70, 70), true);
+    m_horizontalSlider = new OvVolumeSlider(widgetTop);
+    m_horizontalSlider->setObjectName(QStringLiteral("horizontalSlider"));
+    m_horizontalSlider->setGeometry(590, 520, 50, 10);
+    m_horizontalSlider->setOrientation(Qt::Horizontal);
+}
+
+void CameraMainUI::styleButtons()
+{
+    const bool english = SettingConfig::instance().language() != 0;
+    for (OVButton* b : {m_screenCapButton, m_snapshotButton, m_liveEffectsButton, m_changePosButton, m_rotateButton,
+             m_openCamera})
+        b->setButtonType(1);
+    m_changePosButton->setPicture(QStringLiteral(":/Resources/mainui_image/exchange_ms.png"));
+    m_rotateButton->setPicture(QStringLiteral(":/Resources/mainui_image/rotate_video.png"));
+    m_openCamera->setPicture(english ? QStringLiteral(":/Resources/english_image/openCamera.png")
+                                     : QStringLiteral(":/Resources/mainui_image/openCamera.png"));
+    for (OVButton* b : {m_cameraButton, m_recordButton, m_changeModeButton, m_pipModeButton, m_popButton}) {
+        b->setButtonType(6);
+        b->setPicturePlacement(0, 0, 0);
+    }
+    m_popButton->setIconPixmap(QStringLiteral(":/Resources/mainui_image/pop_small_widget.png"));
+}
+
+void CameraMainUI::applyButtonPictures(bool vertical)
+{
+    const QString folder = SettingConfig::instance().language() != 0 ? QStringLiteral(":/Resources/english_image/")
+                                                                     : QStringLiteral(":/Resources/mainui_image/");
+    const QString mine = QStringLiteral(":/Resources/mainui_image/");
+    auto pick = [&](const char* verticalName, const char* horizontalName) {
+        return vertical ? mine + QLatin1String(verticalName) : folder + QLatin1String(horizontalName);
+    };
+    if (VideoDataProcess* p = pipeline()) {
+        const int mode = p->getPipModeState();
+        if (mode == 1)
+            m_changePosButton->setPicture(mine + QStringLiteral("exchange_ms.png"));
+        else if (mode == 2)
+            m_changePosButton->setPicture(mine + QStringLiteral("exchange_tb.png"));
+        else if (mode == 3)
+            m_changePosButton->setPicture(mine + QStringLiteral("exchange_lr.png"));
+    }
+    m_screenCapButton->setStripPicture(pick("btn_screenshot_ver.png", "btn_screenshot.png"));
+    m_cameraButton->setIconPixmap(pick("btn_camera_ver.png", "btn_camera.png"));
+    m_snapshotButton->setPicture(pick("btn_photograph_ver.png", "btn_photograph.png"));
+    m_recordButton->setIconPixmap(pick("btn_record_ver.png", "btn_record.png"));
+    m_liveEffectsButton->setStripPicture(pick("btn_liveEffects_ver.png", "btn_liveEffects.png"));
+    m_changeModeButton->setIconPixmap(pick("btn_changemode_ver.png", "btn_changemode.png"));
+    m_pipModeButton->setIconPixmap(
+        vertical ? mine + QStringLiteral("ver_changePipMode.png") : mine + QStringLiteral("changePipMode.png"));
+}
+
+void CameraMainUI::wirePlayTools()
+{
+    connect(m_pauseButton, &QPushButton::clicked, this, &CameraMainUI::pausePlayVideo);
+    connect(m_stopButton, &QPushButton::clicked, this, &CameraMainUI::stopPlayVideo);
+    connect(m_nextButton, &QPushButton::clicked, this, &CameraMainUI::onBtnRightClicked);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+
+    m_mediaVolumePopup = new ChannelMicroSlider(this);
+    m_mediaVolumePopup->setRange(0, 100);
+    connect(m_mediaVolumePopup, &ChannelMicroSlider::eMircoVolumeBottomWidgetState, this,
+        &CameraMainUI::onIsShowBottomWidget, Qt::QueuedConnection);
+    m_mediaVolumePopup->hide();
+    m_micVolumePopup = new ChannelMicroSlider(this);
+    m_micVolumePopup->setRange(0, 100);
+    connect(m_micVolumePopup, &ChannelMicroSlider::eMircoVolumeBottomWidgetState, this,
+        &CameraMainUI::onIsShowBottomWidget, Qt::QueuedConnection);
+    m_micVolumePopup->hide();
+
+    m_volumeButton->setToolTip(tr("关闭麦克风"));
+    m_volumeButton->hide();
+
+    connect(m_openCamera, &QPushButton::clicked, this, &CameraMainUI::onBtnOpenCamera);
+    connect(m_screenCapButton, &QPushButton::clicked, this, &CameraMainUI::onBtnScreenCaptureClicked);
+    connect(m_cameraButton, &QPushButton::clicked, this, &CameraMainUI::onBtnCameraClicked);
+    m_recordTime->hide();
+
+    connect(m_video, &WidgetVideo::eMouseDoubleClick, this, &CameraMainUI::onShowCameraScreen);
+    connect(m_video, &WidgetVideo::eBottomWidgetState, this, &CameraMainUI::onIsShowBottomWidget, Qt::QueuedConnection);
+    connect(m_video, &WidgetVideo::eMusicTrackHide, this, &CameraMainUI::setMusicTrackCheck);
+    connect(m_video, &WidgetVideo::eMovePendant, this, &CameraMainUI::onMovePendant);
+}
+
+void CameraMainUI::setBottomBarLayout(bool horizontal)
+{
+    m_edgeLine->setVisible(!horizontal);
+    m_nameVertical->setVisible(!horizontal);
+    m_nameHorizontal->setVisible(horizontal);
+    if (horizontal)
+        m_playBar->setFixedSize(640, 45);
+    else
+        m_playBar->setFixedSize(360, 85);
+    m_playBar->move(0, m_video->height() - m_playBar->height());
+}
+
+void CameraMainUI::placeOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    const int panelWidth = m_tabPanel ? m_tabPanel->width() : 0;
+    move((area.width() - width() - panelWidth) / 2, (area.height() - height()) / 2);
+    showWindow();
+}
+
+void CameraMainUI::setTabPanel(QWidget* panel)
+{
+    if (m_tabPanel) {
+        m_panelArea->layout()->removeWidget(m_tabPanel);
+        m_tabPanel->deleteLater();
+    }
+    m_tabPanel = panel;
+    if (!panel)
+        return;
+    m_panelArea->layout()->addWidget(panel);
+    panel->show();
+    // Connected by name: a panel without one of these signals simply lacks it.
+    struct Link {
+        const char* signal;
+        const char* slot;
+    };
+    const Link links[] = {
+        {SIGNAL(eChangeVidState(bool)), SLOT(rebackVideoState(bool))},
+        {SIGNAL(eAddPendantNotifyUi(PendantMoveInfo)), SLOT(onAddPendantFromEffect(PendantMoveInfo))},
+        {SIGNAL(eDelPendantNotifyUi(QString)), SLOT(onDelPendantFromEffect(QString))},
+        {SIGNAL(eChangeCursorShape(bool)), SLOT(onChangeCursorShape(bool))},
+        {SIGNAL(eShowVirbackUse()), SLOT(onShowVirbackUse())},
+    };
+    for (const Link& link : links) {
+        if (panel->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(link.signal + 1)) >= 0)
+            connect(panel, link.signal, this, link.slot);
+    }
+}
+
+bool CameraMainUI::invokePanel(const char* method, QGenericArgument a, QGenericArgument b)
+{
+    if (!m_tabPanel)
+        return false;
+    return QMetaObject::invokeMethod(m_tabPanel, method, Qt::DirectConnection, a, b);
+}
+
+// ---- Engine access ----
+
+RealCamera* CameraMainUI::camera() const
+{
+    return HalvaneInterface::instance().realCamera().get();
+}
+
+VideoDataProcess* CameraMainUI::pipeline() const
+{
+    return HalvaneInterface::instance().videoDataProcess().get();
+}
+
+PlayFileControl* CameraMainUI::player() const
+{
+    return HalvaneInterface::instance().playFileControl().get();
+}
+
+PlayFileControl* CameraMainUI::cutoutPlayer() const
+{
+    VideoDataProcess* p = pipeline();
+    return p ? static_cast<PlayFileControl*>(p->GetCutoutImgVideoPtr()) : nullptr;
+}
+
+ScreenCapture* CameraMainUI::capture() const
+{
+    return HalvaneInterface::instance().screenCapture().get();
+}
+
+PictureSource* CameraMainUI::pictures() const
+{
+    return HalvaneInterface::instance().pictureSource().get();
+}
+
+KalaOK* CameraMainUI::sound() const
+{
+    return HalvaneInterface::instance().kalaOK().get();
+}
+
+bool CameraMainUI::cameraRunning() const
+{
+    RealCamera* c = camera();
+    return c && c->isCaptureing();
+}
+
+bool CameraMainUI::captureRunning() const
+{
+    ScreenCapture* s = capture();
+    return s && s->getState() != ScreenCapture::state_none;
+}
+
+void CameraMainUI::report(int type, const QString& text)
+{
+    if (m_usage)
+        m_usage(type, text);
+}
+
+// ---- Engine callbacks ----
+
+void CameraMainUI::registerPipelineCallbacks()
+{
+    VideoDataProcess* p = pipeline();
+    if (!p)
+        return;
+    const QPointer<CameraMainUI> self(this);
+    p->setVideoDataCallback([self](boost::shared_ptr<CallbackImg> frame) {
+        postToScreen(self, [frame](CameraMainUI* screen) { screen->onVideoData(frame); });
+    });
+    // The usage report does not need the screen: it is sent even when the
+    // screen has gone meanwhile.
+    p->setUsedApplistCallBack([](boost::shared_ptr<QList<QString>> names) {
+        qt_post::instance().post([names]() {
+            if (!names)
+                return;
+            if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+                for (const QString& name : *names)
+                    app->sendUsageEvent(kUsageAppUsed, name);
+        });
+    });
+    p->setd3dFaildCallBack([](boost::shared_ptr<bool> failed) { qt_post::instance().post([failed]() {}); });
+}
+
+void CameraMainUI::registerEventCallbacks()
+{
+    const QPointer<CameraMainUI> self(this);
+    if (ScreenCapture* s = capture()) {
+        ScreenCapture::EventCallback callback = [self](ScreenCapture::capture_event event, boost::any payload) {
+            postToScreen(self, [event, payload](CameraMainUI* screen) { screen->onCaptureEvent(event, payload); });
+        };
+        s->setEventCallback(callback);
+    }
+    if (auto& recorder = HalvaneInterface::instance().record()) {
+        recorder->set_event_callback([self](Record::record_event event, boost::any payload) {
+            postToScreen(self, [event, payload](CameraMainUI* screen) { screen->onRecordEvent(event, payload); });
+        });
+    }
+}
+
+void CameraMainUI::onVideoData(boost::shared_ptr<CallbackImg> frame)
+{
+    if (!frame || m_sourceMode == SourceNone)
+        return;
+    if (frame->outputWidth != m_lastOutputWidth || frame->outputHeight != m_lastOutputHeight) {
+        m_lastOutputWidth = frame->outputWidth;
+        m_lastOutputHeight = frame->outputHeight;
+        const bool portrait = frame->outputWidth < frame->outputHeight;
+        VideoDataProcess* p = pipeline();
+        const bool verticalMode = p && p->getVerticalModeState();
+        bool clicked = false;
+        if (portrait && !m_changeModeButton->isChecked() && verticalMode) {
+            m_modeChangeByUser = false;
+            m_changeModeButton->click();
+            clicked = true;
+        } else if (!portrait && m_changeModeButton->isChecked() && !verticalMode) {
+            m_modeChangeByUser = false;
+            m_changeModeButton->click();
+            clicked = true;
+        }
+        if (clicked)
+            m_video->setLayoutChanged(true);
+        m_video->setVideoSize(frame->outputWidth, frame->outputHeight);
+        report(kUsageResolution, tr("%1*%2").arg(frame->outputWidth).arg(frame->outputHeight));
+    }
+    if (m_popButton->isChecked()) {
+        m_video->setImage(QImage(), kReferenceWidth, kReferenceHeight);
+        return;
+    }
+    if (m_openCamera->isHidden()) {
+        const qsizetype needed = qsizetype(frame->previewWidth) * frame->previewHeight * 4;
+        if (frame->previewWidth <= 0 || frame->previewHeight <= 0 || qsizetype(frame->pixels.size()) < needed)
+            return;
+        const QImage image(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->previewWidth,
+            frame->previewHeight, frame->previewWidth * 4, QImage::Format_ARGB32);
+        m_video->setImage(image, kReferenceWidth, kReferenceHeight);
+    }
+}
+
+void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boost::any& payload)
+{
+    if (event == ScreenCapture::event_user_exit) {
+        endScreenCapture(false, false);
+        return;
+    }
+    if (event == ScreenCapture::event_size_changed) {
+        const QSize* size = boost::any_cast<QSize>(&payload);
+        if (!size)
+            return;
+        m_video->setCaptureSize(size->width(), size->height());
+        VideoDataProcess* p = pipeline();
+        if (size->width() != 0 && size->height() != 0 && p && p->getPipPosState() && p->getPipModeState() == 1)
+            m_video->placeCaptureInset();
+    }
+}
+
+void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any&)
+{
+    switch (event) {
+    case Record::rtmp_send_failed:
+        invokePanel("pushResult", Q_ARG(int, 2));
+        showTip(m_messageTip, QString(), tr("happen unknown error"), tr("push stream break"), true);
+        break;
+    case Record::rtmp_connect_failed:
+        invokePanel("pushResult", Q_ARG(int, 1));
+        break;
+    case Record::rtmp_connected:
+        invokePanel("pushResult", Q_ARG(int, 0));
+        break;
+    default:
+        break;
+    }
+}
+
+void CameraMainUI::showTip(
+    MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon)
+{
+    if (!tip)
+        tip = new MessageTipWidget(this, 2);
+    tip->clearTexts();
+    tip->setTexts(first, second, third, lowIcon);
+    const QPoint local((width() + 1) / 2 - (tip->width() + 1) / 2, (height() + 1) / 2 - (tip->height() + 1) / 2);
+    // The tip is a window of its own: its position is global.
+    tip->move(mapToGlobal(local));
+    tip->showWindow();
+}
+
+// ---- Start-up ----
+
+void CameraMainUI::chooseDefaultSoundDevices()
+{
+    SettingConfig& settings = SettingConfig::instance();
+    if (settings.micDevice().isEmpty()) {
+        if (KalaOK* k = sound()) {
+            std::vector<KalaOK::DeviceMsg> devices;
+            k->EnumAudioCaptureDevice(devices);
+            if (!devices.empty())
+                settings.setMicDevice(QString::fromStdWString(devices.front().displayName));
+        }
+    }
+    if (settings.loudspeakerDevice().isEmpty()) {
+        if (PlayFileControl* m = player()) {
+            std::vector<PlayFileControl::DeviceMsg> devices;
+            m->EnumAudioRendererDevice(devices);
+            if (!devices.empty())
+                settings.setLoudspeakerDevice(QString::fromStdWString(devices.front().displayName));
+        }
+    }
+}
+
+void CameraMainUI::loadStickers()
+{
+    boost::shared_ptr<effects_config> config = SettingConfig::instance().effectsConfig();
+    if (!config)
+        return;
+    UsedEffectSettings used;
+    config->readUsedEffectXml(used);
+    m_video->loadPendants(used.effects);
+}
+
+void CameraMainUI::saveAll()
+{
+    SettingConfig::instance().saveAll();
+    invokePanel("saveAll");
+}
+
+// ---- Window ----
+
+void CameraMainUI::clickedClosed()
+{
+    if (SettingConfig::instance().m_closeToTray)
+        hide();
+    else
+        emit closeActionTriggered();
+}
+
+void CameraMainUI::showSwitch()
+{
+    static bool shown = isVisible();
+    shown = !shown;
+    if (shown)
+        showWindow();
+    else
+        hide();
+}
+
+void CameraMainUI::minimizeSwitch()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        showMinimized();
+}
+
+void CameraMainUI::onPopMainWidget()
+{
+    showWindow();
+}
+
+void CameraMainUI::onTitleSettingClicked()
+{
+    QMenu* menu = createSettingMenu();
+    menu->move(QCursor::pos());
+    menu->exec();
+    delete menu;
+}
+
+// The track pop-up belongs to the live sound screens; there is none to close yet.
+void CameraMainUI::setMusicTrackCheck() { }
+
+void CameraMainUI::showBottomBar(bool show, bool showControls)
+{
+    m_playBar->setVisible(show);
+    if (show) {
+        m_container->setVisible(showControls);
+        m_playBar->raise();
+    }
+}
+
+void CameraMainUI::onIsShowBottomWidget(bool show)
+{
+    if (m_displayTarget != 0)
+        return;
+    if (show) {
+        const bool playing = m_sourceMode == SourceMediaPlaying || m_sourceMode == SourceMediaPaused;
+        showBottomBar(true, playing || m_cutoutVideoActive);
+        return;
+    }
+    const bool popupOpen = m_volumePopupKind == 0 ? m_micVolumePopup->isVisible() : m_mediaVolumePopup->isVisible();
+    if (!popupOpen)
+        showBottomBar(false, false);
+}
+
+// The full-screen view opens here once the screen has one.
+void CameraMainUI::onShowCameraScreen() { }
+
+void CameraMainUI::onBtnRightClicked()
+{
+    if (m_sourceMode == SourceMediaPlaying || m_sourceMode == SourceMediaPaused)
+        invokePanel("playAdjacentVideo", Q_ARG(int, 0));
+}
+
+void CameraMainUI::onChangeCursorShape(bool eyedropper)
+{
+    if (eyedropper)
+        setCursor(QCursor(m_eyedropperCursor, 0, 20));
+    else
+        setCursor(Qt::ArrowCursor);
+}
+
+void CameraMainUI::onAddPendantFromEffect(PendantMoveInfo info)
+{
+    m_video->addPendant(info);
+}
+
+void CameraMainUI::onDelPendantFromEffect(const QString& name)
+{
+    m_video->removePendant(name);
+}
+
+void CameraMainUI::onMovePendant(PendantMoveInfo info)
+{
+    invokePanel("movePendant", Q_ARG(PendantMoveInfo, info));
+}
+
+void CameraMainUI::onShowVirbackUse()
+{
+    if (!m_instructionWindow) {
+        const bool english = SettingConfig::instance().language() != 0;
+        m_instructionWindow = english
+            ? new InstructionWidget(tr("How to use"), QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr)
+            : new InstructionWidget(tr("使用方法"), QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr);
+    }
+    centreOnThis(m_instructionWindow);
+    m_instructionWindow->showWindow();
+}
+
+bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_changeModeButton->isChecked()) {
+        if (m_buttonTip) {
+            m_buttonTip->hide();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QString text;
+    if (watched == m_screenCapButton)
+        text = tr("Capture");
+    else if (watched == m_snapshotButton)
+        text = tr("Take photo");
+    else if (watched == m_cameraButton)
+        text = m_cameraButton->isChecked() ? tr("Turn off the camera") : tr("Turn on the camera");
+    else if (watched == m_recordButton)
+        text = m_recordButton->isChecked() ? tr("Stop recording") : tr("Start recording");
+    else if (watched == m_liveEffectsButton)
+        text = tr("Live effect");
+    else if (watched == m_changeModeButton)
+        text = tr("Horizontal mode");
+    else
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Enter) {
+        if (!m_buttonTip)
+            m_buttonTip = new OVToolTips(this);
+        m_buttonTip->setTipText(text);
+        auto* w = static_cast<QWidget*>(watched);
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        m_buttonTip->move(at.x() + (w->width() - m_buttonTip->width()) / 2, at.y() + w->height());
+        m_buttonTip->show();
+        return true;
+    }
+    if (event->type() == QEvent::Leave && m_buttonTip) {
+        m_buttonTip->hide();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+OVButton* CameraMainUI::button(const char* objectName) const
+{
+    return findChild<OVButton*>(QString::fromLatin1(objectName));
+}
+
+// ---- Source switching ----
+
+void CameraMainUI::switchSource(SourceSwitchRequest request)
+{
+    switch (request.mode) {
+    case SourceCamera:
+        if (!switchToCamera(request))
+            return;
+        break;
+    case SourceScreenCapture:
+        switchToScreenCapture();
+        break;
+    case SourceCaptureEnded:
+        if (m_sourceMode != SourceScreenCapture)
+            return;
+        break;
+    case SourceMediaPlaying:
+        switchToMediaFile();
+        break;
+    case SourceMediaPaused:
+        if (m_sourceMode != SourceMediaPlaying)
+            return;
+        if (m_progressTimer->isActive())
+            m_progressTimer->stop();
+        m_pauseButton->setChecked(false);
+        break;
+    case SourcePictures:
+        switchToPictures();
+        break;
+    case SourceNone:
+        switchToNothing();
+        break;
+    default:
+        break;
+    }
+    finishSwitch(request.mode);
+}
+
+bool CameraMainUI::switchToCamera(const SourceSwitchRequest& request)
+{
+    setMusicTrackCheck();
+    if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+        app->sendDailyStartEvent();
+    std::wstring name = request.deviceName.empty() ? m_cameraSelection.deviceName.toStdWString() : request.deviceName;
+    RealCamera* c = camera();
+    if (!c)
+        return false;
+    if (c->isCaptureing())
+        c->setCurrentDevice(name);
+    else
+        c->startCapture(nullptr, m_startRect, name);
+    if (!c->isCaptureing()) {
+        if (m_sourceMode != SourceScreenCapture)
+            setShowBtnOpenCameraState();
+        showTip(m_messageTip, tr("can not open device"), tr("check device is normal"), tr("camera beused by others"),
+            false);
+        if (m_sourceMode != SourceBeforeFirstSwitch && m_sourceMode != SourceInitial && m_sourceMode != SourceCamera
+            && m_sourceMode != SourceNone)
+            m_openCamera->hide();
+        m_cameraButton->setChecked(false);
+        return false;
+    }
+    chooseCameraFormat();
+    m_cameraButton->setChecked(true);
+    hideOpenCameraButton();
+    if (VideoDataProcess* p = pipeline())
+        p->setDataType(kDataCamera);
+    if (captureRunning())
+        setPipInset(true);
+    else
+        stopCapture();
+    stopMediaFile();
+    stopPictures();
+    if (m_cutoutVideoActive && cutoutPlayer())
+        startProgressTimer();
+    return true;
+}
+
+void CameraMainUI::chooseCameraFormat()
+{
+    if (m_cameraSelection.formatName.isEmpty())
+        return;
+    RealCamera* c = camera();
+    for (const RealCamera::DeviceFormat& format : c->getAllFormat()) {
+        if (QString::fromStdString(format.name) != m_cameraSelection.formatName)
+            continue;
+        int index = 0;
+        for (int i = 0; i < int(format.sizes.size()); ++i) {
+            if (format.sizes[i] == QSize(m_cameraSelection.width, m_cameraSelection.height)) {
+                index = i;
+                break;
+            }
+        }
+        c->setFormat(format.subtype, index);
+        return;
+    }
+}
+
+void CameraMainUI::switchToScreenCapture()
+{
+    report(kUsageStartRecordScreen, QString());
+    if (cameraRunning())
+        m_cameraRanAtCapture = true;
+    if (VideoDataProcess* p = pipeline())
+        p->setDataType(kDataScreenCapture);
+    if (ScreenCapture* s = capture())
+        s->beginCapture(static_cast<ScreenCapture::capture_type>(m_captureType));
+    m_screenCapButton->setChecked(true);
+    hideOpenCameraButton();
+    if (cameraRunning())
+        setPipInset(true);
+    stopMediaFile();
+    stopPictures();
+}
+
+void CameraMainUI::switchToMediaFile()
+{
+    setMusicTrackCheck();
+    if (VideoDataProcess* p = pipeline())
+        p->setDataType(kDataMediaFile);
+    hideOpenCameraButton();
+    m_pauseButton->setChecked(true);
+    const int duration = player() ? player()->getDuration() : 0;
+    m_totalTime->setText(PlayBarText::totalTime(duration));
+    m_progress->setRange(0, duration);
+    startProgressTimer();
+    if (VideoDataProcess* p = pipeline())
+        p->setIsPipMode(PipNone);
+    stopCamera();
+    stopCapture();
+    stopPictures();
+    m_video->repaint();
+}
+
+void CameraMainUI::switchToPictures()
+{
+    if (VideoDataProcess* p = pipeline())
+        p->setDataType(kDataPictures);
+    hideOpenCameraButton();
+    if (VideoDataProcess* p = pipeline())
+        p->setIsPipMode(PipNone);
+    stopCamera();
+    stopCapture();
+    stopMediaFile();
+}
+
+void CameraMainUI::switchToNothing()
+{
+    m_video->setCursor(Qt::ArrowCursor);
+    setShowBtnOpenCameraState();
+    stopCamera();
+    stopCapture();
+    stopMediaFile();
+    if (VideoDataProcess* p = pipeline())
+        p->setIsPipMode(PipNone);
+    m_pauseButton->setChecked(false);
+}
+
+void CameraMainUI::finishSwitch(int mode)
+{
+    m_sourceMode = mode;
+    invokePanel("setCameraActive", Q_ARG(bool, mode == SourceCamera));
+    if (!cameraRunning() && m_cutoutVideoActive)
+        stopCutoutVideo();
+}
+
+void CameraMainUI::stopCutoutVideo()
+{
+    m_cutoutVideoActive = false;
+    m_video->setCutoutFlag(false);
+    if (PlayFileControl* cutout = cutoutPlayer())
+        cutout->stopPlay();
+    if (VideoDataProcess* p = pipeline())
+        p->setMatEffectSource(-1);
+}
+
+void CameraMainUI::hideOpenCameraButton()
+{
+    if (m_openCamera->isVisible())
+        m_openCamera->hide();
+}
+
+void CameraMainUI::setPipInset(bool on)
+{
+    VideoDataProcess* p = pipeline();
+    if (!p)
+        return;
+    if (!on) {
+        p->setIsPipMode(PipNone);
+        return;
+    }
+    p->setIsPipMode(PipInset);
+    p->exchangePipPos(false);
+    m_video->placeDefaultInset();
+}
+
+void CameraMainUI::startProgressTimer()
+{
+    if (!m_progressTimer->isActive())
+        m_progressTimer->start(kProgressTickMs);
+}
+
+void CameraMainUI::stopCamera()
+{
+    if (RealCamera* c = camera(); c && c->isCaptureing())
+        c->stopCamera();
+    if (m_cameraButton->isChecked())
+        m_cameraButton->setChecked(false);
+}
+
+void CameraMainUI::stopCapture()
+{
+    if (ScreenCapture* s = capture(); s && s->getState() != ScreenCapture::state_none)
+        s->stopCapture();
+    if (m_screenCapButton->isChecked())
+        m_screenCapButton->setChecked(false);
+    invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
+}
+
+void CameraMainUI::stopMediaFile()
+{
+    PlayFileControl* m = player();
+    if (!m || m->playState() == PlayFileControl::eStopped)
+        return;
+    m->stopPlay();
+    invokePanel("clearPlayingVideo");
+    if (m_progressTimer->isActive())
+        m_progressTimer->stop();
+    m_playBar->hide();
+}
+
+void CameraMainUI::stopPictures()
+{
+    PictureSource* s = pictures();
+    if (!s || !s->isPlaying())
+        return;
+    s->stopPictureSource();
+    invokePanel("resetPicturePlay");
+}
+
+void CameraMainUI::setShowBtnOpenCameraState()
+{
+    m_openCamera->show();
+    m_video->setImage(m_defaultImage, kReferenceWidth, kReferenceHeight);
+}
+
+void CameraMainUI::onBtnOpenCamera()
+{
+    CameraSelection selection = m_cameraSelection;
+    if (invokePanel("currentCameraSelection", Q_ARG(CameraSelection*, &selection)))
+        m_cameraSelection = selection;
+    invokePanel("resumeVirtualBackgroundVideo");
+    switchSource(SourceSwitchRequest {SourceCamera, {}});
+}
+
+void CameraMainUI::onBtnCameraClicked()
+{
+    if (m_cameraButton->isChecked()) {
+        onBtnOpenCamera();
+        return;
+    }
+    if (captureRunning()) {
+        setPipInset(false);
+        stopCamera();
+        m_pipModeButton->setChecked(false);
+    } else {
+        switchSource(SourceSwitchRequest {SourceNone, {}});
+    }
+    m_cameraRanAtCapture = false;
+    if (m_cutoutVideoActive)
+        stopCutoutVideo();
+}
+
+void CameraMainUI::onBtnScreenCaptureClicked()
+{
+    if (m_screenCapButton->isChecked())
+        invokePanel("showCaptureTab");
+    else
+        endScreenCapture(true, true);
+    m_screenCapButton->setChecked(false);
+}
+
+void CameraMainUI::startScreenCapture(int type, bool force)
+{
+    m_captureType = type;
+    SettingConfig::instance().m_screenCaptureType = type;
+    if (m_screenCapButton->isChecked() || force)
+        switchSource(SourceSwitchRequest {SourceScreenCapture, {}});
+}
+
+void CameraMainUI::stopScreenCapture()
+{
+    endScreenCapture(true, false);
+}
+
+// Shared by the Capture page, the capture button and the capture's own end
+// (which leaves the recording and the Capture page alone).
+void CameraMainUI::endScreenCapture(bool fromUser, bool fromButton)
+{
+    if (cameraRunning()) {
+        setPipInset(false);
+        stopCapture();
+        m_pipModeButton->setChecked(false);
+        return;
+    }
+    if (m_cameraRanAtCapture) {
+        m_cameraButton->click();
+        m_cameraRanAtCapture = false;
+        return;
+    }
+    switchSource(SourceSwitchRequest {SourceNone, {}});
+    if (!fromUser)
+        return;
+    if (m_recordButton->isChecked())
+        m_recordButton->click();
+    if (fromButton)
+        invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
+}
+
+bool CameraMainUI::playMediaFile(const QString& path)
+{
+    if (m_cutoutVideoActive)
+        if (PlayFileControl* cutout = cutoutPlayer())
+            cutout->stopPlay();
+    const PlayBarText::NameParts parts = PlayBarText::fileNameParts(QDir::toNativeSeparators(path));
+    const QString shown = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50)
+        + parts.extension;
+    m_nameVertical->setText(shown);
+    m_nameHorizontal->setText(shown);
+    PlayFileControl* m = player();
+    if (!m)
+        return false;
+    const bool started = m->playVideoFile(path.toStdWString(), nullptr, m_startRect,
+        SettingConfig::instance().loudspeakerDevice().toStdWString());
+    if (started)
+        switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
+    return started;
+}
+
+void CameraMainUI::resetMediaPlayback()
+{
+    if (m_progressTimer->isActive())
+        m_progressTimer->stop();
+    if (PlayFileControl* m = player())
+        m->stopPlay();
+    m_progress->setValue(0);
+}
+
+std::vector<QString> CameraMainUI::audioTracks()
+{
+    if (m_cutoutVideoActive)
+        if (PlayFileControl* cutout = cutoutPlayer())
+            return cutout->getCurrentTracks();
+    if (PlayFileControl* m = player())
+        return m->getCurrentTracks();
+    return {};
+}
+
+void CameraMainUI::pausePlayVideo()
+{
+    if (m_cutoutVideoActive) {
+        if (PlayFileControl* cutout = cutoutPlayer()) {
+            if (m_pauseButton->isChecked()) {
+                startProgressTimer();
+                cutout->startPlay();
+            } else {
+                cutout->pausePlay();
+                m_progressTimer->stop();
+            }
+            return;
+        }
+    }
+    if (m_sourceMode != SourceMediaPlaying && m_sourceMode != SourceMediaPaused) {
+        m_pauseButton->setChecked(false);
+        return;
+    }
+    PlayFileControl* m = player();
+    if (m_pauseButton->isChecked()) {
+        m->startPlay();
+        switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
+        invokePanel("setVideoPlayState", Q_ARG(int, 0));
+    } else {
+        m->pausePlay();
+        switchSource(SourceSwitchRequest {SourceMediaPaused, {}});
+        invokePanel("setVideoPlayState", Q_ARG(int, 1));
+    }
+}
+
+void CameraMainUI::rebackVideoState(bool play)
+{
+    if (m_sourceMode != SourceMediaPlaying && m_sourceMode != SourceMediaPaused) {
+        m_pauseButton->setChecked(false);
+        return;
+    }
+    PlayFileControl* m = player();
+    m_pauseButton->setChecked(play);
+    if (play) {
+        m->startPlay();
+        switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
+    } else {
+        m->pausePlay();
+        switchSource(SourceSwitchRequest {SourceMediaPaused, {}});
+    }
+}
+
+void CameraMainUI::stopPlayVideo()
+{
+    if (m_cutoutVideoActive) {
+        m_cutoutVideoActive = false;
+        m_video->setCutoutFlag(false);
+        m_playBar->hide();
+        invokePanel("stopVirtualBackgroundVideo");
+        update();
+        return;
+    }
+    if (m_sourceMode != SourceCamera && m_sourceMode != SourceMediaPlaying && m_sourceMode != SourceMediaPaused)
+        return;
+    m_playBar->hide();
+    if (PlayFileControl* m = player())
+        m->stopPlay();
+    switchSource(SourceSwitchRequest {SourceNone, {}});
+    invokePanel("setVideoPlayState", Q_ARG(int, 2));
+}

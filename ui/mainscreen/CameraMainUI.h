@@ -1,0 +1,236 @@
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+#include "ui/effects/store/PendantMoveInfo.h"
+#include "ui/mainscreen/CamerBasalWidget.h"
+#include "ui/mainscreen/CameraSelection.h"
+#include "ui/mainscreen/SourceSwitchRequest.h"
+#include "src/recorder/Record.h"
+#include "src/screencap/ScreenCapture.h"
+
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+#include <boost/any.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <vector>
+
+class ChannelMicroSlider;
+class InstructionWidget;
+class KalaOK;
+class MessageTipWidget;
+class OVButton;
+class OVSlider;
+class OVToolTips;
+class OvTimerLabel;
+class OvVolumeSlider;
+class PictureSource;
+class PlayFileControl;
+class QAbstractButton;
+class QLabel;
+class QTimer;
+class RealCamera;
+class ToolButtonSlider;
+class VideoDataProcess;
+class WidgetVideo;
+struct CallbackImg;
+
+// The window the user works in: the preview with its play bar, the big tool
+// buttons, the panel area for the source and effect pages, and the tips.
+// It owns the choice of the engine's source (switchSource) and receives the
+// engine's events, which reach it on the GUI thread through the dispatcher
+// and are dropped once the screen is gone.
+class CameraMainUI : public CamerBasalWidget {
+    Q_OBJECT
+public:
+    explicit CameraMainUI(QWidget* parent = nullptr);
+    ~CameraMainUI() override;
+
+    // The panel area: the tab panel of the source and effect pages goes
+    // here; its signals are connected to the screen's slots by name and its
+    // operations are called by name, so the screen runs without one.
+    void setTabPanel(QWidget* panel);
+    QWidget* tabPanel() const { return m_tabPanel; }
+    QWidget* panelArea() const { return m_panelArea; }
+
+    // Usage reports; the application object's by default.
+    void setUsageReporter(std::function<void(int, const QString&)> report) { m_usage = std::move(report); }
+
+    void switchSource(SourceSwitchRequest request);
+    bool playMediaFile(const QString& path);
+    void resetMediaPlayback();
+    void startScreenCapture(int type, bool force);
+    void stopScreenCapture();
+    std::vector<QString> audioTracks();
+    void saveAll();
+    void showBottomBar(bool show, bool showControls);
+    QAbstractButton* lastPopupButton() const { return m_trackPopupButton; }
+    void setBottomBarLayout(bool horizontal);
+
+    // The engine's events, on the GUI thread.
+    void onVideoData(boost::shared_ptr<CallbackImg> frame);
+    void onCaptureEvent(ScreenCapture::capture_event event, const boost::any& payload);
+    void onRecordEvent(Record::record_event event, const boost::any& payload);
+
+    int sourceMode() const { return m_sourceMode; }
+    int captureType() const { return m_captureType; }
+    bool cameraRanAtCapture() const { return m_cameraRanAtCapture; }
+    WidgetVideo* preview() const { return m_video; }
+    MessageTipWidget* messageTip() const { return m_messageTip; }
+    const CameraSelection& cameraSelection() const { return m_cameraSelection; }
+    void setCameraSelection(const CameraSelection& selection) { m_cameraSelection = selection; }
+
+    // Named children, for the screen's own layout code and for tests.
+    OVButton* button(const char* objectName) const;
+    QLabel* totalTimeLabel() const { return m_totalTime; }
+    QLabel* horizontalNameLabel() const { return m_nameHorizontal; }
+    OVSlider* progressSlider() const { return m_progress; }
+    QWidget* playBar() const { return m_playBar; }
+
+signals:
+    void closeActionTriggered();
+
+public slots:
+    void showSwitch();
+    void minimizeSwitch();
+    void onPopMainWidget();
+    void onTitleSettingClicked();
+    void setMusicTrackCheck();
+    void onIsShowBottomWidget(bool show);
+    void onShowCameraScreen();
+    void onBtnRightClicked();
+    void onChangeCursorShape(bool eyedropper);
+    void onAddPendantFromEffect(PendantMoveInfo info);
+    void onDelPendantFromEffect(const QString& name);
+    void onMovePendant(PendantMoveInfo info);
+    void onShowVirbackUse();
+    void clickedClosed() override;
+
+    void onBtnOpenCamera();
+    void onBtnCameraClicked();
+    void onBtnScreenCaptureClicked();
+    void pausePlayVideo();
+    void stopPlayVideo();
+    void rebackVideoState(bool play);
+    void setShowBtnOpenCameraState();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction steps.
+    void buildForm();
+    void buildPlayBar();
+    void buildPipTools();
+    void buildBigButtons();
+    void styleButtons();
+    void wirePlayTools();
+    void applyButtonPictures(bool vertical);
+    void registerPipelineCallbacks();
+    void registerEventCallbacks();
+    void chooseDefaultSoundDevices();
+    void placeOnScreen();
+    void loadStickers();
+
+    // Source switching steps.
+    bool switchToCamera(const SourceSwitchRequest& request);
+    void switchToScreenCapture();
+    void switchToMediaFile();
+    void switchToPictures();
+    void switchToNothing();
+    void finishSwitch(int mode);
+    void chooseCameraFormat();
+    void hideOpenCameraButton();
+    void stopCamera();
+    void stopCapture();
+    void stopMediaFile();
+    void stopPictures();
+    void endScreenCapture(bool fromUser, bool fromButton);
+    void setPipInset(bool on);
+    void stopCutoutVideo();
+    void startProgressTimer();
+    void showTip(MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
+
+    void report(int type, const QString& text);
+    bool invokePanel(const char* method, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument());
+
+    RealCamera* camera() const;
+    VideoDataProcess* pipeline() const;
+    PlayFileControl* player() const;
+    PlayFileControl* cutoutPlayer() const;
+    ScreenCapture* capture() const;
+    PictureSource* pictures() const;
+    KalaOK* sound() const;
+    bool cameraRunning() const;
+    bool captureRunning() const;
+
+    // Form.
+    WidgetVideo* m_video = nullptr;
+    QWidget* m_playBar = nullptr;
+    QLabel* m_edgeLine = nullptr;
+    QLabel* m_nameVertical = nullptr;
+    QWidget* m_container = nullptr;
+    OVSlider* m_progress = nullptr;
+    OVButton* m_stopButton = nullptr;
+    OVButton* m_pauseButton = nullptr;
+    OVButton* m_nextButton = nullptr;
+    ToolButtonSlider* m_voiceButton = nullptr;
+    OVSlider* m_voiceSlider = nullptr;
+    QLabel* m_nameHorizontal = nullptr;
+    QLabel* m_elapsedTime = nullptr;
+    QLabel* m_totalTime = nullptr;
+    ToolButtonSlider* m_volumeButton = nullptr;
+    OVButton* m_trackButton = nullptr;
+    OVButton* m_openCamera = nullptr;
+    OvTimerLabel* m_recordTime = nullptr;
+    QWidget* m_pipTools = nullptr;
+    OVButton* m_popButton = nullptr;
+    OVButton* m_pipModeButton = nullptr;
+    OVButton* m_changePosButton = nullptr;
+    OVButton* m_rotateButton = nullptr;
+    OVButton* m_screenCapButton = nullptr;
+    OVButton* m_snapshotButton = nullptr;
+    OVButton* m_cameraButton = nullptr;
+    OVButton* m_recordButton = nullptr;
+    OVButton* m_liveEffectsButton = nullptr;
+    OVButton* m_changeModeButton = nullptr;
+    OvVolumeSlider* m_horizontalSlider = nullptr;
+    QWidget* m_panelArea = nullptr;
+
+    // State.
+    ChannelMicroSlider* m_mediaVolumePopup = nullptr;
+    ChannelMicroSlider* m_micVolumePopup = nullptr;
+    QPointer<QWidget> m_tabPanel;
+    int m_displayTarget = 0; // 0 this window, 1 full screen, 2 pop-out
+    QTimer* m_recordTimer = nullptr;
+    int m_recordSeconds = 0;
+    QString m_recordFilePath;
+    int m_sourceMode = SourceBeforeFirstSwitch;
+    QImage m_defaultImage;
+    CameraSelection m_cameraSelection;
+    int m_captureType = 2;
+    MessageTipWidget* m_messageTip = nullptr;
+    MessageTipWidget* m_recordPrompt = nullptr;
+    RECT m_startRect {0, 0, 480, 640};
+    QTimer* m_progressTimer = nullptr;
+    QAbstractButton* m_trackPopupButton = nullptr;
+    unsigned char m_volumePopupKind = 1; // 0 microphone, 1 played file
+    int m_rotation = 0;
+    bool m_cameraRanAtCapture = false;
+    int m_lastOutputWidth = 0;
+    int m_lastOutputHeight = 0;
+    QPixmap m_eyedropperCursor;
+    bool m_modeChangeByUser = true;
+    bool m_cutoutVideoActive = false;
+    OVToolTips* m_buttonTip = nullptr;
+    InstructionWidget* m_instructionWindow = nullptr;
+    bool m_cutoutMuted = false;
+    int m_cutoutLevel = 100;
+
+    std::function<void(int, const QString&)> m_usage;
+};

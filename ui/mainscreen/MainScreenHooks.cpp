@@ -1,0 +1,49 @@
+#include "ui/mainscreen/MainScreenHooks.h"
+
+#include "app/shell/ShellScreens.h"
+#include "ui/mainscreen/CameraMainUI.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/panels/CameraSubMainScreen.h"
+
+void registerMainScreenHooks()
+{
+    ShellScreens& screens = ShellScreens::instance();
+    screens.makeMainScreen = []() -> QWidget* {
+        auto* screen = new CameraMainUI();
+        // The tab panel of the source and effect pages fills the panel area
+        // and asks the screen for its capture source.
+        CameraSubMainScreen::Parts parts;
+        parts.captureControl.startScreenCapture = [screen](int kind, bool force) {
+            screen->startScreenCapture(kind, force);
+        };
+        parts.captureControl.stopScreenCapture = [screen] { screen->stopScreenCapture(); };
+        screen->setTabPanel(new CameraSubMainScreen(screen, parts));
+        return screen;
+    };
+    screens.saveMainScreen = [](QWidget* screen) {
+        if (auto* main = qobject_cast<CameraMainUI*>(screen))
+            main->saveAll();
+    };
+    screens.openSettings = [](QWidget* screen, bool hotkeyPage) {
+        if (auto* main = qobject_cast<CamerBasalWidget*>(screen))
+            main->onSettingSlot(hotkeyPage);
+    };
+    screens.openVoice = [](QWidget* screen) {
+        if (auto* main = qobject_cast<CamerBasalWidget*>(screen))
+            main->onAjectVoiceSlot();
+    };
+    screens.openAbout = [](QWidget* screen) {
+        if (auto* main = qobject_cast<CamerBasalWidget*>(screen))
+            main->onAboutSlot();
+    };
+    screens.makeHotkeyTip = [](QWidget* parent) -> QWidget* { return new MessageTipWidget(parent, 0); };
+    screens.setTipTexts = [](QWidget* tip, const QString& first, const QString& second, const QString& third,
+                              bool lowIcon) {
+        if (auto* box = qobject_cast<MessageTipWidget*>(tip))
+            box->setTexts(first, second, third, lowIcon);
+    };
+    screens.closeTip = [](QWidget* tip) {
+        if (auto* box = qobject_cast<MessageTipWidget*>(tip))
+            box->onCloseTipWidget();
+    };
+}
