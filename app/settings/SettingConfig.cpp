@@ -3,6 +3,7 @@
 #include "app/settings/XmlListFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -273,6 +274,9 @@ void SettingConfig::setPushStreamConfig(const PushStreamConfig& config)
     settings.setValue(QStringLiteral("streamUrl"), config.streamUrl);
     settings.endGroup();
     settings.sync();
+    // The address carries the server's stream key: the file is the owner's
+    // alone (later writes of the file keep its permissions).
+    QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 int SettingConfig::language()

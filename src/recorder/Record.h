@@ -45,7 +45,7 @@ public:
     virtual void stop_record();
 
     // Posts the push start and returns true; the outcome arrives as event 4
-    // or 3. rate is the Live page's bit-rate figure.
+    // or 3. rate is the video bit rate in kb/s, as typed on the Live page.
     virtual bool start_rtmp_push(QSize& size, int rate);
     virtual void stop_rtmp_push();
 

@@ -385,7 +385,7 @@ void Record::Impl::pushStartTask(QSize size, int rate)
         return;
     }
     dropLogged = false;
-    openEncoder(rate * kPushRateFactor);
+    openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
     needHeaders = true;
     pushing = true;
     resetTime = true;

@@ -51,7 +51,6 @@ private:
     static constexpr int kKeyMin = 32;
     static constexpr int kKeyMax = 100;
     static constexpr int kRecordRate = 3200;
-    static constexpr int kPushRateFactor = 16;
     static constexpr int kAacOutSize = 3072;
     // Pictures waiting for the recorder thread, at most: one second at the
     // pipeline's rate (about 110 MB at 1280 x 720), which rides out a busy

@@ -12,10 +12,13 @@
 #include "src/screencap/PictureSource.h"
 #include "ui/effects/store/UsedEffectFile.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/InstructionWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PlayBarText.h"
+#include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
+#include "ui/mainscreen/core/MicrophoneState.h"
 #include "widgets/ChannelMicroSlider.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
@@ -52,6 +55,10 @@ constexpr int kReferenceHeight = 480;
 constexpr int kUsageAppUsed = 2;
 constexpr int kUsageStartRecordScreen = 8;
 constexpr int kUsageResolution = 12;
+// The recording file's failures, which the recorder passes on from its file
+// writer.
+constexpr int kFileOpenFailed = 102;
+constexpr int kFileWriteFailed = 103;
 
 // Pipeline data types.
 constexpr int kDataCamera = 0;
@@ -108,8 +115,7 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     setWindowTitle(tr("Vantiro"));
 
-    if (RealCamera* c = camera())
-        c->setFrameRate(SettingConfig::instance().frameRate());
+    applyStoredFrameRate();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     m_eyedropperCursor = QPixmap(QStringLiteral(":/Resources/submainui_image/straw.png"));
@@ -139,13 +145,16 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     m_panelArea->show();
 
+    m_popupWindow = new CameraPopupWidget(nullptr, this);
     wirePlayTools();
+    wireControls();
     applyButtonPictures(false);
     setBottomBarLayout(true);
     showBottomBar(false, false);
 
     registerPipelineCallbacks();
     m_recordTimer = new QTimer(this);
+    connect(m_recordTimer, &QTimer::timeout, this, &CameraMainUI::onTimerOutSlot);
 
     SettingConfig::instance().loadAll();
     chooseDefaultSoundDevices();
@@ -153,7 +162,9 @@ CameraMainUI::CameraMainUI(QWidget* parent)
 
     placeOnScreen();
     registerEventCallbacks();
+    applyMediaVolumeSetting();
     m_progressTimer = new QTimer(this);
+    connect(m_progressTimer, &QTimer::timeout, this, &CameraMainUI::updatePlayProgress);
 
     switchSource(SourceSwitchRequest {SourceInitial, {}});
     m_startRect = RECT {0, 0, 480, 640};
@@ -168,6 +179,8 @@ CameraMainUI::CameraMainUI(QWidget* parent)
 CameraMainUI::~CameraMainUI()
 {
     delete m_instructionWindow;
+    delete m_fullScreenWindow;
+    delete m_popupWindow;
     delete m_buttonTip;
 }
 
@@ -437,11 +450,19 @@ void CameraMainUI::setTabPanel(QWidget* panel)
         {SIGNAL(eDelPendantNotifyUi(QString)), SLOT(onDelPendantFromEffect(QString))},
         {SIGNAL(eChangeCursorShape(bool)), SLOT(onChangeCursorShape(bool))},
         {SIGNAL(eShowVirbackUse()), SLOT(onShowVirbackUse())},
+        {SIGNAL(eResetPlaySetting(bool)), SLOT(onResetPlaySetting(bool))},
+        {SIGNAL(eStartRecord()), SLOT(onStartRecord())},
+        {SIGNAL(eGetEffectPicture(int)), SLOT(onGetEffectPicture(int))},
+        {SIGNAL(eShowPlayTools(bool, QString)), SLOT(onShowPlayTools(bool, QString))},
+        {SIGNAL(ePushStreamState(bool)), SLOT(onPushStreamState(bool))},
     };
     for (const Link& link : links) {
         if (panel->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(link.signal + 1)) >= 0)
             connect(panel, link.signal, this, link.slot);
     }
+    // The snapshot request runs after the click that caused it has returned.
+    if (panel->metaObject()->indexOfSignal("eTakePhoto()") >= 0)
+        connect(panel, SIGNAL(eTakePhoto()), this, SLOT(onTakePictureClicked()), Qt::QueuedConnection);
 }
 
 bool CameraMainUI::invokePanel(const char* method, QGenericArgument a, QGenericArgument b)
@@ -574,9 +595,13 @@ void CameraMainUI::onVideoData(boost::shared_ptr<CallbackImg> frame)
         report(kUsageResolution, tr("%1*%2").arg(frame->outputWidth).arg(frame->outputHeight));
     }
     if (m_popButton->isChecked()) {
+        m_popupWindow->showFrame(frame);
         m_video->setImage(QImage(), kReferenceWidth, kReferenceHeight);
         return;
     }
+    // The full-screen view shows the live picture too, not only the default one.
+    if (m_displayTarget == 1)
+        m_fullScreenWindow->showFrame(frame);
     if (m_openCamera->isHidden()) {
         const qsizetype needed = qsizetype(frame->previewWidth) * frame->previewHeight * 4;
         if (frame->previewWidth <= 0 || frame->previewHeight <= 0 || qsizetype(frame->pixels.size()) < needed)
@@ -593,6 +618,11 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
         endScreenCapture(false, false);
         return;
     }
+    if (event == ScreenCapture::event_record_started || event == ScreenCapture::event_record_paused
+        || event == ScreenCapture::event_record_stopped) {
+        onRecordCaptureEvent(event);
+        return;
+    }
     if (event == ScreenCapture::event_size_changed) {
         const QSize* size = boost::any_cast<QSize>(&payload);
         if (!size)
@@ -606,6 +636,10 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
 
 void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any&)
 {
+    if (int(event) == kFileOpenFailed || int(event) == kFileWriteFailed) {
+        recordingFailed();
+        return;
+    }
     switch (event) {
     case Record::rtmp_send_failed:
         invokePanel("pushResult", Q_ARG(int, 2));
@@ -742,7 +776,6 @@ void CameraMainUI::onIsShowBottomWidget(bool show)
 }
 
 // The full-screen view opens here once the screen has one.
-void CameraMainUI::onShowCameraScreen() { }
 
 void CameraMainUI::onBtnRightClicked()
 {

@@ -18,11 +18,15 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class CameraPopupWidget;
 class ChannelMicroSlider;
 class InstructionWidget;
 class KalaOK;
+class MicrophoneSink;
+class MicrophoneState;
 class MessageTipWidget;
 class OVButton;
 class OVSlider;
@@ -30,9 +34,11 @@ class OVToolTips;
 class OvTimerLabel;
 class OvVolumeSlider;
 class PictureSource;
+class PlayCameraFullSreen;
 class PlayFileControl;
 class QAbstractButton;
 class QLabel;
+class QTime;
 class QTimer;
 class RealCamera;
 class ToolButtonSlider;
@@ -92,6 +98,30 @@ public:
     OVSlider* progressSlider() const { return m_progress; }
     QWidget* playBar() const { return m_playBar; }
 
+    // Recording, snapshots and effect pictures.
+    void startRecording();
+    void stopRecord();
+    QImage currentPreviewImage() const;
+    QString saveSnapshot(const QImage& image);
+    QString saveEffectPicture(int number, const QImage& image);
+    QString recordFilePath() const { return m_recordFilePath; }
+
+    // The controls around the preview.
+    void exchangeLayout();
+    void applyMicVolumeSetting();
+    void applyMediaVolumeSetting();
+    void storeVolumeSettings();
+    void updateBottomBarVisibility();
+    void setAudioTone(int tone);
+    void setAudioTrack(int index);
+    int displayTarget() const { return m_displayTarget; }
+    int rotation() const { return m_rotation; }
+    CameraPopupWidget* popupWindow() const { return m_popupWindow; }
+    PlayCameraFullSreen* fullScreenWindow() const { return m_fullScreenWindow; }
+    OvTimerLabel* recordTimeLabel() const { return m_recordTime; }
+    QTimer* recordTimer() const { return m_recordTimer; }
+    MessageTipWidget* recordPrompt() const { return m_recordPrompt; }
+
 signals:
     void closeActionTriggered();
 
@@ -119,6 +149,36 @@ public slots:
     void rebackVideoState(bool play);
     void setShowBtnOpenCameraState();
 
+    void onBtnScreenRecordClicked();
+    void onStartRecord();
+    void onTimerOutSlot();
+    void onIsChangeMode();
+    void onIsAgreeChangeMode(bool agree);
+    void onTakePictureClicked();
+    void onGetEffectPicture(int index);
+
+    void onShowCameraMicroSlider();
+    void onPlayFileSoundLevel();
+    void onChangeCameraVoiceIcon(bool bChecked);
+    void onChangeCameraMicroIcon(bool bChecked);
+    void onShowRotateButton(bool bFlag);
+    void onHideFullCameraScreen(bool bFlag);
+    void onBtnPopupClicked();
+    void onClosePopupScreenClicked();
+    void updatePlayProgress();
+    void videoProgressChanged(int nValue);
+    void onChangePlayFileLevel(int value);
+    void onChangeMicroPlayFileLevel(int value);
+    void setVolumeMute();
+    void onMicroChangeSlot();
+    void onRotateVideo();
+    void onChangePipMode();
+    void onChangePos();
+    void onShowPlayTools(bool bShow, const QString& strPath);
+    void onResetPlaySetting(bool bVideo);
+    void onResetPlaySetting();
+    void onPushStreamState(bool bStart);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -131,6 +191,11 @@ private:
     void styleButtons();
     void wirePlayTools();
     void applyButtonPictures(bool vertical);
+    void wireControls();
+    void initMicrophone();
+    void showRecordClock(const QTime& time);
+    void recordingFailed();
+    void onRecordCaptureEvent(ScreenCapture::capture_event event);
     void registerPipelineCallbacks();
     void registerEventCallbacks();
     void chooseDefaultSoundDevices();
@@ -233,4 +298,13 @@ private:
     int m_cutoutLevel = 100;
 
     std::function<void(int, const QString&)> m_usage;
+
+    CameraPopupWidget* m_popupWindow = nullptr;
+    PlayCameraFullSreen* m_fullScreenWindow = nullptr;
+    std::unique_ptr<MicrophoneSink> m_micSink;
+    std::unique_ptr<MicrophoneState> m_mic;
 };
+
+// The frame rate of the four video sources from the stored choice; run once
+// when the screen is built.
+void applyStoredFrameRate();

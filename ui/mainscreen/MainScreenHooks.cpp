@@ -3,23 +3,11 @@
 #include "app/shell/ShellScreens.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/MessageTipWidget.h"
-#include "ui/panels/CameraSubMainScreen.h"
 
 void registerMainScreenHooks()
 {
     ShellScreens& screens = ShellScreens::instance();
-    screens.makeMainScreen = []() -> QWidget* {
-        auto* screen = new CameraMainUI();
-        // The tab panel of the source and effect pages fills the panel area
-        // and asks the screen for its capture source.
-        CameraSubMainScreen::Parts parts;
-        parts.captureControl.startScreenCapture = [screen](int kind, bool force) {
-            screen->startScreenCapture(kind, force);
-        };
-        parts.captureControl.stopScreenCapture = [screen] { screen->stopScreenCapture(); };
-        screen->setTabPanel(new CameraSubMainScreen(screen, parts));
-        return screen;
-    };
+    screens.makeMainScreen = []() -> QWidget* { return new CameraMainUI(); };
     screens.saveMainScreen = [](QWidget* screen) {
         if (auto* main = qobject_cast<CameraMainUI*>(screen))
             main->saveAll();

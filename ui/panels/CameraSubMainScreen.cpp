@@ -11,6 +11,7 @@
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/UsedEffectSettings.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/PushDataStream.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVMenuAnimation.h"
 
@@ -26,10 +27,10 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
     m_subtitle = new CameraSubtitle(this);
     m_media = new QWidget(this);
     m_media->setObjectName(QStringLiteral("videosources"));
-    m_live = new QWidget(this);
-    m_live->setObjectName(QStringLiteral("PushDataStream"));
+    m_live = new PushDataStream(this);
     for (QWidget* page : {static_cast<QWidget*>(m_effectTab), static_cast<QWidget*>(m_capture),
-             static_cast<QWidget*>(m_fantasy), static_cast<QWidget*>(m_subtitle), m_media, m_live})
+             static_cast<QWidget*>(m_fantasy), static_cast<QWidget*>(m_subtitle), m_media,
+             static_cast<QWidget*>(m_live)})
         stackedWidget->addWidget(page);
 
     setUpMenu();
@@ -106,6 +107,7 @@ void CameraSubMainScreen::connectPages()
 {
     EffectAdapter* adapter = m_effectTab->adapter();
     // The media tab's signals are wired here once the media tab is a page.
+    connect(m_live, &PushDataStream::ePushStreamState, this, &CameraSubMainScreen::ePushStreamState);
     connect(m_subtitle, &CameraSubtitle::TextModiyEffect, adapter, &EffectAdapter::onTextModiyEffect);
     connect(m_subtitle, &CameraSubtitle::TextShow, adapter, &EffectAdapter::onTextShow);
     connect(m_fantasy, &CameraVirtualBackground::SimilarityModiyEffect, adapter,
@@ -221,7 +223,10 @@ void CameraSubMainScreen::resumeVirtualBackgroundVideo()
     m_fantasy->resumeBackgroundVideo();
 }
 
-void CameraSubMainScreen::pushResult(int) { }
+void CameraSubMainScreen::pushResult(int result)
+{
+    m_live->onPushResult(result);
+}
 
 void CameraSubMainScreen::movePendant(const PendantMoveInfo& info)
 {

@@ -18,6 +18,7 @@ class EffectTab;
 class MatEngine;
 class MenuButton;
 class OVMenuAnimation;
+class PushDataStream;
 class QStackedWidget;
 
 // The right-hand panel of the main camera screen: a row of six menu buttons
@@ -103,7 +104,7 @@ private:
     CameraVirtualBackground* m_fantasy = nullptr;
     CameraSubtitle* m_subtitle = nullptr;
     QWidget* m_media = nullptr;
-    QWidget* m_live = nullptr;
+    PushDataStream* m_live = nullptr;
     MenuButton* m_buttons[6] = {};
     EffectPackageCheck* m_packageCheck = nullptr;
 };

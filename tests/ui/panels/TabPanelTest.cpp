@@ -13,6 +13,8 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectPipeline.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/mainscreen/PushDataStream.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvBasalTablewidget.h"
 #include "widgets/MenuButton.h"
@@ -292,3 +294,26 @@ TEST_F(TabPanelTest, SaveAllWritesInOrder)
 }
 
 } // namespace
+
+TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    CameraSubMainScreen panel(nullptr, parts());
+    auto* live = qobject_cast<PushDataStream*>(panel.stack()->widget(5));
+    ASSERT_NE(live, nullptr);
+    QSignalSpy relayed(&panel, &CameraSubMainScreen::ePushStreamState);
+    live->startButton()->click();
+    ASSERT_EQ(relayed.size(), 1);
+    EXPECT_TRUE(relayed[0][0].toBool());
+
+    panel.pushResult(0);
+    EXPECT_TRUE(live->timer()->isActive());
+    panel.pushResult(2); // the push broke: the page stops and says so through the relay
+    EXPECT_FALSE(live->startButton()->isChecked());
+    ASSERT_EQ(relayed.size(), 2);
+    EXPECT_FALSE(relayed[1][0].toBool());
+
+    panel.pushResult(1);
+    ASSERT_NE(live->tip(), nullptr);
+    EXPECT_EQ(live->tip()->text(1), "push stream failed, please check url");
+}

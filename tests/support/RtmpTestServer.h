@@ -1,0 +1,26 @@
+#pragma once
+
+#include "tests/support/ChildProcess.h"
+
+#include <string>
+
+// nginx with its RTMP module on a free port of 127.0.0.1, recording every
+// stream it receives into `folder`/rec. Stopped when the object goes away.
+class RtmpTestServer {
+public:
+    explicit RtmpTestServer(const std::string& folder);
+
+    bool ready() const;
+    std::string url(const std::string& stream) const;
+    std::string recording(const std::string& stream) const { return folder_ + "/rec/" + stream + ".flv"; }
+
+    // A loopback port nothing listens on.
+    static int freePort();
+    static bool portAccepts(int port);
+
+private:
+    std::string folder_;
+    int port_ = 0;
+    bool started_ = false;
+    ChildProcess nginx_;
+};

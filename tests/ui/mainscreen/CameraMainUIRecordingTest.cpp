@@ -1,0 +1,503 @@
+// Recording, snapshots, the pop-out and the full-screen view from the main
+// camera screen, on the engine with the fake V4L2 camera.
+#include "app/qtpost/qt_post.h"
+#include "app/settings/SettingConfig.h"
+#include "app/shell/HalvaneInterface.h"
+#include "app/shell/ShellScreens.h"
+#include "platform/win32/NamedMutex.h"
+#include "src/media/PlayFileControl.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/recorder/Record.h"
+#include "src/screencap/ScreenCapture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RtmpTestServer.h"
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/ScreenTestSupport.h"
+#include "ui/mainscreen/CameraMainUI.h"
+#include "ui/mainscreen/CameraPopupWidget.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/mainscreen/PlayCameraFullSreen.h"
+#include "ui/mainscreen/WidgetVideo.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVSlider.h"
+#include "widgets/OvTimerLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 20000; // a bound only, so a broken engine cannot hang the run
+
+// A tone at the mixer's pace (16-bit stereo at 32000 Hz, 8192-byte blocks
+// about every 64 ms) into the recorder, as the mixing stage hands it over.
+class ToneFeeder {
+public:
+    explicit ToneFeeder(Record& record)
+        : thread_([this, &record] {
+            std::vector<std::int16_t> block(8192 / 2);
+            double phase = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (!stop_) {
+                for (std::size_t i = 0; i < block.size(); i += 2) {
+                    block[i] = block[i + 1] = std::int16_t(8000 * std::sin(phase));
+                    phase += 2 * M_PI * 440 / 32000;
+                }
+                record.add_audio_data(block.data(), int(block.size() * 2));
+                next += std::chrono::milliseconds(64);
+                std::this_thread::sleep_until(next); // the mixer's clock, not a wait for an outcome
+            }
+        })
+    {
+    }
+    ~ToneFeeder()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+struct MediaFacts {
+    std::vector<std::string> codecs;
+    double seconds = 0;
+};
+
+MediaFacts probe(const QString& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-show_entries", "stream=codec_name:format=duration", "-of", "default=noprint_wrappers=1",
+            path.toStdString()},
+        &out);
+    MediaFacts facts;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || line.substr(eq + 1) == "N/A")
+            continue;
+        if (line.substr(0, eq) == "codec_name")
+            facts.codecs.push_back(line.substr(eq + 1));
+        else if (line.substr(0, eq) == "duration")
+            facts.seconds = std::stod(line.substr(eq + 1));
+    }
+    return facts;
+}
+
+bool near(QRgb pixel, int r, int g, int b)
+{
+    return std::abs(qRed(pixel) - r) <= 40 && std::abs(qGreen(pixel) - g) <= 40 && std::abs(qBlue(pixel) - b) <= 40;
+}
+
+// The fake camera's picture: red above, blue below.
+void expectCameraPicture(const QImage& upright)
+{
+    ASSERT_FALSE(upright.isNull());
+    const int x = upright.width() / 2;
+    EXPECT_TRUE(near(upright.pixel(x, upright.height() / 4), 220, 40, 40)) << std::hex << upright.pixel(x, 0);
+    EXPECT_TRUE(near(upright.pixel(x, upright.height() * 3 / 4), 40, 40, 220))
+        << std::hex << upright.pixel(x, upright.height() - 1);
+}
+
+class ScreenRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureMainScreenApp(); }
+
+    void start(bool openCamera = true)
+    {
+        setenv("VANTIRO_V4L2_FAKE", "Desk Cam=YUYV 1280x720@30", 1);
+        shm = "vantiro-mainscreen2-" + std::to_string(getpid());
+        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        const std::string versionDir = VANTIRO_VERSION_DIR;
+        ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
+        qt_post::instance().init();
+        ShellScreens::instance().makeMainScreen = []() -> QWidget* { return new CameraMainUI(); };
+        holder().init(1);
+        screen = qobject_cast<CameraMainUI*>(holder().mainUi().get());
+        ASSERT_NE(screen, nullptr);
+        if (openCamera) {
+            QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return screen->preview()->hasFrame(); }, kWaitMs));
+        }
+    }
+
+    void TearDown() override
+    {
+        holder().stopAll();
+        qt_post::instance().shutdown();
+        if (!shm.empty())
+            shm_unlink(("/" + shm).c_str());
+    }
+
+    static HalvaneInterface& holder() { return HalvaneInterface::instance(); }
+    Record& recorder() { return *holder().record(); }
+    OVButton* recordButton() { return screen->button("btnScreenRecord"); }
+
+    QStringList recordings() const
+    {
+        return QDir(SettingConfig::instance().videoSavePath()).entryList(QDir::Files, QDir::Name);
+    }
+
+    TempXdgEnv env;
+    NamedMutex instance {"OvVCamRun"};
+    std::string shm;
+    CameraMainUI* screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScreenRecordingTest, TheRecordButtonMakesAFileOfH264AndAacWithAPaddedName)
+{
+    start();
+    ToneFeeder tone(recorder());
+    QSignalSpy ticks(screen->recordTimer(), &QTimer::timeout);
+    recordButton()->click();
+    ASSERT_TRUE(recordButton()->isChecked());
+    EXPECT_TRUE(recorder().is_recording());
+    EXPECT_TRUE(screen->recordTimeLabel()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 5; }, kWaitMs));
+    recordButton()->click();
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(recorder().is_recording());
+    EXPECT_FALSE(screen->recordTimeLabel()->isVisible());
+    EXPECT_TRUE(screen->recordFilePath().isEmpty());
+
+    // Two more at once, short ones, often within one second: each gets a file
+    // of its own and none replaces another.
+    for (int i = 0; i < 2; ++i) {
+        recordButton()->click();
+        // A file that never got a picture is dropped by the recorder.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder().getFileTime() > 0; }, kWaitMs));
+        recordButton()->click();
+    }
+
+    const QStringList files = recordings();
+    ASSERT_EQ(files.size(), 3) << files.join(' ').toStdString();
+    const QRegularExpression padded(QStringLiteral("^\\d{14}(_\\d+)?\\.flv$"));
+    for (const QString& f : files)
+        EXPECT_TRUE(padded.match(f).hasMatch()) << f.toStdString();
+    const MediaFacts facts = probe(QDir(SettingConfig::instance().videoSavePath()).filePath(files.first()));
+    EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "h264"), facts.codecs.end());
+    EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "aac"), facts.codecs.end());
+    EXPECT_GT(facts.seconds, 4.0);
+    EXPECT_LT(facts.seconds, 7.0);
+}
+
+TEST_F(ScreenRecordingTest, WithoutASourceTheButtonGivesTheTipAndStartsNothing)
+{
+    start(false);
+    recordButton()->click();
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(recorder().is_recording());
+    ASSERT_NE(screen->messageTip(), nullptr);
+    EXPECT_TRUE(screen->messageTip()->isVisible());
+    EXPECT_EQ(screen->messageTip()->text(1), "There is no content");
+    EXPECT_EQ(screen->messageTip()->text(2), "turn on the camera or play video");
+    EXPECT_TRUE(recordings().isEmpty());
+}
+
+TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
+{
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    start();
+    ToneFeeder tone(recorder());
+    recordButton()->click();
+    ASSERT_TRUE(recorder().is_recording());
+
+    // What the live page does, and the screen's answer to its state.
+    screen->onPushStreamState(true);
+    EXPECT_FALSE(screen->button("btnChangeMode")->isEnabled());
+    recorder().setRtmpUrl(server.url("during-recording"));
+    QSize size(1280, 720);
+    recorder().start_rtmp_push(size, 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder().is_rtmp_pusing(); }, kWaitMs));
+    EXPECT_TRUE(recordButton()->isChecked());
+    recorder().stop_rtmp_push();
+    screen->onPushStreamState(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder().is_rtmp_pusing(); }, kWaitMs));
+    EXPECT_TRUE(screen->button("btnChangeMode")->isEnabled());
+    EXPECT_TRUE(recordButton()->isChecked());
+    EXPECT_TRUE(recorder().is_recording());
+
+    recordButton()->click();
+    const QStringList files = recordings();
+    ASSERT_EQ(files.size(), 1);
+    const MediaFacts facts = probe(QDir(SettingConfig::instance().videoSavePath()).filePath(files.first()));
+    EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "h264"), facts.codecs.end());
+}
+
+TEST_F(ScreenRecordingTest, AFailingRecordingFileResetsTheButtonAndTheClock)
+{
+    start();
+    recordButton()->click();
+    ASSERT_TRUE(recordButton()->isChecked());
+    // The recorder passes on its file writer's failure.
+    screen->onRecordEvent(Record::record_event(103), boost::any(0));
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(recorder().is_recording());
+    EXPECT_FALSE(screen->recordTimer()->isActive());
+    EXPECT_FALSE(screen->recordTimeLabel()->isVisible());
+    ASSERT_NE(screen->messageTip(), nullptr);
+    EXPECT_TRUE(screen->messageTip()->isVisible());
+    EXPECT_EQ(screen->messageTip()->text(1), "recording failed");
+}
+
+TEST_F(ScreenRecordingTest, TheLayoutButtonAsksFirstWhileRecording)
+{
+    start();
+    recordButton()->click();
+    OVButton* layout = screen->button("btnChangeMode");
+    layout->click();
+    ASSERT_NE(screen->recordPrompt(), nullptr);
+    EXPECT_TRUE(screen->recordPrompt()->isVisible());
+    screen->recordPrompt()->cancelButton()->click();
+    EXPECT_FALSE(layout->isChecked()) << "Cancel puts the button back";
+    EXPECT_TRUE(recorder().is_recording());
+
+    layout->click();
+    screen->recordPrompt()->okButton()->click();
+    EXPECT_TRUE(layout->isChecked());
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(recorder().is_recording());
+    EXPECT_EQ(screen->preview()->size(), QSize(360, 640));
+}
+
+TEST_F(ScreenRecordingTest, ASnapshotIsAPaddedUniqueJpegOfThePicture)
+{
+    start();
+    screen->button("btnCameraCutScreen")->click();
+    screen->button("btnCameraCutScreen")->click();
+    const QStringList shots = QDir(SettingConfig::instance().pictureSavePath()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(shots.size(), 2) << shots.join(' ').toStdString();
+    const QRegularExpression padded(QStringLiteral("^\\d{17}(_\\d+)?\\.jpg$"));
+    for (const QString& f : shots)
+        EXPECT_TRUE(padded.match(f).hasMatch()) << f.toStdString();
+    const QImage saved(QDir(SettingConfig::instance().pictureSavePath()).filePath(shots.first()));
+    expectCameraPicture(saved);
+}
+
+TEST_F(ScreenRecordingTest, ThePopoutAndTheFullScreenViewShowTheLivePicture)
+{
+    start();
+    screen->button("btnPopWidget")->click();
+    EXPECT_EQ(screen->displayTarget(), 2);
+    CameraPopupWidget* popout = screen->popupWindow();
+    EXPECT_TRUE(popout->isVisible());
+    EXPECT_EQ(popout->size(), QSize(480, 360));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popout->preview()->hasFrame(); }, kWaitMs));
+    expectCameraPicture(screen->currentPreviewImage());
+    // Double clicks on the main preview open no full screen while popped out.
+    emit screen->preview()->eMouseDoubleClick();
+    EXPECT_EQ(screen->displayTarget(), 2);
+    popout->closeButton()->click();
+    EXPECT_EQ(screen->displayTarget(), 0);
+    EXPECT_FALSE(popout->isVisible());
+    EXPECT_FALSE(screen->button("btnPopWidget")->isChecked());
+
+    emit screen->preview()->eMouseDoubleClick();
+    EXPECT_EQ(screen->displayTarget(), 1);
+    PlayCameraFullSreen* full = screen->fullScreenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(full));
+    // Frames still on their way at the pop-out's size may come first; the
+    // view settles on the main preview's size.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shown = full->preview()->grab().toImage();
+            return near(shown.pixel(shown.width() / 2, shown.height() / 4), 220, 40, 40)
+                && near(shown.pixel(shown.width() / 2, shown.height() * 3 / 4), 40, 40, 220);
+        },
+        kWaitMs));
+    expectCameraPicture(full->currentPicture());
+    saveScreenshot(full, "screen-fullscreen-live");
+    QTest::keyClick(full, Qt::Key_Escape);
+    EXPECT_FALSE(full->isVisible());
+    EXPECT_EQ(screen->displayTarget(), 0);
+}
+
+TEST_F(ScreenRecordingTest, TheLayoutExchangeMovesTheScreenAndCarriesPictureInPicture)
+{
+    start();
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    VideoDataProcess& pipeline = *holder().videoDataProcess();
+    ASSERT_EQ(pipeline.getPipModeState(), 1);
+
+    OVButton* layout = screen->button("btnChangeMode");
+    layout->click();
+    ASSERT_TRUE(layout->isChecked());
+    EXPECT_EQ(screen->preview()->geometry(), QRect(90, 0, 360, 640));
+    EXPECT_EQ(screen->button("btnScreenRecord")->pos(), QPoint(0, 390));
+    EXPECT_EQ(screen->button("btnScreenRecord")->width(), 90);
+    EXPECT_EQ(pipeline.getPipModeState(), 1);
+    EXPECT_EQ(screen->preview()->inset(), QRect(240, 0, 120, 212));
+    saveScreenshot(screen, "screen-vertical");
+
+    // Side by side in the vertical layout is one above the other, and back.
+    screen->button("btnPipMode")->click();
+    EXPECT_EQ(pipeline.getPipModeState(), 3);
+    layout->click();
+    ASSERT_FALSE(layout->isChecked());
+    EXPECT_EQ(pipeline.getPipModeState(), 2);
+    EXPECT_EQ(screen->preview()->geometry(), QRect(0, 0, 640, 480));
+    EXPECT_EQ(screen->button("btnScreenRecord")->pos(), QPoint(335, 495));
+
+    // The pop-out of the vertical layout.
+    layout->click();
+    screen->button("btnPopWidget")->click();
+    EXPECT_EQ(screen->popupWindow()->size(), QSize(270, 480));
+    screen->button("btnPopWidget")->click();
+    EXPECT_FALSE(screen->popupWindow()->isVisible());
+    screen->stopScreenCapture();
+}
+
+TEST_F(ScreenRecordingTest, RotationStepsAndTheMicrophoneMuteReachTheStore)
+{
+    start();
+    OVButton* rotate = screen->button("btnRotateVideo");
+    std::vector<int> states;
+    for (int i = 0; i < 3; ++i) {
+        rotate->click();
+        states.push_back(screen->rotation());
+    }
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
+
+    QAbstractButton* mute = screen->findChild<QAbstractButton*>("volumeBtn");
+    ASSERT_NE(mute, nullptr);
+    ASSERT_FALSE(mute->isChecked()) << "a fresh profile has the microphone open";
+    mute->click();
+    EXPECT_TRUE(SettingConfig::instance().m_micMuted);
+    mute->click();
+    EXPECT_FALSE(SettingConfig::instance().m_micMuted);
+}
+
+TEST_F(ScreenRecordingTest, TheCaptureToolbarStartsPausesResumesAndStops)
+{
+    start();
+    const boost::any none;
+    screen->onCaptureEvent(ScreenCapture::event_record_started, none);
+    EXPECT_TRUE(recordButton()->isChecked());
+    EXPECT_TRUE(recorder().is_recording());
+    EXPECT_TRUE(screen->recordTimer()->isActive());
+    const QString file = screen->recordFilePath();
+
+    screen->onCaptureEvent(ScreenCapture::event_record_paused, none);
+    EXPECT_TRUE(recordButton()->isChecked());
+    EXPECT_TRUE(recorder().is_record_pause());
+    EXPECT_FALSE(screen->recordTimer()->isActive());
+
+    // While paused it only resumes: the same file goes on.
+    screen->onCaptureEvent(ScreenCapture::event_record_started, none);
+    EXPECT_FALSE(recorder().is_record_pause());
+    EXPECT_TRUE(screen->recordTimer()->isActive());
+    EXPECT_EQ(screen->recordFilePath(), file);
+
+    screen->onCaptureEvent(ScreenCapture::event_record_stopped, none);
+    EXPECT_FALSE(recordButton()->isChecked());
+    EXPECT_FALSE(recorder().is_recording());
+}
+
+TEST_F(ScreenRecordingTest, ThePlayedFileMuteDisablesItsLevelAndIsStored)
+{
+    start();
+    QAbstractButton* voice = screen->findChild<QAbstractButton*>("cameraVoice");
+    QSlider* level = screen->findChild<QSlider*>("voiceSlider");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(level, nullptr);
+    level->setValue(30);
+    EXPECT_EQ(SettingConfig::instance().m_mediaVolume, 30);
+    voice->click();
+    EXPECT_FALSE(level->isEnabled());
+    EXPECT_FALSE(SettingConfig::instance().m_mediaSoundOn);
+    // A muted file's level does not move.
+    level->setValue(80);
+    EXPECT_EQ(SettingConfig::instance().m_mediaVolume, 30);
+    voice->click();
+    EXPECT_TRUE(level->isEnabled());
+    EXPECT_TRUE(SettingConfig::instance().m_mediaSoundOn);
+}
+
+TEST_F(ScreenRecordingTest, EffectPicturesTakeTheNextFreeNumber)
+{
+    start();
+    screen->onGetEffectPicture(2); // the page's third effect
+    screen->onGetEffectPicture(2);
+    const QDir folder(QString::fromStdString(env.dataHome()) + "/vantiro/config/VideoEffect/EffectPicture");
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"effect pictrue3.jpg", "effect pictrue4.jpg"}));
+    expectCameraPicture(QImage(folder.filePath(files.value(0))));
+}
+
+TEST_F(ScreenRecordingTest, ThePlayBarFollowsAPlayedFileAndSeeksIt)
+{
+    start(false);
+    const std::string clip = env.root() + "/clip.mp4";
+    std::string log;
+    ASSERT_EQ(ChildProcess::run("/usr/bin/ffmpeg",
+                  {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=1280x720:r=30:d=8", "-c:v", "libx264",
+                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip},
+                  &log),
+        0)
+        << log;
+    ASSERT_TRUE(screen->playMediaFile(QString::fromStdString(clip)));
+    OVSlider* progress = screen->progressSlider();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() >= 1; }, kWaitMs)) << "no progress tick";
+
+    // Paused, the file stands still: only the seek can move it on.
+    screen->button("cameraPauseBtn")->click();
+    PlayFileControl& player = *holder().playFileControl();
+    ASSERT_EQ(player.playState(), PlayFileControl::ePaused);
+    ASSERT_LT(player.getCurrentPosition(), 5);
+    progress->setValue(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.getCurrentPosition() >= 5; }, kWaitMs))
+        << player.getCurrentPosition();
+    screen->button("cameraStopBtn")->click();
+    // A stopped file is not sought.
+    progress->setValue(2);
+    EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
+}
+
+TEST_F(ScreenRecordingTest, ThePictureInPictureStripShowsItsButtonsOnlyWithTwoPictures)
+{
+    start();
+    QWidget* strip = screen->findChild<QWidget*>("piptool_widget");
+    ASSERT_NE(strip, nullptr);
+    struct Case {
+        bool capture;
+        int width;
+        bool pipButtons;
+    } cases[] = {{false, 86, false}, {true, 154, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        if (c.capture)
+            screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+        emit screen->preview()->eShowRotateButton(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->isHidden(); }, kWaitMs));
+        EXPECT_EQ(strip->width(), c.width);
+        EXPECT_EQ(!screen->button("btnPipMode")->isHidden(), c.pipButtons);
+        EXPECT_EQ(!screen->button("btnChangePos")->isHidden(), c.pipButtons);
+        emit screen->preview()->eShowRotateButton(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isHidden(); }, kWaitMs));
+    }
+    screen->stopScreenCapture();
+}

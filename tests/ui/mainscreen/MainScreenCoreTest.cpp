@@ -1,0 +1,372 @@
+#include "ui/mainscreen/core/ClockTexts.h"
+#include "ui/mainscreen/core/FrameRateRule.h"
+#include "ui/mainscreen/core/MediaFileNames.h"
+#include "ui/mainscreen/core/MicrophoneState.h"
+#include "ui/mainscreen/core/PushSettings.h"
+#include "ui/mainscreen/core/RecordedFile.h"
+#include "ui/mainscreen/core/ScreenLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QDateTime at(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(MediaFileNames, RecordingNamesArePaddedWithTheStoredExtension)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QDateTime time;
+        bool flv;
+        const char* name;
+    } cases[] = {
+        {at(2026, 1, 2, 9, 5, 7), true, "20260102090507.flv"},
+        {at(2026, 1, 2, 9, 5, 7), false, "20260102090507.mp4"},
+        {at(2026, 1, 12, 1, 2, 3), true, "20260112010203.flv"},
+        {at(2026, 11, 2, 1, 2, 3), true, "20261102010203.flv"},
+        {at(2026, 12, 31, 23, 59, 59), true, "20261231235959.flv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaFileNames::recordingPath(dir.path(), c.time, c.flv), dir.filePath(c.name)) << c.name;
+}
+
+TEST(MediaFileNames, ANameThatExistsGetsTheNextFreeSuffix)
+{
+    QTemporaryDir dir;
+    const QDateTime t = at(2026, 1, 11, 2, 3, 4);
+    const QString first = MediaFileNames::recordingPath(dir.path(), t, false);
+    touch(first);
+    const QString second = MediaFileNames::recordingPath(dir.path(), t, false);
+    touch(second);
+    const QString third = MediaFileNames::recordingPath(dir.path(), t, false);
+    EXPECT_EQ(QFileInfo(first).fileName(), "20260111020304.mp4");
+    EXPECT_EQ(QFileInfo(second).fileName(), "20260111020304_1.mp4");
+    EXPECT_EQ(QFileInfo(third).fileName(), "20260111020304_2.mp4");
+    // Another format of the same second is no clash.
+    EXPECT_EQ(QFileInfo(MediaFileNames::recordingPath(dir.path(), t, true)).fileName(), "20260111020304.flv");
+}
+
+TEST(MediaFileNames, SnapshotNamesCarryThePaddedRandomFigure)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QDateTime time;
+        int random;
+        const char* name;
+    } cases[] = {
+        {at(2026, 1, 3, 9, 5, 7), 42, "20260103090507042.jpg"},
+        {at(2026, 1, 11, 2, 3, 4), 5, "20260111020304005.jpg"},
+        {at(2026, 11, 1, 2, 3, 4), 5, "20261101020304005.jpg"},
+        {at(2026, 11, 1, 2, 3, 4), 1999, "20261101020304999.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaFileNames::snapshotPath(dir.path(), c.time, c.random), dir.filePath(c.name)) << c.name;
+    touch(dir.filePath("20260111020304005.jpg"));
+    EXPECT_EQ(MediaFileNames::snapshotPath(dir.path(), at(2026, 1, 11, 2, 3, 4), 5),
+        dir.filePath("20260111020304005_1.jpg"));
+}
+
+TEST(MediaFileNames, EffectPicturesTakeTheFirstFreeNumber)
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("effect pictrue3.jpg"));
+    touch(dir.filePath("effect pictrue4.jpg"));
+    EXPECT_EQ(MediaFileNames::effectPicturePath(dir.path(), "effect pictrue", 3), dir.filePath("effect pictrue5.jpg"));
+    EXPECT_EQ(MediaFileNames::effectPicturePath(dir.path(), "effect pictrue", 1), dir.filePath("effect pictrue1.jpg"));
+}
+
+TEST(ClockTexts, PositionDurationAndElapsed)
+{
+    struct Case {
+        int seconds;
+        const char* position;
+        const char* duration;
+        const char* elapsed;
+    } cases[] = {
+        {0, "00:00", "/00:00", "00:00:00"},
+        {5, "00:05", "/00:05", "00:00:05"},
+        {65, "01:05", "/01:05", "00:01:05"},
+        {307, "05:07", "/05:07", "00:05:07"},
+        {4520, "75:20", "/75:20", "01:15:20"},
+        {86399, "1439:59", "/1439:59", "23:59:59"},
+        {86401, "1440:01", "/1440:01", "00:00:01"}, // the clock starts again after a day
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClockTexts::position(c.seconds), c.position);
+        EXPECT_EQ(ClockTexts::duration(c.seconds), c.duration);
+        EXPECT_EQ(ClockTexts::elapsedText(c.seconds), c.elapsed);
+    }
+}
+
+TEST(ScreenLayout, RotationSteps)
+{
+    int state = 0;
+    std::vector<int> degrees;
+    for (int i = 0; i < 4; ++i) {
+        const auto r = ScreenLayout::nextRotation(state);
+        state = r.state;
+        degrees.push_back(r.degrees);
+    }
+    EXPECT_EQ(degrees, (std::vector<int>{-90, 90, 0, -90}));
+    EXPECT_EQ(state, 1);
+}
+
+TEST(ScreenLayout, GeometryOfTheTwoLayouts)
+{
+    const auto& v = ScreenLayout::geometry(true);
+    const auto& h = ScreenLayout::geometry(false);
+    struct Case {
+        const char* item;
+        QRect vertical, horizontal;
+    } cases[] = {
+        {"tab panel", QRect(v.tabPanel, QSize()), QRect(QPoint(456, 50), QSize())},
+        {"video", v.video, QRect(90, 0, 360, 640)},
+        {"inset", v.inset, QRect(240, 0, 120, 212)},
+        {"open camera", QRect(v.openCamera, QSize()), QRect(QPoint(89, 315), QSize())},
+        {"record time", QRect(v.recordTime, QSize()), QRect(QPoint(260, 10), QSize())},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.vertical, c.horizontal) << c.item;
+    EXPECT_EQ(h.video, QRect(0, 0, 640, 480));
+    EXPECT_EQ(h.inset, QRect(460, 0, 180, 135));
+    EXPECT_EQ(h.tabPanel, QPoint(646, 50));
+    EXPECT_EQ(h.openCamera, QPoint(229, 220));
+    EXPECT_EQ(h.recordTime, QPoint(540, 10));
+    EXPECT_EQ(v.buttonWidth, 90);
+    EXPECT_EQ(h.buttonWidth, 70);
+    EXPECT_EQ(v.pipToolWidth, 154);
+    EXPECT_EQ(h.pipToolWidth, 120);
+    EXPECT_EQ(v.outputSize, QSize(360, 640));
+    EXPECT_EQ(h.outputSize, QSize(640, 480));
+    EXPECT_EQ(v.defaultPicture, ":/Resources/mainui_image/video_default_ver.png");
+    EXPECT_EQ(h.defaultPicture, ":/Resources/mainui_image/video_default.png");
+    const QPoint vButtons[] = {{0, 110}, {0, 180}, {0, 250}, {0, 320}, {0, 390}, {0, 460}};
+    const QPoint hButtons[] = {{535, 495}, {35, 495}, {135, 495}, {235, 495}, {335, 495}, {435, 495}};
+    for (int b = 0; b < ScreenLayout::ButtonCount; ++b) {
+        EXPECT_EQ(v.buttons[b], vButtons[b]) << b;
+        EXPECT_EQ(h.buttons[b], hButtons[b]) << b;
+    }
+}
+
+TEST(ScreenLayout, PictureInPictureModeSwaps)
+{
+    struct Exchange {
+        int mode;
+        bool vertical;
+        std::optional<int> result;
+        const char* picture; // set before the swap
+    } exchanges[] = {
+        {2, true, 3, ":/Resources/mainui_image/exchange_tb.png"},
+        {3, false, 2, ":/Resources/mainui_image/exchange_lr.png"},
+        {2, false, std::nullopt, ":/Resources/mainui_image/exchange_tb.png"},
+        {3, true, std::nullopt, ":/Resources/mainui_image/exchange_lr.png"},
+        {1, true, std::nullopt, ":/Resources/mainui_image/exchange_ms.png"},
+        {0, false, std::nullopt, ""},
+    };
+    for (const auto& e : exchanges) {
+        EXPECT_EQ(ScreenLayout::exchangedPipMode(e.mode, e.vertical), e.result) << e.mode << e.vertical;
+        EXPECT_EQ(ScreenLayout::exchangePicture(e.mode), e.picture) << e.mode;
+    }
+
+    struct Choice {
+        bool checked, vertical;
+        int mode;
+        const char* picture;
+    } choices[] = {
+        {true, true, 3, ":/Resources/mainui_image/exchange_tb.png"},
+        {true, false, 2, ":/Resources/mainui_image/exchange_lr.png"},
+        {false, true, 1, ":/Resources/mainui_image/exchange_ms.png"},
+        {false, false, 1, ":/Resources/mainui_image/exchange_ms.png"},
+    };
+    for (const auto& c : choices) {
+        const auto got = ScreenLayout::pipModeChoice(c.checked, c.vertical);
+        EXPECT_EQ(got.mode, c.mode);
+        EXPECT_EQ(got.exchangePicture, c.picture);
+    }
+}
+
+TEST(ScreenLayout, PopoutSizes)
+{
+    struct Case {
+        bool popped, horizontal;
+        std::optional<QSize> window;
+        std::optional<QPoint> close;
+        QSize ui;
+    } cases[] = {
+        {false, true, std::nullopt, std::nullopt, QSize(640, 480)},
+        {false, false, std::nullopt, std::nullopt, QSize(360, 640)},
+        {true, true, QSize(480, 360), QPoint(450, 0), QSize(480, 360)},
+        {true, false, QSize(270, 480), QPoint(240, 0), QSize(270, 480)},
+    };
+    for (const auto& c : cases) {
+        const auto got = ScreenLayout::popoutSize(c.popped, c.horizontal);
+        EXPECT_EQ(got.window, c.window);
+        EXPECT_EQ(got.closeButton, c.close);
+        EXPECT_EQ(got.uiResolution, c.ui);
+    }
+    EXPECT_EQ(ScreenLayout::popoutOffset(true), QPoint(86, 156));
+    EXPECT_EQ(ScreenLayout::popoutOffset(false), QPoint(141, 86));
+}
+
+namespace {
+
+class RecordingSink : public MicrophoneSink {
+public:
+    void startCapture() override { calls.push_back("start"); }
+    void stopCapture() override { calls.push_back("stop"); }
+    void setSoundLevel(int level) override { calls.push_back("level " + std::to_string(level)); }
+    void setTestSoundInLevel(int level) override { calls.push_back("test " + std::to_string(level)); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST(MicrophoneState, CallsOfEachChange)
+{
+    using Calls = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void(MicrophoneState&)> act;
+        Calls calls;
+        bool muted;
+        int saved;
+    } cases[] = {
+        {"open at start", [](MicrophoneState& m) { m.apply(70, false); }, {"level 70"}, false, 70},
+        {"muted at start", [](MicrophoneState& m) { m.apply(70, true); }, {}, true, 70},
+        {"mute keeps the stored level",
+            [](MicrophoneState& m) {
+                m.apply(70, false);
+                m.setMuted(true, 40);
+            },
+            {"level 70", "stop"}, true, 40},
+        {"unmute restores the kept level",
+            [](MicrophoneState& m) {
+                m.apply(70, true);
+                m.setMuted(false, 10);
+            },
+            {"start", "level 70"}, false, 70},
+        {"level from the visible pop-up",
+            [](MicrophoneState& m) { EXPECT_TRUE(m.changeLevel(33, true)); }, {"level 33", "test 33"}, false, 33},
+        {"level while the pop-up is hidden",
+            [](MicrophoneState& m) { EXPECT_FALSE(m.changeLevel(33, false)); }, {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        MicrophoneState mic(sink);
+        c.act(mic);
+        EXPECT_EQ(sink.calls, c.calls) << c.what;
+        EXPECT_EQ(mic.muted(), c.muted) << c.what;
+        EXPECT_EQ(mic.savedLevel(), c.saved) << c.what;
+    }
+}
+
+TEST(FrameRateRule, StoredChoiceAndTheFileReadAgain)
+{
+    struct Case {
+        int stored;
+        int inFile;
+        std::optional<int> rate;
+        bool fileRead;
+    } cases[] = {
+        {0, 1, 15, false},
+        {1, 1, 30, true},
+        {1, 0, 15, true}, // a missing file or key reads as 0
+        {2, 2, std::nullopt, true},
+        {1, -1, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        bool read = false;
+        const auto got = FrameRateRule::rate(c.stored, [&] {
+            read = true;
+            return c.inFile;
+        });
+        EXPECT_EQ(got, c.rate) << c.stored << "/" << c.inFile;
+        EXPECT_EQ(read, c.fileRead);
+    }
+}
+
+TEST(PushSettings, FourteenSizesParsedWidthFirst)
+{
+    const QStringList& list = PushSettings::resolutions();
+    ASSERT_EQ(list.size(), 14);
+    EXPECT_EQ(list.first(), "640*480");
+    EXPECT_EQ(list[11], "1080*1920");
+    EXPECT_EQ(list.last(), "1920*1080");
+    struct Case {
+        const char* text;
+        QSize size;
+    } cases[] = {
+        {"1080*1920", QSize(1080, 1920)},
+        {"1280*720", QSize(1280, 720)},
+        {"640", QSize(0, 0)},
+        {"1*2*3", QSize(0, 0)},
+        {"", QSize(0, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PushSettings::parseResolution(c.text), c.size) << c.text;
+}
+
+TEST(PushSettings, BitRateRange)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> rate;
+    } cases[] = {
+        {"100", 100}, {"1", 1}, {"1000", 1000}, {"", std::nullopt}, {"0", std::nullopt},
+        {"1001", std::nullopt}, {"-5", std::nullopt}, {"12a", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PushSettings::bitRate(c.text), c.rate) << c.text;
+}
+
+TEST(RecordedFile, RenameKeepsTheFolderAndExtension)
+{
+    struct Case {
+        const char* path;
+        const char* name;
+        std::optional<QString> result;
+    } cases[] = {
+        {"/rec/20260102090507.mp4", "holiday", QString("/rec/holiday.mp4")},
+        {"/rec/20260102090507.flv", "holiday", QString("/rec/holiday.flv")},
+        {"/rec/20260102090507.mp4", "a.b", QString("/rec/a.b.mp4")},
+        {"/rec/20260102090507.mp4", "../x", std::nullopt},
+        {"/rec/20260102090507.mp4", "..", std::nullopt},
+        {"/rec/20260102090507.mp4", "sub/x", std::nullopt},
+        {"/rec/20260102090507.mp4", "sub\\x", std::nullopt},
+        {"/rec/20260102090507.mp4", "  ", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordedFile::renamedPath(c.path, c.name), c.result) << c.name;
+    EXPECT_EQ(RecordedFile::baseName("/rec/20260102090507.mp4"), "20260102090507");
+}
+
+TEST(RecordedFile, SizeTexts)
+{
+    struct Case {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 B"}, {1023, "1023 B"}, {1024, "1.00 KB"}, {1536, "1.50 KB"},
+        {5 * 1024 * 1024, "5.00 MB"}, {3LL * 1024 * 1024 * 1024, "3.00 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordedFile::sizeText(c.bytes), c.text);
+}

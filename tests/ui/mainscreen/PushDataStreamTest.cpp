@@ -1,0 +1,355 @@
+#include "ui/mainscreen/PushDataStream.h"
+
+#include "app/settings/SettingConfig.h"
+#include "app/shell/HalvaneInterface.h"
+#include "src/recorder/Record.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RtmpTestServer.h"
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/ScreenTestSupport.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVComboBox.h"
+#include "widgets/OVLineEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <boost/make_shared.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFps = 30;
+
+// Hands the recorder's push events to the page on the GUI thread, the way
+// the main screen does.
+void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delivered = nullptr)
+{
+    QPointer<PushDataStream> guard(page);
+    record.set_event_callback([guard, delivered](Record::record_event event, boost::any) {
+        const int result = event == Record::rtmp_connected ? 0
+            : event == Record::rtmp_connect_failed         ? 1
+            : event == Record::rtmp_send_failed            ? 2
+                                                           : -1;
+        QMetaObject::invokeMethod(
+            qApp, [guard, result, delivered] {
+                if (guard)
+                    guard->onPushResult(result);
+                if (delivered)
+                    delivered->push_back(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// 1280 x 720 noise at 30 frames a second into the recorder: noise needs the
+// whole bit rate, so the stream's rate shows the encoder's setting.
+class NoiseFeeder {
+public:
+    explicit NoiseFeeder(Record& record)
+        : thread_([this, record]() mutable {
+            std::uint32_t seed = 2463534242u;
+            auto next = std::chrono::steady_clock::now();
+            while (!stop_) {
+                QImage frame(kWidth, kHeight, QImage::Format_ARGB32);
+                auto* words = reinterpret_cast<std::uint32_t*>(frame.bits());
+                for (qsizetype i = 0, n = frame.sizeInBytes() / 4; i < n; ++i) {
+                    seed ^= seed << 13;
+                    seed ^= seed >> 17;
+                    seed ^= seed << 5;
+                    words[i] = seed | 0xff000000u;
+                }
+                record.add_video_data(frame);
+                next += std::chrono::milliseconds(1000 / kFps);
+                std::this_thread::sleep_until(next); // the frame clock, not a wait for an outcome
+            }
+        })
+    {
+    }
+    ~NoiseFeeder()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+struct StreamFacts {
+    std::string codec;
+    int width = 0;
+    int height = 0;
+    double seconds = 0;
+    double bytes = 0;
+};
+
+StreamFacts probeVideo(const std::string& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height:format=duration,size",
+            "-of", "default=noprint_wrappers=1", path},
+        &out);
+    StreamFacts facts;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (value == "N/A")
+            continue;
+        if (key == "codec_name")
+            facts.codec = value;
+        else if (key == "width")
+            facts.width = std::stoi(value);
+        else if (key == "height")
+            facts.height = std::stoi(value);
+        else if (key == "duration")
+            facts.seconds = std::stod(value);
+        else if (key == "size")
+            facts.bytes = std::stod(value);
+    }
+    return facts;
+}
+
+class PushDataStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureMainScreenApp();
+        record = boost::make_shared<Record>();
+        HalvaneInterface::instance().record() = record;
+    }
+    void TearDown() override
+    {
+        record->set_event_callback({});
+        record->stop_rtmp_push();
+        record->stop_record();
+        HalvaneInterface::instance().record().reset();
+    }
+
+    static QFileDevice::Permissions settingsMode()
+    {
+        return QFile::permissions(SettingConfig::settingFilePath())
+            & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                | QFileDevice::ExeOther);
+    }
+
+    TempXdgEnv env;
+    boost::shared_ptr<Record> record;
+};
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+TEST_F(PushDataStreamTest, FreshSettingsShowDefaultsAndEveryChangeIsSavedOwnerOnly)
+{
+    PushDataStream page;
+    EXPECT_EQ(page.resolutionBox()->count(), 14);
+    EXPECT_EQ(page.codeRateEdit()->text(), "100");
+    EXPECT_EQ(page.resolutionBox()->currentText(), "640*480");
+    EXPECT_EQ(page.streamUrlEdit()->text(), "");
+    EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
+    EXPECT_FALSE(QFile::exists(SettingConfig::settingFilePath())) << "loading wrote the settings";
+
+    page.streamUrlEdit()->setText("rtmp://127.0.0.1/live/secret");
+    page.resolutionBox()->setCurrentIndex(11);
+    page.codeRateEdit()->setText("750");
+    PushStreamConfig stored;
+    SettingConfig::instance().pushStreamConfig(stored);
+    EXPECT_EQ(stored.streamUrl, "rtmp://127.0.0.1/live/secret");
+    EXPECT_EQ(stored.resolution, 11);
+    EXPECT_EQ(stored.codeRate, 750);
+    EXPECT_EQ(settingsMode(), kOwnerOnly);
+    // Another owner of the file writes it later: it stays the owner's.
+    SettingConfig::instance().setFrameRate(1);
+    EXPECT_EQ(settingsMode(), kOwnerOnly);
+
+    PushDataStream again;
+    EXPECT_EQ(again.resolutionBox()->currentText(), "1080*1920");
+    EXPECT_EQ(again.codeRateEdit()->text(), "750");
+}
+
+TEST_F(PushDataStreamTest, PushToALocalServerRunsTheClockAndLeavesTheRecordingRunning)
+{
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    LogCapture log;
+    const std::string key = "live-key-4711";
+
+    PushDataStream page;
+    bridgeEvents(*record, &page);
+    QSignalSpy states(&page, &PushDataStream::ePushStreamState);
+    page.codeRateEdit()->setText("500");
+    page.resolutionBox()->setCurrentText("1280*720");
+    page.streamUrlEdit()->setText(QString::fromStdString(server.url(key)));
+
+    NoiseFeeder feeder(*record);
+    // A recording runs before the push and must outlive its start and stop.
+    const QString file = QString::fromStdString(env.root()) + "/during-push.mp4";
+    record->set_record_file_path(file.toStdString());
+    QSize recordSize(kWidth, kHeight);
+    record->start_record(recordSize);
+    ASSERT_TRUE(record->is_recording());
+
+    page.startButton()->click();
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_TRUE(states[0][0].toBool());
+    EXPECT_FALSE(page.codeRateEdit()->isEnabled());
+    EXPECT_FALSE(page.resolutionBox()->isEnabled());
+    EXPECT_FALSE(page.streamUrlEdit()->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.timer()->isActive(); }, 10000)) << "no result 0";
+    EXPECT_TRUE(record->is_rtmp_pusing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.timeLabel()->text() == "00:00:03"; }, 6000));
+    EXPECT_EQ(page.tip(), nullptr);
+
+    page.startButton()->click();
+    ASSERT_EQ(states.size(), 2);
+    EXPECT_FALSE(states[1][0].toBool());
+    EXPECT_FALSE(page.timer()->isActive());
+    EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
+    EXPECT_TRUE(page.codeRateEdit()->isEnabled());
+    EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
+    EXPECT_TRUE(record->is_recording()) << "the push's stop ended the recording";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !record->is_rtmp_pusing(); }, 5000));
+    record->stop_record();
+
+    const StreamFacts recorded = probeVideo(file.toStdString());
+    EXPECT_EQ(recorded.codec, "h264");
+    // The server closes its file when the stream ends.
+    StreamFacts pushed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pushed = probeVideo(server.recording(key));
+            return pushed.codec == "h264" && pushed.seconds > 2.0;
+        },
+        10000));
+    EXPECT_EQ(pushed.width, kWidth);
+    EXPECT_EQ(pushed.height, kHeight);
+    // 500 kb/s typed is 500 kb/s sent: far below the sixteenfold rate an
+    // encoder taking another unit would give noise.
+    const double kbps = pushed.bytes * 8 / 1000 / pushed.seconds;
+    EXPECT_LT(kbps, 1500) << kbps;
+    EXPECT_GT(kbps, 150) << kbps;
+
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.find(key), std::string::npos) << line;
+    EXPECT_EQ(settingsMode(), kOwnerOnly);
+}
+
+TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
+{
+    LogCapture log;
+    const int port = RtmpTestServer::freePort();
+    ASSERT_NE(port, 0);
+    const QString address = QStringLiteral("rtmp://127.0.0.1:%1/live/hidden-key-99").arg(port);
+
+    PushDataStream page;
+    bridgeEvents(*record, &page);
+    QSignalSpy states(&page, &PushDataStream::ePushStreamState);
+    page.streamUrlEdit()->setText(address);
+    page.show();
+
+    MessageTipWidget* firstTip = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        page.startButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.startButton()->isChecked(); }, 10000)) << "no result 1";
+        ASSERT_NE(page.tip(), nullptr);
+        EXPECT_TRUE(page.tip()->isVisible());
+        EXPECT_EQ(page.tip()->text(1), "push stream failed, please check url");
+        EXPECT_TRUE(page.tip()->text(0).isEmpty());
+        if (!firstTip)
+            firstTip = page.tip();
+        EXPECT_EQ(page.tip(), firstTip) << "a second tip window";
+        EXPECT_FALSE(page.timer()->isActive());
+        EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
+        EXPECT_TRUE(page.codeRateEdit()->isEnabled());
+        page.tip()->hide();
+    }
+    ASSERT_EQ(states.size(), 4);
+    EXPECT_TRUE(states[0][0].toBool());
+    EXPECT_FALSE(states[1][0].toBool());
+    saveScreenshot(&page, "push-page-failed");
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.find("hidden-key-99"), std::string::npos) << line;
+    EXPECT_EQ(settingsMode(), kOwnerOnly);
+}
+
+TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeStartsNothing)
+{
+    PushDataStream page;
+    bridgeEvents(*record, &page);
+    QSignalSpy states(&page, &PushDataStream::ePushStreamState);
+    page.streamUrlEdit()->setText("rtmp://127.0.0.1:1/live/x");
+    for (const char* rate : {"", "0"}) {
+        SCOPED_TRACE(rate);
+        page.codeRateEdit()->setText(rate);
+        page.startButton()->click();
+        EXPECT_FALSE(page.startButton()->isChecked());
+        EXPECT_TRUE(page.codeRateEdit()->isEnabled());
+        ASSERT_NE(page.tip(), nullptr);
+        EXPECT_EQ(page.tip()->text(1), "bit rate must be 1 to 1000 kb/s");
+        EXPECT_FALSE(record->is_rtmp_pusing());
+    }
+    EXPECT_EQ(states.size(), 0);
+}
+
+TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
+{
+    PushDataStream page;
+    bridgeEvents(*record, &page);
+    page.streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(RtmpTestServer::freePort()));
+    page.startButton()->click();
+    page.startButton()->click();
+    EXPECT_FALSE(page.startButton()->isChecked());
+    EXPECT_FALSE(page.timer()->isActive());
+    EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
+    EXPECT_TRUE(page.resolutionBox()->isEnabled());
+    // The late failure finds the page idle: only the tip comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.tip() != nullptr; }, 10000));
+    EXPECT_FALSE(page.startButton()->isChecked());
+    EXPECT_FALSE(page.timer()->isActive());
+}
+
+TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAtZero)
+{
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    PushDataStream page;
+    std::vector<int> delivered;
+    bridgeEvents(*record, &page, &delivered);
+    page.streamUrlEdit()->setText(QString::fromStdString(server.url("taken-back")));
+    page.startButton()->click();
+    page.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 10000));
+    EXPECT_EQ(delivered.front(), 0) << "the server took the stream";
+    EXPECT_FALSE(page.startButton()->isChecked());
+    EXPECT_FALSE(page.timer()->isActive());
+    EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
+}

@@ -1,0 +1,557 @@
+// The controls on and around the main camera screen's preview: play bar,
+// sound, picture-in-picture strip, rotation, pop-out and full screen, the
+// layout exchange and the stored frame rate.
+#include "ui/mainscreen/CameraMainUI.h"
+
+#include "app/settings/SettingConfig.h"
+#include "app/settings/XmlListFile.h"
+#include "app/shell/HalvaneInterface.h"
+#include "src/audio/KalaOK.h"
+#include "src/capture/RealCamera.h"
+#include "src/media/PlayFileControl.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/recorder/Record.h"
+#include "src/screencap/PictureSource.h"
+#include "src/screencap/ScreenCapture.h"
+#include "ui/mainscreen/CameraPopupWidget.h"
+#include "ui/mainscreen/PlayCameraFullSreen.h"
+#include "ui/mainscreen/WidgetVideo.h"
+#include "ui/mainscreen/core/ClockTexts.h"
+#include "ui/mainscreen/core/FrameRateRule.h"
+#include "ui/mainscreen/core/MicrophoneState.h"
+#include "ui/mainscreen/core/ScreenLayout.h"
+#include "widgets/ChannelMicroSlider.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVSlider.h"
+#include "widgets/OvTimerLabel.h"
+#include "widgets/OvVolumeSlider.h"
+#include "widgets/ToolButtonSlider.h"
+
+#include <boost/make_shared.hpp>
+
+#include <QCursor>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+constexpr int kProgressTickMs = 1000;
+constexpr int kReferenceWidth = 640;
+constexpr int kReferenceHeight = 480;
+
+const QString& mutedMicTip()
+{
+    static const QString text = QObject::tr("打开麦克风");
+    return text;
+}
+
+const QString& openMicTip()
+{
+    static const QString text = QObject::tr("关闭麦克风");
+    return text;
+}
+
+// The microphone calls go to the engine's sound capture, when there is one.
+class EngineMicrophone final : public MicrophoneSink {
+public:
+    void startCapture() override
+    {
+        if (KalaOK* k = sound())
+            k->startCapture();
+    }
+    void stopCapture() override
+    {
+        if (KalaOK* k = sound())
+            k->stopCapture();
+    }
+    void setSoundLevel(int level) override
+    {
+        if (KalaOK* k = sound())
+            k->setSoundLevel(level);
+    }
+    void setTestSoundInLevel(int level) override
+    {
+        if (KalaOK* k = sound())
+            k->setTestSoundInLevel(level);
+    }
+
+private:
+    static KalaOK* sound() { return HalvaneInterface::instance().kalaOK().get(); }
+};
+
+} // namespace
+
+void applyStoredFrameRate()
+{
+    const std::optional<int> rate = FrameRateRule::rate(SettingConfig::instance().frameRate(), [] {
+        // Read again from the file itself, not from the store's memory.
+        QSettings file(XmlListFile::appDataPath("vantiro\\config") + QStringLiteral("/settingConfig.ini"),
+            QSettings::IniFormat);
+        return file.value(QStringLiteral("frameRate/type"), 0).toInt();
+    });
+    if (!rate)
+        return;
+    HalvaneInterface& engine = HalvaneInterface::instance();
+    if (auto& p = engine.pictureSource())
+        p->setFrameRate(*rate);
+    if (auto& c = engine.realCamera())
+        c->setFrameRate(*rate);
+    if (auto& f = engine.playFileControl())
+        f->setFrameRate(*rate);
+    if (auto& s = engine.screenCapture())
+        s->setFrameRate(*rate);
+}
+
+void CameraMainUI::wireControls()
+{
+    initMicrophone();
+    connect(m_progress, &QSlider::valueChanged, this, &CameraMainUI::videoProgressChanged);
+    connect(m_mediaVolumePopup, &ChannelMicroSlider::iconStateChange, this, &CameraMainUI::onChangeCameraVoiceIcon);
+    connect(m_voiceButton, &QAbstractButton::clicked, this, &CameraMainUI::onPlayFileSoundLevel);
+    connect(m_micVolumePopup, &ChannelMicroSlider::iconStateChange, this, &CameraMainUI::onChangeCameraMicroIcon);
+    connect(m_micVolumePopup, &ChannelMicroSlider::sliderValueChanged, this, &CameraMainUI::onChangeMicroPlayFileLevel);
+    connect(m_volumeButton, &ToolButtonSlider::mouseEnter, this, &CameraMainUI::onShowCameraMicroSlider);
+    connect(m_volumeButton, &QAbstractButton::clicked, this, &CameraMainUI::setVolumeMute);
+    connect(m_popButton, &QAbstractButton::clicked, this, &CameraMainUI::onBtnPopupClicked);
+    connect(m_recordButton, &QAbstractButton::clicked, this, &CameraMainUI::onBtnScreenRecordClicked);
+    connect(m_snapshotButton, &QAbstractButton::clicked, this, &CameraMainUI::onTakePictureClicked);
+    connect(m_changeModeButton, &QAbstractButton::clicked, this, &CameraMainUI::onIsChangeMode);
+    connect(m_rotateButton, &QAbstractButton::clicked, this, &CameraMainUI::onRotateVideo);
+    connect(m_pipModeButton, &QAbstractButton::clicked, this, &CameraMainUI::onChangePipMode);
+    connect(m_changePosButton, &QAbstractButton::clicked, this, &CameraMainUI::onChangePos);
+    connect(m_video, &WidgetVideo::eShowRotateButton, this, &CameraMainUI::onShowRotateButton, Qt::QueuedConnection);
+    m_fullScreenWindow = new PlayCameraFullSreen(this);
+    connect(m_fullScreenWindow, &PlayCameraFullSreen::ehideFullScreen, this, &CameraMainUI::onHideFullCameraScreen);
+    applyMicVolumeSetting();
+}
+
+void CameraMainUI::initMicrophone()
+{
+    m_micSink = std::make_unique<EngineMicrophone>();
+    m_mic = std::make_unique<MicrophoneState>(*m_micSink);
+}
+
+// ---- Play bar ----
+
+void CameraMainUI::updatePlayProgress()
+{
+    PlayFileControl* cut = cutoutPlayer();
+    if (m_cutoutVideoActive && cut) {
+        const int p = cut->getCurrentPosition();
+        if (m_progress->isVisible())
+            m_elapsedTime->setText(ClockTexts::position(p));
+        m_progress->setValue(p);
+        return;
+    }
+    PlayFileControl* media = player();
+    const int p = media ? media->getCurrentPosition() : 0;
+    if (m_displayTarget != 0)
+        return;
+    if (m_progress->isVisible())
+        m_elapsedTime->setText(ClockTexts::position(p));
+    m_progress->setValue(p);
+}
+
+void CameraMainUI::videoProgressChanged(int nValue)
+{
+    PlayFileControl* media = player();
+    PlayFileControl* cut = cutoutPlayer();
+    const bool mediaStopped = !media || media->playState() == PlayFileControl::eStopped;
+    if (mediaStopped && (!cut || cut->playState() == PlayFileControl::eStopped))
+        return;
+    PlayFileControl* target = m_cutoutVideoActive ? cut : media;
+    if (!target)
+        return;
+    const int p = target->getCurrentPosition();
+    if (p != nValue)
+        target->setCurrentPosition(nValue);
+    m_elapsedTime->setText(ClockTexts::position(p));
+}
+
+void CameraMainUI::onShowPlayTools(bool bShow, const QString& strPath)
+{
+    m_cutoutVideoActive = bShow;
+    m_video->setCutoutFlag(bShow);
+    if (!bShow) {
+        m_progressTimer->stop();
+        return;
+    }
+    if (!strPath.isNull()) {
+        const QString native = QDir::toNativeSeparators(strPath);
+        const QString name = native.mid(native.lastIndexOf(QDir::separator()) + 1);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString base = dot < 0 ? name : name.left(dot);
+        const QString extension = dot < 0 ? QString() : name.mid(dot);
+        const QString shown = QFontMetrics(font()).elidedText(base, Qt::ElideRight, m_nameHorizontal->width() - 50)
+            + extension;
+        m_nameVertical->setText(shown);
+        m_nameHorizontal->setText(shown);
+    }
+    m_pauseButton->setChecked(true);
+    PlayFileControl* cut = cutoutPlayer();
+    const int d = cut ? cut->getDuration() : 0;
+    m_totalTime->setText(ClockTexts::duration(d));
+    m_progress->setRange(0, d);
+    m_progress->setValue(0);
+    if (!m_progressTimer->isActive())
+        m_progressTimer->start(kProgressTickMs);
+}
+
+// ---- Played-file sound ----
+
+void CameraMainUI::onPlayFileSoundLevel()
+{
+    PlayFileControl* cut = cutoutPlayer();
+    const bool muted = m_voiceButton->isChecked();
+    if (m_cutoutVideoActive) {
+        if (!cut)
+            return;
+        cut->setSoundLevel(muted ? 0 : m_voiceSlider->value());
+        m_cutoutMuted = muted;
+    } else if (PlayFileControl* media = player()) {
+        media->setSoundLevel(muted ? 0 : m_voiceSlider->value());
+    }
+    m_voiceSlider->setEnabled(!muted);
+    if (!(m_cutoutVideoActive && cut))
+        storeVolumeSettings();
+}
+
+void CameraMainUI::onChangeCameraVoiceIcon(bool bChecked)
+{
+    m_voiceButton->setChecked(bChecked);
+    onPlayFileSoundLevel();
+}
+
+void CameraMainUI::onChangePlayFileLevel(int v)
+{
+    if (m_voiceButton->isChecked())
+        return;
+    if (m_cutoutVideoActive) {
+        if (PlayFileControl* cut = cutoutPlayer()) {
+            cut->setSoundLevel(v);
+            m_cutoutLevel = v;
+        }
+        return;
+    }
+    if (PlayFileControl* media = player())
+        media->setSoundLevel(v);
+    storeVolumeSettings();
+}
+
+void CameraMainUI::onResetPlaySetting(bool bVideo)
+{
+    if (!bVideo && m_cutoutVideoActive && cutoutPlayer()) {
+        m_voiceButton->setChecked(m_cutoutMuted);
+        m_voiceSlider->setValue(m_cutoutLevel);
+    } else {
+        SettingConfig& store = SettingConfig::instance();
+        m_cutoutVideoActive = false;
+        m_voiceButton->setChecked(!store.m_mediaSoundOn);
+        m_voiceSlider->setValue(store.m_mediaVolume);
+    }
+    m_voiceSlider->setEnabled(!m_voiceButton->isChecked());
+}
+
+void CameraMainUI::onResetPlaySetting()
+{
+    onResetPlaySetting(true);
+}
+
+void CameraMainUI::applyMediaVolumeSetting()
+{
+    SettingConfig& store = SettingConfig::instance();
+    PlayFileControl* media = player();
+    if (!store.m_mediaSoundOn) {
+        m_voiceButton->setChecked(true);
+        if (media)
+            media->setSoundLevel(0);
+    } else {
+        m_voiceButton->setChecked(false);
+        if (media)
+            media->setSoundLevel(store.m_mediaVolume);
+    }
+    m_voiceSlider->setValue(store.m_mediaVolume);
+    // Connected only now, so the stored value is not handled as a change.
+    connect(m_voiceSlider, &QSlider::valueChanged, this, &CameraMainUI::onChangePlayFileLevel, Qt::UniqueConnection);
+}
+
+void CameraMainUI::storeVolumeSettings()
+{
+    SettingConfig& store = SettingConfig::instance();
+    store.m_micVolume = m_micVolumePopup->value();
+    store.m_micMuted = m_mic->muted();
+    store.m_mediaVolume = m_voiceSlider->value();
+    store.m_mediaSoundOn = !m_voiceButton->isChecked();
+}
+
+void CameraMainUI::setAudioTone(int tone)
+{
+    PlayFileControl* cut = cutoutPlayer();
+    PlayFileControl* target = m_cutoutVideoActive && cut ? cut : player();
+    if (target)
+        target->SetAudioTone(tone);
+}
+
+void CameraMainUI::setAudioTrack(int index)
+{
+    PlayFileControl* cut = cutoutPlayer();
+    PlayFileControl* target = m_cutoutVideoActive && cut ? cut : player();
+    if (target)
+        target->setCurrentTrackIndex(index);
+}
+
+void CameraMainUI::updateBottomBarVisibility()
+{
+    const QRect area(m_video->mapToGlobal(QPoint(0, 0)), m_video->size());
+    if (area.contains(QCursor::pos())) {
+        m_playBar->show();
+        m_container->show();
+        m_playBar->raise();
+    } else {
+        showBottomBar(false, false);
+    }
+}
+
+// ---- Microphone ----
+
+void CameraMainUI::setVolumeMute()
+{
+    const bool muted = m_volumeButton->isChecked();
+    m_volumeButton->setToolTip(muted ? mutedMicTip() : openMicTip());
+    m_mic->setMuted(muted, SettingConfig::instance().m_micVolume);
+    m_micVolumePopup->setVoiceOn(!muted);
+    m_micVolumePopup->setValue(m_mic->savedLevel());
+    storeVolumeSettings();
+}
+
+void CameraMainUI::onChangeCameraMicroIcon(bool bChecked)
+{
+    m_volumeButton->setChecked(bChecked);
+    setVolumeMute();
+}
+
+void CameraMainUI::onChangeMicroPlayFileLevel(int v)
+{
+    if (m_mic->changeLevel(v, m_micVolumePopup->isVisible()))
+        storeVolumeSettings();
+}
+
+void CameraMainUI::onShowCameraMicroSlider()
+{
+    if (!m_micVolumePopup)
+        return;
+    m_micVolumePopup->setValue(m_volumeButton->isChecked() ? m_mic->savedLevel() : SettingConfig::instance().m_micVolume);
+    m_volumePopupKind = 0;
+    const QPoint at = m_volumeButton->mapTo(this, QPoint(0, 0));
+    m_micVolumePopup->move(at.x() - 3, at.y() + m_volumeButton->height() - m_micVolumePopup->height() + 1);
+    m_micVolumePopup->popup();
+}
+
+void CameraMainUI::applyMicVolumeSetting()
+{
+    SettingConfig& store = SettingConfig::instance();
+    m_mic->apply(store.m_micVolume, store.m_micMuted);
+    m_volumeButton->setChecked(m_mic->muted());
+    m_volumeButton->setToolTip(m_mic->muted() ? mutedMicTip() : openMicTip());
+    m_micVolumePopup->setVoiceOn(!m_mic->muted());
+    m_micVolumePopup->setValue(m_mic->savedLevel());
+}
+
+void CameraMainUI::onMicroChangeSlot()
+{
+    KalaOK* k = sound();
+    if (!k)
+        return;
+    const short level = k->getSountInWaves();
+    if (level >= 0) {
+        m_horizontalSlider->m_level = level;
+        m_horizontalSlider->update();
+    }
+}
+
+// ---- Picture-in-picture strip ----
+
+void CameraMainUI::onShowRotateButton(bool bFlag)
+{
+    RealCamera* c = camera();
+    if (bFlag && c && c->isCaptureing()) {
+        VideoDataProcess* p = pipeline();
+        const bool pip = p && p->getPipModeState() != 0;
+        m_pipModeButton->setVisible(pip);
+        m_changePosButton->setVisible(pip);
+        m_pipTools->setFixedWidth(pip ? 154 : 86);
+    }
+    m_pipTools->setVisible(bFlag);
+}
+
+void CameraMainUI::onChangePipMode()
+{
+    const ScreenLayout::PipChoice choice =
+        ScreenLayout::pipModeChoice(m_pipModeButton->isChecked(), m_changeModeButton->isChecked());
+    VideoDataProcess* p = pipeline();
+    if (m_pipModeButton->isChecked()) {
+        m_changePosButton->setPicture(choice.exchangePicture);
+        if (p)
+            p->setIsPipMode(PipMode(choice.mode));
+        return;
+    }
+    if (p) {
+        p->setIsPipMode(PipMode(choice.mode));
+        if (p->getPipPosState())
+            m_video->placeCaptureInset();
+        else
+            m_video->placeDefaultInset();
+    }
+    m_changePosButton->setPicture(choice.exchangePicture);
+}
+
+void CameraMainUI::onChangePos()
+{
+    VideoDataProcess* p = pipeline();
+    if (!p)
+        return;
+    const bool swapped = p->getPipPosState();
+    p->exchangePipPos(!swapped);
+    if (swapped)
+        m_video->placeDefaultInset();
+    else
+        m_video->placeCaptureInset();
+}
+
+void CameraMainUI::onRotateVideo()
+{
+    const ScreenLayout::Rotation next = ScreenLayout::nextRotation(m_rotation);
+    m_rotation = next.state;
+    if (VideoDataProcess* p = pipeline())
+        p->setRotateValue(next.degrees);
+}
+
+// ---- Pop-out and full screen ----
+
+void CameraMainUI::onBtnPopupClicked()
+{
+    const bool popped = m_popButton->isChecked();
+    const bool horizontal = !m_changeModeButton->isChecked();
+    m_popupWindow->setPreviewSize(popped, horizontal);
+    m_video->setPoppedOut(popped);
+    m_displayTarget = popped ? 2 : 0;
+    if (!popped) {
+        m_popupWindow->showImage(m_defaultImage);
+        m_popupWindow->hide();
+        return;
+    }
+    m_popupWindow->move(pos() + ScreenLayout::popoutOffset(horizontal));
+    m_popupWindow->showWindow();
+    m_popupWindow->raise();
+    m_video->setImage(m_defaultImage, kReferenceWidth, kReferenceHeight);
+}
+
+void CameraMainUI::onClosePopupScreenClicked()
+{
+    m_displayTarget = 0;
+    m_popupWindow->setPreviewSize(false, !m_changeModeButton->isChecked());
+    m_popupWindow->showImage(m_defaultImage);
+    m_popupWindow->hide();
+    if (m_popButton->isChecked())
+        m_popButton->setChecked(false);
+    m_video->setPoppedOut(false);
+    if (isHidden() || isMinimized())
+        showWindow();
+}
+
+void CameraMainUI::onShowCameraScreen()
+{
+    if (m_displayTarget == 2)
+        return;
+    m_displayTarget = 1;
+    m_fullScreenWindow->setReturnFlag(true);
+    const bool noSource =
+        m_sourceMode == SourceBeforeFirstSwitch || m_sourceMode == SourceInitial || m_sourceMode == SourceNone;
+    m_fullScreenWindow->showFull(noSource);
+    if (noSource)
+        m_fullScreenWindow->setImage(boost::make_shared<QImage>(m_defaultImage));
+}
+
+void CameraMainUI::onHideFullCameraScreen(bool)
+{
+    m_fullScreenWindow->hide();
+    m_displayTarget = 0;
+    showWindow();
+    if (m_tabPanel)
+        m_tabPanel->show();
+    if (m_sourceMode == SourceNone)
+        setShowBtnOpenCameraState();
+}
+
+// ---- Layout exchange ----
+
+void CameraMainUI::exchangeLayout()
+{
+    const bool vertical = m_changeModeButton->isChecked();
+    const bool horizontal = !vertical;
+    VideoDataProcess* p = pipeline();
+    const int m = p ? int(p->getPipModeState()) : 0;
+
+    applyButtonPictures(vertical);
+    m_popupWindow->setPreviewSize(m_popButton->isChecked(), horizontal);
+    m_video->setLayoutChanged(true);
+    m_fixedTitleBar = vertical;
+    OVButton* const bigButtons[] = {m_screenCapButton, m_snapshotButton, m_cameraButton, m_recordButton,
+        m_liveEffectsButton, m_changeModeButton};
+    for (OVButton* b : bigButtons) {
+        if (vertical)
+            b->installEventFilter(this);
+        else
+            b->removeEventFilter(this);
+    }
+    setSkinLayout(vertical ? 1 : 0);
+
+    const ScreenLayout::Geometry& g = ScreenLayout::geometry(vertical);
+    m_defaultImage = QImage(g.defaultPicture).mirrored(false, true);
+    m_video->setVertical(vertical);
+
+    if (m_tabPanel)
+        m_tabPanel->move(g.tabPanel);
+    m_panelArea->move(g.tabPanel);
+    OVButton* const ordered[ScreenLayout::ButtonCount] = {m_changeModeButton, m_screenCapButton, m_snapshotButton,
+        m_cameraButton, m_recordButton, m_liveEffectsButton};
+    for (int i = 0; i < ScreenLayout::ButtonCount; ++i) {
+        ordered[i]->move(g.buttons[i]);
+        ordered[i]->setFixedWidth(g.buttonWidth);
+    }
+    m_video->setFixedSize(g.video.size());
+    m_video->move(g.video.topLeft());
+    m_openCamera->move(g.openCamera);
+    m_recordTime->move(g.recordTime);
+    m_pipTools->setFixedWidth(g.pipToolWidth);
+
+    m_stripExclusion = vertical;
+    if (p) {
+        const QSize out = m_modeChangeByUser ? g.outputSize : QSize(m_lastOutputWidth, m_lastOutputHeight);
+        p->setVerticalMode(vertical, out.width(), out.height());
+        if (m == 1) {
+            m_video->setInset(g.inset.x(), g.inset.y(), g.inset.width(), g.inset.height());
+            p->setPipInfo(PipInfo {g.inset.x(), g.inset.y(), g.inset.width(), g.inset.height()});
+        } else if (const std::optional<int> swapped = ScreenLayout::exchangedPipMode(m, vertical)) {
+            p->setIsPipMode(PipMode(*swapped));
+        }
+    }
+    m_modeChangeByUser = true;
+
+    m_video->setImage(m_defaultImage, kReferenceWidth, kReferenceHeight);
+    if (m_popButton->isChecked())
+        m_popupWindow->showImage(m_defaultImage);
+    setBottomBarLayout(horizontal);
+    invokePanel("setHorizontalMode", Q_ARG(bool, horizontal));
+    update();
+}
+
+void CameraMainUI::onPushStreamState(bool bStart)
+{
+    m_changeModeButton->setEnabled(!bStart);
+    // The recorder runs a recording and a push side by side: a push starting
+    // or stopping leaves the recording alone.
+}

@@ -1,0 +1,144 @@
+#include "ui/mainscreen/PlayCameraFullSreen.h"
+
+#include "src/base/CallbackImg.h"
+#include "ui/mainscreen/WidgetVideo.h"
+#include "widgets/OVButton.h"
+#include "widgets/OvTimerLabel.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kReferenceWidth = 640;
+constexpr int kReferenceHeight = 480;
+constexpr int kEscHintMs = 4000;
+
+} // namespace
+
+PlayCameraFullSreen::PlayCameraFullSreen(QObject* owner)
+    : QWidget(nullptr)
+{
+    buildForm();
+    setWindowFlags(Qt::WindowStaysOnTopHint);
+    connect(widgetFull, &WidgetVideo::eMouseDoubleClick, this, &PlayCameraFullSreen::onCameraWidgetDoubClicked);
+    labelRecordTime->hide();
+    btnOpenCamera->setButtonType(1);
+    if (owner)
+        connect(btnOpenCamera, SIGNAL(clicked()), owner, SLOT(onBtnOpenCamera()));
+}
+
+PlayCameraFullSreen::~PlayCameraFullSreen() = default;
+
+void PlayCameraFullSreen::buildForm()
+{
+    setObjectName(QStringLiteral("PlayCameraFullSreen"));
+    resize(538, 440);
+    verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    widgetFull = new WidgetVideo(this);
+    widgetFull->setObjectName(QStringLiteral("widgetFull"));
+    widgetFull->setAutoFillBackground(true);
+    btnOpenCamera = new OVButton(widgetFull);
+    btnOpenCamera->setObjectName(QStringLiteral("btnOpenCamera"));
+    btnOpenCamera->move(170, 250);
+    btnOpenCamera->setFixedSize(180, 55);
+    btnOpenCamera->setCheckable(false);
+    labelEsc = new QLabel(widgetFull);
+    labelEsc->setObjectName(QStringLiteral("labelEsc"));
+    labelEsc->setGeometry(20, 70, 605, 65);
+    labelRecordTime = new OvTimerLabel(widgetFull);
+    labelRecordTime->setObjectName(QStringLiteral("labelRecordTime"));
+    labelRecordTime->setGeometry(12, 8, 100, 20);
+    verticalLayout->addWidget(widgetFull);
+    setWindowTitle(QStringLiteral("PlayCameraFullSreen"));
+}
+
+void PlayCameraFullSreen::showFull(bool noSource)
+{
+    showFullScreen();
+    const int w = width();
+    const int h = height();
+    labelEsc->move((w - labelEsc->width()) / 2, h / 4);
+    labelEsc->show();
+    if (!escTimer) {
+        escTimer = new QTimer(this);
+        connect(escTimer, &QTimer::timeout, this, &PlayCameraFullSreen::onTimerSlot);
+    } else if (escTimer->isActive()) {
+        escTimer->stop();
+    }
+    escTimer->start(kEscHintMs);
+    if (noSource) {
+        btnOpenCamera->move((w - btnOpenCamera->width()) / 2, (h - btnOpenCamera->height()) / 2);
+        btnOpenCamera->show();
+    } else {
+        btnOpenCamera->hide();
+    }
+    widgetFull->scaleDefaultPicture(QSize(w, h));
+}
+
+void PlayCameraFullSreen::setRecordTime(const QTime& time, bool hide)
+{
+    if (hide) {
+        labelRecordTime->hide();
+        return;
+    }
+    labelRecordTime->setTime(time);
+    if (!labelRecordTime->isVisible())
+        labelRecordTime->show();
+}
+
+void PlayCameraFullSreen::setOpenCameraVisible(bool visible)
+{
+    btnOpenCamera->setVisible(visible);
+}
+
+void PlayCameraFullSreen::setImage(const boost::shared_ptr<QImage>& image)
+{
+    if (image && !image->isNull())
+        widgetFull->setImage(*image, kReferenceWidth, kReferenceHeight);
+}
+
+void PlayCameraFullSreen::showFrame(const boost::shared_ptr<CallbackImg>& frame)
+{
+    if (!frame || frame->previewWidth <= 0 || frame->previewHeight <= 0
+        || frame->pixels.size() < std::size_t(frame->previewWidth) * std::size_t(frame->previewHeight) * 4)
+        return;
+    // Wraps the frame's pixels; setImage copies them before this returns.
+    const QImage wrapped(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->previewWidth,
+        frame->previewHeight, QImage::Format_ARGB32);
+    widgetFull->setImage(wrapped, kReferenceWidth, kReferenceHeight);
+}
+
+QImage PlayCameraFullSreen::currentPicture() const
+{
+    return widgetFull->currentPicture();
+}
+
+void PlayCameraFullSreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit ehideFullScreen(returnFlag);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlayCameraFullSreen::onCameraWidgetDoubClicked()
+{
+    emit ehideFullScreen(returnFlag);
+}
+
+void PlayCameraFullSreen::onTimerSlot()
+{
+    escTimer->stop();
+    labelEsc->hide();
+}
+
+void PlayCameraFullSreen::finishEffect()
+{
+    labelEsc->hide();
+}

@@ -1,0 +1,32 @@
+#include "ui/mainscreen/core/MicrophoneState.h"
+
+void MicrophoneState::apply(int storedLevel, bool storedMuted)
+{
+    m_savedLevel = storedLevel;
+    m_muted = storedMuted;
+    if (!m_muted)
+        m_sink.setSoundLevel(m_savedLevel);
+}
+
+void MicrophoneState::setMuted(bool muted, int storedLevel)
+{
+    if (muted) {
+        m_muted = true;
+        m_savedLevel = storedLevel;
+        m_sink.stopCapture();
+        return;
+    }
+    m_sink.startCapture();
+    m_muted = false;
+    m_sink.setSoundLevel(m_savedLevel);
+}
+
+bool MicrophoneState::changeLevel(int level, bool popupVisible)
+{
+    if (!popupVisible)
+        return false;
+    m_savedLevel = level;
+    m_sink.setSoundLevel(level);
+    m_sink.setTestSoundInLevel(level);
+    return true;
+}

@@ -1,0 +1,13 @@
+#include "ui/mainscreen/nofocusdelegate.h"
+
+nofocusdelegate::nofocusdelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void nofocusdelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+}
