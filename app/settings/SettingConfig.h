@@ -57,6 +57,11 @@ public:
     QString videoSavePath() const { return m_videoSavePath; }
     QString videoOpenPath() const { return m_videoOpenPath; }
     QString effectOpenPath() const { return m_effectOpenPath; }
+    // The folders the add dialogs last opened; kept in memory and written with the other groups.
+    void setPictureOpenPath(const QString& path) { m_pictureOpenPath = path; }
+    void setVideoOpenPath(const QString& path) { m_videoOpenPath = path; }
+    // In memory; written with the other settings.
+    void setEffectOpenPath(const QString& path) { m_effectOpenPath = path; }
     QString defaultRunningPath() const { return m_defaultRunningPath; }
     QString defaultFmsUrl() const { return m_defaultFmsUrl; }
 

@@ -676,8 +676,62 @@ QImage paintPicture(const PictureRow& row, QString* error)
             box.moveCenter(QRectF(head).center());
             drawGlyph(p, row.glyph, box, Qt::white);
         }
+    } else if (k == QLatin1String("spinner")) {
+        // a ring of dots whose bright head goes round once over the frames;
+        // the tail fades into the light page (no partial transparency in GIF)
+        const QColor page(240, 240, 240);
+        for (int i = 0; i < row.frames; ++i) {
+            const QRectF f = frameRect(row, i);
+            const qreal radius = qMin(f.width(), f.height()) * 0.12;
+            const qreal dot = radius * 0.24;
+            for (int d = 0; d < 8; ++d) {
+                const qreal angle = (d - i * 8.0 / row.frames) * M_PI / 4;
+                const int age = (d - i * 8 / row.frames + 8) % 8;
+                const qreal mix = age / 9.0;
+                const QColor c = QColor::fromRgbF(tone.fill.redF() * (1 - mix) + page.redF() * mix,
+                                                  tone.fill.greenF() * (1 - mix) + page.greenF() * mix,
+                                                  tone.fill.blueF() * (1 - mix) + page.blueF() * mix);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(f.center() + QPointF(std::cos(angle), std::sin(angle)) * radius, dot, dot);
+            }
+        }
+    } else if (k == QLatin1String("window") || k == QLatin1String("titled")) {
+        // tool windows and window backgrounds: a title strip of 32 pixels over a light body
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            const QRect head(f.left(), f.top(), f.width(), qMin(32, f.height()));
+            p.fillRect(f, QColor(250, 250, 252));
+            QLinearGradient g(head.topLeft(), head.bottomLeft());
+            g.setColorAt(0, tone.fill.lighter(115));
+            g.setColorAt(1, tone.fill);
+            p.fillRect(head, g);
+            p.setPen(QPen(tone.border, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);
+    } else if (k == QLatin1String("outline")) {
+        // cell frames over thumbnails: a border with a clear middle, one
+        // colour per frame (rest, pointer over, selected)
+        const QColor edges[] = {tone.border, tone.hover, kAccent};
+        for (int i = 0; i < row.frames; ++i) {
+            const QRectF f = QRectF(frameRect(row, i)).adjusted(1, 1, -1, -1);
+            p.setPen(QPen(edges[i % 3], 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(f, 2, 2);
+        }
+    } else if (k == QLatin1String("shade")) {
+        // see-through masks laid over thumbnails and rows, with the glyph
+        for (int i = 0; i < row.frames; ++i) {
+            const QRect f = frameRect(row, i);
+            p.fillRect(f, QColor(tone.fill.red(), tone.fill.green(), tone.fill.blue(), 120));
+            const qreal side = qMin(f.width(), f.height()) * 0.6;
+            QRectF box(0, 0, side, side);
+            box.moveCenter(QRectF(f).center());
+            drawGlyph(p, row.glyph, box, Qt::white);
+        }
     } else if (k == QLatin1String("fill")) {
         // backgrounds: a soft vertical gradient with the glyph in the middle
         for (int i = 0; i < row.frames; ++i) {

@@ -1,5 +1,6 @@
 // Draws every picture of the application's resource file from the picture
 // table and writes them with a .qrc list that rcc compiles.
+#include "resources/picturegen/GifWriter.h"
 #include "resources/picturegen/PicturePainter.h"
 #include "resources/picturegen/PictureTable.h"
 
@@ -42,7 +43,16 @@ int main(int argc, char** argv)
         }
         const QString file = out.filePath(row.path);
         QDir().mkpath(QFileInfo(file).path());
-        if (!picture.save(file, "PNG")) {
+        // A .gif row is an animation: its frames in turn, 80 ms each.
+        bool written = false;
+        if (row.path.endsWith(QLatin1String(".gif"))) {
+            QFile gif(file);
+            written = gif.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && gif.write(GifWriter::encode(picture, row.frames, 80)) > 0;
+        } else {
+            written = picture.save(file, "PNG");
+        }
+        if (!written) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
         }

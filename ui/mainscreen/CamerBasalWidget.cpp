@@ -2,6 +2,9 @@
 
 #include "app/shell/AboutOvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
+#include "ui/mainscreen/InlineWebWidget.h"
+#include "ui/setup/OvelaSetup.h"
+#include "ui/setup/SetupScreens.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVLabel.h"
 #include "widgets/OVMenu.h"
@@ -57,6 +60,8 @@ CamerBasalWidget::CamerBasalWidget(QWidget* parent)
 
 CamerBasalWidget::~CamerBasalWidget()
 {
+    delete feedbackPage;
+    delete onlineServePage;
     delete setupDialog;
 }
 
@@ -122,16 +127,29 @@ void CamerBasalWidget::centreOnThis(QWidget* window)
     window->move(mapToGlobal(local));
 }
 
-// The settings dialog is its own screen; until it is part of the program
-// these requests have nothing to open.
-void CamerBasalWidget::onSettingSlot(bool) { }
+void CamerBasalWidget::onSettingSlot(bool hotkeyPage)
+{
+    keepSetupDialog(SetupScreens::openSettings(this, hotkeyPage));
+}
 
 void CamerBasalWidget::onSettingSlot()
 {
     onSettingSlot(false);
 }
 
-void CamerBasalWidget::onAjectVoiceSlot() { }
+void CamerBasalWidget::onAjectVoiceSlot()
+{
+    keepSetupDialog(SetupScreens::openVoice(this));
+}
+
+// One dialog at a time; forgotten when it deletes itself.
+void CamerBasalWidget::keepSetupDialog(OvelaSetup* dialog)
+{
+    if (dialog == setupDialog)
+        return;
+    setupDialog = dialog;
+    connect(dialog, &OvelaSetup::sglToBeDeleted, this, &CamerBasalWidget::onSettingWidgetDeleted);
+}
 
 void CamerBasalWidget::onAboutSlot()
 {
@@ -177,15 +195,38 @@ QString CamerBasalWidget::groupChatUrl()
     return OvelaCameraApp::serviceAddress("group_chat_link", "https://127.0.0.1/group");
 }
 
-// The pages open in the user's web browser until the kit has a web window.
 void CamerBasalWidget::onCallbackWidget()
 {
-    BasalWidget::openUrl(feedbackUrl());
+    openWebPage(feedbackPage, tr("Feedback"), feedbackUrl(), &CamerBasalWidget::onCloseCallback, onlineServePage);
 }
 
-void CamerBasalWidget::onCloseCallback() { }
+void CamerBasalWidget::onCloseCallback()
+{
+    feedbackPage = nullptr;
+}
 
-void CamerBasalWidget::onCloseOnlineServe() { }
+void CamerBasalWidget::onCloseOnlineServe()
+{
+    onlineServePage = nullptr;
+}
+
+// A new window is shown and then placed; an existing one is only placed
+// again and raised. Beside the other page it sits 32 pixels lower left.
+void CamerBasalWidget::openWebPage(InlineWebWidget*& page, const QString& title, const QString& url,
+    void (CamerBasalWidget::*onClosed)(), const InlineWebWidget* other)
+{
+    if (!page) {
+        page = new InlineWebWidget(title, this);
+        connect(page, &WebBaseWidget::closeWidget, this, onClosed);
+        const QString loading = OvelaCameraApp::libraryFolder() + QStringLiteral("/Loading.htm");
+        page->openPage(url, QString(), loading, true);
+        page->showPage(true, false, false);
+    }
+    centreOnThis(page);
+    if (other)
+        page->move(page->pos() + QPoint(-32, 32));
+    page->raise();
+}
 
 void CamerBasalWidget::onGroupChat()
 {
@@ -194,5 +235,6 @@ void CamerBasalWidget::onGroupChat()
 
 void CamerBasalWidget::onOnlineServe()
 {
-    BasalWidget::openUrl(onlineServiceUrl());
+    openWebPage(onlineServePage, tr("Online server"), onlineServiceUrl(), &CamerBasalWidget::onCloseOnlineServe,
+        feedbackPage);
 }

@@ -4,6 +4,8 @@
 #include "widgets/BasalWidget.h"
 
 class AboutOvelaCamera;
+class InlineWebWidget;
+class OvelaSetup;
 class OVButton;
 class QAbstractButton;
 class QButtonGroup;
@@ -28,6 +30,8 @@ public:
 
     QWidget* contentContainer() const { return widgetTop; }
     AboutOvelaCamera* aboutBox() const { return aboutDialog; }
+    InlineWebWidget* feedbackWindow() const { return feedbackPage; }
+    InlineWebWidget* onlineServiceWindow() const { return onlineServePage; }
     QButtonGroup* modeButtons() const { return modeGroup; }
     OVButton* cameraModeButton() const { return anchorsBtn; }
     OVButton* liveModeButton() const { return liveplayBtn; }
@@ -67,8 +71,13 @@ protected:
     QWidget* setupDialog = nullptr;
     AboutOvelaCamera* aboutDialog = nullptr;
     TitleBar* titleBar = nullptr;
+    InlineWebWidget* feedbackPage = nullptr;
+    InlineWebWidget* onlineServePage = nullptr;
 
 private:
     void buildForm();
+    void keepSetupDialog(OvelaSetup* dialog);
+    void openWebPage(InlineWebWidget*& page, const QString& title, const QString& url,
+        void (CamerBasalWidget::*onClosed)(), const InlineWebWidget* other);
     QString m_skin;
 };

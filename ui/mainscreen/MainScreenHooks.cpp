@@ -3,6 +3,7 @@
 #include "app/shell/ShellScreens.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/setup/SetupHost.h"
 
 void registerMainScreenHooks()
 {
@@ -33,5 +34,13 @@ void registerMainScreenHooks()
     screens.closeTip = [](QWidget* tip) {
         if (auto* box = qobject_cast<MessageTipWidget*>(tip))
             box->onCloseTipWidget();
+    };
+
+    SetupHost& setup = SetupHost::instance();
+    setup.makeConfirmTip = [](QWidget* parent) -> QWidget* { return new MessageTipWidget(parent, 1); };
+    setup.setTipTexts = [](QWidget* tip, const QString& first, const QString& second, const QString& third,
+                            bool lowIcon) {
+        if (auto* box = qobject_cast<MessageTipWidget*>(tip))
+            box->setTexts(first, second, third, lowIcon);
     };
 }

@@ -3,7 +3,10 @@
 #include "ui/panels/CameraSubtitle.h"
 #include "ui/panels/CameraVirtualBackground.h"
 #include "ui/panels/EffectTab.h"
-#include "ui/panels/InterimEffectTab.h"
+#include "ui/panels/HalvaneMediaPanelEngine.h"
+#include "ui/panels/MediaScreenBinding.h"
+#include "ui/panels/videosources.h"
+#include "ui/panels/EffectPageTab.h"
 
 #include "app/qtpost/qt_post.h"
 #include "app/settings/SettingConfig.h"
@@ -21,11 +24,18 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
 {
     setUpForm();
 
-    m_effectTab = parts.effectTab ? parts.effectTab(this) : new InterimEffectTab(this);
+    m_effectTab = parts.effectTab ? parts.effectTab(this) : new EffectPageTab(this);
     m_capture = new CameraScreenCapture(this, parts.captureControl);
     m_fantasy = new CameraVirtualBackground(this, parts.matEngine);
     m_subtitle = new CameraSubtitle(this);
-    m_media = new QWidget(this);
+    m_mediaEngine = parts.mediaEngine ? parts.mediaEngine
+                                      : std::shared_ptr<MediaPanelEngine>(MediaScreenBinding::applicationEngine(this));
+    if (m_mediaEngine) {
+        m_mediaTab = new videosources(*m_mediaEngine, this);
+        m_media = m_mediaTab;
+    } else {
+        m_media = new QWidget(this);
+    }
     m_media->setObjectName(QStringLiteral("videosources"));
     m_live = new PushDataStream(this);
     for (QWidget* page : {static_cast<QWidget*>(m_effectTab), static_cast<QWidget*>(m_capture),
@@ -58,7 +68,13 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
     }
 }
 
-CameraSubMainScreen::~CameraSubMainScreen() = default;
+CameraSubMainScreen::~CameraSubMainScreen()
+{
+    // The Media page talks to its engine up to its end; it goes first.
+    delete m_media;
+    m_media = nullptr;
+    m_mediaTab = nullptr;
+}
 
 void CameraSubMainScreen::setUpForm()
 {
@@ -106,8 +122,13 @@ void CameraSubMainScreen::setUpMenu()
 void CameraSubMainScreen::connectPages()
 {
     EffectAdapter* adapter = m_effectTab->adapter();
-    // The media tab's signals are wired here once the media tab is a page.
     connect(m_live, &PushDataStream::ePushStreamState, this, &CameraSubMainScreen::ePushStreamState);
+    if (m_mediaTab) {
+        connect(m_mediaTab, &videosources::eIsChangeVideoState, this, &CameraSubMainScreen::onSetChangeVidState);
+        connect(m_mediaTab, &videosources::eResetPlaySetting, this, &CameraSubMainScreen::eResetPlaySetting);
+        connect(m_mediaTab, &videosources::eTakePhoto, this, &CameraSubMainScreen::eTakePhoto, Qt::QueuedConnection);
+        connect(m_mediaTab, &videosources::eStartRecord, this, &CameraSubMainScreen::eStartRecord);
+    }
     connect(m_subtitle, &CameraSubtitle::TextModiyEffect, adapter, &EffectAdapter::onTextModiyEffect);
     connect(m_subtitle, &CameraSubtitle::TextShow, adapter, &EffectAdapter::onTextShow);
     connect(m_fantasy, &CameraVirtualBackground::SimilarityModiyEffect, adapter,
@@ -159,14 +180,18 @@ void CameraSubMainScreen::setScreenCaptureChecked(bool checked)
     m_capture->setStartChecked(checked);
 }
 
-int CameraSubMainScreen::playAdjacentVideo(int)
+int CameraSubMainScreen::playAdjacentVideo(int direction)
 {
-    return 0;
+    return m_mediaTab ? m_mediaTab->playAdjacentVideo(direction) : 0;
 }
 
-void CameraSubMainScreen::setVideoPlayState(int) { }
+void CameraSubMainScreen::setVideoPlayState(int state)
+{
+    if (m_mediaTab)
+        m_mediaTab->setVideoPlayState(state);
+}
 
-void CameraSubMainScreen::currentCameraSelection(CameraSelection* out)
+void CameraSubMainScreen::currentCameraSelection(CameraChoice* out)
 {
     m_effectTab->currentCameraSelection(out);
 }
@@ -176,6 +201,8 @@ void CameraSubMainScreen::saveAll()
     m_effectTab->saveEffectLists();
     m_fantasy->saveMatSettings();
     m_subtitle->saveTextEffect();
+    if (m_mediaTab)
+        m_mediaTab->saveAll();
 }
 
 void CameraSubMainScreen::showCaptureTab()
@@ -190,18 +217,36 @@ void CameraSubMainScreen::showEffectTab()
         show();
 }
 
-void CameraSubMainScreen::clearPlayingVideo() { }
-
-void CameraSubMainScreen::resetPicturePlay() { }
-
-void CameraSubMainScreen::addMediaFile(const QString&, int)
+void CameraSubMainScreen::clearPlayingVideo()
 {
-    menu_widget->clickButton(4);
+    if (m_mediaTab)
+        m_mediaTab->clearPlayingVideo();
 }
 
-void CameraSubMainScreen::recordStopped() { }
+void CameraSubMainScreen::resetPicturePlay()
+{
+    if (m_mediaTab)
+        m_mediaTab->resetPicturePlay();
+}
 
-void CameraSubMainScreen::setHorizontalMode(bool) { }
+void CameraSubMainScreen::addMediaFile(const QString& path, int kind)
+{
+    menu_widget->clickButton(4);
+    if (m_mediaTab)
+        m_mediaTab->addMediaFile(path, kind);
+}
+
+void CameraSubMainScreen::recordStopped()
+{
+    if (m_mediaTab)
+        m_mediaTab->recordStopped();
+}
+
+void CameraSubMainScreen::setHorizontalMode(bool horizontal)
+{
+    if (m_mediaTab)
+        m_mediaTab->setHorizontalMode(horizontal);
+}
 
 void CameraSubMainScreen::addEffectPicture(const QString& path)
 {

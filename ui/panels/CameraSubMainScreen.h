@@ -4,7 +4,7 @@
 #include "ui/panels/EffectPackageCheck.h"
 
 #include "ui/effects/store/PendantMoveInfo.h"
-#include "ui/mainscreen/CameraSelection.h"
+#include "app/settings/CameraChoice.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +13,7 @@
 #include <memory>
 
 class CameraSubtitle;
+class MediaPanelEngine;
 class CameraVirtualBackground;
 class EffectTab;
 class MatEngine;
@@ -20,6 +21,7 @@ class MenuButton;
 class OVMenuAnimation;
 class PushDataStream;
 class QStackedWidget;
+class videosources;
 
 // The right-hand panel of the main camera screen: a row of six menu buttons
 // over a stack of six pages (camera effects, screen capture, virtual
@@ -39,6 +41,9 @@ public:
         CameraScreenCapture::Control captureControl;
         EffectPackageCheck::Places packagePlaces;
         EffectPackageCheck::Post post;
+        // The Media tab's engine; left empty, the running application's player
+        // and picture source (no Media page while the engine has no player).
+        std::shared_ptr<MediaPanelEngine> mediaEngine;
     };
 
     explicit CameraSubMainScreen(QWidget* parent = nullptr, Parts parts = {});
@@ -48,7 +53,7 @@ public:
     Q_INVOKABLE void setScreenCaptureChecked(bool checked);
     Q_INVOKABLE int playAdjacentVideo(int direction);
     Q_INVOKABLE void setVideoPlayState(int state);
-    Q_INVOKABLE void currentCameraSelection(CameraSelection* out);
+    Q_INVOKABLE void currentCameraSelection(CameraChoice* out);
     Q_INVOKABLE void saveAll();
     Q_INVOKABLE void showCaptureTab();
     Q_INVOKABLE void showEffectTab();
@@ -71,6 +76,7 @@ public:
     CameraScreenCapture* captureTab() const { return m_capture; }
     CameraVirtualBackground* fantasyTab() const { return m_fantasy; }
     CameraSubtitle* textTab() const { return m_subtitle; }
+    videosources* mediaTab() const { return m_mediaTab; }
     EffectPackageCheck* packageCheck() const { return m_packageCheck; }
 
 signals:
@@ -104,6 +110,9 @@ private:
     CameraVirtualBackground* m_fantasy = nullptr;
     CameraSubtitle* m_subtitle = nullptr;
     QWidget* m_media = nullptr;
+    videosources* m_mediaTab = nullptr;
+    // Outlives the Media page, which calls it until it is gone.
+    std::shared_ptr<MediaPanelEngine> m_mediaEngine;
     PushDataStream* m_live = nullptr;
     MenuButton* m_buttons[6] = {};
     EffectPackageCheck* m_packageCheck = nullptr;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-struct CameraSelection;
+struct CameraChoice;
 class EffectAdapter;
 
 // Page 0 of the tab panel, the camera effects: what the panel asks of it and
@@ -17,7 +17,7 @@ public:
     virtual EffectAdapter* adapter() = 0;
     virtual void saveEffectLists() = 0;
     virtual void effectPackageLoaded(bool ok) = 0;
-    virtual void currentCameraSelection(CameraSelection* out) = 0;
+    virtual void currentCameraSelection(CameraChoice* out) = 0;
     virtual void addEffectPicture(const QString& path) = 0;
     virtual int setCameraActive(bool active) = 0;
     virtual void movePendant(const PendantMoveInfo& info) = 0;

@@ -5,9 +5,11 @@
 #include "ui/panels/EffectTab.h"
 
 #include "app/settings/SettingConfig.h"
+#include "app/settings/source_config.h"
 #include "platform/netpull/HttpTools.h"
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/ui/panels/FakeMediaPanelEngine.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/EffectFilePaths.h"
@@ -15,6 +17,7 @@
 #include "ui/effects/store/effects_config.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PushDataStream.h"
+#include "ui/panels/videosources.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvBasalTablewidget.h"
 #include "widgets/MenuButton.h"
@@ -28,6 +31,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableWidgetItem>
 #include <QTest>
 
 #include <condition_variable>
@@ -90,7 +94,7 @@ public:
                       .arg(QFile::exists(EffectFilePaths::localDataFile("textEffect.xml")));
     }
     void effectPackageLoaded(bool ok) override { *m_log << QStringLiteral("effect page loaded %1").arg(ok); }
-    void currentCameraSelection(CameraSelection*) override { }
+    void currentCameraSelection(CameraChoice*) override { }
     void addEffectPicture(const QString&) override { }
     int setCameraActive(bool) override { return 0; }
     void movePendant(const PendantMoveInfo&) override { }
@@ -294,6 +298,35 @@ TEST_F(TabPanelTest, SaveAllWritesInOrder)
 }
 
 } // namespace
+
+TEST_F(TabPanelTest, MediaPageTakesTheCallsAndItsSignalsReachThePanel)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    auto media = std::make_shared<FakeMediaPanelEngine>();
+    auto withMedia = parts();
+    withMedia.mediaEngine = media;
+    CameraSubMainScreen panel(nullptr, withMedia);
+    ASSERT_NE(panel.mediaTab(), nullptr);
+    EXPECT_EQ(panel.stack()->widget(4), panel.mediaTab());
+
+    // A recording starts and stops: the Media tab shows it first, then ends the mark.
+    const QString recording = QString::fromStdString(env.dataHome()) + QStringLiteral("/rec.mp4");
+    QMetaObject::invokeMethod(&panel, "addMediaFile", Q_ARG(QString, recording), Q_ARG(int, 0));
+    EXPECT_EQ(panel.stack()->currentIndex(), 4);
+    const auto cells = panel.mediaTab()->cells(panel.mediaTab()->recordGrid());
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_TRUE(cells[0]->data(45).toBool());
+    QMetaObject::invokeMethod(&panel, "recordStopped");
+    EXPECT_FALSE(cells[0]->data(45).toBool());
+
+    QSignalSpy record(&panel, &CameraSubMainScreen::eStartRecord);
+    panel.mediaTab()->recordButton()->click();
+    EXPECT_EQ(record.size(), 1);
+
+    QMetaObject::invokeMethod(&panel, "saveAll");
+    EXPECT_TRUE(QFile::exists(source_config::videoListPath()));
+    EXPECT_TRUE(QFile::exists(source_config::photoListPath()));
+}
 
 TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
 {

@@ -1,0 +1,6 @@
+#include "platform/quorvel/QuorvelView.h"
+
+QVariant QuorvelView::loadResource(int, const QUrl&)
+{
+    return {};
+}

@@ -1,0 +1,552 @@
+#include "app/settings/SettingConfig.h"
+#include "platform/netpull/HttpTools.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/livesound/CloseOwner.h"
+#include "tests/ui/livesound/LiveSoundSupport.h"
+#include "ui/livesound/OvSpecialTablewidget.h"
+#include "ui/livesound/core/LiveLibrary.h"
+#include "ui/livesound/generalSound.h"
+#include "ui/livesound/generalanimation.h"
+#include "ui/livesound/generalanimationPlay.h"
+#include "ui/livesound/specialeffects.h"
+#include "widgets/MenuButton.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVMessageBox.h"
+#include "widgets/TitleBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMovie>
+#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QWindow>
+#include <QStackedWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <filesystem>
+
+namespace {
+
+// Another client of the display that types and moves the pointer.
+class Hand {
+public:
+    Hand()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
+    ~Hand()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    void chord(const std::vector<unsigned long>& keysyms)
+    {
+        for (unsigned long sym : keysyms)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
+        for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+        XSync(display, False);
+    }
+    void moveTo(const QPoint& p)
+    {
+        XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
+        XSync(display, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    Display* display;
+};
+
+class LiveWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureLiveSoundApp();
+        engine = std::make_shared<FakeLiveSoundEngine>();
+    }
+    void TearDown() override
+    {
+        delete window;
+        window = nullptr;
+    }
+
+    std::string library() const { return LiveLibrary::libraryFolder().toStdString(); }
+
+    // A library of 23 common sounds (the last one not on disk), 20 host
+    // sounds, two of the user's own and five animations; "c0" sits on key 1
+    // and "h0" on key 0.
+    void writeLibrary()
+    {
+        std::vector<FixtureSound> common;
+        for (int i = 0; i < 23; ++i)
+            common.push_back({"c" + std::to_string(i), i == 0 ? 1 : -1});
+        std::vector<FixtureSound> host;
+        for (int i = 0; i < 20; ++i)
+            host.push_back({"h" + std::to_string(i), i == 0 ? 0 : -1});
+        const std::vector<FixtureSound> local {{"mine0"}, {"mine1"}};
+        const std::vector<FixtureSound> animate {{"a0"}, {"a1"}, {"a2"}, {"a3"}, {"a4"}};
+        std::filesystem::create_directories(library());
+        writeWholeFile(library() + "/liveSystem.xml",
+            liveListXml({{"common", common}, {"host", host}, {"local", local}, {"animate", animate}}));
+        writeWholeFile(library() + "/musicQuickArea.xml",
+            "<QuickMusic><musics musicType=\"common\"><music><name>c0</name><path>c0.mp3</path><time>2</time>"
+            "<keyValue>1</keyValue><row>0</row><column>0</column></music></musics>"
+            "<musics musicType=\"host\"><music><name>h0</name><path>h0.mp3</path><time>2</time>"
+            "<keyValue>0</keyValue><row>0</row><column>0</column></music></musics></QuickMusic>");
+        for (const auto& [group, sounds] : std::vector<std::pair<std::string, std::vector<FixtureSound>>> {
+                 {"common", common}, {"host", host}, {"local", local}}) {
+            std::filesystem::create_directories(library() + "/" + group);
+            for (const FixtureSound& s : sounds) {
+                if (s.name != "c22")
+                    writeWholeFile(library() + "/" + group + "/" + s.name + ".mp3", "ID3");
+            }
+        }
+        std::filesystem::create_directories(library() + "/animate");
+        for (const FixtureSound& a : animate) {
+            writeWholeFile(library() + "/animate/" + a.name + ".swf", "FWS");
+            QImage thumbnail(120, 90, QImage::Format_RGB32);
+            thumbnail.fill(QColor::fromHsv(a.name[1] * 40 % 360, 120, 220));
+            thumbnail.save(QString::fromStdString(library() + "/animate/" + a.name + ".png"));
+        }
+    }
+
+    void useKeys(bool sound, bool animation)
+    {
+        QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("UserSetValue/VoiceQuick"), sound);
+        settings.setValue(QStringLiteral("UserSetValue/AnimateQuick"), animation);
+    }
+
+    specialeffects* open()
+    {
+        window = new specialeffects(nullptr, nullptr, engine);
+        window->move(40, 40);
+        window->showLoading();
+        waitFor([&] { return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed(); });
+        return window;
+    }
+
+    QString soundPath(const char* group, const char* name) const
+    {
+        return LiveLibrary::libraryFolder() + "/" + group + "/" + name + ".mp3";
+    }
+
+    QPoint itemCentre(OvSpecialTablewidget* table, int row, int column) const
+    {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        return table->viewport()->mapToGlobal(cell.topLeft() + QPoint(35, 15));
+    }
+
+    TempXdgEnv env;
+    std::shared_ptr<FakeLiveSoundEngine> engine;
+    specialeffects* window = nullptr;
+};
+
+QStringList groupNames(const MusicMap& map, MusicType type)
+{
+    QStringList names;
+    for (const MusicItem& m : map.value(type))
+        names << m.name;
+    return names;
+}
+
+} // namespace
+
+TEST_F(LiveWindowTest, TheWindowBuildsAndSwitchesPagesAndGroups)
+{
+    writeLibrary();
+    open();
+    Ui_specialeffects& ui = window->form();
+    EXPECT_EQ(window->size(), QSize(472, 512));
+    EXPECT_TRUE(window->listsLoaded());
+    EXPECT_FALSE(ui.lbDownloadImg->isVisible());
+    EXPECT_FALSE(ui.btnRefresh->isVisible());
+    saveScreenshot(window, "livesound-audio");
+
+    struct Step {
+        MenuButton* button;
+        bool page; // the top menu
+        int index;
+    };
+    const Step steps[] = {
+        {window->groupButton(5), false, 5},
+        {window->groupButton(2), false, 2},
+        {window->pageButton(1), true, 1},
+        {window->pageButton(0), true, 0},
+        {window->groupButton(0), false, 0},
+    };
+    for (const Step& s : steps) {
+        s.button->click();
+        if (s.page)
+            EXPECT_EQ(ui.stackedWidget->currentIndex(), s.index);
+        else
+            EXPECT_EQ(ui.subStackedWidget->currentIndex(), s.index);
+    }
+    window->groupButton(5)->click();
+    EXPECT_TRUE(ui.btnadd->isVisible());
+    saveScreenshot(window, "livesound-local");
+    window->pageButton(1)->click();
+    saveScreenshot(window, "livesound-animation");
+}
+
+TEST_F(LiveWindowTest, AFixtureListFillsTheTables)
+{
+    writeLibrary();
+    open();
+    Ui_specialeffects& ui = window->form();
+    struct Case {
+        int type;
+        int rows;
+        int items;
+    };
+    const Case cases[]
+        = {{MusicTypeCommon, 5, 23}, {MusicTypeHost, 4, 20}, {MusicTypeLocal, 3, 2}, {MusicTypeMc, 4, 0}};
+    for (const Case& c : cases) {
+        OvSpecialTablewidget* table = window->musicTable(c.type);
+        EXPECT_EQ(table->rowCount(), c.rows) << c.type;
+        EXPECT_EQ(table->height(), c.type == MusicTypeLocal ? 138 : c.rows * 46) << c.type;
+        int filled = 0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int col = 0; col < 5; ++col)
+                filled += table->soundAt(r, col) ? 1 : 0;
+        EXPECT_EQ(filled, c.items) << c.type;
+    }
+    EXPECT_EQ(ui.groupAreaWidgets[MusicTypeCommon]->height(), 230);
+    // The last common sound is not on disk: it offers its download.
+    EXPECT_EQ(window->musicTable(MusicTypeCommon)->soundAt(4, 2)->downloadState(), 1);
+    EXPECT_EQ(window->musicTable(MusicTypeCommon)->soundAt(4, 1)->downloadState(), 0);
+    // Quick slots: key 1 holds c0, key 0 (row 1, column 4) holds h0.
+    EXPECT_EQ(ui.quickTabWidget->soundAt(0, 0)->soundName(), QStringLiteral("c0"));
+    EXPECT_EQ(ui.quickTabWidget->soundAt(1, 4)->soundName(), QStringLiteral("h0"));
+    EXPECT_EQ(ui.quickTabWidget->soundAt(1, 4)->key(), 0);
+    EXPECT_TRUE(ui.quickTabWidget->soundAt(0, 1)->soundName().isEmpty());
+    // Animations: five cells; the second row reads 4 and 5.
+    auto* fifth = qobject_cast<generalanimation*>(ui.anitableWidget->cellWidget(1, 1));
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->keyText(), QStringLiteral("5"));
+    EXPECT_EQ(ui.anitableWidget->cellWidget(1, 2), nullptr);
+}
+
+TEST_F(LiveWindowTest, QuickKeysPlayTheSlotsOfTheShownPage)
+{
+    writeLibrary();
+    useKeys(true, true);
+    open();
+    window->setKeyboardHookEnabled(true);
+    ASSERT_TRUE(window->quickKeysListening());
+    saveScreenshot(window, "livesound-keys");
+    Hand hand;
+    const QString c0 = soundPath("common", "c0");
+    const QString h0 = soundPath("host", "h0");
+
+    // F9 ends each case: its stop is the event the case waits for.
+    struct Case {
+        const char* what;
+        std::vector<unsigned long> keys;
+        std::vector<QString> played;
+    };
+    const Case cases[] = {
+        {"1", {XK_1}, {c0}},
+        {"keypad 1", {XK_KP_1}, {c0}},
+        {"0", {XK_0}, {h0}},
+        {"keypad 0", {XK_KP_0}, {h0}},
+        {"Alt+1", {XK_Alt_L, XK_1}, {}},
+        {"Ctrl+1", {XK_Control_L, XK_1}, {}},
+        {"a free slot", {XK_2}, {}},
+    };
+    for (const Case& c : cases) {
+        engine->played.clear();
+        const int stops = engine->stops;
+        hand.chord(c.keys);
+        hand.chord({XK_F9});
+        ASSERT_TRUE(waitFor([&] { return engine->stops > stops; })) << c.what;
+        EXPECT_EQ(engine->played, c.played) << c.what;
+    }
+
+    // On the Animation page the digits 1 to 4 play the animations, and F9
+    // stops the animation.
+    window->pageButton(1)->click();
+    ASSERT_TRUE(window->quickKeysListening());
+    hand.chord({XK_4});
+    hand.chord({XK_F9});
+    ASSERT_TRUE(waitFor([&] { return engine->flashStops == 1; }));
+    ASSERT_EQ(engine->flashes.size(), 1u);
+    EXPECT_TRUE(engine->flashes[0].endsWith(QStringLiteral("/animate/a3.swf")));
+}
+
+TEST_F(LiveWindowTest, TheKeyStillReachesTheFocusedProgram)
+{
+    writeLibrary();
+    useKeys(true, false);
+    open();
+    window->setKeyboardHookEnabled(true);
+    QLineEdit other;
+    other.move(600, 100);
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(waitFor([&] { return other.hasFocus() && QApplication::focusWidget() == &other; }));
+    Hand hand;
+    hand.chord({XK_1});
+    ASSERT_TRUE(waitFor([&] { return !engine->played.empty() && other.text() == QLatin1String("1"); }));
+    EXPECT_EQ(engine->played.front(), soundPath("common", "c0"));
+}
+
+TEST_F(LiveWindowTest, TheListenerFollowsTheBoxOfTheShownPage)
+{
+    writeLibrary();
+    open();
+    Ui_specialeffects& ui = window->form();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool listening;
+    };
+    const Step steps[] = {
+        {"nothing checked", [] {}, false},
+        {"the animation box alone, on the Audio page", [&] { ui.keycbxanimate->setChecked(true); }, false},
+        {"to the Animation page", [&] { window->pageButton(1)->click(); }, true},
+        {"back to the Audio page", [&] { window->pageButton(0)->click(); }, false},
+        {"the sound box", [&] { ui.keycbx->setChecked(true); }, true},
+        {"unchecking the hidden page's box keeps it", [&] { ui.keycbxanimate->setChecked(false); }, true},
+        {"the main screen hides the window", [&] { window->setKeyboardHookEnabled(false); }, false},
+        {"and shows it again", [&] { window->setKeyboardHookEnabled(true); }, true},
+        {"unchecking the shown page's box", [&] { ui.keycbx->setChecked(false); }, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(window->quickKeysListening(), s.listening) << s.what;
+    }
+}
+
+TEST_F(LiveWindowTest, ADragMovesAnItemAndAOnePixelMoveClicks)
+{
+    writeLibrary();
+    open();
+    OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
+    Hand hand;
+
+    // A press, a one-pixel move and a release play the sound.
+    const QPoint c1 = itemCentre(common, 0, 1);
+    hand.moveTo(c1);
+    hand.button(true);
+    hand.moveTo(c1 + QPoint(1, 0));
+    hand.button(false);
+    ASSERT_TRUE(waitFor([&] { return !engine->played.empty(); }));
+    EXPECT_EQ(engine->played.back(), soundPath("common", "c1"));
+
+    // Dragging c0 (key 1) onto c2 swaps them, in the table, the list and the
+    // quick entry of c0.
+    const QPoint from = itemCentre(common, 0, 0);
+    const QPoint to = itemCentre(common, 0, 2);
+    hand.moveTo(from);
+    hand.button(true);
+    for (int step = 1; step <= 8; ++step)
+        hand.moveTo(from + (to - from) * step / 8);
+    hand.moveTo(to);
+    hand.button(false);
+    ASSERT_TRUE(waitFor([&] { return common->soundAt(0, 2)->soundName() == QLatin1String("c0"); }));
+    EXPECT_EQ(common->soundAt(0, 0)->soundName(), QStringLiteral("c2"));
+    EXPECT_EQ(common->soundAt(0, 2)->key(), 1);
+    EXPECT_EQ(groupNames(window->liveList(), MusicTypeCommon).mid(0, 3), (QStringList {"c2", "c1", "c0"}));
+    const MusicItem quick = window->quickList().value(MusicTypeCommon).value(0);
+    EXPECT_EQ(quick.name, QStringLiteral("c0"));
+    EXPECT_EQ(quick.column, 2);
+
+    // Saved, the files list the group in its new order.
+    window->saveLiveEffectData();
+    MusicMap live;
+    MusicMap quickFile;
+    SettingConfig::instance().loadLiveMusicList(live);
+    SettingConfig::instance().loadQuickMusicList(quickFile);
+    EXPECT_EQ(groupNames(live, MusicTypeCommon).mid(0, 3), (QStringList {"c2", "c1", "c0"}));
+    EXPECT_EQ(quickFile.value(MusicTypeCommon).value(0).column, 2);
+}
+
+TEST_F(LiveWindowTest, DroppingOnTheQuickAreaGivesTheSlotsKey)
+{
+    writeLibrary();
+    open();
+    OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
+    OvSpecialTablewidget* quick = window->form().quickTabWidget;
+    Hand hand;
+    // c0 already has key 1: dropping it changes nothing and says so.
+    struct Case {
+        int column; // the common sound dragged
+        int slotColumn; // the quick slot of row 0 it lands on
+        QString slotName; // what the slot then holds
+    };
+    const Case cases[] = {{0, 2, QString()}, {3, 2, QStringLiteral("c3")}};
+    for (const Case& c : cases) {
+        const QPoint from = itemCentre(common, 0, c.column);
+        const QPoint to = itemCentre(quick, 0, c.slotColumn);
+        hand.moveTo(from);
+        hand.button(true);
+        for (int step = 1; step <= 8; ++step)
+            hand.moveTo(from + (to - from) * step / 8);
+        hand.button(false);
+        if (c.slotName.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return window->tipBox() && window->tipBox()->isVisible(); }));
+            EXPECT_TRUE(window->tipBox()->text().contains(QStringLiteral("\"c0\"")));
+            window->tipBox()->hide();
+            EXPECT_TRUE(quick->soundAt(0, 2)->soundName().isEmpty());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return quick->soundAt(0, c.slotColumn)->soundName() == c.slotName; }));
+            EXPECT_EQ(common->soundAt(0, c.column)->key(), 3);
+            EXPECT_EQ(window->quickList().value(MusicTypeCommon).size(), 2);
+        }
+    }
+}
+
+TEST_F(LiveWindowTest, ThePreviewShowsAndHides)
+{
+    writeLibrary();
+    open();
+    window->pageButton(1)->click();
+    QTableWidget* grid = window->form().anitableWidget;
+    auto* first = qobject_cast<generalanimation*>(grid->cellWidget(0, 0));
+    ASSERT_NE(first, nullptr);
+    Hand hand;
+    const QPoint centre = first->mapToGlobal(QPoint(60, 45));
+    hand.moveTo(centre);
+    hand.moveTo(centre + QPoint(3, 3));
+    ASSERT_TRUE(waitFor([&] { return first->previewWindow() && first->previewWindow()->isVisible(); }));
+    EXPECT_TRUE(first->previewWindow()->movie()->fileName().endsWith(QStringLiteral("/animate/a0.gif")));
+    hand.moveTo(window->mapToGlobal(QPoint(5, 5)));
+    ASSERT_TRUE(waitFor([&] { return !first->previewWindow()->isVisible(); }));
+}
+
+TEST_F(LiveWindowTest, AClickOnTheDownloadSquareFetchesAMissingSound)
+{
+    LoopbackHttpServer server;
+    server.route("/static/config/LiveEffectSource/common/c22.mp3", {200, "ID3", {}, true});
+    QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    writeLibrary();
+    open();
+    OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
+    generalSound* missing = common->soundAt(4, 2);
+    ASSERT_EQ(missing->downloadState(), 1);
+    // The fifth row lies below the group's visible four.
+    QScrollBar* bar = window->form().groupScrollAreas[MusicTypeCommon]->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    Hand hand;
+    const QPoint centre = itemCentre(common, 4, 2);
+    // A click beside the square does nothing; one on it asks for the file.
+    for (const QPoint& at : {centre + QPoint(-20, 0), centre}) {
+        hand.moveTo(at);
+        hand.button(true);
+        hand.button(false);
+    }
+    ASSERT_TRUE(waitFor([&] { return missing->downloadState() == 2; }));
+    ASSERT_TRUE(server.waitHeld(1));
+    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(engine->played.empty());
+    delete window;
+    window = nullptr;
+    ov::http::client::stop();
+}
+
+TEST_F(LiveWindowTest, TheContextMenuDeletesAFilledQuickSlotOnly)
+{
+    writeLibrary();
+    useKeys(true, false);
+    open();
+    OvSpecialTablewidget* quick = window->form().quickTabWidget;
+    OvSpecialTablewidget* host = window->musicTable(MusicTypeHost);
+    ASSERT_TRUE(host->soundAt(0, 0)->keyBadgeShown());
+
+    // Whatever menu opens is counted and its first entry chosen.
+    int menus = 0;
+    int entries = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            ++menus;
+            entries = menu->actions().size();
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+    });
+    watcher.start(10);
+
+    Hand hand;
+    for (const QPoint& at : {itemCentre(quick, 0, 1), itemCentre(quick, 1, 4)}) {
+        hand.moveTo(at);
+        XTestFakeButtonEvent(hand.display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(hand.display, 3, False, CurrentTime);
+        XSync(hand.display, False);
+    }
+    ASSERT_TRUE(waitFor([&] { return quick->soundAt(1, 4)->soundName().isEmpty(); }));
+    EXPECT_EQ(menus, 1); // the empty slot opened none
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(quick->soundAt(1, 4)->key(), 0); // the slot keeps its key
+    EXPECT_EQ(host->soundAt(0, 0)->key(), -1);
+    EXPECT_FALSE(host->soundAt(0, 0)->keyBadgeShown());
+    EXPECT_TRUE(window->quickList().value(MusicTypeHost).isEmpty());
+    EXPECT_EQ(window->liveList().value(MusicTypeHost).first().keyValue, -1);
+}
+
+TEST_F(LiveWindowTest, SwappingTwoQuickSlotsSwapsTheKeysOfTheirSounds)
+{
+    writeLibrary();
+    open();
+    OvSpecialTablewidget* quick = window->form().quickTabWidget;
+    // c0 plays from slot 1 while it is dragged onto slot 0 (h0): the play
+    // bar goes with it.
+    window->playSoundAt(quick, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return quick->soundAt(0, 0)->tick() > 0; }));
+    Hand hand;
+    const QPoint from = itemCentre(quick, 0, 0);
+    const QPoint to = itemCentre(quick, 1, 4);
+    hand.moveTo(from);
+    hand.button(true);
+    for (int step = 1; step <= 8; ++step)
+        hand.moveTo(from + (to - from) * step / 8);
+    hand.button(false);
+    ASSERT_TRUE(waitFor([&] { return quick->soundAt(1, 4)->soundName() == QLatin1String("c0"); }));
+
+    EXPECT_EQ(quick->soundAt(0, 0)->soundName(), QStringLiteral("h0"));
+    EXPECT_EQ(quick->soundAt(0, 0)->key(), 1); // slots keep their keys
+    EXPECT_EQ(quick->soundAt(1, 4)->key(), 0);
+    EXPECT_EQ(window->currentSound(), quick->soundAt(1, 4));
+    EXPECT_TRUE(quick->soundAt(1, 4)->isPlaying());
+    EXPECT_FALSE(quick->soundAt(0, 0)->isPlaying());
+    EXPECT_EQ(window->musicTable(MusicTypeCommon)->soundAt(0, 0)->key(), 0);
+    EXPECT_EQ(window->musicTable(MusicTypeHost)->soundAt(0, 0)->key(), 1);
+    EXPECT_EQ(window->quickList().value(MusicTypeCommon).first().keyValue, 0);
+    EXPECT_EQ(window->quickList().value(MusicTypeHost).first().keyValue, 1);
+    EXPECT_EQ(window->liveList().value(MusicTypeCommon).first().keyValue, 0);
+    EXPECT_EQ(window->liveList().value(MusicTypeHost).first().keyValue, 1);
+}
+
+TEST_F(LiveWindowTest, TheCloseButtonTellsTheOwnerAndHides)
+{
+    writeLibrary();
+    CloseOwner owner;
+    window = new specialeffects(nullptr, &owner, engine);
+    window->showLoading();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    ASSERT_NE(window->titleBar(), nullptr);
+    ASSERT_NE(window->titleBar()->closeButton(), nullptr);
+    window->titleBar()->closeButton()->click();
+    EXPECT_EQ(owner.closes, 1);
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
+}

@@ -1,0 +1,308 @@
+#include "app/qtpost/qt_post.h"
+#include "app/settings/SettingConfig.h"
+#include "app/shell/OvelaCamera.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
+#include "ui/setup/OvelaSetup.h"
+#include "ui/setup/SetupScreens.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVComboBox.h"
+#include "widgets/OVLineEdit.h"
+#include "widgets/TitleBar.h"
+
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/setup/SetupTestSupport.h"
+
+// GoogleTest before Xlib, whose macros would break its templates.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTreeWidget>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+int g_argc = 1;
+char g_program[] = "hotkey-section-test";
+char* g_argv[] = {g_program, nullptr};
+
+constexpr int kCtrlAlt = 3;
+
+void pressWithXTest(const std::vector<KeySym>& keys)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    for (KeySym key : keys)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// Whether another client could take the combination now: the plain test of
+// whether this application still holds it.
+bool freeForOthers(int index, int modifiers, int key)
+{
+    GlobalHotkeys other;
+    const int id = other.atomFor(SettingConfig::instance().hotkeyName(index).toStdString());
+    const bool taken = other.registerHotkey(id, modifiers, key);
+    other.unregisterAll();
+    return taken;
+}
+
+QVariant storedValue(const QString& key)
+{
+    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+    return settings.value(key);
+}
+
+class HotkeySectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingConfig::instance().init();
+        SettingConfig::instance().main_mode = 1;
+        SetupEngine::setCurrent(&engine);
+    }
+    void TearDown() override { SetupEngine::setCurrent(nullptr); }
+
+    // The nine keys as Ctrl+Alt+1 to Ctrl+Alt+9, in the file.
+    void storeNineKeys()
+    {
+        QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+        for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
+            settings.beginGroup(SettingConfig::instance().hotkeyName(index));
+            settings.setValue(QStringLiteral("key"), '1' + index);
+            settings.setValue(QStringLiteral("modifier"), kCtrlAlt);
+            settings.setValue(QStringLiteral("text"), QStringLiteral("Ctrl+Alt+%1").arg(index + 1));
+            settings.endGroup();
+        }
+        settings.sync();
+        SettingConfig::instance().reloadHotkeys();
+    }
+
+    void startShell()
+    {
+        app = std::make_unique<OvelaCameraApp>(g_argc, g_argv);
+        qt_post::instance().init();
+        window = std::make_unique<OvelaCamera>();
+        app->setMainWindow(window.get());
+    }
+
+    static void closeDialog(OvelaSetup* dialog)
+    {
+        QPointer<OvelaSetup> watched(dialog);
+        QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    }
+
+    // Clicks into the edit, presses the key with XTest and Return to finish.
+    static void captureWithXTest(OvelaSetup* dialog, OVLineEdit* edit, KeySym key)
+    {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        const QString before = edit->text();
+        pressWithXTest({key});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() != before; }));
+        QSignalSpy finished(edit, &QLineEdit::editingFinished);
+        pressWithXTest({XK_Return});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }));
+    }
+
+    TempXdgEnv env;
+    RecordingEngine engine;
+    std::unique_ptr<OvelaCameraApp> app;
+    std::unique_ptr<OvelaCamera> window;
+};
+
+} // namespace
+
+TEST_F(HotkeySectionTest, AllNineKeysFireAfterTheDialogCloses)
+{
+    storeNineKeys();
+    startShell();
+    ASSERT_EQ(window->refusedHotkeys(), 0);
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt+1"));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog->leWindowMin->text(), QStringLiteral("Ctrl+Alt+3"));
+    EXPECT_EQ(dialog->lbMinState->text(), QStringLiteral("OK"));
+    closeDialog(dialog);
+
+    QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
+    QSignalSpy slave(app.get(), &OvelaCameraApp::showSlaveWindow);
+    QSignalSpy minimised(app.get(), &OvelaCameraApp::minimizeApp);
+    QSignalSpy scenes(app.get(), &OvelaCameraApp::eCastSceneClick);
+    QSignalSpy* spies[] = {&shown, &slave, &minimised};
+    for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
+        SCOPED_TRACE(index);
+        pressWithXTest({XK_Control_L, XK_Alt_L, static_cast<KeySym>(XK_1 + index)});
+        if (index < 3) {
+            ASSERT_TRUE(spies[index]->wait(5000));
+        } else {
+            ASSERT_TRUE(scenes.wait(5000));
+            EXPECT_EQ(scenes.takeFirst().at(0).toInt(), index);
+        }
+    }
+}
+
+TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAnotherClient)
+{
+    startShell();
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XGrabKey(other, XKeysymToKeycode(other, XK_b), ControlMask | Mod1Mask, DefaultRootWindow(other), False,
+        GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+    QSignalSpy response(dialog, &OvelaSetup::hotKeyResponseChanged);
+    ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowOut, XK_a));
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt+A"));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    ASSERT_GE(response.size(), 2);
+    EXPECT_FALSE(response.at(0).at(0).toBool()) << "no hot key fires while typing";
+    EXPECT_TRUE(response.last().at(0).toBool());
+    std::vector<HotkeyItem> keys;
+    SettingConfig::instance().getHotkeys(keys, true);
+    EXPECT_EQ(keys[0].modifier, kCtrlAlt);
+    EXPECT_EQ(keys[0].key, 'A');
+    EXPECT_EQ(keys[0].text, QStringLiteral("Ctrl+Alt+A"));
+
+    QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
+    pressWithXTest({XK_Control_L, XK_Alt_L, XK_a});
+    EXPECT_TRUE(shown.wait(5000));
+
+    ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));
+    EXPECT_EQ(dialog->leWindowMin->text(), QStringLiteral("Ctrl+Alt+B"));
+    EXPECT_EQ(dialog->lbMinState->text(), QStringLiteral("Conflict"));
+    SettingConfig::instance().getHotkeys(keys, true);
+    EXPECT_EQ(keys[2].key, 'B') << "a combination in conflict is still stored";
+    saveScreenshot(dialog, "settings-hotkey-conflict");
+
+    EXPECT_FALSE(storedValue(QStringLiteral("hot_key_show_main_window/text")).isValid()) << "written on closing";
+    closeDialog(dialog);
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/text")).toString(), QStringLiteral("Ctrl+Alt+A"));
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/key")).toInt(), 'A');
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_minimize_app/key")).toInt(), 'B');
+    XCloseDisplay(other);
+}
+
+TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
+{
+    storeNineKeys();
+    startShell();
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    // Leaving the edit unchanged takes the same combination again.
+    QTest::mouseClick(dialog->leWindowOut, Qt::LeftButton);
+    EXPECT_TRUE(freeForOthers(0, kCtrlAlt, '1')) << "released while edited";
+    dialog->leWindowOut->clearFocus();
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt+1"));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(freeForOthers(0, kCtrlAlt, '1')) << "held again";
+    QTest::mouseClick(dialog->leWindowOut, Qt::LeftButton);
+    // Control held down, and the edit left before any key comes.
+    Display* keyboard = XOpenDisplay(nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_L), True, CurrentTime);
+    XSync(keyboard, False);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->leWindowOut->text() == QStringLiteral("Ctrl+"); }));
+    dialog->leWindowOut->clearFocus();
+    XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_L), False, CurrentTime);
+    XCloseDisplay(keyboard);
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("None"));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    std::vector<HotkeyItem> keys;
+    SettingConfig::instance().getHotkeys(keys, true);
+    EXPECT_EQ(keys[0].key, 0);
+    EXPECT_EQ(keys[0].modifier, 0);
+    EXPECT_EQ(keys[0].text, QStringLiteral("None"));
+    closeDialog(dialog);
+}
+
+TEST_F(HotkeySectionTest, RestoreReleasesAllNineAndClosingWritesThemUnassigned)
+{
+    storeNineKeys();
+    startShell();
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+    for (int index = 0; index < SettingConfig::kHotkeyCount; ++index)
+        ASSERT_FALSE(freeForOthers(index, kCtrlAlt, '1' + index)) << "held again after opening: " << index;
+    QTest::mouseClick(dialog->btn_restore_hotkey, Qt::LeftButton);
+    for (int index = 0; index < SettingConfig::kHotkeyCount; ++index)
+        EXPECT_TRUE(freeForOthers(index, kCtrlAlt, '1' + index)) << index;
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("None"));
+    EXPECT_EQ(dialog->lbMinState->text(), QStringLiteral("OK"));
+    closeDialog(dialog);
+    for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
+        const QString group = SettingConfig::instance().hotkeyName(index);
+        EXPECT_EQ(storedValue(group + QStringLiteral("/text")).toString(), QStringLiteral("None"));
+        EXPECT_EQ(storedValue(group + QStringLiteral("/key")).toInt(), 0);
+        EXPECT_EQ(storedValue(group + QStringLiteral("/modifier")).toInt(), 0);
+    }
+}
+
+TEST_F(HotkeySectionTest, EnableSwitchActsAtOnceAndIsStoredOnClosing)
+{
+    startShell();
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+    ASSERT_TRUE(dialog->chkUseKey->isChecked());
+    dialog->chkUseKey->setChecked(false);
+    EXPECT_FALSE(app->hotkeysEnabled());
+    EXPECT_FALSE(dialog->leWindowOut->isEnabled());
+    EXPECT_FALSE(dialog->leWindowMin->isEnabled());
+    EXPECT_FALSE(storedValue(QStringLiteral("apply_global_hotkey/apply_global_hotkey_value")).isValid());
+    dialog->chkUseKey->setChecked(true);
+    EXPECT_TRUE(app->hotkeysEnabled());
+    EXPECT_TRUE(dialog->leWindowOut->isEnabled());
+    dialog->chkUseKey->setChecked(false);
+    closeDialog(dialog);
+    EXPECT_EQ(storedValue(QStringLiteral("apply_global_hotkey/apply_global_hotkey_value")), QVariant(false));
+}
+
+TEST_F(HotkeySectionTest, LiveModeShowsNoKeysButKeepsThemHeld)
+{
+    storeNineKeys();
+    startShell();
+    SettingConfig::instance().main_mode = 2;
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    EXPECT_TRUE(dialog->leWindowOut->text().isEmpty());
+    EXPECT_TRUE(dialog->leWindowMin->text().isEmpty());
+    for (int index = 0; index < SettingConfig::kHotkeyCount; ++index)
+        EXPECT_FALSE(freeForOthers(index, kCtrlAlt, '1' + index)) << index;
+    closeDialog(dialog);
+}
+
+TEST_F(HotkeySectionTest, WithoutAMainScreenAConfirmedLanguageChangeQuitsThroughTheShell)
+{
+    startShell();
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 1) << "on the Hotkey section";
+    EXPECT_EQ(SetupScreens::openVoice(nullptr), dialog);
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
+
+    // Without the main screen's tip box the kit's message box asks.
+    ASSERT_TRUE(window->trayIcon()->isVisible());
+    dialog->cbxLanguage->setCurrentIndex(1);
+    auto* box = dialog->findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
+    saveScreenshot(box, "settings-language-question");
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(storedValue(QStringLiteral("language/type")).toInt(), 1);
+    // The shell's quit command runs: it hides the tray icon first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->trayIcon()->isVisible(); }, 10000));
+}

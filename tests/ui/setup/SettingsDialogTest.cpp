@@ -1,0 +1,359 @@
+#include "app/settings/SettingConfig.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "app/shell/ShellScreens.h"
+#include "ui/mainscreen/CamerBasalWidget.h"
+#include "ui/mainscreen/InlineWebWidget.h"
+#include "ui/mainscreen/MainScreenHooks.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/setup/AutoStartEntry.h"
+#include "ui/setup/OvelaSetup.h"
+#include "ui/setup/SetupHost.h"
+#include "ui/setup/SetupScreens.h"
+#include "widgets/OVButton.h"
+#include "widgets/OVCheckBox.h"
+#include "widgets/OVComboBox.h"
+#include "widgets/OVLineEdit.h"
+#include "widgets/OVRadioButton.h"
+#include "widgets/TitleBar.h"
+
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempXdgEnv.h"
+#include "tests/ui/setup/SetupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+int g_argc = 1;
+char g_program[] = "setup-dialog-test";
+char* g_argv[] = {g_program, nullptr};
+
+QVariant storedValue(const char* key)
+{
+    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+    return settings.value(QString::fromLatin1(key));
+}
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingConfig::instance().init();
+        SettingConfig::instance().main_mode = 1;
+        SetupEngine::setCurrent(&engine);
+        SetupHost::instance().makeConfirmTip = [this](QWidget* parent) {
+            tip = new TestConfirmTip(parent);
+            return tip.data();
+        };
+        SetupHost::instance().setTipTexts
+            = [](QWidget* shown, const QString& a, const QString& b, const QString& c, bool) {
+                  static_cast<TestConfirmTip*>(shown)->texts = QStringList {a, b, c};
+              };
+    }
+    void TearDown() override
+    {
+        SetupEngine::setCurrent(nullptr);
+        SetupHost::instance() = SetupHost();
+    }
+
+    // Closes with the title bar's close button and waits until it is gone.
+    static void closeDialog(OvelaSetup* dialog)
+    {
+        QPointer<OvelaSetup> watched(dialog);
+        QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    }
+
+    TempXdgEnv env;
+    RecordingEngine engine;
+    OvelaCameraApp app {g_argc, g_argv};
+    QPointer<TestConfirmTip> tip;
+};
+
+} // namespace
+
+TEST_F(SettingsDialogTest, OpeningAndClosingRewritesOnlyWhatClosingAlwaysWrites)
+{
+    app.logoPosition = 2;
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(SetupScreens::openSettings(nullptr, false), dialog) << "one dialog at a time";
+    saveScreenshot(dialog, "settings-basic");
+    QSignalSpy toBeDeleted(dialog, &OvelaSetup::sglToBeDeleted);
+    closeDialog(dialog);
+    EXPECT_EQ(toBeDeleted.size(), 1);
+    EXPECT_EQ(SetupScreens::current(), nullptr);
+
+    EXPECT_EQ(storedValue("close_to_tray/close_to_tray_value"), QVariant(true));
+    EXPECT_EQ(storedValue("record_format/format"), QVariant(true));
+    for (const char* untouched : {"auto_run/auto_run_value", "hotkey_conflicted_warning/hotkey_conflicted_warning_value",
+             "apply_global_hotkey/apply_global_hotkey_value", "hot_key_show_main_window/text"})
+        EXPECT_FALSE(storedValue(untouched).isValid()) << untouched;
+    EXPECT_EQ(app.logoPosition, 0);
+    EXPECT_EQ(engine.logo, 0);
+    EXPECT_FALSE(QFile::exists(AutoStartEntry::filePath(QCoreApplication::applicationName())));
+}
+
+TEST_F(SettingsDialogTest, ChoicesAreStoredWhenTheDialogCloses)
+{
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    dialog->radioBtnCloseDirectly->setChecked(true);
+    dialog->radioBtnMp4->setChecked(true);
+    dialog->chkKeyConflict->setChecked(false);
+    EXPECT_FALSE(storedValue("record_format/format").isValid()) << "nothing before closing";
+    closeDialog(dialog);
+    EXPECT_EQ(storedValue("close_to_tray/close_to_tray_value"), QVariant(false));
+    EXPECT_EQ(storedValue("record_format/format"), QVariant(false));
+    EXPECT_EQ(storedValue("hotkey_conflicted_warning/hotkey_conflicted_warning_value"), QVariant(false));
+
+    // The next dialog reads them again.
+    dialog = SetupScreens::openSettings(nullptr, false);
+    EXPECT_TRUE(dialog->radioBtnCloseDirectly->isChecked());
+    EXPECT_TRUE(dialog->radioBtnMp4->isChecked());
+    EXPECT_FALSE(dialog->chkKeyConflict->isChecked());
+    closeDialog(dialog);
+}
+
+TEST_F(SettingsDialogTest, AutoStartEntryFollowsTheCheckBoxOnClosing)
+{
+    const QString entry = AutoStartEntry::filePath(QCoreApplication::applicationName());
+    struct Round {
+        std::vector<bool> clicks; // the check box's states, in order
+        bool fileAfter;
+    };
+    const Round rounds[] = {{{true}, true}, {{false}, false}, {{true, false}, false}};
+    for (const Round& round : rounds) {
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+        for (bool state : round.clicks)
+            dialog->checkBox_autoRun->setChecked(state);
+        closeDialog(dialog);
+        ASSERT_EQ(QFile::exists(entry), round.fileAfter);
+        EXPECT_EQ(storedValue("auto_run/auto_run_value").toBool(), round.fileAfter);
+        if (round.fileAfter) {
+            const std::string text = readWholeFile(entry.toStdString());
+            const std::string exec = "\nExec=\"" + QCoreApplication::applicationFilePath().toStdString() + "\"\n";
+            EXPECT_NE(text.find(exec), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, FrameRateReachesTheSourcesAndTheFileAtOnce)
+{
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    EXPECT_TRUE(engine.frameRates.empty()) << "filling the list applies nothing";
+    dialog->cbxFramerate->setCurrentIndex(1);
+    EXPECT_EQ(engine.frameRates, std::vector<int>({30}));
+    EXPECT_EQ(storedValue("frameRate/type").toInt(), 1);
+    dialog->cbxFramerate->setCurrentIndex(0);
+    EXPECT_EQ(engine.frameRates, std::vector<int>({30, 15}));
+    EXPECT_EQ(storedValue("frameRate/type").toInt(), 0);
+    closeDialog(dialog);
+}
+
+TEST_F(SettingsDialogTest, LanguageChangeAsksThenStoresAndQuits)
+{
+    TestParentScreen screen;
+    QSignalSpy quits(&screen, &TestParentScreen::eLanguageChgClose);
+    OvelaSetup* dialog = SetupScreens::openSettings(&screen, false);
+    dialog->cbxLanguage->setCurrentIndex(1);
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->texts, QStringList({QString(), QStringLiteral("restart the software to take effect !"), QString()}));
+
+    QPointer<TestConfirmTip> first = tip;
+    emit tip->eIsAgree(false);
+    EXPECT_EQ(dialog->cbxLanguage->currentIndex(), 0) << "back to the language in use";
+    EXPECT_EQ(tip, first) << "no second question";
+    EXPECT_FALSE(storedValue("language/type").isValid());
+    EXPECT_EQ(quits.size(), 0);
+
+    dialog->cbxLanguage->setCurrentIndex(1);
+    emit tip->eIsAgree(true);
+    EXPECT_EQ(storedValue("language/type").toInt(), 1);
+    EXPECT_EQ(quits.size(), 1);
+    closeDialog(dialog);
+}
+
+TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
+{
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 951 - dialog->scrollArea->viewport()->height());
+    const auto current = [dialog] { return dialog->treeWidget_nav->currentItem()->type(); };
+    struct Case {
+        int scroll;
+        int section;
+    };
+    for (const Case c : {Case {339, 0}, Case {340, 1}, Case {509, 1}, Case {510, 2}, Case {bar->maximum(), 3},
+             Case {0, 0}}) {
+        bar->setValue(c.scroll);
+        EXPECT_EQ(current(), c.section) << "scroll " << c.scroll;
+    }
+    for (int section = 0; section < 4; ++section) {
+        QTreeWidgetItem* item = dialog->navItems[section];
+        EXPECT_EQ(dialog->treeWidget_nav->visualItemRect(item).height(), 40);
+        QTest::mouseClick(dialog->treeWidget_nav->viewport(), Qt::LeftButton, {},
+            dialog->treeWidget_nav->visualItemRect(item).center());
+        EXPECT_EQ(current(), section);
+        EXPECT_EQ(bar->value(), std::vector<int>({0, 340, 510, bar->maximum()})[section]);
+    }
+    dialog->selectSettingItem(QStringLiteral("Nowhere"));
+    EXPECT_EQ(current(), 3) << "an unknown text changes nothing";
+    dialog->selectSettingItem(QStringLiteral("Hotkey"));
+    EXPECT_EQ(bar->value(), 340);
+    EXPECT_EQ(current(), 1);
+    saveScreenshot(dialog, "settings-hotkey");
+    dialog->showVoicePage();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(current(), 2);
+    saveScreenshot(dialog, "settings-voice");
+    bar->setValue(bar->maximum());
+    saveScreenshot(dialog, "settings-language");
+    closeDialog(dialog);
+}
+
+TEST_F(SettingsDialogTest, CameraNameIsReadCutAndDefaulted)
+{
+    const QString nameFile = OvelaSetup::cameraNameFile();
+    QDir().mkpath(QFileInfo(nameFile).path());
+    struct Case {
+        std::string file;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("Vantiro")},
+        {"[filtername]\nname=\n", QStringLiteral("Vantiro")},
+        {"[filtername]\nname=Studio Cam\n", QStringLiteral("Studio Cam")},
+        {"[filtername]\nname=" + std::string(70, 'x') + "\n", QString(63, QLatin1Char('x'))},
+    };
+    for (const Case& c : cases) {
+        if (c.file.empty())
+            QFile::remove(nameFile);
+        else
+            writeWholeFile(nameFile.toStdString(), c.file);
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+        EXPECT_EQ(dialog->lePlatformName->text(), c.shown);
+        closeDialog(dialog);
+    }
+}
+
+// The reset tool beside the test program is a wrapper that logs each start
+// and then runs the real tool of the build.
+TEST_F(SettingsDialogTest, RenamingRunsTheResetToolOnceAndOnlyTheNewNameIsListed)
+{
+    const std::string shm = "vantiro-setuptest-" + std::to_string(getpid());
+    setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+    const std::string log = env.root() + "/pyloner.log";
+    setenv("VANTIRO_TEST_PYLONER_LOG", log.c_str(), 1);
+    const std::string versionDir = VANTIRO_VERSION_DIR;
+    std::string out;
+    ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}, &out), 0) << out;
+    ASSERT_EQ(ChildProcess::run(versionDir + "/vcam-probe", {"--list"}, &out), 0);
+    ASSERT_EQ(out, "Vantiro\n");
+
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    const QString name = QStringLiteral("Studio \"Cam\" $(x) 2");
+    dialog->lePlatformName->setText(name);
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->texts.value(0), QStringLiteral("Please close platfrom"));
+    emit tip->eIsAgree(false);
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    emit tip->eIsAgree(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(log + ".done")); }, 30000));
+    EXPECT_EQ(readWholeFile(log), "[" + name.toStdString() + "]\n") << "one start, one argument";
+    EXPECT_EQ(readWholeFile(log + ".done"), "0\n");
+    EXPECT_EQ(dialog->lePlatformName->text(), name);
+    ASSERT_EQ(ChildProcess::run(versionDir + "/vcam-probe", {"--list"}, &out), 0);
+    EXPECT_EQ(out, name.toStdString() + "\n");
+    closeDialog(dialog);
+    shm_unlink(("/" + shm).c_str());
+}
+
+TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
+{
+    registerMainScreenHooks();
+    CamerBasalWidget screen;
+    QSignalSpy quits(&screen, &CamerBasalWidget::eLanguageChgClose);
+    ShellScreens::instance().openSettings(&screen, true);
+    OvelaSetup* dialog = SetupScreens::current();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), &screen);
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 1) << "on the Hotkey section";
+    ShellScreens::instance().openVoice(&screen);
+    EXPECT_EQ(SetupScreens::current(), dialog) << "one dialog at a time";
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
+
+    dialog->cbxLanguage->setCurrentIndex(1);
+    auto* tipBox = dialog->findChild<MessageTipWidget*>();
+    ASSERT_TRUE(tipBox);
+    EXPECT_TRUE(tipBox->isVisible());
+    EXPECT_EQ(tipBox->text(1), QStringLiteral("restart the software to take effect !"));
+    saveScreenshot(tipBox, "settings-language-tip");
+    QTest::mouseClick(tipBox->okButton(), Qt::LeftButton);
+    EXPECT_EQ(storedValue("language/type").toInt(), 1);
+    EXPECT_EQ(quits.size(), 1);
+    closeDialog(dialog);
+    ShellScreens::instance() = ShellScreens();
+}
+
+TEST_F(SettingsDialogTest, MainScreenShowsItsPagesInWebWindows)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply page;
+    page.body = "<html><body><p>Tell us what you think</p></body></html>";
+    server.route("/vantiro/advise", page);
+    page.body = "<html><body><p>Service desk</p></body></html>";
+    server.route("/arouse", page);
+    {
+        QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+        const QString address = QString::fromStdString(server.url(""));
+        settings.setValue(QStringLiteral("service_address/feedback_server"), address);
+        settings.setValue(QStringLiteral("service_address/main_server"), address);
+    }
+    CamerBasalWidget screen;
+    screen.show();
+    screen.onCallbackWidget();
+    InlineWebWidget* feedback = screen.feedbackWindow();
+    ASSERT_TRUE(feedback);
+    ASSERT_TRUE(feedback->hostLoaded()) << WebBaseWidget::hostLibraryPath().toStdString();
+    EXPECT_TRUE(feedback->isVisible());
+    EXPECT_EQ(feedback->size(), QSize(682, 553));
+    EXPECT_EQ(feedback->windowTitle(), QStringLiteral("Feedback"));
+    auto* browser = feedback->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->toPlainText().contains(QStringLiteral("Tell us what you think")); }, 10000))
+        << browser->toPlainText().toStdString();
+    saveScreenshot(feedback, "feedback-page");
+    screen.onCallbackWidget();
+    EXPECT_EQ(screen.feedbackWindow(), feedback) << "one window a page";
+
+    screen.onOnlineServe();
+    InlineWebWidget* service = screen.onlineServiceWindow();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->pos(), feedback->pos() + QPoint(-32, 32)) << "beside the other page";
+
+    QPointer<InlineWebWidget> closed(feedback);
+    QTest::mouseClick(feedback->titleBar()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(screen.feedbackWindow(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed; }));
+    screen.onCallbackWidget();
+    EXPECT_NE(screen.feedbackWindow(), nullptr) << "a fresh window";
+}

@@ -1,0 +1,115 @@
+#include "ui/setup/AutoStartEntry.h"
+#include "ui/setup/HotkeyPair.h"
+#include "ui/setup/SetupRules.h"
+
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+TEST(HotkeyPair, CapturedKeysBecomeTheRegistrationPairAndBack)
+{
+    struct Case {
+        int qtModifiers;
+        int qtKey;
+        int modifiers;
+        int virtualKey;
+    };
+    const Case cases[] = {
+        {Qt::ControlModifier | Qt::AltModifier, Qt::Key_A, 3, 'A'},
+        {0, Qt::Key_F5, 0, 0x74},
+        {Qt::ShiftModifier, Qt::Key_B, 4, 'B'},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier, Qt::Key_7, 3, 0x67},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier, Qt::Key_Plus, 3, 0x6B},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Exclam, 6, '1'},
+        {Qt::ControlModifier | Qt::AltModifier, Qt::Key_Comma, 3, 0xBC},
+        {Qt::MetaModifier, Qt::Key_Space, 8, 0x20},
+        // Modifiers alone, or a key without a code of its own, are nothing.
+        {Qt::ControlModifier | Qt::AltModifier, 0, 0, 0},
+        {Qt::ControlModifier, Qt::Key_Launch0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const HotkeyPair::Pair pair = HotkeyPair::toRegistration({c.qtModifiers, c.qtKey});
+        EXPECT_EQ(pair, HotkeyPair::Pair(c.modifiers, c.virtualKey)) << "Qt key " << c.qtKey;
+        if (c.virtualKey != 0 && c.qtKey != Qt::Key_Exclam) {
+            EXPECT_EQ(HotkeyPair::toQt(pair), HotkeyPair::Pair(c.qtModifiers, c.qtKey)) << "Qt key " << c.qtKey;
+        }
+    }
+    EXPECT_TRUE(HotkeyPair::isIncomplete(QStringLiteral("Ctrl+Alt+")));
+    EXPECT_FALSE(HotkeyPair::isIncomplete(QStringLiteral("Ctrl+Alt+A")));
+    EXPECT_FALSE(HotkeyPair::isIncomplete(QStringLiteral("None")));
+}
+
+TEST(SetupRules, ScrollPositionsHighlightTheirSection)
+{
+    constexpr int kMaximum = 951 - 358;
+    struct Case {
+        int scroll;
+        SetupRules::Section section;
+    };
+    for (const Case c : {Case {0, SetupRules::Basic}, Case {339, SetupRules::Basic}, Case {340, SetupRules::Hotkey},
+             Case {509, SetupRules::Hotkey}, Case {510, SetupRules::Voice}, Case {kMaximum - 1, SetupRules::Voice},
+             Case {kMaximum, SetupRules::Language}})
+        EXPECT_EQ(SetupRules::sectionAt(c.scroll, kMaximum), c.section) << "scroll " << c.scroll;
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Basic, 0, kMaximum), 0);
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Hotkey, 0, kMaximum), 340);
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Voice, 0, kMaximum), 510);
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Language, 0, kMaximum), kMaximum);
+    EXPECT_EQ(SetupRules::scrollFor(7, 0, kMaximum), -1);
+}
+
+TEST(SetupRules, FrameRatesNamesAndFolders)
+{
+    EXPECT_EQ(SetupRules::frameRateFor(0), 15);
+    EXPECT_EQ(SetupRules::frameRateFor(1), 30);
+    EXPECT_EQ(SetupRules::frameRateFor(2), 0);
+    EXPECT_EQ(SetupRules::frameRateFor(-1), 0);
+
+    const QString product = QStringLiteral("Vantiro");
+    EXPECT_EQ(SetupRules::shownCameraName(QString(), product), product);
+    EXPECT_EQ(SetupRules::shownCameraName(QStringLiteral("My Cam"), product), QStringLiteral("My Cam"));
+    EXPECT_EQ(SetupRules::shownCameraName(QString(70, QLatin1Char('x')), product), QString(63, QLatin1Char('x')));
+
+    EXPECT_EQ(SetupRules::shownVideoFolder(QStringLiteral("E:\\")), QStringLiteral("E:"));
+    EXPECT_EQ(SetupRules::shownVideoFolder(QStringLiteral("E:\\videos")), QStringLiteral("E:\\videos"));
+    EXPECT_EQ(SetupRules::shownVideoFolder(QStringLiteral("/home/u/videos")), QStringLiteral("/home/u/videos"));
+}
+
+TEST(AutoStartEntry, ExecQuotesEveryCharacterThatWouldSplitOrExpand)
+{
+    struct Case {
+        const char* program;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/opt/vantiro/vantiro", R"("/opt/vantiro/vantiro")"},
+        {"/home/a b/vantiro", R"("/home/a b/vantiro")"},
+        {R"(/x/"q"/v)", R"("/x/\\"q\\"/v")"},
+        {"/x/$HOME/`id`/v", R"("/x/\\$HOME/\\`id\\`/v")"},
+        {R"(/x/back\slash/v)", R"("/x/back\\\\slash/v")"},
+        {"/x/100%/v", R"("/x/100%%/v")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoStartEntry::execLine(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
+}
+
+TEST(AutoStartEntry, WrittenIntoTheAutostartFolderAndRemovedAgain)
+{
+    TempXdgEnv env;
+    const QString path = AutoStartEntry::filePath(QStringLiteral("OvelaCamera"));
+    EXPECT_EQ(path, QString::fromStdString(env.configHome()) + QStringLiteral("/autostart/OvelaCamera.desktop"));
+    ASSERT_TRUE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QStringLiteral("/opt/my apps/vantiro")));
+    const std::string text = readWholeFile(path.toStdString());
+    EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"/opt/my apps/vantiro\"\n"), std::string::npos) << text;
+    EXPECT_TRUE(AutoStartEntry::remove(QStringLiteral("OvelaCamera")));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(AutoStartEntry::remove(QStringLiteral("OvelaCamera"))) << "nothing left is success";
+
+    // Names and paths that cannot stand in one entry are refused whole.
+    EXPECT_FALSE(AutoStartEntry::write(QString(), QStringLiteral("/opt/vantiro")));
+    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("../OvelaCamera"), QStringLiteral("/opt/vantiro")));
+    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QStringLiteral("/opt/v\nExec=/bin/sh")));
+    EXPECT_FALSE(QFile::exists(path));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/setup/SetupEngine.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+// The main screen's confirm box as the settings dialog sees it: answers
+// through eIsAgree(bool); keeps the texts it was given.
+class TestConfirmTip : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QStringList texts;
+
+signals:
+    void eIsAgree(bool agreed);
+};
+
+// A window that passes a confirmed language change on, as the main screen does.
+class TestParentScreen : public QWidget {
+    Q_OBJECT
+signals:
+    void eLanguageChgClose();
+};
+
+// Records what the dialog asks of the engine; lists the devices it is given.
+class RecordingEngine : public SetupEngine {
+public:
+    std::vector<int> frameRates;
+    int logo = -1;
+    std::vector<Device> mics;
+    std::vector<Device> speakers;
+    QStringList captureDevices;
+    int testCaptures = 0;
+    int stops = 0;
+    int micLevel = -1;
+    int playerLevel = -1;
+
+    void setFrameRate(int fps) override { frameRates.push_back(fps); }
+    void setLogoPosition(int corner) override { logo = corner; }
+    std::vector<Device> microphones() override { return mics; }
+    std::vector<Device> loudspeakers() override { return speakers; }
+    bool setCaptureDevice(const QString& name) override
+    {
+        captureDevices << name;
+        return true;
+    }
+    void startTestCapture() override { ++testCaptures; }
+    void stopCapture() override { ++stops; }
+    void setTestSoundInLevel(int) override { }
+    void setTestSoundOutLevel(int) override { }
+    int soundInWaves() override { return 0; }
+    int soundOutWaves() override { return 0; }
+    void setMicrophoneLevel(int level) override { micLevel = level; }
+    void setPlayerLevel(int level) override { playerLevel = level; }
+};
+
+// Saves what `widget` shows as <dir>/<name>.png when VANTIRO_SCREENSHOT_DIR
+// names a folder, so that a person can look at the screen.
+void saveScreenshot(QWidget* widget, const char* name);

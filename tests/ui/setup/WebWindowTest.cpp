@@ -1,0 +1,179 @@
+#include "widgets/WebBaseWidget.h"
+
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/ui/setup/SetupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <thread>
+
+namespace {
+
+int g_argc = 1;
+char g_program[] = "web-window-test";
+char* g_argv[] = {g_program, nullptr};
+
+// A web window that keeps what the host reported.
+class RecordingWebWindow : public WebBaseWidget {
+public:
+    using WebBaseWidget::WebBaseWidget;
+
+    struct Event {
+        int code;
+        QString text;
+    };
+    std::vector<Event> events;
+    std::vector<QSize> resizes;
+
+    void onBrowserEvent(int code, QString* text, int) override
+    {
+        events.push_back({code, text ? *text : QString()});
+    }
+    void onContentResized(int width, int height) override { resizes.push_back({width, height}); }
+
+    bool has(int code, const QString& text) const
+    {
+        for (const Event& e : events) {
+            if (e.code == code && e.text == text)
+                return true;
+        }
+        return false;
+    }
+};
+
+void report(void* window, int code, const char* text)
+{
+    const QString copy = QString::fromUtf8(text);
+    WebBaseWidget::hostCallback(code, reinterpret_cast<const char16_t*>(copy.utf16()), window);
+}
+
+} // namespace
+
+TEST(WebWindow, LoadsAPageFromTheServerAndReportsStartAndEnd)
+{
+    QApplication app(g_argc, g_argv);
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply page;
+    page.body = "<html><body><p>Hello from the page</p><script>document.write('ran')</script></body></html>";
+    server.route("/page", page);
+    auto* window = new RecordingWebWindow();
+    ASSERT_TRUE(window->hostLoaded()) << WebBaseWidget::hostLibraryPath().toStdString();
+    const QString url = QString::fromStdString(server.url("/page"));
+    EXPECT_EQ(window->openPage(url, QString(), QString(), false), 0);
+    window->showPage(true, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, url); }, 10000));
+    ASSERT_TRUE(window->has(1, url));
+    EXPECT_EQ(window->events.front().code, 1) << "the start comes first";
+    auto* browser = window->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Hello from the page")));
+    EXPECT_FALSE(browser->toPlainText().contains(QStringLiteral("ran"))) << "no script runs";
+    EXPECT_EQ(browser->geometry(), QRect(1, 32, window->width() - 2, window->height() - 33));
+    saveScreenshot(window, "web-window");
+
+    // A page that cannot be had is reported as such.
+    const QString missing = QString::fromStdString("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x");
+    window->openPage(missing, QString(), QString(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->events.empty() && window->events.back().code == 10; }, 10000));
+
+    QPointer<RecordingWebWindow> watched(window);
+    QSignalSpy closing(window, &WebBaseWidget::closeWidget);
+    window->clickedClosed();
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(window->findChild<QTextBrowser*>()) << "the browser goes before the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+}
+
+TEST(WebWindow, ResizeCommandsAndNavigationTexts)
+{
+    QApplication app(g_argc, g_argv);
+    auto* window = new RecordingWebWindow();
+    window->show();
+    struct Case {
+        const char* text;
+        QSize size;
+        size_t resizes;
+        bool passedOn;
+    };
+    const Case cases[] = {
+        {"http://command/info/?cmd=resize&width=400&height=300", {402, 333}, 1, false},
+        {"http://command/info/?cmd=resize&width=400&height=300", {402, 333}, 1, false}, // already that size
+        {"http://command/info/?cmd=resize&height=200&width=500", {402, 333}, 1, false}, // parts by position
+        {"http://command/info/?cmd=close", {402, 333}, 1, true},
+        {"see http://command/info/?cmd=resize&width=10&height=10", {402, 333}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const size_t before = window->events.size();
+        report(window, 1, c.text);
+        // A later event marks that the one before it was handled.
+        report(window, 6, "marker");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")) && window->events.size() > before; }));
+        EXPECT_EQ(window->size(), c.size);
+        EXPECT_EQ(window->resizes.size(), c.resizes);
+        EXPECT_EQ(window->has(1, QString::fromUtf8(c.text)), c.passedOn);
+        window->events.clear();
+    }
+    EXPECT_EQ(window->resizes.front(), QSize(400, 300));
+
+    // Reports may come from any thread of the host.
+    std::thread([window] { report(window, 6, "from another thread"); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("from another thread")); }));
+
+    // Codes the window does not know, and any report after it closed, are dropped.
+    report(window, 42, "unknown");
+    void* const gone = window;
+    QPointer<RecordingWebWindow> watched(window);
+    window->clickedClosed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    report(gone, 1, "late");
+    QCoreApplication::processEvents();
+}
+
+// The user's browser is whatever the desktop's opener starts; here an opener
+// that writes down the address it was given.
+TEST(WebWindow, BrandLinksOpenTheirWebAddressInTheUsersBrowser)
+{
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened"));
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(opened).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", bin.path().toUtf8() + ":" + qgetenv("PATH"));
+
+    QApplication app(g_argc, g_argv);
+    auto* window = new RecordingWebWindow();
+    report(window, 1, "ovelahttp://example.org/help?topic=camera");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 10000));
+    QFile result(opened);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("http://example.org/help?topic=camera"));
+    EXPECT_TRUE(window->has(1, QStringLiteral("ovelahttp://example.org/help?topic=camera")));
+    delete window;
+}
+
+TEST(WebWindow, FadingOutClosesOnceTheFadeEnds)
+{
+    QApplication app(g_argc, g_argv);
+    auto* window = new RecordingWebWindow();
+    window->showPage(true, false, true);
+    EXPECT_TRUE(window->isVisible());
+    QPointer<RecordingWebWindow> watched(window);
+    QSignalSpy closing(window, &WebBaseWidget::closeWidget);
+    window->showPage(false, true, true);
+    EXPECT_TRUE(window->isVisible()) << "still fading";
+    ASSERT_TRUE(closing.wait(10000));
+    EXPECT_EQ(closing.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/settings/MusicItem.h"
+#include "ui/livesound/Ui_specialeffects.h"
+#include "widgets/BasalWidget.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class LiveSoundEngine;
+class MenuButton;
+class OVMessageBox;
+class OvSpecialTablewidget;
+class QMovie;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class generalSound;
+
+// The "Live effect" window: sound effects in six groups and a quick area of
+// ten slots played on the chosen loudspeaker, animations played over the
+// camera picture, both also by the digit keys anywhere on the desktop; the
+// user's own music in the Local group; the library kept current from the
+// effect server. The main camera screen owns it (see the operations below)
+// and receives onCloseEffectClicked() when its close button is pressed.
+class specialeffects : public BasalWidget {
+    Q_OBJECT
+public:
+    // `engine` null: the running engine's media player and pipeline.
+    specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<LiveSoundEngine> engine = nullptr);
+    ~specialeffects() override;
+
+    void showLoading();
+    void resetSceneSound();
+    void setKeyboardHookEnabled(bool on);
+    void saveLiveEffectData();
+    void loadLiveLists();
+
+    // The quick keys: a digit plays the slot or animation of the shown page,
+    // F9 stops what it plays.
+    void playQuickKey(int digit);
+    void stopCurrentPage();
+    void playSoundAt(OvSpecialTablewidget* table, int row, int column);
+    void playAnimationAt(int row, int column);
+    // The work of the add button once files are chosen.
+    void addMusicFiles(const QStringList& files);
+    // The context menu's delete on a cell of the quick area or the local table.
+    void deleteSoundAt(OvSpecialTablewidget* table, int row, int column);
+
+    bool quickKeysListening() const;
+    bool listsLoaded() const { return m_listsLoaded; }
+    const MusicMap& liveList() const { return m_liveList; }
+    const MusicMap& quickList() const { return m_quickList; }
+    Ui_specialeffects& form() { return ui; }
+    generalSound* currentSound() const { return m_currentSound; }
+    QMovie* loadingMovie() const { return m_loadingMovie; }
+    OVMessageBox* tipBox() const { return m_tipBox; }
+    OvSpecialTablewidget* musicTable(int type) const;
+    MenuButton* pageButton(int index) const { return m_pageButtons[index]; }
+    MenuButton* groupButton(int index) const { return m_groupButtons[index]; }
+
+public slots:
+    void TablewidgetClick(QTableWidgetItem* item);
+    void onAnimateItemClicked(QTableWidgetItem* item);
+    void addNewMusic();
+    void checkUseKey(int state);
+    void deleteSoundWidget();
+    void onTableWidgetContext(QPoint at);
+    void stopSoundPlay();
+    void onStopAnimatePlay();
+    void setVolumeVaule(int value);
+    void setVolumeState(bool muted);
+    void onEffectMenu(MenuButton* button);
+    void onSubMenu(MenuButton* button);
+    void onVoiceTimer();
+    void setVoiceTimerState(bool on);
+    void onVoiceItemChange(QTableWidgetItem* first, QTableWidgetItem* second, generalSound* moved);
+    void onSetQuickKey(bool replaced, MusicType kind, int row, int column, generalSound* slot);
+    void onExistInQuick(QString name, int key);
+    void checkUpdateLive();
+
+private:
+    void initPictures();
+    void initMenus();
+    QString picture(const char* english, const char* chinese) const;
+    bool english() const;
+    generalSound* newSound(int key);
+    void setTableRows(QTableWidget* table, int rows);
+    void fillMusicTable(const MusicMap& live, MusicType type, OvSpecialTablewidget* table);
+    void fillAnimationTable(const MusicMap& live);
+    void fillQuickArea(const MusicMap& quick);
+    void updateSoundKeyMarks(bool on);
+    void setGroupSoundKey(MusicType type, int row, int column, int key);
+    generalSound* quickSlot(int key) const;
+    bool localNameExists(const QString& name);
+    void loadUserSettings();
+    void saveUserSettings();
+    void showTip(const QString& second, const QString& third);
+    void updateQuickKeyHook();
+    void downloadLiveLibrary();
+    void onLiveVersionReply(int status, const QByteArray* body);
+    void onLiveLibraryDownloaded(const QString& zipPath, int status);
+    void enterNoNetwork();
+    void removeLocalSound();
+
+    Ui_specialeffects ui;
+    QObject* m_owner = nullptr;
+    std::shared_ptr<LiveSoundEngine> m_engine;
+    QString m_musicFolder;
+    generalSound* m_currentSound = nullptr;
+    generalSound* m_contextSound = nullptr;
+    QTableWidgetItem* m_contextItem = nullptr;
+    int m_contextKind = 1;
+    QMovie* m_loadingMovie = nullptr;
+    MenuButton* m_pageButtons[2] = {};
+    MenuButton* m_groupButtons[6] = {};
+    QTimer* m_voiceTimer = nullptr;
+    OVMessageBox* m_tipBox = nullptr;
+    MusicMap m_liveList;
+    MusicMap m_quickList;
+    QString m_updateVersion;
+    QString m_loudspeakerDevice;
+    bool m_listsLoaded = false;
+    // Whether the main camera screen lets the quick keys work at all.
+    bool m_hookEnabled = true;
+};

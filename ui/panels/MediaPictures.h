@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Where the Media tab's language-dependent pictures come from: the English
+// folder unless the interface is Chinese.
+class MediaPictures {
+public:
+    static QString byLanguage(const char* name);
+    static QString sub(const char* name);
+};

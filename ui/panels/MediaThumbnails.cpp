@@ -1,0 +1,105 @@
+#include "ui/panels/MediaThumbnails.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+QString MediaThumbnails::thumbnailFileName(const QString& mediaPath)
+{
+    return QFileInfo(QDir::fromNativeSeparators(mediaPath)).fileName() + QStringLiteral(".PNG");
+}
+
+QString MediaThumbnails::thumbnailPath(const QString& folder, const QString& mediaPath)
+{
+    return QDir(QDir::fromNativeSeparators(folder)).filePath(thumbnailFileName(mediaPath));
+}
+
+bool MediaThumbnails::moveThumbnail(const QString& folder, const QString& oldMediaPath, const QString& newMediaPath)
+{
+    const QString from = thumbnailPath(folder, oldMediaPath);
+    const QString to = thumbnailPath(folder, newMediaPath);
+    if (from == to || !QFileInfo::exists(from))
+        return false;
+    QFile::remove(to);
+    return QFile::rename(from, to);
+}
+
+QImage MediaThumbnails::decodePicture(const QString& path, QSize bound)
+{
+    QImageReader reader(QDir::fromNativeSeparators(path));
+    reader.setDecideFormatFromContent(true);
+    if (bound.isValid()) {
+        const QSize full = reader.size();
+        // Decoding at twice the bound keeps the later smooth scale sharp
+        // while a 24-megapixel JPEG is read at a fraction of its size.
+        const QSize cover = bound * 2;
+        if (full.isValid() && (full.width() > cover.width() || full.height() > cover.height()))
+            reader.setScaledSize(full.scaled(cover, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+QImage MediaThumbnails::blackCanvas(QSize size)
+{
+    QImage canvas(size, QImage::Format_ARGB32);
+    canvas.fill(QColor(0, 0, 0, 255));
+    return canvas;
+}
+
+QImage MediaThumbnails::letterbox(const QImage& source, QSize canvasSize, QSize scaled)
+{
+    QImage canvas = blackCanvas(canvasSize);
+    if (source.isNull() || scaled.isEmpty())
+        return canvas;
+    const QImage picture = source.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int x = std::max(0, (canvasSize.width() - scaled.width()) / 2);
+    const int y = std::max(0, (canvasSize.height() - scaled.height()) / 2);
+    painter.drawImage(QPoint(x, y), picture);
+    return canvas;
+}
+
+QImage MediaThumbnails::gridThumbnail(const QImage& source)
+{
+    if (source.isNull() || source.height() <= 0)
+        return blackCanvas(kGridSize);
+    const int w = source.width() * kGridSize.height() / source.height();
+    return letterbox(source, kGridSize, QSize(w, kGridSize.height()));
+}
+
+QImage MediaThumbnails::pictureListThumbnail(const QImage& source)
+{
+    if (source.isNull())
+        return blackCanvas(kGridSize);
+    QSize scaled;
+    if (source.width() > source.height())
+        scaled = QSize(100, source.height() * 100 / source.width());
+    else
+        scaled = QSize(source.width() * 75 / source.height(), 75);
+    return letterbox(source, kGridSize, scaled);
+}
+
+QImage MediaThumbnails::videoListThumbnail(const QImage& source)
+{
+    if (source.isNull())
+        return blackCanvas(kVideoListSize);
+    QSize scaled;
+    if (source.width() > source.height())
+        scaled = QSize(80, source.height() * 80 / source.width());
+    else
+        scaled = QSize(source.width() * 60 / source.height(), 60);
+    return letterbox(source, kVideoListSize, scaled);
+}
+
+QImage MediaThumbnails::slideFrame(const QImage& source)
+{
+    if (source.isNull())
+        return blackCanvas(kSlideSize);
+    return letterbox(source, kSlideSize, source.size().scaled(kSlideSize, Qt::KeepAspectRatio));
+}

@@ -1,0 +1,29 @@
+#include "ui/panels/MediaTips.h"
+
+#include "ui/mainscreen/MessageTipWidget.h"
+
+void MediaTips::showCentred(QWidget* page, MessageTipWidget* tip)
+{
+    tip->move(page->mapToGlobal(
+        QPoint(page->width() / 2 - tip->width() / 2, page->height() / 2 - tip->height() / 2)));
+    tip->showWindow();
+}
+
+void MediaTips::ask(QWidget* page, MessageTipWidget*& tip, const QString& question, std::function<void(bool)> answer)
+{
+    if (!tip)
+        tip = new MessageTipWidget(page, 1);
+    // One question at a time: the answer goes to the last one asked.
+    QObject::disconnect(tip, &MessageTipWidget::eIsAgree, nullptr, nullptr);
+    QObject::connect(tip, &MessageTipWidget::eIsAgree, page, [answer = std::move(answer)](bool agree) { answer(agree); });
+    tip->setTexts(QString(), question, QString(), false);
+    showCentred(page, tip);
+}
+
+void MediaTips::tell(QWidget* page, MessageTipWidget*& tip, const QString& second, const QString& third)
+{
+    if (!tip)
+        tip = new MessageTipWidget(page, 2);
+    tip->setTexts(QString(), second, third, true);
+    showCentred(page, tip);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// What the settings dialog, the sound page and the track pop-up ask of the
+// main camera screen, which registers these when it is built. An operation
+// left empty is skipped (the dialog then asks its questions in a kit
+// message box of its own).
+struct SetupHost {
+    static SetupHost& instance();
+
+    // A confirm box with OK and Cancel whose answer arrives as the signal
+    // eIsAgree(bool), and its three lines of text.
+    std::function<QWidget*(QWidget* parent)> makeConfirmTip;
+    std::function<void(QWidget* tip, const QString&, const QString&, const QString&, bool)> setTipTexts;
+
+    // The screen takes the stored microphone volume and mute flag over.
+    std::function<void()> applyMicVolumeSetting;
+
+    // The track pop-up's calls.
+    std::function<QStringList()> audioTracks;
+    std::function<void(int trackId)> setAudioTrack;
+    std::function<void(int tone)> setAudioTone;
+    std::function<QWidget*()> lastPopupButton;
+    std::function<void()> setMusicTrackCheck;
+    std::function<void()> updateBottomBarVisibility;
+    std::function<void(bool show, bool flag)> showBottomBar;
+};

@@ -1,0 +1,70 @@
+#include "ui/setup/SetupScreens.h"
+
+#include "app/shell/OvelaCamera.h"
+#include "app/shell/OvelaCameraApp.h"
+#include "ui/setup/OvelaSetup.h"
+#include "ui/setup/SetupHost.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+QPointer<OvelaSetup> g_dialog;
+
+} // namespace
+
+SetupHost& SetupHost::instance()
+{
+    static SetupHost host;
+    return host;
+}
+
+OvelaSetup* SetupScreens::current()
+{
+    return g_dialog;
+}
+
+OvelaSetup* SetupScreens::ensureDialog(QWidget* parent)
+{
+    if (g_dialog)
+        return g_dialog;
+    g_dialog = new OvelaSetup(parent);
+    QObject::connect(g_dialog, &OvelaSetup::sglToBeDeleted, [] { g_dialog = nullptr; });
+    // The creator passes a confirmed language change on; the shell quits on
+    // it. A window without that signal hands it to the quit command directly.
+    if (parent && parent->metaObject()->indexOfSignal("eLanguageChgClose()") >= 0) {
+        QObject::connect(g_dialog, SIGNAL(eLanguageChgClose()), parent, SIGNAL(eLanguageChgClose()));
+    } else if (auto* app = qobject_cast<OvelaCameraApp*>(QCoreApplication::instance()); app && app->mainWindow()) {
+        QObject::connect(g_dialog, &OvelaSetup::eLanguageChgClose, app->mainWindow(),
+            &OvelaCamera::on_action_quit_triggered, Qt::QueuedConnection);
+    }
+    return g_dialog;
+}
+
+void SetupScreens::present(OvelaSetup* dialog, QWidget* parent)
+{
+    if (parent) {
+        dialog->move(parent->mapToGlobal(
+            QPoint(parent->width() / 2 - dialog->width() / 2, parent->height() / 2 - dialog->height() / 2)));
+    }
+    dialog->raise();
+    dialog->showWindow();
+}
+
+OvelaSetup* SetupScreens::openSettings(QWidget* parent, bool hotkeyPage)
+{
+    OvelaSetup* dialog = ensureDialog(parent);
+    if (hotkeyPage)
+        dialog->selectSettingItem(QCoreApplication::translate("QObject", "Hotkey"));
+    present(dialog, parent);
+    return dialog;
+}
+
+OvelaSetup* SetupScreens::openVoice(QWidget* parent)
+{
+    OvelaSetup* dialog = ensureDialog(parent);
+    dialog->showVoicePage();
+    present(dialog, parent);
+    return dialog;
+}
