@@ -191,6 +191,7 @@ private:
     void styleButtons();
     void wirePlayTools();
     void applyButtonPictures(bool vertical);
+    void applyPlayBarPictures();
     void wireControls();
     void initMicrophone();
     void showRecordClock(const QTime& time);
@@ -219,10 +220,12 @@ private:
     void setPipInset(bool on);
     void stopCutoutVideo();
     void startProgressTimer();
-    void showTip(MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
+    void showTip(
+        MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
 
     void report(int type, const QString& text);
-    bool invokePanel(const char* method, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument());
+    bool invokePanel(
+        const char* method, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument());
 
     RealCamera* camera() const;
     VideoDataProcess* pipeline() const;
