@@ -9,10 +9,13 @@
 #include "ui/effects/VideoEffectWidget.h"
 #include "ui/panels/VsChildDelegate.h"
 #include "widgets/OVButton.h"
+#include "widgets/OVMenuAnimation.h"
 #include "widgets/OvBasalTablewidget.h"
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 // The panel's camera-effect page is the effect page: the catalogue's arrival,
@@ -57,6 +60,10 @@ TEST(EffectPageTab, PaintsThePageGridsAndTakesSnapshots)
 {
     TempXdgEnv env;
     ensureWidgetApp();
+    EffectCatalogueFixture catalogue;
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("beach"), QStringLiteral("Beach"), 1, 1});
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("new"), QStringLiteral("New"), 2});
+    catalogue.write();
 
     EffectPageTab tab;
     VideoEffectWidget* page = tab.anchor()->page();
@@ -78,4 +85,11 @@ TEST(EffectPageTab, PaintsThePageGridsAndTakesSnapshots)
     tab.addEffectPicture(snapshot);
     ASSERT_TRUE(ui.configTabWidget->item(0, 0));
     EXPECT_EQ(ui.configTabWidget->item(0, 0)->data(VideoEffectWidget::PathRole).toString(), snapshot);
+
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    saveScreenshot(&tab, "effect_tab_graphics");
+    ui.menu_widget->clickButton(VideoEffectWidget::ScenesTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.vestackedWidget->currentIndex() == VideoEffectWidget::ScenesTab; }));
+    saveScreenshot(&tab, "effect_tab_scenes");
 }
