@@ -93,10 +93,11 @@ void CamerBasalWidget::buildForm()
 QMenu* CamerBasalWidget::createSettingMenu()
 {
     auto* menu = new OVMenu(tr("Setting"), this, kMenuItemWidth);
-    QAction* setting = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_set.png")), tr("Setting"));
+    QAction* setting
+        = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_set.png")), tr("Setting"));
     connect(setting, &QAction::triggered, this, qOverload<>(&CamerBasalWidget::onSettingSlot));
-    QAction* voice =
-        menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_voiceset.png")), tr("Voice"));
+    QAction* voice
+        = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_voiceset.png")), tr("Voice"));
     connect(voice, &QAction::triggered, this, &CamerBasalWidget::onAjectVoiceSlot);
     QAction* about = menu->addAction(QIcon(QStringLiteral(":/Resources/submainui_image/menu_about.png")), tr("About"));
     connect(about, &QAction::triggered, this, &CamerBasalWidget::onAboutSlot);

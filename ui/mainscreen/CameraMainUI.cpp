@@ -1,6 +1,7 @@
 #include "ui/mainscreen/CameraMainUI.h"
 
 #include "app/qtpost/qt_post.h"
+#include "app/settings/CameraChoice.h"
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/OvelaCameraApp.h"
@@ -44,7 +45,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <ctime>
 
 namespace {
@@ -91,8 +94,7 @@ QLabel* makeWhiteLabel(QWidget* parent, const char* name)
 
 // Hands an engine callback to the GUI thread; the handler runs only while the
 // screen still exists.
-template <class Handler>
-void postToScreen(const QPointer<CameraMainUI>& screen, Handler handler)
+template <class Handler> void postToScreen(const QPointer<CameraMainUI>& screen, Handler handler)
 {
     qt_post::instance().post([screen, handler]() {
         if (screen)
@@ -153,6 +155,7 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     registerSetupHost();
     applyButtonPictures(false);
     setBottomBarLayout(true);
+    applyPlayBarPictures();
     showBottomBar(false, false);
 
     registerPipelineCallbacks();
@@ -342,8 +345,8 @@ void CameraMainUI::buildBigButtons()
 void CameraMainUI::styleButtons()
 {
     const bool english = SettingConfig::instance().language() != 0;
-    for (OVButton* b : {m_screenCapButton, m_snapshotButton, m_liveEffectsButton, m_changePosButton, m_rotateButton,
-             m_openCamera})
+    for (OVButton* b :
+        {m_screenCapButton, m_snapshotButton, m_liveEffectsButton, m_changePosButton, m_rotateButton, m_openCamera})
         b->setButtonType(1);
     m_changePosButton->setPicture(QStringLiteral(":/Resources/mainui_image/exchange_ms.png"));
     m_rotateButton->setPicture(QStringLiteral(":/Resources/mainui_image/rotate_video.png"));
@@ -381,6 +384,25 @@ void CameraMainUI::applyButtonPictures(bool vertical)
     m_changeModeButton->setIconPixmap(pick("btn_changemode_ver.png", "btn_changemode.png"));
     m_pipModeButton->setIconPixmap(
         vertical ? mine + QStringLiteral("ver_changePipMode.png") : mine + QStringLiteral("changePipMode.png"));
+}
+
+void CameraMainUI::applyPlayBarPictures()
+{
+    const QString folder = QStringLiteral(":/Resources/mainui_image/");
+    m_stopButton->setButtonType(1);
+    m_stopButton->setPicture(folder + QStringLiteral("stop_float.png"));
+    m_pauseButton->setButtonType(6);
+    m_pauseButton->setIconPixmap(folder + QStringLiteral("pause.png"));
+    m_nextButton->setButtonType(1);
+    m_nextButton->setPicture(folder + QStringLiteral("next.png"));
+    m_voiceButton->setButtonType(6);
+    m_voiceButton->setIconPixmap(folder + QStringLiteral("voice.png"));
+    m_voiceSlider->setSliderPicture(folder + QStringLiteral("slider_voice_float.png"), 3);
+    m_voiceSlider->setRange(0, 100);
+    m_voiceSlider->setValue(0);
+    m_trackButton->setButtonType(1);
+    m_trackButton->setPicture(folder + QStringLiteral("adjust_voice.png"));
+    m_progress->setSliderPicture(folder + QStringLiteral("video_progress.png"), 3);
 }
 
 void CameraMainUI::wirePlayTools()
@@ -805,8 +827,6 @@ void CameraMainUI::onIsShowBottomWidget(bool show)
         showBottomBar(false, false);
 }
 
-// The full-screen view opens here once the screen has one.
-
 void CameraMainUI::onBtnRightClicked()
 {
     if (m_sourceMode == SourceMediaPlaying || m_sourceMode == SourceMediaPaused)
@@ -840,9 +860,10 @@ void CameraMainUI::onShowVirbackUse()
 {
     if (!m_instructionWindow) {
         const bool english = SettingConfig::instance().language() != 0;
-        m_instructionWindow = english
-            ? new InstructionWidget(tr("How to use"), QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr)
-            : new InstructionWidget(tr("使用方法"), QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr);
+        m_instructionWindow = english ? new InstructionWidget(tr("How to use"),
+                                  QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr)
+                                      : new InstructionWidget(tr("使用方法"),
+                                          QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr);
     }
     centreOnThis(m_instructionWindow);
     m_instructionWindow->showWindow();
@@ -850,12 +871,18 @@ void CameraMainUI::onShowVirbackUse()
 
 bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
 {
+    // The base window watches its own native window (dragging, resizing);
+    // the button tips concern only the six big buttons.
+    const QObject* bigButtons[] = {
+        m_screenCapButton, m_snapshotButton, m_cameraButton, m_recordButton, m_liveEffectsButton, m_changeModeButton};
+    if (std::find(std::begin(bigButtons), std::end(bigButtons), watched) == std::end(bigButtons))
+        return CamerBasalWidget::eventFilter(watched, event);
     if (!m_changeModeButton->isChecked()) {
         if (m_buttonTip) {
             m_buttonTip->hide();
             return true;
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
     QString text;
     if (watched == m_screenCapButton)
@@ -868,10 +895,8 @@ bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
         text = m_recordButton->isChecked() ? tr("Stop recording") : tr("Start recording");
     else if (watched == m_liveEffectsButton)
         text = tr("Live effect");
-    else if (watched == m_changeModeButton)
-        text = tr("Horizontal mode");
     else
-        return QObject::eventFilter(watched, event);
+        text = tr("Horizontal mode");
     if (event->type() == QEvent::Enter) {
         if (!m_buttonTip)
             m_buttonTip = new OVToolTips(this);
@@ -886,7 +911,7 @@ bool CameraMainUI::eventFilter(QObject* watched, QEvent* event)
         m_buttonTip->hide();
         return true;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }
 
 OVButton* CameraMainUI::button(const char* objectName) const
@@ -1096,18 +1121,23 @@ void CameraMainUI::startProgressTimer()
         m_progressTimer->start(kProgressTickMs);
 }
 
+// Each stop acts only when its source runs.
 void CameraMainUI::stopCamera()
 {
-    if (RealCamera* c = camera(); c && c->isCaptureing())
-        c->stopCamera();
+    RealCamera* c = camera();
+    if (!c || !c->isCaptureing())
+        return;
+    c->stopCamera();
     if (m_cameraButton->isChecked())
         m_cameraButton->setChecked(false);
 }
 
 void CameraMainUI::stopCapture()
 {
-    if (ScreenCapture* s = capture(); s && s->getState() != ScreenCapture::state_none)
-        s->stopCapture();
+    ScreenCapture* s = capture();
+    if (!s || s->getState() == ScreenCapture::state_none)
+        return;
+    s->stopCapture();
     if (m_screenCapButton->isChecked())
         m_screenCapButton->setChecked(false);
     invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
@@ -1142,9 +1172,10 @@ void CameraMainUI::setShowBtnOpenCameraState()
 
 void CameraMainUI::onBtnOpenCamera()
 {
-    CameraSelection selection = m_cameraSelection;
-    if (invokePanel("currentCameraSelection", Q_ARG(CameraSelection*, &selection)))
-        m_cameraSelection = selection;
+    // The panel hands over its camera page's choice.
+    CameraChoice choice;
+    if (invokePanel("currentCameraSelection", Q_ARG(CameraChoice*, &choice)))
+        m_cameraSelection = CameraSelection {choice.name, choice.format, choice.width, choice.height};
     invokePanel("resumeVirtualBackgroundVideo");
     switchSource(SourceSwitchRequest {SourceCamera, {}});
 }
@@ -1219,15 +1250,15 @@ bool CameraMainUI::playMediaFile(const QString& path)
         if (PlayFileControl* cutout = cutoutPlayer())
             cutout->stopPlay();
     const PlayBarText::NameParts parts = PlayBarText::fileNameParts(QDir::toNativeSeparators(path));
-    const QString shown = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50)
-        + parts.extension;
+    const QString shown
+        = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50) + parts.extension;
     m_nameVertical->setText(shown);
     m_nameHorizontal->setText(shown);
     PlayFileControl* m = player();
     if (!m)
         return false;
-    const bool started = m->playVideoFile(path.toStdWString(), nullptr, m_startRect,
-        SettingConfig::instance().loudspeakerDevice().toStdWString());
+    const bool started = m->playVideoFile(
+        path.toStdWString(), nullptr, m_startRect, SettingConfig::instance().loudspeakerDevice().toStdWString());
     if (started)
         switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
     return started;

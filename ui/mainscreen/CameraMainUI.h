@@ -199,6 +199,7 @@ private:
     void styleButtons();
     void wirePlayTools();
     void applyButtonPictures(bool vertical);
+    void applyPlayBarPictures();
     void wireControls();
     void initMicrophone();
     void showRecordClock(const QTime& time);
@@ -228,10 +229,12 @@ private:
     void setPipInset(bool on);
     void stopCutoutVideo();
     void startProgressTimer();
-    void showTip(MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
+    void showTip(
+        MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
 
     void report(int type, const QString& text);
-    bool invokePanel(const char* method, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument());
+    bool invokePanel(
+        const char* method, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument());
 
     RealCamera* camera() const;
     VideoDataProcess* pipeline() const;

@@ -26,11 +26,11 @@ void registerMainScreenHooks()
             main->onAboutSlot();
     };
     screens.makeHotkeyTip = [](QWidget* parent) -> QWidget* { return new MessageTipWidget(parent, 0); };
-    screens.setTipTexts = [](QWidget* tip, const QString& first, const QString& second, const QString& third,
-                              bool lowIcon) {
-        if (auto* box = qobject_cast<MessageTipWidget*>(tip))
-            box->setTexts(first, second, third, lowIcon);
-    };
+    screens.setTipTexts
+        = [](QWidget* tip, const QString& first, const QString& second, const QString& third, bool lowIcon) {
+              if (auto* box = qobject_cast<MessageTipWidget*>(tip))
+                  box->setTexts(first, second, third, lowIcon);
+          };
     screens.closeTip = [](QWidget* tip) {
         if (auto* box = qobject_cast<MessageTipWidget*>(tip))
             box->onCloseTipWidget();

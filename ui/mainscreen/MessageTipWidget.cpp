@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingConfig.h"
 #include "widgets/OVButton.h"
+#include "widgets/OVLabel.h"
 #include "widgets/TitleBar.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ constexpr QPoint kIconLow(30, 74);
 QString buttonFolder()
 {
     return SettingConfig::instance().language() != 0 ? QStringLiteral(":/Resources/english_image/")
-                                                    : QStringLiteral(":/Resources/setting_image/");
+                                                     : QStringLiteral(":/Resources/setting_image/");
 }
 
 } // namespace
@@ -51,6 +52,9 @@ MessageTipWidget::MessageTipWidget(QWidget* parent, int mode)
     if (TitleBar* caption = titleBar()) {
         m_caption = caption;
         setTitle(tr("Operate tip"));
+        // The box is light: its caption reads in the text colour of its lines.
+        if (caption->textLabel())
+            caption->textLabel()->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
         if (caption->iconLabel())
             caption->iconLabel()->hide();
         if (caption->minButton())

@@ -174,8 +174,8 @@ QRect PreviewGeometry::moveSticker(const QRect& s, const QPoint& off, const QPoi
         limit(p.y() - off.y(), m_barY, h - m_barY - s.height()), s.width(), s.height());
 }
 
-QRect PreviewGeometry::resizeSticker(Corner corner, const QRect& pressed, double a, const QPoint& off,
-    const QPoint& p) const
+QRect PreviewGeometry::resizeSticker(
+    Corner corner, const QRect& pressed, double a, const QPoint& off, const QPoint& p) const
 {
     if (corner == Move)
         return moveSticker(pressed, off, p);

@@ -19,8 +19,8 @@ public:
     enum Corner { Move = 0, TopLeft = 1, TopRight = 2, BottomLeft = 3, BottomRight = 4 };
 
     static constexpr int kCornerSquare = 12;
-    static constexpr int kInsetMinimum = 24;   // reference units along the short side
-    static constexpr int kWheelMinimum = 36;   // smallest width (inset) or height (sticker)
+    static constexpr int kInsetMinimum = 24; // reference units along the short side
+    static constexpr int kWheelMinimum = 36; // smallest width (inset) or height (sticker)
     static constexpr int kStickerWheelMaximum = 360;
     static constexpr int kStickerMinimumOutput = 36; // output pixels of a resized sticker's height
 
@@ -65,8 +65,8 @@ public:
 
     QRect moveSticker(const QRect& sticker, const QPoint& pressOffset, const QPoint& p) const;
     // Only the vertical pointer displacement counts; the aspect of the press stays.
-    QRect resizeSticker(Corner corner, const QRect& pressed, double aspect, const QPoint& pressOffset,
-        const QPoint& p) const;
+    QRect resizeSticker(
+        Corner corner, const QRect& pressed, double aspect, const QPoint& pressOffset, const QPoint& p) const;
 
     // One wheel turn of `steps` notches about the centre; empty when refused.
     std::optional<QRect> wheelInset(const QRect& inset, int steps) const;

@@ -76,8 +76,8 @@ void WidgetVideo::setVideoSize(int outputWidth, int outputHeight)
     if (m_layoutChanged) {
         m_layoutChanged = false;
         for (PendantMoveInfo& p : m_pendants) {
-            const PreviewGeometry::Replaced placed =
-                m_geometry.replaceAfterLayoutChange(QRect(p.x, p.y, p.width, p.height));
+            const PreviewGeometry::Replaced placed
+                = m_geometry.replaceAfterLayoutChange(QRect(p.x, p.y, p.width, p.height));
             p.x = placed.stored.x();
             p.y = placed.stored.y();
             PendantMoveInfo signalled {p.name, placed.signalled.x(), placed.signalled.y(), placed.signalled.width(),
@@ -409,8 +409,8 @@ void WidgetVideo::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (m_frame.isNull()) {
-        painter.drawImage(width() / 2 - m_defaultPicture.width() / 2, height() / 2 - m_defaultPicture.height() / 2,
-            m_defaultPicture);
+        painter.drawImage(
+            width() / 2 - m_defaultPicture.width() / 2, height() / 2 - m_defaultPicture.height() / 2, m_defaultPicture);
         return;
     }
     if (m_engine.mode() != 1) {

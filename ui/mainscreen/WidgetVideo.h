@@ -105,7 +105,7 @@ private:
     QPoint m_pressOffset;
     bool m_layoutChanged = false;
     bool m_cutout = false;
-    QRect m_inset;        // reference units, y from the bottom edge
+    QRect m_inset; // reference units, y from the bottom edge
     QRect m_draggedInset; // the inset while a corner is dragged
     ChannelMicroSlider* m_micSlider = nullptr;
     int m_captureWidth = -1;

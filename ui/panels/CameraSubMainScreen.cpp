@@ -86,6 +86,12 @@ void CameraSubMainScreen::setUpForm()
     stackedWidget = new QStackedWidget(this);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     stackedWidget->setGeometry(0, 46, 460, 580);
+    // The pages' dark texts stand on a light ground under the screen's dark
+    // menu band.
+    QPalette pages = stackedWidget->palette();
+    pages.setColor(QPalette::Window, QColor(245, 246, 248));
+    stackedWidget->setPalette(pages);
+    stackedWidget->setAutoFillBackground(true);
     menu_widget = new OVMenuAnimation(this);
     menu_widget->setObjectName(QStringLiteral("menu_widget"));
     menu_widget->setGeometry(5, 0, 450, 46);

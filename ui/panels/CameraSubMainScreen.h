@@ -3,8 +3,8 @@
 #include "ui/panels/CameraScreenCapture.h"
 #include "ui/panels/EffectPackageCheck.h"
 
-#include "app/settings/CameraChoice.h"
 #include "ui/effects/store/PendantMoveInfo.h"
+#include "app/settings/CameraChoice.h"
 
 #include <QString>
 #include <QWidget>

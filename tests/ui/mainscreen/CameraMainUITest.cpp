@@ -14,6 +14,7 @@
 #include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/mainscreen/FakeTabPanel.h"
 #include "tests/ui/mainscreen/MainScreenTestApp.h"
 #include "ui/livesound/specialeffects.h"
 #include "ui/mainscreen/CameraMainUI.h"
@@ -23,9 +24,11 @@
 #include "ui/setup/SetupHost.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
+#include "widgets/OVToolTips.h"
 
 #include <QLabel>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -289,8 +292,188 @@ TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
     for (const auto& u : usage)
         if (u.first == 12)
             resolutions.push_back(u.second);
-    EXPECT_EQ(resolutions, (std::vector<QString> {QStringLiteral("640*480"), QStringLiteral("1280*720"),
-                               QStringLiteral("640*480")}));
+    EXPECT_EQ(resolutions,
+        (std::vector<QString> {QStringLiteral("640*480"), QStringLiteral("1280*720"), QStringLiteral("640*480")}));
+}
+
+TEST_F(CameraMainUITest, PortraitOutputInVerticalModeTurnsTheLayoutButtonOnce)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    holder().videoDataProcess()->setVerticalMode(true, 360, 640);
+    ASSERT_TRUE(holder().videoDataProcess()->getVerticalModeState());
+    auto frame = [](int outW, int outH) {
+        auto f = boost::make_shared<CallbackImg>();
+        f->previewWidth = 640;
+        f->previewHeight = 480;
+        f->pixels.assign(640 * 480 * 4, '\0');
+        f->outputWidth = outW;
+        f->outputHeight = outH;
+        return f;
+    };
+    OVButton* layout = screen->button("btnChangeMode");
+    QSignalSpy clicks(layout, &QAbstractButton::clicked);
+    screen->onVideoData(frame(640, 480));
+    screen->onVideoData(frame(360, 640));
+    screen->onVideoData(frame(360, 640));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(layout->isChecked());
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage.back(), std::make_pair(12, QStringLiteral("360*640")));
+}
+
+TEST_F(CameraMainUITest, CaptureEndingByItselfKeepsTheCameraOrEndsWithoutStoppingTheRecording)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    ASSERT_EQ(pipMode(), 1);
+    screen->onCaptureEvent(ScreenCapture::event_user_exit, boost::any());
+    EXPECT_TRUE(cameraRuns());
+    EXPECT_FALSE(captureRuns());
+    EXPECT_EQ(pipMode(), 0);
+
+    // Nothing else runs: the screen is left without a source. A recording
+    // stops when the user ends the capture, not when the capture ends itself.
+    QTest::mouseClick(screen->button("btnCamera"), Qt::LeftButton);
+    ASSERT_FALSE(cameraRuns());
+    OVButton* record = screen->button("btnScreenRecord");
+    struct {
+        bool byEvent;
+        bool recordingAfter;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+        ASSERT_TRUE(captureRuns());
+        record->setChecked(true);
+        if (c.byEvent)
+            screen->onCaptureEvent(ScreenCapture::event_user_exit, boost::any());
+        else
+            screen->stopScreenCapture();
+        EXPECT_EQ(screen->sourceMode(), SourceNone);
+        EXPECT_FALSE(captureRuns());
+        EXPECT_EQ(record->isChecked(), c.recordingAfter) << c.byEvent;
+    }
+}
+
+TEST_F(CameraMainUITest, CaptureSizeEventGivesACaptureInsetTheCaptureShape)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    holder().videoDataProcess()->setDefaultResolution(1280, 720);
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return screen->preview()->geometryState().fit() == PreviewGeometry::Letterbox; }, kWaitMs));
+    screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
+    holder().videoDataProcess()->exchangePipPos(true);
+    ASSERT_TRUE(holder().videoDataProcess()->getPipPosState());
+
+    screen->onCaptureEvent(ScreenCapture::event_size_changed, boost::any(QSize(1920, 1080)));
+    EXPECT_EQ(screen->preview()->captureSize(), QSize(1920, 1080));
+    // 180 output pixels wide with the capture's aspect, at the picture's bottom right.
+    EXPECT_EQ(screen->preview()->inset(), QRect(550, 60, 90, 50));
+    screen->onCaptureEvent(ScreenCapture::event_size_changed, boost::any(QSize(0, 1080)));
+    EXPECT_EQ(screen->preview()->captureSize(), QSize(1920, 1080));
+}
+
+TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(0));
+    screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
+    EXPECT_EQ(screen->messageTip(), nullptr);
+    screen->onRecordEvent(Record::rtmp_send_failed, boost::any(0));
+    MessageTipWidget* tip = screen->messageTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(tip->text(0).isEmpty());
+    EXPECT_EQ(tip->text(1), QStringLiteral("happen unknown error"));
+    EXPECT_EQ(tip->text(2), QStringLiteral("push stream break"));
+    EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
+}
+
+TEST_F(CameraMainUITest, TabPanelIsReachedByNameAndItsSignalsReachTheScreen)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    auto* panel = new FakeTabPanel;
+    panel->choice = CameraChoice {QString(), QStringLiteral("YUYV"), 1280, 720};
+    screen->setTabPanel(panel);
+    EXPECT_EQ(panel->parentWidget(), screen->panelArea());
+
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(cameraRuns());
+    EXPECT_EQ(screen->cameraSelection().width, 1280);
+    EXPECT_EQ(screen->cameraSelection().formatName, QStringLiteral("YUYV"));
+    EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(),
+        "currentCameraSelection resumeVirtualBackgroundVideo setCameraActive(1)");
+
+    emit panel->eAddPendantNotifyUi(PendantMoveInfo {QStringLiteral("hat.png"), 0, 0, 100, 50});
+    ASSERT_EQ(screen->preview()->pendants().size(), 1);
+    emit panel->eDelPendantNotifyUi(QStringLiteral("hat.png"));
+    EXPECT_TRUE(screen->preview()->pendants().isEmpty());
+
+    panel->calls.clear();
+    screen->onMovePendant(PendantMoveInfo {QStringLiteral("hat.png"), 1, 2, 3, 4});
+    screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
+    screen->saveAll();
+    EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(), "movePendant hat.png pushResult(0) saveAll");
+}
+
+TEST_F(CameraMainUITest, CloseHidesToTheTrayOrAsksToQuit)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    QSignalSpy quit(screen, &CameraMainUI::closeActionTriggered);
+    ASSERT_TRUE(screen->isVisible());
+    SettingConfig::instance().m_closeToTray = true;
+    screen->clickedClosed();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(quit.count(), 0);
+    SettingConfig::instance().m_closeToTray = false;
+    screen->clickedClosed();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+// The hot key toggles what the screen remembers, not what the window shows:
+// after the window was shown by other means, the next press shows it again.
+TEST_F(CameraMainUITest, HotKeyToggleFollowsItsRememberedFlag)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    ASSERT_TRUE(screen->isVisible());
+    screen->showSwitch();
+    EXPECT_FALSE(screen->isVisible());
+    screen->show();
+    screen->showSwitch();
+    EXPECT_TRUE(screen->isVisible());
+    screen->showSwitch();
+    EXPECT_FALSE(screen->isVisible());
+}
+
+TEST_F(CameraMainUITest, BigButtonTipsShowOnlyInTheVerticalLayout)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    OVButton* camera = screen->button("btnCamera");
+    camera->installEventFilter(screen);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(camera, &enter);
+    OVToolTips* tip = screen->findChild<OVToolTips*>();
+    EXPECT_TRUE(tip == nullptr || !tip->isVisible());
+
+    screen->button("btnChangeMode")->setChecked(true);
+    struct {
+        bool checked;
+        const char* text;
+    } cases[] = {{false, "Turn on the camera"}, {true, "Turn off the camera"}};
+    for (const auto& c : cases) {
+        camera->setChecked(c.checked);
+        QApplication::sendEvent(camera, &enter);
+        tip = screen->findChild<OVToolTips*>();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->tipText(), QString::fromLatin1(c.text));
+        const QPoint below = camera->mapToGlobal(QPoint(0, camera->height()));
+        EXPECT_EQ(tip->pos(), QPoint(below.x() + (camera->width() - tip->width()) / 2, below.y()));
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(camera, &leave);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 // A sound server of our own with one null sink and one null source: the

@@ -1,5 +1,6 @@
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "ui/mainscreen/CameraUpdateTip.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "widgets/OVButton.h"
 #include "widgets/TitleBar.h"
@@ -96,6 +97,34 @@ TEST_F(MessageTipWidgetTest, LowIconSitsTenPixelsLower)
     EXPECT_EQ(tip.tipIcon()->pos(), QPoint(30, 74));
     tip.setTexts(QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), false);
     EXPECT_EQ(tip.tipIcon()->pos(), QPoint(30, 64));
+}
+
+TEST_F(MessageTipWidgetTest, UpdatePromptAcceptsRejectsAndFollowsADrag)
+{
+    struct {
+        bool sure;
+        int result;
+    } cases[] = {{true, QDialog::Accepted}, {false, QDialog::Rejected}};
+    for (const auto& c : cases) {
+        CameraUpdateTip prompt;
+        EXPECT_EQ(prompt.size(), QSize(500, 260));
+        EXPECT_TRUE(prompt.windowFlags() & Qt::FramelessWindowHint);
+        prompt.show();
+        QTest::mouseClick(c.sure ? prompt.sureButton() : prompt.closeButton(), Qt::LeftButton);
+        EXPECT_EQ(prompt.result(), c.result);
+        EXPECT_FALSE(prompt.isVisible());
+    }
+
+    CameraUpdateTip prompt;
+    prompt.move(100, 100);
+    prompt.show();
+    const QPoint start = prompt.pos();
+    QTest::mousePress(&prompt, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    const QPoint to(90, 70);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), prompt.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&prompt, &move);
+    EXPECT_EQ(prompt.pos(), start + QPoint(40, 20));
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(PreviewGeometry, InsetMoveStopsAtThePictureEdges)
         QPoint to;
         QRect expected;
     } cases[] = {
-        {{-300, 400}, {0, 1, 180, 135}},      // far left: left edge at 0
+        {{-300, 400}, {0, 1, 180, 135}}, // far left: left edge at 0
         {{1000, -100}, {460, 345, 180, 135}}, // far right and up: stops at the top right
         {{300, 300}, {259, 101, 180, 135}},
     };
@@ -141,8 +141,8 @@ TEST(PreviewGeometry, WheelGrowsAboutTheCentreWithinLimits)
     PreviewGeometry g;
     g.setOutputSize(640, 480);
     EXPECT_EQ(g.wheelInset(QRect(460, 0, 180, 135), 1), QRect(454, -4, 192, 143));
-    EXPECT_EQ(g.wheelInset(QRect(0, 0, 630, 400), 1), std::nullopt);  // wider than the picture
-    EXPECT_EQ(g.wheelInset(QRect(0, 0, 36, 30), -1), std::nullopt);   // narrower than 36
+    EXPECT_EQ(g.wheelInset(QRect(0, 0, 630, 400), 1), std::nullopt); // wider than the picture
+    EXPECT_EQ(g.wheelInset(QRect(0, 0, 36, 30), -1), std::nullopt); // narrower than 36
     EXPECT_EQ(g.wheelInset(QRect(0, 0, 60, 45), -1), QRect(2, 1, 56, 43));
 
     EXPECT_EQ(g.wheelSticker(QRect(10, 10, 40, 40), -1), QRect(11, 11, 38, 38));

@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -31,7 +32,7 @@ protected:
         link.captureIsInset = [] { return false; };
         link.setPipInfo = [this](const PipInfo& info) { sent.push_back(asRect(info)); };
         link.cameraRunning = [] { return true; };
-        link.applicationMode = [] { return 1; };
+        link.applicationMode = [this] { return applicationMode; };
         video.setEngineLink(link);
         video.resize(640, 480);
         video.show();
@@ -41,8 +42,8 @@ protected:
     void drag(const QPoint& from, const QPoint& to)
     {
         QTest::mousePress(&video, Qt::LeftButton, Qt::NoModifier, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), video.mapToGlobal(QPointF(to)), Qt::NoButton,
-            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), video.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
         QApplication::sendEvent(&video, &move);
         QTest::mouseRelease(&video, Qt::LeftButton, Qt::NoModifier, to);
     }
@@ -57,6 +58,7 @@ protected:
     std::unique_ptr<QApplication> app = makeMainScreenTestApp();
     WidgetVideo video;
     int pipMode = 1;
+    int applicationMode = 1;
     std::vector<QRect> sent;
 };
 
@@ -172,6 +174,33 @@ TEST_F(WidgetVideoTest, WheelShrinksAStickerOnlyWhileItStaysAtLeast36High)
     }
 }
 
+TEST_F(WidgetVideoTest, AppliedStickersArePlacedWithTheirPictureSize)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("hat.png"));
+    QImage(50, 30, QImage::Format_ARGB32).save(picture);
+    video.addPendant(PendantMoveInfo {QStringLiteral("old"), 0, 0, 10, 10});
+    auto entry = [](int type, const QString& path, bool checked, int w, int h) {
+        UsedFilterEntry e;
+        e.EffectType = type;
+        e.path = path;
+        e.EffectChecked = checked;
+        e.width = w;
+        e.height = h;
+        return e;
+    };
+    video.loadPendants(
+        {entry(7, picture, true, 99, 99), entry(7, folder.filePath(QStringLiteral("gone.png")), true, 20, 10),
+            entry(7, picture, false, 1, 1), entry(1, picture, true, 1, 1)});
+    ASSERT_EQ(video.pendants().size(), 2);
+    EXPECT_EQ(video.pendants()[0].name, picture);
+    EXPECT_EQ(asRect(video.pendants()[0]), QRect(0, 0, 50, 30));
+    EXPECT_EQ(asRect(video.pendants()[1]), QRect(0, 0, 20, 10));
+    // An empty list keeps what is there.
+    video.loadPendants({});
+    EXPECT_EQ(video.pendants().size(), 2);
+}
+
 TEST_F(WidgetVideoTest, DoubleClickIsReportedSoTheFullScreenViewCanOpen)
 {
     QSignalSpy doubleClicks(&video, &WidgetVideo::eMouseDoubleClick);
@@ -215,6 +244,17 @@ TEST_F(WidgetVideoTest, ThePictureIsReturnedUpright)
     const QImage shown = video.grab().toImage();
     EXPECT_EQ(shown.pixel(10, 10) & 0xffffff, 0xff0000u);
     EXPECT_EQ(shown.pixel(10, 470) & 0xffffff, 0x0000ffu);
+}
+
+TEST_F(WidgetVideoTest, LiveModePaintsASmallerFrameTopLeftOnBlack)
+{
+    applicationMode = 2;
+    QImage frame(320, 240, QImage::Format_ARGB32);
+    frame.fill(Qt::red);
+    video.setImage(frame, 640, 480);
+    const QImage shown = video.grab().toImage();
+    EXPECT_EQ(shown.pixel(10, 10) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(shown.pixel(600, 400) & 0xffffff, 0x000000u);
 }
 
 } // namespace
