@@ -13,6 +13,7 @@
 #include "src/screencap/PictureSource.h"
 #include "ui/effects/store/UsedEffectFile.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/livesound/specialeffects.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/InstructionWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -20,6 +21,7 @@
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/MicrophoneState.h"
+#include "ui/setup/CameraMusicTrack.h"
 #include "widgets/ChannelMicroSlider.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
@@ -150,6 +152,7 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     m_popupWindow = new CameraPopupWidget(nullptr, this);
     wirePlayTools();
     wireControls();
+    registerSetupHost();
     applyButtonPictures(false);
     setBottomBarLayout(true);
     applyPlayBarPictures();
@@ -184,6 +187,12 @@ CameraMainUI::~CameraMainUI()
     delete m_instructionWindow;
     delete m_fullScreenWindow;
     delete m_popupWindow;
+    delete m_musicTrackPopup;
+    if (m_liveEffectWindow) {
+        // The quick keys stop before the window goes.
+        m_liveEffectWindow->setKeyboardHookEnabled(false);
+        delete m_liveEffectWindow;
+    }
     delete m_buttonTip;
 }
 
@@ -728,6 +737,8 @@ void CameraMainUI::saveAll()
 {
     SettingConfig::instance().saveAll();
     invokePanel("saveAll");
+    if (m_liveEffectWindow)
+        m_liveEffectWindow->saveLiveEffectData();
 }
 
 // ---- Window ----
@@ -771,18 +782,35 @@ void CameraMainUI::onTitleSettingClicked()
     delete menu;
 }
 
-// The track pop-up belongs to the live sound screens; there is none to close yet.
 void CameraMainUI::setMusicTrackCheck()
 {
+    if (!m_musicTrackPopup)
+        return;
+    m_trackButton->setChecked(false);
+    m_musicTrackPopup->hide();
 }
 
 void CameraMainUI::showBottomBar(bool show, bool showControls)
 {
-    m_playBar->setVisible(show);
+    const bool trackOpen = m_musicTrackPopup && m_musicTrackPopup->isVisible();
     if (show) {
-        m_container->setVisible(showControls);
+        m_playBar->setVisible(true);
+        // An open track pop-up keeps the play controls it was opened with.
+        if (!(m_musicTrackPopup && !m_musicTrackPopup->isHidden() && !m_container->isHidden()))
+            m_container->setVisible(showControls);
         m_playBar->raise();
+        return;
     }
+    if (trackOpen) {
+        // The bar stays while the user works in the pop-up.
+        if (m_musicTrackPopup->isTrackListFocused())
+            return;
+        if (!m_musicTrackPopup->cursorOutside)
+            return;
+        m_musicTrackPopup->hide();
+        m_trackButton->setChecked(false);
+    }
+    m_playBar->setVisible(false);
 }
 
 void CameraMainUI::onIsShowBottomWidget(bool show)

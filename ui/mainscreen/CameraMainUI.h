@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class CameraMusicTrack;
 class CameraPopupWidget;
 class ChannelMicroSlider;
 class InstructionWidget;
@@ -44,6 +45,7 @@ class RealCamera;
 class ToolButtonSlider;
 class VideoDataProcess;
 class WidgetVideo;
+class specialeffects;
 struct CallbackImg;
 
 // The window the user works in: the preview with its play bar, the big tool
@@ -121,6 +123,9 @@ public:
     OvTimerLabel* recordTimeLabel() const { return m_recordTime; }
     QTimer* recordTimer() const { return m_recordTimer; }
     MessageTipWidget* recordPrompt() const { return m_recordPrompt; }
+    // The live-effect window and the track pop-up, made on first use.
+    specialeffects* liveEffectWindow() const { return m_liveEffectWindow; }
+    CameraMusicTrack* musicTrackPopup() const { return m_musicTrackPopup; }
 
 signals:
     void closeActionTriggered();
@@ -178,6 +183,9 @@ public slots:
     void onResetPlaySetting(bool bVideo);
     void onResetPlaySetting();
     void onPushStreamState(bool bStart);
+    void onBtnLiveEffectsClicked();
+    void onCloseEffectClicked();
+    void onMusicTrackClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -199,6 +207,7 @@ private:
     void onRecordCaptureEvent(ScreenCapture::capture_event event);
     void registerPipelineCallbacks();
     void registerEventCallbacks();
+    void registerSetupHost();
     void chooseDefaultSoundDevices();
     void placeOnScreen();
     void loadStickers();
@@ -297,6 +306,8 @@ private:
     bool m_cutoutVideoActive = false;
     OVToolTips* m_buttonTip = nullptr;
     InstructionWidget* m_instructionWindow = nullptr;
+    specialeffects* m_liveEffectWindow = nullptr;
+    CameraMusicTrack* m_musicTrackPopup = nullptr;
     bool m_cutoutMuted = false;
     int m_cutoutLevel = 100;
 

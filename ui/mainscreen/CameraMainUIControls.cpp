@@ -13,6 +13,8 @@
 #include "src/recorder/Record.h"
 #include "src/screencap/PictureSource.h"
 #include "src/screencap/ScreenCapture.h"
+#include "ui/livesound/LiveEffectsOpener.h"
+#include "ui/livesound/specialeffects.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
@@ -20,6 +22,8 @@
 #include "ui/mainscreen/core/FrameRateRule.h"
 #include "ui/mainscreen/core/MicrophoneState.h"
 #include "ui/mainscreen/core/ScreenLayout.h"
+#include "ui/setup/CameraMusicTrack.h"
+#include "ui/setup/SetupHost.h"
 #include "widgets/ChannelMicroSlider.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
@@ -122,6 +126,8 @@ void CameraMainUI::wireControls()
     connect(m_rotateButton, &QAbstractButton::clicked, this, &CameraMainUI::onRotateVideo);
     connect(m_pipModeButton, &QAbstractButton::clicked, this, &CameraMainUI::onChangePipMode);
     connect(m_changePosButton, &QAbstractButton::clicked, this, &CameraMainUI::onChangePos);
+    connect(m_trackButton, &QAbstractButton::clicked, this, &CameraMainUI::onMusicTrackClicked);
+    connect(m_liveEffectsButton, &QAbstractButton::clicked, this, &CameraMainUI::onBtnLiveEffectsClicked);
     connect(m_video, &WidgetVideo::eShowRotateButton, this, &CameraMainUI::onShowRotateButton, Qt::QueuedConnection);
     m_fullScreenWindow = new PlayCameraFullSreen(this);
     connect(m_fullScreenWindow, &PlayCameraFullSreen::ehideFullScreen, this, &CameraMainUI::onHideFullCameraScreen);
@@ -358,6 +364,96 @@ void CameraMainUI::applyMicVolumeSetting()
     m_volumeButton->setToolTip(m_mic->muted() ? mutedMicTip() : openMicTip());
     m_micVolumePopup->setVoiceOn(!m_mic->muted());
     m_micVolumePopup->setValue(m_mic->savedLevel());
+    // The sound settings may have changed the loudspeaker the scene sounds use.
+    if (m_liveEffectWindow)
+        m_liveEffectWindow->resetSceneSound();
+}
+
+// ---- Live effects and the track pop-up ----
+
+void CameraMainUI::onBtnLiveEffectsClicked()
+{
+    if (!m_liveEffectsButton->isChecked()) {
+        if (m_liveEffectWindow) {
+            m_liveEffectWindow->setKeyboardHookEnabled(false);
+            m_liveEffectWindow->hide();
+        }
+        return;
+    }
+    if (!m_liveEffectWindow)
+        m_liveEffectWindow = LiveEffectsOpener::create(this);
+    // Its left edge touches the content's right edge, bottoms level.
+    m_liveEffectWindow->move(mapToGlobal(QPoint(widgetTop->width(), height() - m_liveEffectWindow->height())));
+    m_liveEffectWindow->setKeyboardHookEnabled(true);
+    m_liveEffectWindow->showLoading();
+}
+
+void CameraMainUI::onCloseEffectClicked()
+{
+    m_liveEffectsButton->setChecked(false);
+    if (!m_liveEffectWindow)
+        return;
+    m_liveEffectWindow->setKeyboardHookEnabled(false);
+    m_liveEffectWindow->saveLiveEffectData();
+}
+
+void CameraMainUI::onMusicTrackClicked()
+{
+    if (!m_trackButton->isChecked()) {
+        setMusicTrackCheck();
+        return;
+    }
+    if (!m_musicTrackPopup)
+        m_musicTrackPopup = new CameraMusicTrack(m_video);
+    m_musicTrackPopup->refreshTracks();
+    m_musicTrackPopup->move(m_video->width() - m_musicTrackPopup->width(),
+        m_video->height() - m_playBar->height() - m_musicTrackPopup->height());
+    m_musicTrackPopup->show();
+    m_trackPopupButton = m_trackButton;
+    // The controls keep whatever visibility they had.
+    m_playBar->show();
+    m_playBar->raise();
+}
+
+// The settings dialog, its sound page and the track pop-up reach this screen
+// through the setup host; a call after the screen is gone does nothing.
+void CameraMainUI::registerSetupHost()
+{
+    SetupHost& host = SetupHost::instance();
+    QPointer<CameraMainUI> self(this);
+    host.applyMicVolumeSetting = [self] {
+        if (self)
+            self->applyMicVolumeSetting();
+    };
+    host.audioTracks = [self] {
+        QStringList names;
+        if (self) {
+            for (const QString& name : self->audioTracks())
+                names << name;
+        }
+        return names;
+    };
+    host.setAudioTrack = [self](int trackId) {
+        if (self)
+            self->setAudioTrack(trackId);
+    };
+    host.setAudioTone = [self](int tone) {
+        if (self)
+            self->setAudioTone(tone);
+    };
+    host.lastPopupButton = [self]() -> QWidget* { return self ? self->lastPopupButton() : nullptr; };
+    host.setMusicTrackCheck = [self] {
+        if (self)
+            self->setMusicTrackCheck();
+    };
+    host.updateBottomBarVisibility = [self] {
+        if (self)
+            self->updateBottomBarVisibility();
+    };
+    host.showBottomBar = [self](bool show, bool flag) {
+        if (self)
+            self->showBottomBar(show, flag);
+    };
 }
 
 void CameraMainUI::onMicroChangeSlot()

@@ -16,9 +16,12 @@
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/mainscreen/FakeTabPanel.h"
 #include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "ui/livesound/specialeffects.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/WidgetVideo.h"
+#include "ui/setup/CameraMusicTrack.h"
+#include "ui/setup/SetupHost.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OVToolTips.h"
@@ -520,3 +523,71 @@ TEST_F(CameraMainUITest, FreshProfileStoresTheFirstMicrophoneAndSpeaker)
 }
 
 } // namespace
+
+TEST_F(CameraMainUITest, LiveEffectsButtonOpensTheWindowBesideTheScreenAndHidesItAgain)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    OVButton* effects = screen->button("btnLiveEffects");
+    ASSERT_EQ(screen->liveEffectWindow(), nullptr);
+
+    QTest::mouseClick(effects, Qt::LeftButton);
+    specialeffects* window = screen->liveEffectWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parent(), nullptr);
+    // Placed at the content's width in the screen's own coordinates, bottoms level.
+    const QPoint corner = screen->mapToGlobal(QPoint(screen->contentContainer()->width(), screen->height()));
+    EXPECT_EQ(window->x(), corner.x());
+    EXPECT_EQ(window->y() + window->height(), corner.y());
+
+    QTest::mouseClick(effects, Qt::LeftButton);
+    EXPECT_FALSE(effects->isChecked());
+    EXPECT_FALSE(window->isVisible());
+
+    // Turned on again, the same window comes back; its close button unchecks ours.
+    QTest::mouseClick(effects, Qt::LeftButton);
+    EXPECT_EQ(screen->liveEffectWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(QMetaObject::invokeMethod(screen, "onCloseEffectClicked"));
+    EXPECT_FALSE(effects->isChecked());
+}
+
+TEST_F(CameraMainUITest, TrackButtonOpensThePopUpAboveThePlayBarUntilThePointerLeavesIt)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    screen->showBottomBar(true, true);
+    OVButton* track = screen->button("cameraTrackBtn");
+    ASSERT_TRUE(track->isVisible());
+    ASSERT_EQ(screen->musicTrackPopup(), nullptr);
+
+    QTest::mouseClick(track, Qt::LeftButton);
+    CameraMusicTrack* popup = screen->musicTrackPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->parentWidget(), screen->preview());
+    // Right end of the preview, just above the play bar.
+    EXPECT_EQ(popup->geometry().right(), screen->preview()->width() - 1);
+    EXPECT_EQ(popup->geometry().bottom() + 1, screen->playBar()->y());
+    EXPECT_EQ(SetupHost::instance().lastPopupButton(), track);
+
+    // While the pointer is in the pop-up, a hide request keeps bar and pop-up.
+    popup->cursorOutside = false;
+    screen->showBottomBar(false, false);
+    EXPECT_TRUE(screen->playBar()->isVisible());
+    EXPECT_TRUE(popup->isVisible());
+    // Once it has left, the same request closes both and unchecks the button.
+    popup->cursorOutside = true;
+    screen->showBottomBar(false, false);
+    EXPECT_FALSE(screen->playBar()->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(track->isChecked());
+
+    // Reopened, the pop-up's own close call goes through the setup host.
+    screen->showBottomBar(true, true);
+    QTest::mouseClick(track, Qt::LeftButton);
+    EXPECT_EQ(screen->musicTrackPopup(), popup);
+    ASSERT_TRUE(popup->isVisible());
+    SetupHost::instance().setMusicTrackCheck();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(track->isChecked());
+}
