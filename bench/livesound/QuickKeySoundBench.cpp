@@ -46,12 +46,12 @@ class LoudnessWatch {
 public:
     LoudnessWatch()
     {
-        pa_sample_spec spec {PA_SAMPLE_S16LE, 48000, 2};
+        pa_sample_spec format {PA_SAMPLE_S16LE, 48000, 2};
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = 48000 * 4 / 500; // 2 ms
         m_stream
-            = pa_simple_new(nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &spec, nullptr, &attr, nullptr);
+            = pa_simple_new(nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &format, nullptr, &attr, nullptr);
         if (m_stream)
             m_thread = std::thread([this] {
                 pthread_setname_np(pthread_self(), "loudness-watch");
