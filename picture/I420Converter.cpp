@@ -160,14 +160,18 @@ __attribute__((target("avx2"))) inline void pixels8(const std::uint8_t* src, __m
 }
 
 // The same values for most pixels with fewer steps: each sum taken in one
-// chain of fused multiply-adds instead of from cut products. All values
-// stay below 2^24, so each of the three roundings moves the chain by at
-// most 0.5, and each table entry lies within 1.5 below and 0.5 above its
-// exact product (the 112 entries are exact). The chain therefore lies less
-// than 4.5 below and 6 above the sum of table entries; with 5 added to the
-// bias, that sum lies in [e - 10, e] for the truncated chain e, and e >> 16
-// is the value unless a multiple of 65,536 falls in that range, that is
-// unless the low 16 bits of e are below 10 (see `sure`).
+// chain of fused multiply-adds instead of from cut products. From the
+// roundings alone the chain could lie up to 4.5 below and 6 above the sum
+// of table entries; run over every colour, the truncated chain lies 0 to 3
+// above it for Y and 2 below to 0 above for U and V. With 2 added to the
+// chroma bias, that sum lies in [e - 3, e] for the truncated chain e, and
+// e >> 16 is the value unless a multiple of 65,536 falls in that range, that
+// is unless the low 16 bits of e are below 3 (see `sure`). The tests run
+// every colour through each loop, which keeps this true.
+constexpr float kLumaNearBias = kLumaBias;
+constexpr float kChromaNearBias = kChromaBias + 2;
+constexpr int kUnsureBelow = 3;
+
 __attribute__((target("avx2,fma"))) inline void pixels8Near(
     const std::uint8_t* src, __m256i& ey, __m256i& eu, __m256i& ev)
 {
@@ -183,23 +187,23 @@ __attribute__((target("avx2,fma"))) inline void pixels8Near(
             -1, -1, -1, 14, -1, -1, -1)));
     ey = _mm256_cvttps_epi32(_mm256_fmadd_ps(r, _mm256_set1_ps(kYR * 256.0f),
         _mm256_fmadd_ps(g, _mm256_set1_ps(kYG * 256.0f),
-            _mm256_fmadd_ps(b, _mm256_set1_ps(kYB * 256.0f), _mm256_set1_ps(kLumaBias + 5)))));
+            _mm256_fmadd_ps(b, _mm256_set1_ps(kYB * 256.0f), _mm256_set1_ps(kLumaNearBias)))));
     eu = _mm256_cvttps_epi32(_mm256_fnmadd_ps(r, _mm256_set1_ps(kUR * 256.0f),
         _mm256_fnmadd_ps(g, _mm256_set1_ps(kUG * 256.0f),
-            _mm256_fmadd_ps(b, _mm256_set1_ps(112.0f * 256.0f), _mm256_set1_ps(kChromaBias + 5)))));
+            _mm256_fmadd_ps(b, _mm256_set1_ps(112.0f * 256.0f), _mm256_set1_ps(kChromaNearBias)))));
     ev = _mm256_cvttps_epi32(_mm256_fnmadd_ps(b, _mm256_set1_ps(kVB * 256.0f),
         _mm256_fnmadd_ps(g, _mm256_set1_ps(kVG * 256.0f),
-            _mm256_fmadd_ps(r, _mm256_set1_ps(112.0f * 256.0f), _mm256_set1_ps(kChromaBias + 5)))));
+            _mm256_fmadd_ps(r, _mm256_set1_ps(112.0f * 256.0f), _mm256_set1_ps(kChromaNearBias)))));
 }
 
 // Whether every one of the six chains gives its value. Taken as unsigned
 // 16-bit lanes, the high halves hold the values (16 to 240), so the least
-// lane is below 10 only where some low half is.
+// lane is below kUnsureBelow only where some low half is.
 __attribute__((target("avx2"))) inline bool sure(__m256i a, __m256i b, __m256i c, __m256i d, __m256i e, __m256i f)
 {
     const __m256i least
         = _mm256_min_epu16(_mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d)), _mm256_min_epu16(e, f));
-    const __m256i unsure = _mm256_cmpeq_epi16(_mm256_min_epu16(least, _mm256_set1_epi16(9)), least);
+    const __m256i unsure = _mm256_cmpeq_epi16(_mm256_min_epu16(least, _mm256_set1_epi16(kUnsureBelow - 1)), least);
     return _mm256_testz_si256(unsure, unsure);
 }
 
@@ -277,9 +281,11 @@ struct Channels16 {
 OV_AVX512 inline Channels16 channels16(const std::uint8_t* src)
 {
     const __m512i p = _mm512_loadu_si512(src);
-    const __m512i byteMask = _mm512_set1_epi32(255);
-    return {_mm512_and_si512(p, byteMask), _mm512_and_si512(_mm512_srli_epi32(p, 8), byteMask),
-        _mm512_and_si512(_mm512_srli_epi32(p, 16), byteMask)};
+    // Each channel byte into its own lane (index bytes with the top bit set
+    // give zero).
+    return {_mm512_and_si512(p, _mm512_set1_epi32(255)),
+        _mm512_shuffle_epi8(p, _mm512_set4_epi32(0x8080800D, 0x80808009, 0x80808005, 0x80808001)),
+        _mm512_shuffle_epi8(p, _mm512_set4_epi32(0x8080800E, 0x8080800A, 0x80808006, 0x80808002))};
 }
 
 // The values themselves, from the table products.
@@ -308,20 +314,20 @@ OV_AVX512 inline void pixels16Near(const Channels16& c, __m512i& ey, __m512i& eu
     const __m512 r = _mm512_cvtepi32_ps(c.r);
     ey = _mm512_cvttps_epi32(_mm512_fmadd_ps(r, _mm512_set1_ps(kYR * 256.0f),
         _mm512_fmadd_ps(g, _mm512_set1_ps(kYG * 256.0f),
-            _mm512_fmadd_ps(b, _mm512_set1_ps(kYB * 256.0f), _mm512_set1_ps(kLumaBias + 5)))));
+            _mm512_fmadd_ps(b, _mm512_set1_ps(kYB * 256.0f), _mm512_set1_ps(kLumaNearBias)))));
     eu = _mm512_cvttps_epi32(_mm512_fnmadd_ps(r, _mm512_set1_ps(kUR * 256.0f),
         _mm512_fnmadd_ps(g, _mm512_set1_ps(kUG * 256.0f),
-            _mm512_fmadd_ps(b, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaBias + 5)))));
+            _mm512_fmadd_ps(b, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaNearBias)))));
     ev = _mm512_cvttps_epi32(_mm512_fnmadd_ps(b, _mm512_set1_ps(kVB * 256.0f),
         _mm512_fnmadd_ps(g, _mm512_set1_ps(kVG * 256.0f),
-            _mm512_fmadd_ps(r, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaBias + 5)))));
+            _mm512_fmadd_ps(r, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaNearBias)))));
 }
 
 OV_AVX512 inline bool sure16(__m512i a, __m512i b, __m512i c, __m512i d, __m512i e, __m512i f)
 {
     const __m512i least
         = _mm512_min_epu16(_mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d)), _mm512_min_epu16(e, f));
-    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(10)) == 0;
+    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(kUnsureBelow)) == 0;
 }
 
 // The means of the 2 x 2 blocks of per-pixel values of two rows (held in
@@ -365,6 +371,116 @@ OV_AVX512 int pairWide512(const std::uint8_t* upper, const std::uint8_t* lower, 
     return 2 * b;
 }
 
+// ---- AVX-512 with VBMI: the same near values, two steps per turn so that
+// enough independent work is in flight to hide the chains' latency; steps
+// with a value not sure are noted and done again exactly after each run (a
+// branch on each step is mispredicted about one step in thirty and throws
+// away the work in flight); the bytes picked out with permutes.
+
+#define OV_VBMI __attribute__((target("avx2,fma,avx512f,avx512bw,avx512vbmi")))
+
+struct Values16 {
+    __m512i y, u, v; // values in the high halves of the lanes
+};
+
+OV_VBMI inline Values16 near16(const std::uint8_t* src)
+{
+    Values16 e;
+    pixels16Near(channels16(src), e.y, e.u, e.v);
+    return e;
+}
+
+OV_VBMI inline Values16 exact16(const std::uint8_t* src)
+{
+    Values16 e;
+    pixels16(channels16(src), e.y, e.u, e.v);
+    return {_mm512_slli_epi32(e.y, 16), _mm512_slli_epi32(e.u, 16), _mm512_slli_epi32(e.v, 16)};
+}
+
+// The 16-bit halves where some chain may not give its value (see `sure`).
+OV_VBMI inline __mmask32 unsure16(const Values16& a, const Values16& b)
+{
+    const __m512i least = _mm512_min_epu16(_mm512_min_epu16(_mm512_min_epu16(a.y, b.y), _mm512_min_epu16(a.u, b.u)),
+        _mm512_min_epu16(a.v, b.v));
+    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(kUnsureBelow));
+}
+
+struct ByteOrder {
+    __m512i luma, chroma;
+};
+
+// The luma byte is the third of each lane, taken from both rows at once;
+// the chroma column sums (16-bit, so the low halves stay apart) of U and V
+// are gathered into one vector of words.
+OV_VBMI inline ByteOrder byteOrder()
+{
+    alignas(64) std::uint8_t luma[64] {};
+    alignas(64) std::uint16_t chroma[32];
+    for (int j = 0; j < 32; ++j) {
+        luma[j] = static_cast<std::uint8_t>(j < 16 ? 4 * j + 2 : 64 + 4 * (j - 16) + 2);
+        chroma[j] = static_cast<std::uint16_t>(j < 16 ? 2 * j + 1 : 32 + 2 * (j - 16) + 1);
+    }
+    return {_mm512_load_si512(luma), _mm512_load_si512(chroma)};
+}
+
+OV_VBMI inline void storeStep(const Values16& top, const Values16& bottom, const ByteOrder& order,
+    std::uint8_t* upperLuma, std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v)
+{
+    const __m512i luma = _mm512_permutex2var_epi8(top.y, order.luma, bottom.y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma), _mm512_castsi512_si128(luma));
+    if (lowerLuma)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowerLuma), _mm512_extracti32x4_epi32(luma, 1));
+    const __m512i columns = _mm512_permutex2var_epi16(
+        _mm512_add_epi16(top.u, bottom.u), order.chroma, _mm512_add_epi16(top.v, bottom.v));
+    // Pixel pairs added and halved twice: U of eight blocks, then V.
+    const __m128i means
+        = _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_madd_epi16(columns, _mm512_set1_epi16(1)), 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u), means);
+    _mm_storeh_pd(reinterpret_cast<double*>(v), _mm_castsi128_pd(means));
+}
+
+OV_VBMI int pairWideVbmi(const std::uint8_t* upper, const std::uint8_t* lower, int width, std::uint8_t* upperLuma,
+    std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks)
+{
+    const ByteOrder order = byteOrder();
+    constexpr int kRun = 256;
+    __mmask32 unsure[kRun];
+    const int steps = std::min(blocks / 8, width / 16);
+    for (int first = 0; first < steps; first += kRun) {
+        const int last = std::min(steps, first + kRun);
+        int s = first;
+        for (; s + 2 <= last; s += 2) {
+            const int x = 16 * s;
+            const Values16 a0 = near16(upper + std::size_t(x) * 4);
+            const Values16 a1 = near16(upper + std::size_t(x) * 4 + 64);
+            const Values16 b0 = near16(lower + std::size_t(x) * 4);
+            const Values16 b1 = near16(lower + std::size_t(x) * 4 + 64);
+            unsure[s - first] = unsure16(a0, b0);
+            unsure[s - first + 1] = unsure16(a1, b1);
+            storeStep(a0, b0, order, upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
+            storeStep(a1, b1, order, upperLuma + x + 16, lowerLuma ? lowerLuma + x + 16 : nullptr, u + 8 * s + 8,
+                v + 8 * s + 8);
+        }
+        if (s < last) {
+            const int x = 16 * s;
+            const Values16 a0 = near16(upper + std::size_t(x) * 4);
+            const Values16 b0 = near16(lower + std::size_t(x) * 4);
+            unsure[s - first] = unsure16(a0, b0);
+            storeStep(a0, b0, order, upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
+        }
+        for (s = first; s < last; ++s) {
+            if (!unsure[s - first])
+                continue;
+            const int x = 16 * s;
+            storeStep(exact16(upper + std::size_t(x) * 4), exact16(lower + std::size_t(x) * 4), order,
+                upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
+        }
+    }
+    return 16 * steps;
+}
+
+#undef OV_VBMI
+
 #pragma GCC diagnostic pop
 #undef OV_AVX512
 
@@ -381,7 +497,9 @@ int I420Converter::blocksInRow(int width, int height, int blockRow)
 void I420Converter::convertPair(const std::uint8_t* upper, const std::uint8_t* lower, int width,
     std::uint8_t* upperLuma, std::uint8_t* lowerLuma, std::uint8_t* u, std::uint8_t* v, int blocks)
 {
-    int x = VectorUnits::avx512() ? pairWide512(upper, lower, width, upperLuma, lowerLuma, u, v, blocks) : 0;
+    int x = VectorUnits::vbmi() ? pairWideVbmi(upper, lower, width, upperLuma, lowerLuma, u, v, blocks)
+        : VectorUnits::avx512() ? pairWide512(upper, lower, width, upperLuma, lowerLuma, u, v, blocks)
+                                : 0;
     if (VectorUnits::avx2()) {
         const int done = x / 2;
         x += pairWide(upper + std::size_t(x) * 4, lower + std::size_t(x) * 4, width - x, upperLuma + x,

@@ -156,20 +156,22 @@ INSTANTIATE_TEST_SUITE_P(Delivery, FitGolden,
         FitCase {1920, 1080, 640, 360, FrameFitter::Format::I420},
         FitCase {3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
 
-// The AVX-512 loops, the AVX2 loops and the SSE2 loops they fall back to
-// must all give the specified bytes; widths that are no multiple of the
+// The AVX-512 loops (with and without the byte permutes), the AVX2 loops and
+// the SSE2 loops they fall back to must all give the specified bytes; widths that are no multiple of the
 // vector steps leave tails to the narrower loops and the pixel-by-pixel code.
-enum class Widest { Avx512, Avx2, Sse2 };
+enum class Widest { Avx512Vbmi, Avx512, Avx2, Sse2 };
 
 class VectorPaths : public ::testing::TestWithParam<Widest> {
 protected:
     void SetUp() override
     {
-        VectorUnits::allowAvx512(GetParam() == Widest::Avx512);
+        VectorUnits::allowVbmi(GetParam() == Widest::Avx512Vbmi);
+        VectorUnits::allowAvx512(GetParam() == Widest::Avx512Vbmi || GetParam() == Widest::Avx512);
         VectorUnits::allowAvx2(GetParam() != Widest::Sse2);
     }
     void TearDown() override
     {
+        VectorUnits::allowVbmi(true);
         VectorUnits::allowAvx512(true);
         VectorUnits::allowAvx2(true);
     }
@@ -239,9 +241,10 @@ TEST_P(VectorPaths, EveryColourGivesTheTableValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths, ::testing::Values(Widest::Avx512, Widest::Avx2, Widest::Sse2),
+INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths, ::testing::Values(Widest::Avx512Vbmi, Widest::Avx512, Widest::Avx2, Widest::Sse2),
     [](const auto& info) {
-        return info.param == Widest::Avx512 ? "Avx512WhereAvailable"
+        return info.param == Widest::Avx512Vbmi ? "Avx512VbmiWhereAvailable"
+            : info.param == Widest::Avx512      ? "Avx512WhereAvailable"
             : info.param == Widest::Avx2    ? "Avx2WhereAvailable"
                                             : "Sse2";
     });
