@@ -195,7 +195,10 @@ TEST_P(VectorPaths, FitsMatchTheSpecifiedMaths)
 
 TEST_P(VectorPaths, SameSizeI420MatchesTheSpecifiedMaths)
 {
-    for (const auto& [w, h] : {std::pair {1920, 1080}, std::pair {38, 22}, std::pair {2, 2}, std::pair {1282, 722}}) {
+    // 48 and 4400 wide: an odd number of 16-pixel steps, and rows longer than
+    // one run of steps between the exact redos.
+    for (const auto& [w, h] : {std::pair {1920, 1080}, std::pair {38, 22}, std::pair {2, 2}, std::pair {1282, 722},
+             std::pair {48, 6}, std::pair {4400, 6}}) {
         const auto src = testPicture(w, h);
         const auto expected = referenceI420(src, w, h);
         std::vector<std::uint8_t> out(expected.size());
