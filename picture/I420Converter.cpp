@@ -412,15 +412,26 @@ struct ByteOrder {
 // The luma byte is the third of each lane, taken from both rows at once;
 // the chroma column sums (16-bit, so the low halves stay apart) of U and V
 // are gathered into one vector of words.
+struct ByteOrderTables {
+    alignas(64) std::uint8_t luma[64];
+    alignas(64) std::uint16_t chroma[32];
+};
+
+constexpr ByteOrderTables makeByteOrderTables()
+{
+    ByteOrderTables t {};
+    for (int j = 0; j < 32; ++j) {
+        t.luma[j] = static_cast<std::uint8_t>(j < 16 ? 4 * j + 2 : 64 + 4 * (j - 16) + 2);
+        t.chroma[j] = static_cast<std::uint16_t>(j < 16 ? 2 * j + 1 : 32 + 2 * (j - 16) + 1);
+    }
+    return t;
+}
+
+constexpr ByteOrderTables kByteOrder = makeByteOrderTables();
+
 OV_VBMI inline ByteOrder byteOrder()
 {
-    alignas(64) std::uint8_t luma[64] {};
-    alignas(64) std::uint16_t chroma[32];
-    for (int j = 0; j < 32; ++j) {
-        luma[j] = static_cast<std::uint8_t>(j < 16 ? 4 * j + 2 : 64 + 4 * (j - 16) + 2);
-        chroma[j] = static_cast<std::uint16_t>(j < 16 ? 2 * j + 1 : 32 + 2 * (j - 16) + 1);
-    }
-    return {_mm512_load_si512(luma), _mm512_load_si512(chroma)};
+    return {_mm512_load_si512(kByteOrder.luma), _mm512_load_si512(kByteOrder.chroma)};
 }
 
 OV_VBMI inline void storeStep(const Values16& top, const Values16& bottom, const ByteOrder& order,
@@ -437,6 +448,28 @@ OV_VBMI inline void storeStep(const Values16& top, const Values16& bottom, const
         = _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_madd_epi16(columns, _mm512_set1_epi16(1)), 2));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(u), means);
     _mm_storeh_pd(reinterpret_cast<double*>(v), _mm_castsi128_pd(means));
+}
+
+// Two steps side by side, 32 pixels of each row: a row's luma in one
+// permute and one store, the 16 blocks' U and V each in one vector.
+OV_VBMI inline void storeTwoSteps(const Values16& top0, const Values16& bottom0, const Values16& top1,
+    const Values16& bottom1, const ByteOrder& order, std::uint8_t* upperLuma, std::uint8_t* lowerLuma,
+    std::uint8_t* u, std::uint8_t* v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(upperLuma),
+        _mm512_castsi512_si256(_mm512_permutex2var_epi8(top0.y, order.luma, top1.y)));
+    if (lowerLuma)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowerLuma),
+            _mm512_castsi512_si256(_mm512_permutex2var_epi8(bottom0.y, order.luma, bottom1.y)));
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i uSums = _mm512_madd_epi16(_mm512_permutex2var_epi16(_mm512_add_epi16(top0.u, bottom0.u),
+                                                order.chroma, _mm512_add_epi16(top1.u, bottom1.u)),
+        ones);
+    const __m512i vSums = _mm512_madd_epi16(_mm512_permutex2var_epi16(_mm512_add_epi16(top0.v, bottom0.v),
+                                                order.chroma, _mm512_add_epi16(top1.v, bottom1.v)),
+        ones);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm512_cvtepi32_epi8(_mm512_srli_epi32(uSums, 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm512_cvtepi32_epi8(_mm512_srli_epi32(vSums, 2)));
 }
 
 OV_VBMI int pairWideVbmi(const std::uint8_t* upper, const std::uint8_t* lower, int width, std::uint8_t* upperLuma,
@@ -457,9 +490,8 @@ OV_VBMI int pairWideVbmi(const std::uint8_t* upper, const std::uint8_t* lower, i
             const Values16 b1 = near16(lower + std::size_t(x) * 4 + 64);
             unsure[s - first] = unsure16(a0, b0);
             unsure[s - first + 1] = unsure16(a1, b1);
-            storeStep(a0, b0, order, upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
-            storeStep(a1, b1, order, upperLuma + x + 16, lowerLuma ? lowerLuma + x + 16 : nullptr, u + 8 * s + 8,
-                v + 8 * s + 8);
+            storeTwoSteps(
+                a0, b0, a1, b1, order, upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
         }
         if (s < last) {
             const int x = 16 * s;
