@@ -374,8 +374,8 @@ OV_AVX512 int pairWide512(const std::uint8_t* upper, const std::uint8_t* lower, 
 // ---- AVX-512 with VBMI: the same near values, two steps per turn so that
 // enough independent work is in flight to hide the chains' latency; steps
 // with a value not sure are noted and done again exactly after each run (a
-// branch on each step is mispredicted about one step in thirty and throws
-// away the work in flight); the bytes picked out with permutes.
+// branch on each step is mispredicted at every unsure step and throws away
+// the work in flight); the bytes picked out with permutes.
 
 #define OV_VBMI __attribute__((target("avx2,fma,avx512f,avx512bw,avx512vbmi")))
 
