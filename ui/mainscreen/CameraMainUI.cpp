@@ -53,8 +53,6 @@
 namespace {
 
 constexpr int kProgressTickMs = 1000;
-constexpr int kReferenceWidth = 640;
-constexpr int kReferenceHeight = 480;
 
 // Usage event types.
 constexpr int kUsageAppUsed = 2;
@@ -627,20 +625,14 @@ void CameraMainUI::onVideoData(boost::shared_ptr<CallbackImg> frame)
     }
     if (m_popButton->isChecked()) {
         m_popupWindow->showFrame(frame);
-        m_video->setImage(QImage(), kReferenceWidth, kReferenceHeight);
+        m_video->setImage(QImage());
         return;
     }
     // The full-screen view shows the live picture too, not only the default one.
     if (m_displayTarget == 1)
         m_fullScreenWindow->showFrame(frame);
-    if (m_openCamera->isHidden()) {
-        const qsizetype needed = qsizetype(frame->previewWidth) * frame->previewHeight * 4;
-        if (frame->previewWidth <= 0 || frame->previewHeight <= 0 || qsizetype(frame->pixels.size()) < needed)
-            return;
-        const QImage image(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->previewWidth,
-            frame->previewHeight, frame->previewWidth * 4, QImage::Format_ARGB32);
-        m_video->setImage(image, kReferenceWidth, kReferenceHeight);
-    }
+    if (m_openCamera->isHidden())
+        m_video->showFrame(*frame);
 }
 
 void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boost::any& payload)
@@ -1167,7 +1159,7 @@ void CameraMainUI::stopPictures()
 void CameraMainUI::setShowBtnOpenCameraState()
 {
     m_openCamera->show();
-    m_video->setImage(m_defaultImage, kReferenceWidth, kReferenceHeight);
+    m_video->setImage(m_defaultImage);
 }
 
 void CameraMainUI::onBtnOpenCamera()

@@ -43,8 +43,6 @@
 namespace {
 
 constexpr int kProgressTickMs = 1000;
-constexpr int kReferenceWidth = 640;
-constexpr int kReferenceHeight = 480;
 
 const QString& mutedMicTip()
 {
@@ -542,7 +540,7 @@ void CameraMainUI::onBtnPopupClicked()
     m_popupWindow->move(pos() + ScreenLayout::popoutOffset(horizontal));
     m_popupWindow->showWindow();
     m_popupWindow->raise();
-    m_video->setImage(m_defaultImage, kReferenceWidth, kReferenceHeight);
+    m_video->setImage(m_defaultImage);
 }
 
 void CameraMainUI::onClosePopupScreenClicked()
@@ -637,7 +635,7 @@ void CameraMainUI::exchangeLayout()
     }
     m_modeChangeByUser = true;
 
-    m_video->setImage(m_defaultImage, kReferenceWidth, kReferenceHeight);
+    m_video->setImage(m_defaultImage);
     if (m_popButton->isChecked())
         m_popupWindow->showImage(m_defaultImage);
     setBottomBarLayout(horizontal);

@@ -1,7 +1,6 @@
 #include "ui/mainscreen/CameraPopupWidget.h"
 
 #include "app/shell/HalvaneInterface.h"
-#include "src/base/CallbackImg.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/ScreenLayout.h"
@@ -10,13 +9,6 @@
 
 #include <QGridLayout>
 #include <QIcon>
-
-namespace {
-
-constexpr int kReferenceWidth = 640;
-constexpr int kReferenceHeight = 480;
-
-} // namespace
 
 CameraPopupWidget::CameraPopupWidget(QWidget* parent, QObject* ownerObject)
     : BasalWidget(parent, false)
@@ -73,19 +65,13 @@ void CameraPopupWidget::setPreviewSize(bool popped, bool horizontal)
 
 void CameraPopupWidget::showImage(QImage image)
 {
-    widget->setImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation), kReferenceWidth,
-        kReferenceHeight);
+    widget->setImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void CameraPopupWidget::showFrame(const boost::shared_ptr<CallbackImg>& frame)
 {
-    if (!frame || frame->previewWidth <= 0 || frame->previewHeight <= 0
-        || frame->pixels.size() < std::size_t(frame->previewWidth) * std::size_t(frame->previewHeight) * 4)
-        return;
-    // Wraps the frame's pixels; setImage copies them before this returns.
-    const QImage wrapped(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->previewWidth,
-        frame->previewHeight, QImage::Format_ARGB32);
-    widget->setImage(wrapped, kReferenceWidth, kReferenceHeight);
+    if (frame)
+        widget->showFrame(*frame);
 }
 
 QImage CameraPopupWidget::currentPicture() const

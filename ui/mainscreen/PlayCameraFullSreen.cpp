@@ -1,6 +1,5 @@
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 
-#include "src/base/CallbackImg.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"
@@ -12,8 +11,6 @@
 
 namespace {
 
-constexpr int kReferenceWidth = 640;
-constexpr int kReferenceHeight = 480;
 constexpr int kEscHintMs = 4000;
 
 } // namespace
@@ -99,18 +96,13 @@ void PlayCameraFullSreen::setOpenCameraVisible(bool visible)
 void PlayCameraFullSreen::setImage(const boost::shared_ptr<QImage>& image)
 {
     if (image && !image->isNull())
-        widgetFull->setImage(*image, kReferenceWidth, kReferenceHeight);
+        widgetFull->setImage(*image);
 }
 
 void PlayCameraFullSreen::showFrame(const boost::shared_ptr<CallbackImg>& frame)
 {
-    if (!frame || frame->previewWidth <= 0 || frame->previewHeight <= 0
-        || frame->pixels.size() < std::size_t(frame->previewWidth) * std::size_t(frame->previewHeight) * 4)
-        return;
-    // Wraps the frame's pixels; setImage copies them before this returns.
-    const QImage wrapped(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->previewWidth,
-        frame->previewHeight, QImage::Format_ARGB32);
-    widgetFull->setImage(wrapped, kReferenceWidth, kReferenceHeight);
+    if (frame)
+        widgetFull->showFrame(*frame);
 }
 
 QImage PlayCameraFullSreen::currentPicture() const

@@ -1,5 +1,6 @@
 #include "ui/mainscreen/WidgetVideo.h"
 
+#include "src/base/CallbackImg.h"
 #include "widgets/ChannelMicroSlider.h"
 
 #include <QCursor>
@@ -68,6 +69,17 @@ void WidgetVideo::setImage(const QImage& image, int referenceWidth, int referenc
     m_referenceHeight = referenceHeight;
     if (isVisible())
         repaint();
+}
+
+void WidgetVideo::showFrame(const CallbackImg& frame)
+{
+    if (frame.previewWidth <= 0 || frame.previewHeight <= 0
+        || frame.pixels.size() < std::size_t(frame.previewWidth) * std::size_t(frame.previewHeight) * 4)
+        return;
+    // Wraps the frame's pixels; setImage copies them before this returns.
+    const QImage wrapped(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.previewWidth, frame.previewHeight,
+        QImage::Format_ARGB32);
+    setImage(wrapped);
 }
 
 void WidgetVideo::setVideoSize(int outputWidth, int outputHeight)

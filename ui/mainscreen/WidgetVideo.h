@@ -15,6 +15,7 @@
 class ChannelMicroSlider;
 class QLabel;
 class QTimer;
+struct CallbackImg;
 
 // The preview: paints the last composed frame (rows bottom-up) or a default
 // picture, and in camera mode lets the user drag, resize and wheel the
@@ -29,7 +30,15 @@ public:
     // The engine seen through a few calls; the engine holder's by default.
     void setEngineLink(const PreviewEngineLink& link) { m_engine = link; }
 
-    void setImage(const QImage& image, int referenceWidth, int referenceHeight);
+    // The size the screen's pictures and frames are measured in, whatever
+    // size the preview itself has.
+    static constexpr int kReferenceWidth = 640;
+    static constexpr int kReferenceHeight = 480;
+
+    void setImage(const QImage& image, int referenceWidth = kReferenceWidth, int referenceHeight = kReferenceHeight);
+    // A preview frame of the pipeline; one whose pixels do not fill its size
+    // is skipped.
+    void showFrame(const CallbackImg& frame);
     void setVideoSize(int outputWidth, int outputHeight);
     void addPendant(const PendantMoveInfo& info);
     void removePendant(const QString& name);
