@@ -4,7 +4,6 @@
 #include "ui/mainscreen/CameraMainUI.h"
 
 #include "app/settings/SettingConfig.h"
-#include "app/settings/XmlListFile.h"
 #include "app/shell/HalvaneInterface.h"
 #include "src/audio/KalaOK.h"
 #include "src/capture/RealCamera.h"
@@ -90,8 +89,7 @@ void applyStoredFrameRate()
 {
     const std::optional<int> rate = FrameRateRule::rate(SettingConfig::instance().frameRate(), [] {
         // Read again from the file itself, not from the store's memory.
-        QSettings file(XmlListFile::appDataPath("vantiro\\config") + QStringLiteral("/settingConfig.ini"),
-            QSettings::IniFormat);
+        QSettings file(SettingConfig::settingFilePath(), QSettings::IniFormat);
         return file.value(QStringLiteral("frameRate/type"), 0).toInt();
     });
     if (!rate)
