@@ -1,9 +1,10 @@
 #include "app/shell/AboutOvelaCamera.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/CamerBasalWidget.h"
 #include "widgets/OVButton.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -16,7 +17,7 @@ namespace {
 class CamerBasalWidgetTest : public ::testing::Test {
 protected:
     TempXdgEnv env;
-    std::unique_ptr<QApplication> app = makeMainScreenTestApp();
+    QApplication* app = ensureWidgetApp();
     CamerBasalWidget window;
 };
 

@@ -12,7 +12,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/ScreenTestSupport.h"
+#include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -122,7 +122,7 @@ void expectCameraPicture(const QImage& upright)
 
 class ScreenRecordingTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensureMainScreenApp(); }
+    void SetUp() override { ensureWidgetApp(); }
 
     void start(bool openCamera = true)
     {

@@ -14,8 +14,8 @@
 #include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/ui/mainscreen/FakeTabPanel.h"
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
 #include "ui/livesound/specialeffects.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -26,6 +26,7 @@
 #include "widgets/OVSlider.h"
 #include "widgets/OVToolTips.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -122,7 +123,7 @@ protected:
     // A client's connection starts the program; with the instance lock held
     // here that start ends at once.
     NamedMutex instance {"OvVCamRun"};
-    std::unique_ptr<QApplication> app = makeMainScreenTestApp();
+    QApplication* app = ensureWidgetApp();
     std::string shm;
     CameraMainUI* screen = nullptr;
     std::vector<std::pair<int, QString>> usage;

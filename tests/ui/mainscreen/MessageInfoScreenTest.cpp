@@ -4,12 +4,14 @@
 
 #include "app/settings/SettingConfig.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/ScreenTestSupport.h"
+#include "tests/support/WidgetTestApp.h"
 #include "widgets/OVButton.h"
 #include "widgets/TitleBar.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,14 +19,27 @@
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
+
+// Closes the next modal box that comes up, once the event loop runs.
+void closeNextModalBox()
+{
+    // Runs inside the box's own event loop: the first turn of it closes it.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->done(0);
+        else
+            closeNextModalBox();
+    });
+}
 
 class MessageInfoScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureMainScreenApp();
+        ensureWidgetApp();
         ASSERT_TRUE(dir.isValid());
     }
 
@@ -164,7 +179,7 @@ TEST_F(MessageInfoScreenTest, StreamingAddressesGoToTheStore)
 
 TEST(ListDelegates, RowHeightAndFocusFrame)
 {
-    ensureMainScreenApp();
+    ensureWidgetApp();
     QStandardItemModel model(1, 1);
     model.setItem(0, 0, new QStandardItem("first_second_third"));
     const QModelIndex index = model.index(0, 0);

@@ -1,10 +1,11 @@
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/CameraUpdateTip.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "widgets/OVButton.h"
 #include "widgets/TitleBar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,7 +17,7 @@ namespace {
 class MessageTipWidgetTest : public ::testing::Test {
 protected:
     TempXdgEnv env;
-    std::unique_ptr<QApplication> app = makeMainScreenTestApp();
+    QApplication* app = ensureWidgetApp();
 };
 
 TEST_F(MessageTipWidgetTest, ModeDecidesTheButtons)

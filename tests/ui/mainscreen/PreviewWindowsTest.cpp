@@ -8,8 +8,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineFrameFeeder.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/ui/mainscreen/PopupOwner.h"
-#include "tests/ui/mainscreen/ScreenTestSupport.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"
@@ -49,7 +49,7 @@ class PipelineFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureMainScreenApp();
+        ensureWidgetApp();
         // The pipeline reaches the virtual camera's filter through its registration.
         const std::string versionDir = VANTIRO_VERSION_DIR;
         ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
@@ -197,7 +197,7 @@ TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
 
 TEST(FullScreenView, EscHintHidesFourSecondsAfterTheLastEntry)
 {
-    ensureMainScreenApp();
+    ensureWidgetApp();
     PlayCameraFullSreen full(nullptr);
     full.showFull(true);
     ASSERT_NE(full.escHideTimer(), nullptr);

@@ -7,7 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
-#include "tests/ui/mainscreen/ScreenTestSupport.h"
+#include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"
@@ -138,7 +138,7 @@ class PushDataStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureMainScreenApp();
+        ensureWidgetApp();
         record = boost::make_shared<Record>();
         HalvaneInterface::instance().record() = record;
     }

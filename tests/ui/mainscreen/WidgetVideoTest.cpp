@@ -1,6 +1,7 @@
-#include "tests/ui/mainscreen/MainScreenTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/WidgetVideo.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ protected:
         QApplication::sendEvent(&video, &event);
     }
 
-    std::unique_ptr<QApplication> app = makeMainScreenTestApp();
+    QApplication* app = ensureWidgetApp();
     WidgetVideo video;
     int pipMode = 1;
     int applicationMode = 1;

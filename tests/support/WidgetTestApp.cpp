@@ -1,20 +1,20 @@
-#include "tests/ui/effects/EffectWidgetsSupport.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
 
-void ensureWidgetApp()
+QApplication* ensureWidgetApp()
 {
     static QApplication* app = [] {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "effect_widget_tests";
+        static char name[] = "widget_tests";
         static char* argv[] = {name, nullptr};
         return new QApplication(argc, argv);
     }();
-    (void)app;
+    return app;
 }
 
 void saveScreenshot(QWidget* widget, const char* name)
