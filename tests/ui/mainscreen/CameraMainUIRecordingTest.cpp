@@ -1,18 +1,14 @@
 // Recording, snapshots, the pop-out and the full-screen view from the main
 // camera screen, on the engine with the fake V4L2 camera.
-#include "app/qtpost/qt_post.h"
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
-#include "app/shell/ShellScreens.h"
-#include "platform/win32/NamedMutex.h"
 #include "src/media/PlayFileControl.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/recorder/Record.h"
 #include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RtmpTestServer.h"
-#include "tests/support/TempXdgEnv.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/ui/mainscreen/EngineScreenTest.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -39,12 +35,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
-
-constexpr int kWaitMs = 20000; // a bound only, so a broken engine cannot hang the run
 
 // A tone at the mixer's pace (16-bit stereo at 32000 Hz, 8192-byte blocks
 // about every 64 ms) into the recorder, as the mixing stage hands it over.
@@ -105,11 +96,6 @@ MediaFacts probe(const QString& path)
     return facts;
 }
 
-bool near(QRgb pixel, int r, int g, int b)
-{
-    return std::abs(qRed(pixel) - r) <= 40 && std::abs(qGreen(pixel) - g) <= 40 && std::abs(qBlue(pixel) - b) <= 40;
-}
-
 // The fake camera's picture: red above, blue below.
 void expectCameraPicture(const QImage& upright)
 {
@@ -120,37 +106,17 @@ void expectCameraPicture(const QImage& upright)
         << std::hex << upright.pixel(x, upright.height() - 1);
 }
 
-class ScreenRecordingTest : public ::testing::Test {
+class ScreenRecordingTest : public EngineScreenTest {
 protected:
-    void SetUp() override { ensureWidgetApp(); }
-
     void start(bool openCamera = true)
     {
-        setenv("VANTIRO_V4L2_FAKE", "Desk Cam=YUYV 1280x720@30", 1);
-        shm = "vantiro-mainscreen2-" + std::to_string(getpid());
-        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
-        const std::string versionDir = VANTIRO_VERSION_DIR;
-        ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
-        qt_post::instance().init();
-        ShellScreens::instance().makeMainScreen = []() -> QWidget* { return new CameraMainUI(); };
-        holder().init(1);
-        screen = qobject_cast<CameraMainUI*>(holder().mainUi().get());
-        ASSERT_NE(screen, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startEngineScreen("Desk Cam=YUYV 1280x720@30"));
         if (openCamera) {
             QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([this] { return screen->preview()->hasFrame(); }, kWaitMs));
         }
     }
 
-    void TearDown() override
-    {
-        holder().stopAll();
-        qt_post::instance().shutdown();
-        if (!shm.empty())
-            shm_unlink(("/" + shm).c_str());
-    }
-
-    static HalvaneInterface& holder() { return HalvaneInterface::instance(); }
     Record& recorder() { return *holder().record(); }
     OVButton* recordButton() { return screen->button("btnScreenRecord"); }
 
@@ -158,11 +124,6 @@ protected:
     {
         return QDir(SettingConfig::instance().videoSavePath()).entryList(QDir::Files, QDir::Name);
     }
-
-    TempXdgEnv env;
-    NamedMutex instance {"OvVCamRun"};
-    std::string shm;
-    CameraMainUI* screen = nullptr;
 };
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "app/qtpost/qt_post.h"
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
-#include "app/shell/ShellScreens.h"
-#include "platform/win32/NamedMutex.h"
 #include "src/audio/KalaOK.h"
 #include "src/base/CallbackImg.h"
 #include "src/capture/RealCamera.h"
@@ -13,8 +11,7 @@
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/TempXdgEnv.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/ui/mainscreen/EngineScreenTest.h"
 #include "tests/ui/mainscreen/FakeTabPanel.h"
 #include "ui/livesound/specialeffects.h"
 #include "ui/mainscreen/CameraMainUI.h"
@@ -39,19 +36,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kWaitMs = 20000; // a bound only, so a broken engine cannot hang the run
-
-bool near(QRgb pixel, int r, int g, int b)
-{
-    return std::abs(qRed(pixel) - r) <= 40 && std::abs(qGreen(pixel) - g) <= 40 && std::abs(qBlue(pixel) - b) <= 40;
-}
 
 // The fake camera's picture: red above, blue below.
 void expectCameraPicture(const QImage& upright, int top, int bottom)
@@ -69,33 +57,14 @@ bool drainDispatcher()
     return QTest::qWaitFor([&] { return reached; }, kWaitMs);
 }
 
-class CameraMainUITest : public ::testing::Test {
+class CameraMainUITest : public EngineScreenTest {
 protected:
-    // Each case picks its camera before the engine exists.
+    // Each case picks its camera.
     void start(const char* fakeCamera)
     {
-        setenv("VANTIRO_V4L2_FAKE", fakeCamera, 1);
-        shm = "vantiro-mainscreen-" + std::to_string(getpid());
-        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
-        const std::string versionDir = VANTIRO_VERSION_DIR;
-        ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
-        qt_post::instance().init();
-        ShellScreens::instance().makeMainScreen = []() -> QWidget* { return new CameraMainUI(); };
-        holder().init(1);
-        screen = qobject_cast<CameraMainUI*>(holder().mainUi().get());
-        ASSERT_NE(screen, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startEngineScreen(fakeCamera));
         screen->setUsageReporter([this](int type, const QString& text) { usage.emplace_back(type, text); });
     }
-
-    void TearDown() override
-    {
-        holder().stopAll();
-        qt_post::instance().shutdown();
-        if (!shm.empty())
-            shm_unlink(("/" + shm).c_str());
-    }
-
-    static HalvaneInterface& holder() { return HalvaneInterface::instance(); }
 
     bool waitForPreviewFrame()
     {
@@ -119,13 +88,6 @@ protected:
         return QImage(QString::fromStdString(out + name));
     }
 
-    TempXdgEnv env;
-    // A client's connection starts the program; with the instance lock held
-    // here that start ends at once.
-    NamedMutex instance {"OvVCamRun"};
-    QApplication* app = ensureWidgetApp();
-    std::string shm;
-    CameraMainUI* screen = nullptr;
     std::vector<std::pair<int, QString>> usage;
     int clientRuns = 0;
 };
