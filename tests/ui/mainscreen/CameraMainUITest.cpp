@@ -49,6 +49,18 @@ void expectCameraPicture(const QImage& upright, int top, int bottom)
     EXPECT_TRUE(near(upright.pixel(x, bottom), 40, 40, 220)) << std::hex << upright.pixel(x, bottom);
 }
 
+// A black 640 x 480 preview frame of an output of the given size.
+boost::shared_ptr<CallbackImg> blackFrame(int outW, int outH)
+{
+    auto f = boost::make_shared<CallbackImg>();
+    f->previewWidth = 640;
+    f->previewHeight = 480;
+    f->pixels.assign(640 * 480 * 4, '\0');
+    f->outputWidth = outW;
+    f->outputHeight = outH;
+    return f;
+}
+
 // Everything queued for the GUI thread before this call has run when it returns true.
 bool drainDispatcher()
 {
@@ -236,20 +248,11 @@ TEST_F(CameraMainUITest, MediaFileShowsItsLengthPausesAndStopsToNoSource)
 TEST_F(CameraMainUITest, OneResolutionEventPerOutputSizeAndNoneWithoutASource)
 {
     start("Desk Cam=YUYV 1280x720@30");
-    auto frame = [](int outW, int outH) {
-        auto f = boost::make_shared<CallbackImg>();
-        f->previewWidth = 640;
-        f->previewHeight = 480;
-        f->pixels.assign(640 * 480 * 4, '\0');
-        f->outputWidth = outW;
-        f->outputHeight = outH;
-        return f;
-    };
     const std::pair<int, int> sizes[] = {{640, 480}, {640, 480}, {1280, 720}, {1280, 720}, {640, 480}};
     for (const auto& s : sizes)
-        screen->onVideoData(frame(s.first, s.second));
+        screen->onVideoData(blackFrame(s.first, s.second));
     screen->switchSource(SourceSwitchRequest {SourceNone, {}});
-    screen->onVideoData(frame(1920, 1080));
+    screen->onVideoData(blackFrame(1920, 1080));
 
     std::vector<QString> resolutions;
     for (const auto& u : usage)
@@ -264,20 +267,11 @@ TEST_F(CameraMainUITest, PortraitOutputInVerticalModeTurnsTheLayoutButtonOnce)
     start("Desk Cam=YUYV 1280x720@30");
     holder().videoDataProcess()->setVerticalMode(true, 360, 640);
     ASSERT_TRUE(holder().videoDataProcess()->getVerticalModeState());
-    auto frame = [](int outW, int outH) {
-        auto f = boost::make_shared<CallbackImg>();
-        f->previewWidth = 640;
-        f->previewHeight = 480;
-        f->pixels.assign(640 * 480 * 4, '\0');
-        f->outputWidth = outW;
-        f->outputHeight = outH;
-        return f;
-    };
     OVButton* layout = screen->button("btnChangeMode");
     QSignalSpy clicks(layout, &QAbstractButton::clicked);
-    screen->onVideoData(frame(640, 480));
-    screen->onVideoData(frame(360, 640));
-    screen->onVideoData(frame(360, 640));
+    screen->onVideoData(blackFrame(640, 480));
+    screen->onVideoData(blackFrame(360, 640));
+    screen->onVideoData(blackFrame(360, 640));
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_TRUE(layout->isChecked());
     ASSERT_FALSE(usage.empty());
