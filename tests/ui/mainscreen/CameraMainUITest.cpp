@@ -10,6 +10,7 @@
 #include "src/media/PlayFileControl.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/screencap/ScreenCapture.h"
+#include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/ui/mainscreen/EngineScreenTest.h"
 #include "tests/ui/mainscreen/FakeTabPanel.h"
@@ -33,9 +34,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -433,29 +432,13 @@ TEST_F(CameraMainUITest, BigButtonTipsShowOnlyInTheVerticalLayout)
     EXPECT_FALSE(tip->isVisible());
 }
 
-// A sound server of our own with one null sink and one null source: the
-// first devices listed are what a fresh profile keeps.
+// A sound server of our own with a sink and a microphone: the first devices
+// listed are what a fresh profile keeps.
 TEST_F(CameraMainUITest, FreshProfileStoresTheFirstMicrophoneAndSpeaker)
 {
-    if (!std::filesystem::exists("/usr/bin/pulseaudio"))
+    PulseTestServer server;
+    if (!server.running())
         GTEST_SKIP() << "no sound server here";
-    std::string log;
-    const int rc = ChildProcess::run("/usr/bin/pulseaudio",
-        {"--daemonize=yes", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix auth-anonymous=1",
-            "--load=module-null-sink sink_name=desk_sink rate=48000 sink_properties=device.description=DeskSink",
-            "--load=module-null-source source_name=desk_mic"},
-        &log);
-    if (rc != 0)
-        GTEST_SKIP() << "sound server did not start: " << log;
-    struct Server {
-        std::string pidFile;
-        ~Server()
-        {
-            if (const int p = std::atoi(readWholeFile(pidFile).c_str()); p > 0)
-                ::kill(p, SIGTERM);
-        }
-    } server {env.runtimeDir() + "/pulse/pid"};
-
     start("Desk Cam=YUYV 1280x720@30");
     std::vector<KalaOK::DeviceMsg> microphones;
     holder().kalaOK()->EnumAudioCaptureDevice(microphones);
