@@ -7,6 +7,7 @@
 #include "src/recorder/Record.h"
 #include "src/screencap/ScreenCapture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/ui/mainscreen/EngineScreenTest.h"
 #include "ui/mainscreen/CameraMainUI.h"
@@ -31,7 +32,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -68,33 +68,6 @@ private:
     std::atomic<bool> stop_ {false};
     std::thread thread_;
 };
-
-struct MediaFacts {
-    std::vector<std::string> codecs;
-    double seconds = 0;
-};
-
-MediaFacts probe(const QString& path)
-{
-    std::string out;
-    ChildProcess::run("/usr/bin/ffprobe",
-        {"-v", "error", "-show_entries", "stream=codec_name:format=duration", "-of", "default=noprint_wrappers=1",
-            path.toStdString()},
-        &out);
-    MediaFacts facts;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos || line.substr(eq + 1) == "N/A")
-            continue;
-        if (line.substr(0, eq) == "codec_name")
-            facts.codecs.push_back(line.substr(eq + 1));
-        else if (line.substr(0, eq) == "duration")
-            facts.seconds = std::stod(line.substr(eq + 1));
-    }
-    return facts;
-}
 
 // The fake camera's picture: red above, blue below.
 void expectCameraPicture(const QImage& upright)
@@ -158,7 +131,8 @@ TEST_F(ScreenRecordingTest, TheRecordButtonMakesAFileOfH264AndAacWithAPaddedName
     const QRegularExpression padded(QStringLiteral("^\\d{14}(_\\d+)?\\.flv$"));
     for (const QString& f : files)
         EXPECT_TRUE(padded.match(f).hasMatch()) << f.toStdString();
-    const MediaFacts facts = probe(QDir(SettingConfig::instance().videoSavePath()).filePath(files.first()));
+    const MediaProbe facts
+        = probeMedia(QDir(SettingConfig::instance().videoSavePath()).filePath(files.first()).toStdString());
     EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "h264"), facts.codecs.end());
     EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "aac"), facts.codecs.end());
     EXPECT_GT(facts.seconds, 4.0);
@@ -205,7 +179,8 @@ TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
     recordButton()->click();
     const QStringList files = recordings();
     ASSERT_EQ(files.size(), 1);
-    const MediaFacts facts = probe(QDir(SettingConfig::instance().videoSavePath()).filePath(files.first()));
+    const MediaProbe facts
+        = probeMedia(QDir(SettingConfig::instance().videoSavePath()).filePath(files.first()).toStdString());
     EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "h264"), facts.codecs.end());
 }
 

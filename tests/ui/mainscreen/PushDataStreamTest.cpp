@@ -3,8 +3,8 @@
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "src/recorder/Record.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
@@ -29,7 +29,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -94,45 +93,6 @@ private:
     std::atomic<bool> stop_ {false};
     std::thread thread_;
 };
-
-struct StreamFacts {
-    std::string codec;
-    int width = 0;
-    int height = 0;
-    double seconds = 0;
-    double bytes = 0;
-};
-
-StreamFacts probeVideo(const std::string& path)
-{
-    std::string out;
-    ChildProcess::run("/usr/bin/ffprobe",
-        {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height:format=duration,size",
-            "-of", "default=noprint_wrappers=1", path},
-        &out);
-    StreamFacts facts;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (value == "N/A")
-            continue;
-        if (key == "codec_name")
-            facts.codec = value;
-        else if (key == "width")
-            facts.width = std::stoi(value);
-        else if (key == "height")
-            facts.height = std::stoi(value);
-        else if (key == "duration")
-            facts.seconds = std::stod(value);
-        else if (key == "size")
-            facts.bytes = std::stod(value);
-    }
-    return facts;
-}
 
 class PushDataStreamTest : public ::testing::Test {
 protected:
@@ -239,14 +199,14 @@ TEST_F(PushDataStreamTest, PushToALocalServerRunsTheClockAndLeavesTheRecordingRu
     ASSERT_TRUE(QTest::qWaitFor([&] { return !record->is_rtmp_pusing(); }, 5000));
     record->stop_record();
 
-    const StreamFacts recorded = probeVideo(file.toStdString());
-    EXPECT_EQ(recorded.codec, "h264");
+    const MediaProbe recorded = probeMedia(file.toStdString(), "v:0");
+    EXPECT_EQ(recorded.codecs, std::vector<std::string> {"h264"});
     // The server closes its file when the stream ends.
-    StreamFacts pushed;
+    MediaProbe pushed;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            pushed = probeVideo(server.recording(key));
-            return pushed.codec == "h264" && pushed.seconds > 2.0;
+            pushed = probeMedia(server.recording(key), "v:0");
+            return pushed.hasCodec("h264") && pushed.seconds > 2.0;
         },
         10000));
     EXPECT_EQ(pushed.width, kWidth);
