@@ -20,6 +20,7 @@
 #include "ui/mainscreen/PlayBarText.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
+#include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/MicrophoneState.h"
 #include "ui/setup/CameraMusicTrack.h"
 #include "widgets/ChannelMicroSlider.h"
@@ -1034,7 +1035,7 @@ void CameraMainUI::switchToMediaFile()
     hideOpenCameraButton();
     m_pauseButton->setChecked(true);
     const int duration = player() ? player()->getDuration() : 0;
-    m_totalTime->setText(PlayBarText::totalTime(duration));
+    m_totalTime->setText(ClockTexts::duration(duration));
     m_progress->setRange(0, duration);
     startProgressTimer();
     if (VideoDataProcess* p = pipeline())

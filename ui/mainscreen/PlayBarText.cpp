@@ -1,14 +1,5 @@
 #include "ui/mainscreen/PlayBarText.h"
 
-QString PlayBarText::totalTime(int seconds)
-{
-    const int d = seconds < 0 ? 0 : seconds;
-    return QStringLiteral("%1%2:%3")
-        .arg(QStringLiteral("/"))
-        .arg(d / 60, 2, 10, QLatin1Char('0'))
-        .arg(d % 60, 2, 10, QLatin1Char('0'));
-}
-
 PlayBarText::NameParts PlayBarText::fileNameParts(const QString& path)
 {
     QString name = path;

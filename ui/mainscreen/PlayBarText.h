@@ -5,8 +5,6 @@
 // Texts of the play bar that need no widget.
 class PlayBarText {
 public:
-    // "/MM:SS" for a file of `seconds`; minutes are not wrapped at an hour.
-    static QString totalTime(int seconds);
     // The file name of a path (either separator), split before its last dot:
     // the extension keeps the dot and is empty for a name without one.
     struct NameParts {

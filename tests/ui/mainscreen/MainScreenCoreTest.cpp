@@ -116,6 +116,16 @@ TEST(ClockTexts, PositionDurationAndElapsed)
     }
 }
 
+TEST(ClockTexts, DurationCountsMinutesPastTheHour)
+{
+    struct {
+        int seconds;
+        const char* text;
+    } cases[] = {{62 * 60 + 5, "/62:05"}, {59, "/00:59"}, {75 * 60, "/75:00"}, {0, "/00:00"}, {-3, "/00:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockTexts::duration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
 TEST(ScreenLayout, RotationSteps)
 {
     int state = 0;

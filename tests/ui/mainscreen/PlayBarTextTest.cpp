@@ -2,16 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(PlayBarText, TotalTimeCountsMinutesPastTheHour)
-{
-    struct {
-        int seconds;
-        const char* text;
-    } cases[] = {{62 * 60 + 5, "/62:05"}, {59, "/00:59"}, {75 * 60, "/75:00"}, {0, "/00:00"}, {-3, "/00:00"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(PlayBarText::totalTime(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
-}
-
 TEST(PlayBarText, FileNameSplitsAtTheLastDot)
 {
     struct {
