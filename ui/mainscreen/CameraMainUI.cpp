@@ -1242,11 +1242,7 @@ bool CameraMainUI::playMediaFile(const QString& path)
     if (m_cutoutVideoActive)
         if (PlayFileControl* cutout = cutoutPlayer())
             cutout->stopPlay();
-    const PlayBarText::NameParts parts = PlayBarText::fileNameParts(QDir::toNativeSeparators(path));
-    const QString shown
-        = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50) + parts.extension;
-    m_nameVertical->setText(shown);
-    m_nameHorizontal->setText(shown);
+    showPlayedFileName(path);
     PlayFileControl* m = player();
     if (!m)
         return false;
@@ -1255,6 +1251,16 @@ bool CameraMainUI::playMediaFile(const QString& path)
     if (started)
         switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
     return started;
+}
+
+// The name goes on both layouts' play bars, elided before its extension.
+void CameraMainUI::showPlayedFileName(const QString& path)
+{
+    const PlayBarText::NameParts parts = PlayBarText::fileNameParts(QDir::toNativeSeparators(path));
+    const QString shown
+        = QFontMetrics(font()).elidedText(parts.base, Qt::ElideRight, m_nameHorizontal->width() - 50) + parts.extension;
+    m_nameVertical->setText(shown);
+    m_nameHorizontal->setText(shown);
 }
 
 void CameraMainUI::resetMediaPlayback()

@@ -229,6 +229,7 @@ private:
     void setPipInset(bool on);
     void stopCutoutVideo();
     void startProgressTimer();
+    void showPlayedFileName(const QString& path);
     void showTip(
         MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
 

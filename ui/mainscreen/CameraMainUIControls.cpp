@@ -33,15 +33,11 @@
 #include <boost/make_shared.hpp>
 
 #include <QCursor>
-#include <QDir>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QSettings>
 #include <QTimer>
 
 namespace {
-
-constexpr int kProgressTickMs = 1000;
 
 const QString& mutedMicTip()
 {
@@ -181,25 +177,15 @@ void CameraMainUI::onShowPlayTools(bool bShow, const QString& strPath)
         m_progressTimer->stop();
         return;
     }
-    if (!strPath.isNull()) {
-        const QString native = QDir::toNativeSeparators(strPath);
-        const QString name = native.mid(native.lastIndexOf(QDir::separator()) + 1);
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString base = dot < 0 ? name : name.left(dot);
-        const QString extension = dot < 0 ? QString() : name.mid(dot);
-        const QString shown = QFontMetrics(font()).elidedText(base, Qt::ElideRight, m_nameHorizontal->width() - 50)
-            + extension;
-        m_nameVertical->setText(shown);
-        m_nameHorizontal->setText(shown);
-    }
+    if (!strPath.isNull())
+        showPlayedFileName(strPath);
     m_pauseButton->setChecked(true);
     PlayFileControl* cut = cutoutPlayer();
     const int d = cut ? cut->getDuration() : 0;
     m_totalTime->setText(ClockTexts::duration(d));
     m_progress->setRange(0, d);
     m_progress->setValue(0);
-    if (!m_progressTimer->isActive())
-        m_progressTimer->start(kProgressTickMs);
+    startProgressTimer();
 }
 
 // ---- Played-file sound ----
