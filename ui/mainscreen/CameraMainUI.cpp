@@ -746,9 +746,8 @@ void CameraMainUI::clickedClosed()
 
 void CameraMainUI::showSwitch()
 {
-    static bool shown = isVisible();
-    shown = !shown;
-    if (shown)
+    m_switchShown = !m_switchShown.value_or(isVisible());
+    if (*m_switchShown)
         showWindow();
     else
         hide();

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CameraMusicTrack;
@@ -304,6 +305,9 @@ private:
     int m_lastOutputHeight = 0;
     QPixmap m_eyedropperCursor;
     bool m_modeChangeByUser = true;
+    // What the hot key last asked for: it toggles this, not what the window
+    // shows; the window's state at the first press is the start.
+    std::optional<bool> m_switchShown;
     bool m_cutoutVideoActive = false;
     OVToolTips* m_buttonTip = nullptr;
     InstructionWidget* m_instructionWindow = nullptr;
