@@ -30,8 +30,6 @@
 #include "widgets/OvVolumeSlider.h"
 #include "widgets/ToolButtonSlider.h"
 
-#include <boost/make_shared.hpp>
-
 #include <QCursor>
 #include <QLabel>
 #include <QSettings>
@@ -550,7 +548,7 @@ void CameraMainUI::onShowCameraScreen()
         m_sourceMode == SourceBeforeFirstSwitch || m_sourceMode == SourceInitial || m_sourceMode == SourceNone;
     m_fullScreenWindow->showFull(noSource);
     if (noSource)
-        m_fullScreenWindow->setImage(boost::make_shared<QImage>(m_defaultImage));
+        m_fullScreenWindow->setImage(m_defaultImage);
 }
 
 void CameraMainUI::onHideFullCameraScreen(bool)

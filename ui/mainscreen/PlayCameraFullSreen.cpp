@@ -93,10 +93,10 @@ void PlayCameraFullSreen::setOpenCameraVisible(bool visible)
     btnOpenCamera->setVisible(visible);
 }
 
-void PlayCameraFullSreen::setImage(const boost::shared_ptr<QImage>& image)
+void PlayCameraFullSreen::setImage(const QImage& image)
 {
-    if (image && !image->isNull())
-        widgetFull->setImage(*image);
+    if (!image.isNull())
+        widgetFull->setImage(image);
 }
 
 void PlayCameraFullSreen::showFrame(const boost::shared_ptr<CallbackImg>& frame)

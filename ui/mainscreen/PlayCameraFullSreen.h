@@ -31,7 +31,7 @@ public:
     void setOpenCameraVisible(bool visible);
     // A still picture, rows bottom-up like the frames (the default picture
     // while no source runs).
-    void setImage(const boost::shared_ptr<QImage>& image);
+    void setImage(const QImage& image);
     // A preview frame of the pipeline, as the main preview gets them.
     void showFrame(const boost::shared_ptr<CallbackImg>& frame);
     QImage currentPicture() const;
