@@ -83,8 +83,3 @@ void CameraPopupWidget::onShowCloseBtn(bool bShow)
 {
     btnClose->setVisible(bShow);
 }
-
-void CameraPopupWidget::resizeEvent(QResizeEvent* event)
-{
-    BasalWidget::resizeEvent(event);
-}

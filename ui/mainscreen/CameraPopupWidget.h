@@ -36,9 +36,6 @@ public:
 public slots:
     void onShowCloseBtn(bool bShow);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void buildForm();
 

@@ -115,11 +115,6 @@ void MessageInfoScreen::buildForm()
     lineEdit_Path = addEdit(Flowwidget, "lineEdit_Path", QRect(90, 44, 190, 22));
 }
 
-void MessageInfoScreen::paintEvent(QPaintEvent* event)
-{
-    BasalWidget::paintEvent(event);
-}
-
 void MessageInfoScreen::setMode(int mode)
 {
     m_mode = mode;
@@ -291,7 +286,7 @@ void MessageInfoScreen::onBtnOKSlot()
     store.m_defaultFmsUrl = lineEdit_Fms->text();
     store.m_defaultRunningPath = lineEdit_Path->text();
     if (lineEdit_Fms->text().isEmpty() || lineEdit_Path->text().isEmpty()) {
-        OVMessageBox::warning(this, tr("提示"), tr("播放路径或Fms URL 为空，请填写!"), QMessageBox::Ok);
+        warn(tr("播放路径或Fms URL 为空，请填写!"));
         return;
     }
     hide();

@@ -32,9 +32,6 @@ public slots:
     void onBtnOpenPathClicked();
     void onBtnOKSlot();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void buildForm();
     void renameFromEditedName();
