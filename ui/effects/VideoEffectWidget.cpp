@@ -4,6 +4,7 @@
 #include "app/settings/source_config.h"
 #include "platform/tracewell/Logger.h"
 #include "ui/effects/EffectScrollArea.h"
+#include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
@@ -729,25 +730,7 @@ void VideoEffectWidget::DeleteWidgetItem(QTableWidgetItem* cell)
 
 EffectCatalogue* VideoEffectWidget::localEffectCatalogue(EffectCatalogue* out) const
 {
-    const std::pair<int, QTableWidget*> grids[] = {
-        {EffectScene, ui.ScenetabWidget}, {EffectLight, ui.LightTabWidget}, {EffectPendant, ui.PendantTabWidget}};
-    for (const auto& [type, grid] : grids) {
-        std::list<EffectCatalogueEntry>& entries = (*out)[type];
-        for (int pos = 0; pos < grid->rowCount() * kColumns; ++pos) {
-            const QTableWidgetItem* cell = grid->item(pos / kColumns, pos % kColumns);
-            if (!cell)
-                break;
-            if (cell->data(SystemRole).toBool())
-                continue;
-            EffectCatalogueEntry entry;
-            entry.name = cell->data(NameRole).toString();
-            entry.path = QFileInfo(cell->data(PathRole).toString()).fileName();
-            entry.ShowType = cell->data(ShowTypeRole).isValid() ? cell->data(ShowTypeRole).toInt() : 1;
-            if (cell->data(TransparentRole).isValid())
-                entry.ColorTransparent = cell->data(TransparentRole).value<QColor>();
-            entries.push_back(entry);
-        }
-    }
+    *out = LocalEffectCells::catalogue(ui.ScenetabWidget, ui.LightTabWidget, ui.PendantTabWidget);
     return out;
 }
 
