@@ -126,19 +126,7 @@ UsedEffectSettings EffectPageParts::capture(const QString& picturePath) const
     camera.height = selection.height;
     if (m_options.readCameraProperties)
         camera.properties = m_options.readCameraProperties();
-
-    EffectPageState::Page state;
-    state.chips = m_chips->appliedEntries(true);
-    for (const EffectMan& e : m_page->visualEffects()) {
-        EffectCatalogueEntry entry;
-        entry.name = e.name;
-        entry.path = e.path;
-        state.visualEffects.push_back(entry);
-    }
-    state.flips = {ui.chkMirror->isChecked(), ui.chkHor->isChecked(), ui.chkVer->isChecked()};
-    state.beauty = m_page->smartBeauty();
-    state.colour = m_page->colourValues();
-    return EffectPageState::graphicsConfig(picturePath, camera, state);
+    return EffectPageState::graphicsConfig(picturePath, camera, m_page->pageState());
 }
 
 void EffectPageParts::apply(const UsedEffectSettings& config)

@@ -746,32 +746,31 @@ void VideoEffectWidget::saveEffectLists()
 
 // ---- saving ----------------------------------------------------------------
 
+EffectPageState::Page VideoEffectWidget::pageState() const
+{
+    EffectPageState::Page page;
+    if (m_hooks.appliedEffects)
+        page.chips = m_hooks.appliedEffects();
+    for (const EffectMan& e : m_visualEffects) {
+        EffectCatalogueEntry entry;
+        entry.name = e.name;
+        entry.path = e.path;
+        page.visualEffects.push_back(entry);
+    }
+    page.flips = {ui.chkMirror->isChecked(), ui.chkHor->isChecked(), ui.chkVer->isChecked()};
+    page.beauty = m_beauty;
+    page.colour = colourValues();
+    page.distance = {ui.distanceSlider->value(), ui.xPosSlider->value(), ui.yPosSlider->value()};
+    page.face = faceShapeValues();
+    if (m_appliedConfigCell)
+        page.appliedConfig = m_appliedConfigCell->data(PathRole).toString();
+    return page;
+}
+
 UsedEffectSettings* VideoEffectWidget::currentEffectSettings(UsedEffectSettings* out)
 {
     onSaveCurChange();
-    *out = UsedEffectSettings();
-    if (m_hooks.appliedEffects)
-        out->effects = m_hooks.appliedEffects();
-    if (m_visualEffects.size() == 3) {
-        const OVCheckBox* boxes[] = {ui.chkMirror, ui.chkHor, ui.chkVer};
-        for (int i = 0; i < 3; ++i) {
-            if (!boxes[i]->isChecked())
-                continue;
-            UsedFilterEntry entry;
-            entry.EffectType = EffectVisual;
-            entry.name = m_visualEffects[i].name;
-            entry.realname = m_visualEffects[i].realname;
-            entry.path = m_visualEffects[i].path;
-            entry.showtype = m_visualEffects[i].showtype;
-            out->effects.push_back(entry);
-        }
-    }
-    out->beauty = m_beauty;
-    out->colour = colourValues();
-    if (m_appliedConfigCell)
-        out->colour.UsedConfig = m_appliedConfigCell->data(PathRole).toString();
-    out->distance = {ui.distanceSlider->value(), ui.xPosSlider->value(), ui.yPosSlider->value()};
-    out->face = faceShapeValues();
+    *out = EffectPageState::currentEffectSettings(pageState());
     return out;
 }
 

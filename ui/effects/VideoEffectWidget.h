@@ -6,6 +6,7 @@
 #include "ui/effects/store/CatalogueLoadState.h"
 #include "ui/effects/store/EffectCatalogue.h"
 #include "ui/effects/store/EffectMan.h"
+#include "ui/effects/store/EffectPageState.h"
 #include "ui/effects/store/EffectSaveCoalescer.h"
 #include "ui/effects/store/FaceAdjustSettings.h"
 #include "ui/effects/store/SmartBeautySettings.h"
@@ -136,6 +137,9 @@ public:
     void setDistanceValues(int distance, int x, int y);
     void setFaceShapeValues(const FaceAdjustSettings& face);
 
+    // What the controls hold now: the chips, the flips, beauty, colour,
+    // distance, face shaping and the selected configuration.
+    EffectPageState::Page pageState() const;
     // The record as saved; the camera choice is written first.
     UsedEffectSettings* currentEffectSettings(UsedEffectSettings* out);
     // The user's own effects as listed in the grids.
