@@ -409,7 +409,7 @@ void VideoEffectWidget::appendCells(QTableWidget* grid, const QList<QTableWidget
     }
 }
 
-void VideoEffectWidget::fillSystemCatalogue(EffectCatalogue catalogue)
+void VideoEffectWidget::fillSystemCatalogue(const EffectCatalogue& catalogue)
 {
     fillVisualEffects(catalogue);
     fillGrid(catalogue, EffectFilter, ui.FilterSytabWidget, true);
@@ -419,7 +419,7 @@ void VideoEffectWidget::fillSystemCatalogue(EffectCatalogue catalogue)
     fillGrid(catalogue, EffectWeird, ui.FunnySytabWidget, true);
 }
 
-void VideoEffectWidget::fillLocalCatalogue(EffectCatalogue catalogue)
+void VideoEffectWidget::fillLocalCatalogue(const EffectCatalogue& catalogue)
 {
     fillGrid(catalogue, EffectScene, ui.ScenetabWidget, false);
     fillGrid(catalogue, EffectLight, ui.LightTabWidget, false);
@@ -441,7 +441,7 @@ void VideoEffectWidget::fillVisualEffects(const EffectCatalogue& catalogue)
     }
 }
 
-void VideoEffectWidget::fillGrid(EffectCatalogue catalogue, int type, QTableWidget* grid, bool system)
+void VideoEffectWidget::fillGrid(const EffectCatalogue& catalogue, int type, QTableWidget* grid, bool system)
 {
     const auto it = catalogue.find(type);
     QTableWidgetItem* last = lastGridItem(grid);
@@ -460,15 +460,14 @@ void VideoEffectWidget::fillGrid(EffectCatalogue catalogue, int type, QTableWidg
             column = 0;
             ++row;
         }
-        if (QTableWidgetItem* cell = makeEffectCell(row, column, entry, type, system)) {
+        if (QTableWidgetItem* cell = makeEffectCell(entry, type, system)) {
             grid->setItem(row, column, cell);
             ++column;
         }
     }
 }
 
-QTableWidgetItem* VideoEffectWidget::makeEffectCell(int, int, const EffectCatalogueEntry& entry, int type,
-                                                    bool system)
+QTableWidgetItem* VideoEffectWidget::makeEffectCell(const EffectCatalogueEntry& entry, int type, bool system)
 {
     const QPixmap picture = effectThumbnail(entry.path, type, system);
     if (picture.isNull())
@@ -1186,7 +1185,6 @@ void VideoEffectWidget::setDistanceValues(int distance, int x, int y)
 
 void VideoEffectWidget::setFaceShapeValues(const FaceAdjustSettings& face)
 {
-    m_face = face;
     ui.eyesSlider->setValue(face.EyesValue);
     ui.chkEyes->setChecked(face.UseEyes);
     ui.CheekboneSlider->setValue(face.BoneValue);

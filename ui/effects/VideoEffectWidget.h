@@ -224,10 +224,10 @@ private:
     void connectControls();
     void initPageState();
     void loadEffectCatalogue();
-    void fillSystemCatalogue(EffectCatalogue catalogue);
-    void fillLocalCatalogue(EffectCatalogue catalogue);
-    void fillGrid(EffectCatalogue catalogue, int type, QTableWidget* grid, bool system);
-    QTableWidgetItem* makeEffectCell(int row, int column, const EffectCatalogueEntry& entry, int type, bool system);
+    void fillSystemCatalogue(const EffectCatalogue& catalogue);
+    void fillLocalCatalogue(const EffectCatalogue& catalogue);
+    void fillGrid(const EffectCatalogue& catalogue, int type, QTableWidget* grid, bool system);
+    QTableWidgetItem* makeEffectCell(const EffectCatalogueEntry& entry, int type, bool system);
     void fillVisualEffects(const EffectCatalogue& catalogue);
     void loadLocalEffects();
     void showSystemCatalogue();
@@ -264,7 +264,6 @@ private:
     int m_hue = 0, m_saturation = 0, m_cyan = 0, m_magenta = 0, m_yellow = 0, m_contrast = 0;
     QString m_configPath;
     SmartBeautySettings m_beauty;
-    FaceAdjustSettings m_face;
     QVector<EffectMan> m_visualEffects;
     CameraChoice m_selection;
     CameraFormatList::Format m_rememberedFormat;
