@@ -6,7 +6,6 @@
 #include "ui/effects/GraphicsConfigStrip.h"
 #include "ui/effects/MoreVideoSetting.h"
 #include "ui/effects/VideoEffectWidget.h"
-#include "ui/effects/store/CameraFormatList.h"
 #include "ui/effects/store/EffectPageState.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
@@ -135,13 +134,9 @@ void EffectPageParts::apply(const UsedEffectSettings& config)
     CameraChoice selection;
     m_page->cameraSelection(&selection);
     if (config.camera.DeviceName == selection.name) {
-        for (int i = 0; i < ui.FromcomboBox->count(); ++i) {
-            if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), config.camera.CaptureFormat,
-                    config.camera.width, config.camera.height)) {
-                ui.FromcomboBox->setCurrentIndex(i);
-                break;
-            }
-        }
+        const int item = m_page->formatItem(config.camera.CaptureFormat, config.camera.width, config.camera.height);
+        if (item >= 0)
+            ui.FromcomboBox->setCurrentIndex(item);
         if (m_options.writeCameraProperties)
             m_options.writeCameraProperties(config.camera.properties);
     }

@@ -1224,6 +1224,14 @@ void VideoEffectWidget::fillFormatList(const std::vector<CameraFormatList::Forma
         ui.FromcomboBox->addItem(QIcon(), text);
 }
 
+int VideoEffectWidget::formatItem(const QString& format, int width, int height) const
+{
+    for (int i = 0; i < ui.FromcomboBox->count(); ++i)
+        if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), format, width, height))
+            return i;
+    return -1;
+}
+
 void VideoEffectWidget::connectCameraList()
 {
     connect(ui.CamercomboBox, &QComboBox::currentIndexChanged, this, &VideoEffectWidget::onCameraComboxChange,
@@ -1272,10 +1280,9 @@ void VideoEffectWidget::initRunningCameraInfo()
     fillFormatList(m_hooks.camera->allFormats());
     ui.FromcomboBox->setCurrentIndex(-1);
     if (!m_selection.name.isEmpty()) {
-        for (int i = 0; i < ui.FromcomboBox->count(); ++i)
-            if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), m_selection.format, m_selection.width,
-                                          m_selection.height))
-                ui.FromcomboBox->setCurrentIndex(i);
+        const int chosen = formatItem(m_selection.format, m_selection.width, m_selection.height);
+        if (chosen >= 0)
+            ui.FromcomboBox->setCurrentIndex(chosen);
     } else if (ui.FromcomboBox->count() > 0) {
         ui.FromcomboBox->setCurrentIndex(0);
     }
@@ -1301,10 +1308,7 @@ void VideoEffectWidget::onCameraComboxChange(int index)
     connectFormatList();
     int chosen = -1;
     if (!m_selection.name.isEmpty())
-        for (int i = 0; i < ui.FromcomboBox->count() && chosen < 0; ++i)
-            if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), m_selection.format, m_selection.width,
-                                          m_selection.height))
-                chosen = i;
+        chosen = formatItem(m_selection.format, m_selection.width, m_selection.height);
     if (chosen < 0 && ui.FromcomboBox->count() > 0)
         chosen = 0;
     if (chosen >= 0)

@@ -148,6 +148,8 @@ public:
     void saveEffectLists();
 
     void cameraSelection(CameraChoice* out) const { *out = m_selection; }
+    // The first item of the format list showing this format and size; -1 none.
+    int formatItem(const QString& format, int width, int height) const;
     void setCameraActive(bool active);
 
     // Adds picture files as local effects of the grid (the add buttons ask the
