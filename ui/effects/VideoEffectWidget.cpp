@@ -802,14 +802,7 @@ FaceAdjustSettings VideoEffectWidget::faceShapeValues() const
 
 video_setting_effect VideoEffectWidget::colourValues() const
 {
-    video_setting_effect v;
-    v.HueValue = m_hue;
-    v.SaturationValue = m_saturation;
-    v.CyanValue = m_cyan;
-    v.MagentaValue = m_magenta;
-    v.YellowValue = m_yellow;
-    v.ContrastValue = m_contrast;
-    return v;
+    return m_colour;
 }
 
 void VideoEffectWidget::dropAppliedConfiguration()
@@ -980,42 +973,42 @@ void VideoEffectWidget::cmdMoreBtn()
 void VideoEffectWidget::onHueModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_hue = value;
+    m_colour.HueValue = value;
     emit HueModiyEffect(value);
 }
 
 void VideoEffectWidget::onSaturationModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_saturation = value;
+    m_colour.SaturationValue = value;
     emit SaturationModiyEffect(value);
 }
 
 void VideoEffectWidget::onCyanModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_cyan = value;
+    m_colour.CyanValue = value;
     emit CyanModiyEffect(value);
 }
 
 void VideoEffectWidget::onMagentaModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_magenta = value;
+    m_colour.MagentaValue = value;
     emit MagentaModiyEffect(value);
 }
 
 void VideoEffectWidget::onYellowModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_yellow = value;
+    m_colour.YellowValue = value;
     emit YellowModiyEffect(value);
 }
 
 void VideoEffectWidget::onContrastChange(int value)
 {
     dropAppliedConfiguration();
-    m_contrast = value;
+    m_colour.ContrastValue = value;
     emit ContrastChange(value);
 }
 
@@ -1026,12 +1019,8 @@ void VideoEffectWidget::onMoreSettingChanged()
 
 void VideoEffectWidget::onSaveMoreSettingData(video_setting_effect values)
 {
-    m_hue = values.HueValue;
-    m_saturation = values.SaturationValue;
-    m_cyan = values.CyanValue;
-    m_magenta = values.MagentaValue;
-    m_yellow = values.YellowValue;
-    m_contrast = values.ContrastValue;
+    m_colour = values;
+    m_colour.UsedConfig.clear();
 }
 
 void VideoEffectWidget::onVisualEffect()

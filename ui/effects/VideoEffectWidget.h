@@ -263,7 +263,7 @@ private:
     QTableWidgetItem* m_appliedConfigCell = nullptr;
     std::array<MenuButton*, TabCount> m_tabs{};
     EffectCatalogue m_systemCatalogue;
-    int m_hue = 0, m_saturation = 0, m_cyan = 0, m_magenta = 0, m_yellow = 0, m_contrast = 0;
+    video_setting_effect m_colour; // the six values; the configuration in use is m_configPath
     QString m_configPath;
     SmartBeautySettings m_beauty;
     QVector<EffectMan> m_visualEffects;
