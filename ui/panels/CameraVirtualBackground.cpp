@@ -210,10 +210,9 @@ void CameraVirtualBackground::finishWidgets()
 
     const char* sliderPictures[4] = {"slider_green.png", "slider_blue.png", "slider_red_light.png",
         "slider_red_dark.png"};
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    for (int i = 0; i < 4; ++i) {
-        sliders[i]->setSliderPicture(QLatin1String(kPictureFolder) + QLatin1String(sliderPictures[i]), 3);
-        sliders[i]->showValueTip();
+    for (int i = Similarity; i <= EdgeSmooth; ++i) {
+        parameterSlider(i)->setSliderPicture(QLatin1String(kPictureFolder) + QLatin1String(sliderPictures[i]), 3);
+        parameterSlider(i)->showValueTip();
     }
 
     QPalette black = Matcolorlabel->palette();
@@ -282,9 +281,8 @@ void CameraVirtualBackground::restoreMatSettings(MatEffectSettings settings)
     for (int i = Similarity; i <= EdgeSmooth; ++i)
         sendParameter(i, settings.isMat && m_checks[i]);
 
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    for (int i = 0; i < 4; ++i)
-        sliders[i]->setGrooveMode(m_checks[i]);
+    for (int i = Similarity; i <= EdgeSmooth; ++i)
+        parameterSlider(i)->setGrooveMode(m_checks[i]);
 
     connect(SimilaritySlider, &QSlider::valueChanged, this, &CameraVirtualBackground::onSimilarityChanged);
     connect(BlendSlider, &QSlider::valueChanged, this, &CameraVirtualBackground::onBlendChanged);
@@ -294,10 +292,26 @@ void CameraVirtualBackground::restoreMatSettings(MatEffectSettings settings)
         connect(box, &QCheckBox::toggled, this, &CameraVirtualBackground::onCheckedState);
 }
 
+OVSlider* CameraVirtualBackground::parameterSlider(int which) const
+{
+    OVSlider* const sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
+    return sliders[which];
+}
+
+OVCheckBox* CameraVirtualBackground::parameterBox(int which) const
+{
+    OVCheckBox* const boxes[4] = {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth};
+    return boxes[which];
+}
+
 // The stored value when `checked`, else 1, to the parameter's setter.
 void CameraVirtualBackground::sendParameter(int which, bool checked)
 {
-    const std::int32_t value = checked ? std::int32_t(m_values[which]) : 1;
+    setEngineParameter(which, checked ? std::int32_t(m_values[which]) : 1);
+}
+
+void CameraVirtualBackground::setEngineParameter(int which, std::int32_t value)
+{
     switch (which) {
     case Similarity:
         m_engine->setSimilarityValue(value);
@@ -353,10 +367,8 @@ void CameraVirtualBackground::saveMatSettings()
 
 void CameraVirtualBackground::sliderMoved(int which, int value)
 {
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    OVCheckBox* boxes[4] = {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth};
-    if (!sliders[which]->grooveMode() && !boxes[which]->isChecked())
-        boxes[which]->setChecked(true);
+    if (!parameterSlider(which)->grooveMode() && !parameterBox(which)->isChecked())
+        parameterBox(which)->setChecked(true);
     m_values[which] = float(value);
     switch (which) {
     case Similarity:
@@ -397,28 +409,12 @@ void CameraVirtualBackground::onEdgeSmoothChanged(int value)
 void CameraVirtualBackground::onCheckedState(bool checked)
 {
     QObject* from = sender();
-    OVCheckBox* boxes[4] = {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth};
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    for (int i = 0; i < 4; ++i) {
-        if (from != boxes[i])
+    for (int i = Similarity; i <= EdgeSmooth; ++i) {
+        if (from != parameterBox(i))
             continue;
         m_checks[i] = checked;
-        const std::int32_t value = checked ? sliders[i]->value() : 1;
-        switch (i) {
-        case Similarity:
-            m_engine->setSimilarityValue(value);
-            break;
-        case Blend:
-            m_engine->setBlendValue(value);
-            break;
-        case ReduceFlow:
-            m_engine->setReduceFlowValue(value);
-            break;
-        default:
-            m_engine->setBroderSmoothValue(value);
-            break;
-        }
-        sliders[i]->setGrooveMode(checked);
+        setEngineParameter(i, checked ? parameterSlider(i)->value() : 1);
+        parameterSlider(i)->setGrooveMode(checked);
         return;
     }
     if (from != MatCheckBox)
