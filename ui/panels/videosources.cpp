@@ -42,8 +42,6 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
 {
-    m_videoList.is_full = true;
-    m_photoList.is_full = true;
     resize(460, 580);
     setWindowTitle(QStringLiteral("videosources"));
 
@@ -122,12 +120,16 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
     const auto shared = SettingConfig::instance().sourceConfig();
     source_config local;
     source_config& config = shared ? *shared : local;
-    config.loadVideoList(m_videoList);
-    config.loadPhotoList(m_photoList);
+    MediaList videoList;
+    MediaList photoList;
+    videoList.is_full = true;
+    photoList.is_full = true;
+    config.loadVideoList(videoList);
+    config.loadPhotoList(photoList);
     m_videoPage->setVideoListDir(m_videoListFolder);
-    m_videoPage->loadMediaList(m_videoList);
+    m_videoPage->loadMediaList(videoList);
     m_picturePage->setListFolder(m_photoListFolder);
-    m_picturePage->loadPhotoList(m_photoList);
+    m_picturePage->loadPhotoList(photoList);
 
     listFolder(m_recordTable, MediaFolders::recordFolder(), 0);
     listFolder(m_photoTable, MediaFolders::snapshotFolder(), 1);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/settings/MediaList.h"
-
 #include <QWidget>
 
 #include <functional>
@@ -103,8 +101,6 @@ private:
     QTableWidgetItem* m_menuItem = nullptr;
     QTableWidgetItem* m_recordingItem = nullptr;
     bool m_menuOnRecordings = true;
-    MediaList m_videoList;
-    MediaList m_photoList;
     TakePictureScreen* m_renameDialog = nullptr;
     QLabel* m_emptyRecord = nullptr;
     QLabel* m_emptyPhoto = nullptr;
