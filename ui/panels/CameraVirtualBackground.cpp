@@ -3,6 +3,7 @@
 #include "ui/panels/BackgroundPlayer.h"
 #include "ui/panels/EngineMatLink.h"
 #include "ui/panels/MatEngine.h"
+#include "ui/panels/MediaPictures.h"
 #include "ui/panels/ScreenColourPicker.h"
 #include "ui/panels/ThumbnailFit.h"
 
@@ -57,12 +58,6 @@ CameraVirtualBackground::~CameraVirtualBackground()
 {
     if (BackgroundPlayer* player = m_engine->backgroundPlayer())
         player->setEventHandler({});
-}
-
-QString CameraVirtualBackground::textPicture(const QString& name) const
-{
-    const bool english = SettingConfig::instance().language() != 0;
-    return (english ? QStringLiteral(":/Resources/english_image/") : QLatin1String(kPictureFolder)) + name;
 }
 
 QString CameraVirtualBackground::localFolder()
@@ -221,9 +216,9 @@ void CameraVirtualBackground::finishWidgets()
     Matcolorlabel->setAutoFillBackground(true);
 
     Matfontcolorbtn->setButtonType(1);
-    Matfontcolorbtn->setPicture(textPicture(QStringLiteral("select_color.png")));
+    Matfontcolorbtn->setPicture(MediaPictures::byLanguage("select_color.png"));
     btnAddMatting->setButtonType(1);
-    btnAddMatting->setPicture(textPicture(QStringLiteral("local_add.png")));
+    btnAddMatting->setPicture(MediaPictures::byLanguage("local_add.png"));
     MatCheckBox->setPicture(QLatin1String(kPictureFolder) + QStringLiteral("checkBox.png"));
     for (OVCheckBox* box : {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth})
         box->setPicture(QLatin1String(kPictureFolder) + QStringLiteral("chkEffect.png"));
@@ -507,7 +502,7 @@ void CameraVirtualBackground::loadBackgrounds()
     m_loadingLabel = new QLabel(this);
     m_loadingLabel->setGeometry(50, 316, 360, 260);
     m_loadingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_loadingMovie = new QMovie(textPicture(QStringLiteral("voice_loading.gif")), QByteArray(), this);
+    m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
     m_loadingLabel->setMovie(m_loadingMovie);
     m_loadingMovie->start();
     m_loadingLabel->show();
@@ -594,7 +589,7 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
         return;
     }
     if (m_loadingLabel)
-        m_loadingLabel->setPixmap(QPixmap(textPicture(QStringLiteral("no_network_small.png"))));
+        m_loadingLabel->setPixmap(QPixmap(MediaPictures::byLanguage("no_network_small.png")));
     if (!m_refreshButton) {
         m_refreshButton = new OVButton(this);
         m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
@@ -602,7 +597,7 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
         m_refreshButton->setCursor(Qt::PointingHandCursor);
         m_refreshButton->setButtonType(1);
         if (m_loadingLabel)
-            m_refreshButton->setPicture(textPicture(QStringLiteral("refresh_network_small.png")));
+            m_refreshButton->setPicture(MediaPictures::byLanguage("refresh_network_small.png"));
         connect(m_refreshButton, &QPushButton::clicked, this, &CameraVirtualBackground::onRefreshDownload);
     }
     m_refreshButton->show();
@@ -614,7 +609,7 @@ void CameraVirtualBackground::onRefreshDownload()
     if (m_refreshButton)
         m_refreshButton->hide();
     if (!m_loadingMovie)
-        m_loadingMovie = new QMovie(textPicture(QStringLiteral("voice_loading.gif")), QByteArray(), this);
+        m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
     if (m_loadingLabel)
         m_loadingLabel->setMovie(m_loadingMovie);
     m_loadingMovie->start();

@@ -102,7 +102,6 @@ public slots:
 private:
     void buildForm();
     void finishWidgets();
-    QString textPicture(const QString& name) const;
 
     // The grid.
     QTableWidgetItem* cellAt(int index) const;
