@@ -1,4 +1,5 @@
 #include "tests/ui/panels/FakeMediaPanelEngine.h"
+#include "tests/ui/panels/MediaTestFiles.h"
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
 #include "tests/support/TempXdgEnv.h"
@@ -25,21 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-void writePicture(const QString& path, QColor color, QSize size = {1280, 720})
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(image.save(path, "JPEG"));
-}
 
 QStringList names(const QList<QTableWidgetItem*>& cells)
 {
