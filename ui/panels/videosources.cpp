@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 
 namespace {
@@ -232,7 +233,20 @@ QIcon videosources::recordingIcon(const QString& path)
     return QIcon(QPixmap(MediaPictures::sub("video_default.png")));
 }
 
-QTableWidgetItem* videosources::makeCell(const QString& path, int kind)
+QSet<QString> videosources::listedPaths(int kind) const
+{
+    QSet<QString> paths;
+    if (kind == 0) {
+        for (const VideoPlaylist::Row& row : m_videoPage->playlist().rows())
+            paths.insert(row.path);
+    } else {
+        for (const MediaListItem& entry : m_picturePage->buildPhotoList().items)
+            paths.insert(QDir::fromNativeSeparators(entry.path));
+    }
+    return paths;
+}
+
+QTableWidgetItem* videosources::makeCell(const QString& path, int kind, const QSet<QString>& listed)
 {
     auto* item = new QTableWidgetItem;
     const QFileInfo info(path);
@@ -241,12 +255,10 @@ QTableWidgetItem* videosources::makeCell(const QString& path, int kind)
     item->setData(DownloadedRole, true);
     bool inPlay = false;
     if (kind == 0) {
-        for (const VideoPlaylist::Row& row : m_videoPage->playlist().rows())
-            inPlay = inPlay || row.path == path;
+        inPlay = listed.contains(path);
         item->setIcon(recordingIcon(path));
     } else {
-        for (const MediaListItem& entry : m_picturePage->buildPhotoList().items)
-            inPlay = inPlay || QDir::fromNativeSeparators(entry.path) == QDir::fromNativeSeparators(path);
+        inPlay = listed.contains(QDir::fromNativeSeparators(path));
         const QImage picture = MediaThumbnails::decodePicture(path, MediaThumbnails::kGridSize);
         if (!picture.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(MediaThumbnails::gridThumbnail(picture))));
@@ -259,9 +271,10 @@ void videosources::listFolder(OvBasalTablewidget* grid, const QString& folder, i
 {
     const MediaFolderListing::Result listing = MediaFolderListing::list(
         folder, kind == 0 ? MediaFolderListing::kRecordTypes : MediaFolderListing::kSnapshotTypes);
+    const QSet<QString> listed = listedPaths(kind);
     QList<QTableWidgetItem*> items;
     for (const QString& path : listing.files)
-        items << makeCell(path, kind);
+        items << makeCell(path, kind, listed);
     placeCells(grid, items);
 }
 
@@ -287,7 +300,7 @@ void videosources::addMediaFile(const QString& rawPath, int kind)
     } else {
         if (!QFileInfo::exists(path))
             return;
-        cell = makeCell(path, 1);
+        cell = makeCell(path, 1, listedPaths(1));
         m_menuWidget->clickButton(3);
         m_stack->setCurrentIndex(3);
         m_photoScrollArea->verticalScrollBar()->setValue(0);
