@@ -362,7 +362,6 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
     }
     add(Step::Join, false, false);
 
-    const EffectKeys* keyColour = &keys;
     int first = 0;
     while (first < steps.count) {
         int end = first + 1;
@@ -381,7 +380,7 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
         }
         forRows([&, first, end](int y0, int y1) {
             for (int i = first; i < end; ++i) {
-                runStep(steps.items[static_cast<size_t>(i)], frame, *keyColour, offset, y0, y1);
+                runStep(steps.items[static_cast<size_t>(i)], frame, keys, offset, y0, y1);
             }
         });
         first = end;

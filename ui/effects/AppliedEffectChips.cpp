@@ -45,15 +45,11 @@ void AppliedEffectChips::effectDisplay(QTableWidgetItem* cell)
         if (sceneId != 0 && !scenePath(sceneId).isNull())
             removeLinkedScene(sceneId);
     }
-    if (type == EffectWeird || type == EffectPendant) {
-        EffectMan removal;
-        removal.name = name;
-        removal.path = path;
-        removal.type = type;
-        emit eDeleteAdvancedEffect(removal);
-    } else {
-        emit eDeleteEffect(type);
-    }
+    EffectMan removal;
+    removal.name = name;
+    removal.path = path;
+    removal.type = type;
+    sendRemoval(removal);
     const auto it = firstChipWithPath(path);
     if (it != m_chips.end())
         dropChip(it);

@@ -22,9 +22,8 @@ EffectPackageDownloads::Settings EffectDownloadWiring::settings(const QString& e
 
 EffectPackageDownloads::Hooks EffectDownloadWiring::hooks()
 {
+    // The transfer itself is the downloads' default, the HTTP library.
     EffectPackageDownloads::Hooks hooks;
-    hooks.send
-        = [](unsigned& id, const ov::http::tools::http_info& info) { return ov::http::tools::http_send(id, info); };
     hooks.post = [](std::function<void()> handler) { qt_post::instance().post(std::move(handler)); };
     hooks.unpack
         = [](const std::string& archive, const std::string& folder) { return extractZipToFolder(archive, folder, ""); };

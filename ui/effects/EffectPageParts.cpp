@@ -6,7 +6,6 @@
 #include "ui/effects/GraphicsConfigStrip.h"
 #include "ui/effects/MoreVideoSetting.h"
 #include "ui/effects/VideoEffectWidget.h"
-#include "ui/effects/store/CameraFormatList.h"
 #include "ui/effects/store/EffectPageState.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
@@ -126,19 +125,7 @@ UsedEffectSettings EffectPageParts::capture(const QString& picturePath) const
     camera.height = selection.height;
     if (m_options.readCameraProperties)
         camera.properties = m_options.readCameraProperties();
-
-    EffectPageState::Page state;
-    state.chips = m_chips->appliedEntries(true);
-    for (const EffectMan& e : m_page->visualEffects()) {
-        EffectCatalogueEntry entry;
-        entry.name = e.name;
-        entry.path = e.path;
-        state.visualEffects.push_back(entry);
-    }
-    state.flips = {ui.chkMirror->isChecked(), ui.chkHor->isChecked(), ui.chkVer->isChecked()};
-    state.beauty = m_page->smartBeauty();
-    state.colour = m_page->colourValues();
-    return EffectPageState::graphicsConfig(picturePath, camera, state);
+    return EffectPageState::graphicsConfig(picturePath, camera, m_page->pageState());
 }
 
 void EffectPageParts::apply(const UsedEffectSettings& config)
@@ -147,13 +134,9 @@ void EffectPageParts::apply(const UsedEffectSettings& config)
     CameraChoice selection;
     m_page->cameraSelection(&selection);
     if (config.camera.DeviceName == selection.name) {
-        for (int i = 0; i < ui.FromcomboBox->count(); ++i) {
-            if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), config.camera.CaptureFormat,
-                    config.camera.width, config.camera.height)) {
-                ui.FromcomboBox->setCurrentIndex(i);
-                break;
-            }
-        }
+        const int item = m_page->formatItem(config.camera.CaptureFormat, config.camera.width, config.camera.height);
+        if (item >= 0)
+            ui.FromcomboBox->setCurrentIndex(item);
         if (m_options.writeCameraProperties)
             m_options.writeCameraProperties(config.camera.properties);
     }

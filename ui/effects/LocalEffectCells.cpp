@@ -26,8 +26,11 @@ std::list<EffectCatalogueEntry> LocalEffectCells::collect(const QTableWidget* gr
             EffectCatalogueEntry e;
             e.name = cell->data(AppliedEffectChips::NameRole).toString();
             e.path = QFileInfo(cell->data(AppliedEffectChips::PathRole).toString()).fileName();
-            e.ShowType = cell->data(kShowTypeRole).toInt();
-            e.ColorTransparent = cell->data(AppliedEffectChips::ColourRole).value<QColor>();
+            // A picture the user added has neither: the entry keeps its defaults.
+            if (const QVariant showType = cell->data(kShowTypeRole); showType.isValid())
+                e.ShowType = showType.toInt();
+            if (const QVariant colour = cell->data(AppliedEffectChips::ColourRole); colour.isValid())
+                e.ColorTransparent = colour.value<QColor>();
             out.push_back(e);
         }
     }

@@ -4,6 +4,7 @@
 #include "app/settings/source_config.h"
 #include "platform/tracewell/Logger.h"
 #include "ui/effects/EffectScrollArea.h"
+#include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
@@ -408,7 +409,7 @@ void VideoEffectWidget::appendCells(QTableWidget* grid, const QList<QTableWidget
     }
 }
 
-void VideoEffectWidget::fillSystemCatalogue(EffectCatalogue catalogue)
+void VideoEffectWidget::fillSystemCatalogue(const EffectCatalogue& catalogue)
 {
     fillVisualEffects(catalogue);
     fillGrid(catalogue, EffectFilter, ui.FilterSytabWidget, true);
@@ -418,7 +419,7 @@ void VideoEffectWidget::fillSystemCatalogue(EffectCatalogue catalogue)
     fillGrid(catalogue, EffectWeird, ui.FunnySytabWidget, true);
 }
 
-void VideoEffectWidget::fillLocalCatalogue(EffectCatalogue catalogue)
+void VideoEffectWidget::fillLocalCatalogue(const EffectCatalogue& catalogue)
 {
     fillGrid(catalogue, EffectScene, ui.ScenetabWidget, false);
     fillGrid(catalogue, EffectLight, ui.LightTabWidget, false);
@@ -440,7 +441,7 @@ void VideoEffectWidget::fillVisualEffects(const EffectCatalogue& catalogue)
     }
 }
 
-void VideoEffectWidget::fillGrid(EffectCatalogue catalogue, int type, QTableWidget* grid, bool system)
+void VideoEffectWidget::fillGrid(const EffectCatalogue& catalogue, int type, QTableWidget* grid, bool system)
 {
     const auto it = catalogue.find(type);
     QTableWidgetItem* last = lastGridItem(grid);
@@ -459,15 +460,14 @@ void VideoEffectWidget::fillGrid(EffectCatalogue catalogue, int type, QTableWidg
             column = 0;
             ++row;
         }
-        if (QTableWidgetItem* cell = makeEffectCell(row, column, entry, type, system)) {
+        if (QTableWidgetItem* cell = makeEffectCell(entry, type, system)) {
             grid->setItem(row, column, cell);
             ++column;
         }
     }
 }
 
-QTableWidgetItem* VideoEffectWidget::makeEffectCell(int, int, const EffectCatalogueEntry& entry, int type,
-                                                    bool system)
+QTableWidgetItem* VideoEffectWidget::makeEffectCell(const EffectCatalogueEntry& entry, int type, bool system)
 {
     const QPixmap picture = effectThumbnail(entry.path, type, system);
     if (picture.isNull())
@@ -729,25 +729,7 @@ void VideoEffectWidget::DeleteWidgetItem(QTableWidgetItem* cell)
 
 EffectCatalogue* VideoEffectWidget::localEffectCatalogue(EffectCatalogue* out) const
 {
-    const std::pair<int, QTableWidget*> grids[] = {
-        {EffectScene, ui.ScenetabWidget}, {EffectLight, ui.LightTabWidget}, {EffectPendant, ui.PendantTabWidget}};
-    for (const auto& [type, grid] : grids) {
-        std::list<EffectCatalogueEntry>& entries = (*out)[type];
-        for (int pos = 0; pos < grid->rowCount() * kColumns; ++pos) {
-            const QTableWidgetItem* cell = grid->item(pos / kColumns, pos % kColumns);
-            if (!cell)
-                break;
-            if (cell->data(SystemRole).toBool())
-                continue;
-            EffectCatalogueEntry entry;
-            entry.name = cell->data(NameRole).toString();
-            entry.path = QFileInfo(cell->data(PathRole).toString()).fileName();
-            entry.ShowType = cell->data(ShowTypeRole).isValid() ? cell->data(ShowTypeRole).toInt() : 1;
-            if (cell->data(TransparentRole).isValid())
-                entry.ColorTransparent = cell->data(TransparentRole).value<QColor>();
-            entries.push_back(entry);
-        }
-    }
+    *out = LocalEffectCells::catalogue(ui.ScenetabWidget, ui.LightTabWidget, ui.PendantTabWidget);
     return out;
 }
 
@@ -763,32 +745,31 @@ void VideoEffectWidget::saveEffectLists()
 
 // ---- saving ----------------------------------------------------------------
 
+EffectPageState::Page VideoEffectWidget::pageState() const
+{
+    EffectPageState::Page page;
+    if (m_hooks.appliedEffects)
+        page.chips = m_hooks.appliedEffects();
+    for (const EffectMan& e : m_visualEffects) {
+        EffectCatalogueEntry entry;
+        entry.name = e.name;
+        entry.path = e.path;
+        page.visualEffects.push_back(entry);
+    }
+    page.flips = {ui.chkMirror->isChecked(), ui.chkHor->isChecked(), ui.chkVer->isChecked()};
+    page.beauty = m_beauty;
+    page.colour = colourValues();
+    page.distance = {ui.distanceSlider->value(), ui.xPosSlider->value(), ui.yPosSlider->value()};
+    page.face = faceShapeValues();
+    if (m_appliedConfigCell)
+        page.appliedConfig = m_appliedConfigCell->data(PathRole).toString();
+    return page;
+}
+
 UsedEffectSettings* VideoEffectWidget::currentEffectSettings(UsedEffectSettings* out)
 {
     onSaveCurChange();
-    *out = UsedEffectSettings();
-    if (m_hooks.appliedEffects)
-        out->effects = m_hooks.appliedEffects();
-    if (m_visualEffects.size() == 3) {
-        const OVCheckBox* boxes[] = {ui.chkMirror, ui.chkHor, ui.chkVer};
-        for (int i = 0; i < 3; ++i) {
-            if (!boxes[i]->isChecked())
-                continue;
-            UsedFilterEntry entry;
-            entry.EffectType = EffectVisual;
-            entry.name = m_visualEffects[i].name;
-            entry.realname = m_visualEffects[i].realname;
-            entry.path = m_visualEffects[i].path;
-            entry.showtype = m_visualEffects[i].showtype;
-            out->effects.push_back(entry);
-        }
-    }
-    out->beauty = m_beauty;
-    out->colour = colourValues();
-    if (m_appliedConfigCell)
-        out->colour.UsedConfig = m_appliedConfigCell->data(PathRole).toString();
-    out->distance = {ui.distanceSlider->value(), ui.xPosSlider->value(), ui.yPosSlider->value()};
-    out->face = faceShapeValues();
+    *out = EffectPageState::currentEffectSettings(pageState());
     return out;
 }
 
@@ -821,14 +802,7 @@ FaceAdjustSettings VideoEffectWidget::faceShapeValues() const
 
 video_setting_effect VideoEffectWidget::colourValues() const
 {
-    video_setting_effect v;
-    v.HueValue = m_hue;
-    v.SaturationValue = m_saturation;
-    v.CyanValue = m_cyan;
-    v.MagentaValue = m_magenta;
-    v.YellowValue = m_yellow;
-    v.ContrastValue = m_contrast;
-    return v;
+    return m_colour;
 }
 
 void VideoEffectWidget::dropAppliedConfiguration()
@@ -999,42 +973,42 @@ void VideoEffectWidget::cmdMoreBtn()
 void VideoEffectWidget::onHueModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_hue = value;
+    m_colour.HueValue = value;
     emit HueModiyEffect(value);
 }
 
 void VideoEffectWidget::onSaturationModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_saturation = value;
+    m_colour.SaturationValue = value;
     emit SaturationModiyEffect(value);
 }
 
 void VideoEffectWidget::onCyanModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_cyan = value;
+    m_colour.CyanValue = value;
     emit CyanModiyEffect(value);
 }
 
 void VideoEffectWidget::onMagentaModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_magenta = value;
+    m_colour.MagentaValue = value;
     emit MagentaModiyEffect(value);
 }
 
 void VideoEffectWidget::onYellowModiyEffect(int value)
 {
     dropAppliedConfiguration();
-    m_yellow = value;
+    m_colour.YellowValue = value;
     emit YellowModiyEffect(value);
 }
 
 void VideoEffectWidget::onContrastChange(int value)
 {
     dropAppliedConfiguration();
-    m_contrast = value;
+    m_colour.ContrastValue = value;
     emit ContrastChange(value);
 }
 
@@ -1045,12 +1019,8 @@ void VideoEffectWidget::onMoreSettingChanged()
 
 void VideoEffectWidget::onSaveMoreSettingData(video_setting_effect values)
 {
-    m_hue = values.HueValue;
-    m_saturation = values.SaturationValue;
-    m_cyan = values.CyanValue;
-    m_magenta = values.MagentaValue;
-    m_yellow = values.YellowValue;
-    m_contrast = values.ContrastValue;
+    m_colour = values;
+    m_colour.UsedConfig.clear();
 }
 
 void VideoEffectWidget::onVisualEffect()
@@ -1204,7 +1174,6 @@ void VideoEffectWidget::setDistanceValues(int distance, int x, int y)
 
 void VideoEffectWidget::setFaceShapeValues(const FaceAdjustSettings& face)
 {
-    m_face = face;
     ui.eyesSlider->setValue(face.EyesValue);
     ui.chkEyes->setChecked(face.UseEyes);
     ui.CheekboneSlider->setValue(face.BoneValue);
@@ -1242,6 +1211,14 @@ void VideoEffectWidget::fillFormatList(const std::vector<CameraFormatList::Forma
     ui.FromcomboBox->clear();
     for (const QString& text : CameraFormatList::itemTexts(formats))
         ui.FromcomboBox->addItem(QIcon(), text);
+}
+
+int VideoEffectWidget::formatItem(const QString& format, int width, int height) const
+{
+    for (int i = 0; i < ui.FromcomboBox->count(); ++i)
+        if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), format, width, height))
+            return i;
+    return -1;
 }
 
 void VideoEffectWidget::connectCameraList()
@@ -1292,10 +1269,9 @@ void VideoEffectWidget::initRunningCameraInfo()
     fillFormatList(m_hooks.camera->allFormats());
     ui.FromcomboBox->setCurrentIndex(-1);
     if (!m_selection.name.isEmpty()) {
-        for (int i = 0; i < ui.FromcomboBox->count(); ++i)
-            if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), m_selection.format, m_selection.width,
-                                          m_selection.height))
-                ui.FromcomboBox->setCurrentIndex(i);
+        const int chosen = formatItem(m_selection.format, m_selection.width, m_selection.height);
+        if (chosen >= 0)
+            ui.FromcomboBox->setCurrentIndex(chosen);
     } else if (ui.FromcomboBox->count() > 0) {
         ui.FromcomboBox->setCurrentIndex(0);
     }
@@ -1321,10 +1297,7 @@ void VideoEffectWidget::onCameraComboxChange(int index)
     connectFormatList();
     int chosen = -1;
     if (!m_selection.name.isEmpty())
-        for (int i = 0; i < ui.FromcomboBox->count() && chosen < 0; ++i)
-            if (CameraFormatList::matches(ui.FromcomboBox->itemText(i), m_selection.format, m_selection.width,
-                                          m_selection.height))
-                chosen = i;
+        chosen = formatItem(m_selection.format, m_selection.width, m_selection.height);
     if (chosen < 0 && ui.FromcomboBox->count() > 0)
         chosen = 0;
     if (chosen >= 0)

@@ -6,6 +6,7 @@
 #include "ui/effects/store/CatalogueLoadState.h"
 #include "ui/effects/store/EffectCatalogue.h"
 #include "ui/effects/store/EffectMan.h"
+#include "ui/effects/store/EffectPageState.h"
 #include "ui/effects/store/EffectSaveCoalescer.h"
 #include "ui/effects/store/FaceAdjustSettings.h"
 #include "ui/effects/store/SmartBeautySettings.h"
@@ -136,6 +137,9 @@ public:
     void setDistanceValues(int distance, int x, int y);
     void setFaceShapeValues(const FaceAdjustSettings& face);
 
+    // What the controls hold now: the chips, the flips, beauty, colour,
+    // distance, face shaping and the selected configuration.
+    EffectPageState::Page pageState() const;
     // The record as saved; the camera choice is written first.
     UsedEffectSettings* currentEffectSettings(UsedEffectSettings* out);
     // The user's own effects as listed in the grids.
@@ -144,6 +148,8 @@ public:
     void saveEffectLists();
 
     void cameraSelection(CameraChoice* out) const { *out = m_selection; }
+    // The first item of the format list showing this format and size; -1 none.
+    int formatItem(const QString& format, int width, int height) const;
     void setCameraActive(bool active);
 
     // Adds picture files as local effects of the grid (the add buttons ask the
@@ -220,10 +226,10 @@ private:
     void connectControls();
     void initPageState();
     void loadEffectCatalogue();
-    void fillSystemCatalogue(EffectCatalogue catalogue);
-    void fillLocalCatalogue(EffectCatalogue catalogue);
-    void fillGrid(EffectCatalogue catalogue, int type, QTableWidget* grid, bool system);
-    QTableWidgetItem* makeEffectCell(int row, int column, const EffectCatalogueEntry& entry, int type, bool system);
+    void fillSystemCatalogue(const EffectCatalogue& catalogue);
+    void fillLocalCatalogue(const EffectCatalogue& catalogue);
+    void fillGrid(const EffectCatalogue& catalogue, int type, QTableWidget* grid, bool system);
+    QTableWidgetItem* makeEffectCell(const EffectCatalogueEntry& entry, int type, bool system);
     void fillVisualEffects(const EffectCatalogue& catalogue);
     void loadLocalEffects();
     void showSystemCatalogue();
@@ -257,10 +263,9 @@ private:
     QTableWidgetItem* m_appliedConfigCell = nullptr;
     std::array<MenuButton*, TabCount> m_tabs{};
     EffectCatalogue m_systemCatalogue;
-    int m_hue = 0, m_saturation = 0, m_cyan = 0, m_magenta = 0, m_yellow = 0, m_contrast = 0;
+    video_setting_effect m_colour; // the six values; the configuration in use is m_configPath
     QString m_configPath;
     SmartBeautySettings m_beauty;
-    FaceAdjustSettings m_face;
     QVector<EffectMan> m_visualEffects;
     CameraChoice m_selection;
     CameraFormatList::Format m_rememberedFormat;

@@ -1,5 +1,6 @@
 #include "ui/panels/CameraScreenCapture.h"
 
+#include "ui/panels/MediaPictures.h"
 #include "ui/panels/PanelValueRules.h"
 
 #include "app/settings/SettingConfig.h"
@@ -57,9 +58,7 @@ CameraScreenCapture::CameraScreenCapture(QWidget* parent, Control control)
         small->setPicture(picture("screencapture_select.png"));
     }
     startBtn->setButtonType(6);
-    startBtn->setIconPixmap(SettingConfig::instance().language() != 0
-            ? QStringLiteral(":/Resources/english_image/startrecod.png")
-            : picture("startrecod.png"));
+    startBtn->setIconPixmap(MediaPictures::byLanguage("startrecod.png"));
     connect(startBtn, &QPushButton::clicked, this, &CameraScreenCapture::onStartBtnClicked);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/panels/BackgroundPlayer.h"
 #include "ui/panels/EngineMatLink.h"
 #include "ui/panels/MatEngine.h"
+#include "ui/panels/MediaPictures.h"
 #include "ui/panels/ScreenColourPicker.h"
 #include "ui/panels/ThumbnailFit.h"
 
@@ -57,12 +58,6 @@ CameraVirtualBackground::~CameraVirtualBackground()
 {
     if (BackgroundPlayer* player = m_engine->backgroundPlayer())
         player->setEventHandler({});
-}
-
-QString CameraVirtualBackground::textPicture(const QString& name) const
-{
-    const bool english = SettingConfig::instance().language() != 0;
-    return (english ? QStringLiteral(":/Resources/english_image/") : QLatin1String(kPictureFolder)) + name;
 }
 
 QString CameraVirtualBackground::localFolder()
@@ -210,10 +205,9 @@ void CameraVirtualBackground::finishWidgets()
 
     const char* sliderPictures[4] = {"slider_green.png", "slider_blue.png", "slider_red_light.png",
         "slider_red_dark.png"};
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    for (int i = 0; i < 4; ++i) {
-        sliders[i]->setSliderPicture(QLatin1String(kPictureFolder) + QLatin1String(sliderPictures[i]), 3);
-        sliders[i]->showValueTip();
+    for (int i = Similarity; i <= EdgeSmooth; ++i) {
+        parameterSlider(i)->setSliderPicture(QLatin1String(kPictureFolder) + QLatin1String(sliderPictures[i]), 3);
+        parameterSlider(i)->showValueTip();
     }
 
     QPalette black = Matcolorlabel->palette();
@@ -222,9 +216,9 @@ void CameraVirtualBackground::finishWidgets()
     Matcolorlabel->setAutoFillBackground(true);
 
     Matfontcolorbtn->setButtonType(1);
-    Matfontcolorbtn->setPicture(textPicture(QStringLiteral("select_color.png")));
+    Matfontcolorbtn->setPicture(MediaPictures::byLanguage("select_color.png"));
     btnAddMatting->setButtonType(1);
-    btnAddMatting->setPicture(textPicture(QStringLiteral("local_add.png")));
+    btnAddMatting->setPicture(MediaPictures::byLanguage("local_add.png"));
     MatCheckBox->setPicture(QLatin1String(kPictureFolder) + QStringLiteral("checkBox.png"));
     for (OVCheckBox* box : {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth})
         box->setPicture(QLatin1String(kPictureFolder) + QStringLiteral("chkEffect.png"));
@@ -282,9 +276,8 @@ void CameraVirtualBackground::restoreMatSettings(MatEffectSettings settings)
     for (int i = Similarity; i <= EdgeSmooth; ++i)
         sendParameter(i, settings.isMat && m_checks[i]);
 
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    for (int i = 0; i < 4; ++i)
-        sliders[i]->setGrooveMode(m_checks[i]);
+    for (int i = Similarity; i <= EdgeSmooth; ++i)
+        parameterSlider(i)->setGrooveMode(m_checks[i]);
 
     connect(SimilaritySlider, &QSlider::valueChanged, this, &CameraVirtualBackground::onSimilarityChanged);
     connect(BlendSlider, &QSlider::valueChanged, this, &CameraVirtualBackground::onBlendChanged);
@@ -294,10 +287,26 @@ void CameraVirtualBackground::restoreMatSettings(MatEffectSettings settings)
         connect(box, &QCheckBox::toggled, this, &CameraVirtualBackground::onCheckedState);
 }
 
+OVSlider* CameraVirtualBackground::parameterSlider(int which) const
+{
+    OVSlider* const sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
+    return sliders[which];
+}
+
+OVCheckBox* CameraVirtualBackground::parameterBox(int which) const
+{
+    OVCheckBox* const boxes[4] = {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth};
+    return boxes[which];
+}
+
 // The stored value when `checked`, else 1, to the parameter's setter.
 void CameraVirtualBackground::sendParameter(int which, bool checked)
 {
-    const std::int32_t value = checked ? std::int32_t(m_values[which]) : 1;
+    setEngineParameter(which, checked ? std::int32_t(m_values[which]) : 1);
+}
+
+void CameraVirtualBackground::setEngineParameter(int which, std::int32_t value)
+{
     switch (which) {
     case Similarity:
         m_engine->setSimilarityValue(value);
@@ -353,10 +362,8 @@ void CameraVirtualBackground::saveMatSettings()
 
 void CameraVirtualBackground::sliderMoved(int which, int value)
 {
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    OVCheckBox* boxes[4] = {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth};
-    if (!sliders[which]->grooveMode() && !boxes[which]->isChecked())
-        boxes[which]->setChecked(true);
+    if (!parameterSlider(which)->grooveMode() && !parameterBox(which)->isChecked())
+        parameterBox(which)->setChecked(true);
     m_values[which] = float(value);
     switch (which) {
     case Similarity:
@@ -397,28 +404,12 @@ void CameraVirtualBackground::onEdgeSmoothChanged(int value)
 void CameraVirtualBackground::onCheckedState(bool checked)
 {
     QObject* from = sender();
-    OVCheckBox* boxes[4] = {chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth};
-    OVSlider* sliders[4] = {SimilaritySlider, BlendSlider, ReduceFlowSlider, EdgeSmoothSlider};
-    for (int i = 0; i < 4; ++i) {
-        if (from != boxes[i])
+    for (int i = Similarity; i <= EdgeSmooth; ++i) {
+        if (from != parameterBox(i))
             continue;
         m_checks[i] = checked;
-        const std::int32_t value = checked ? sliders[i]->value() : 1;
-        switch (i) {
-        case Similarity:
-            m_engine->setSimilarityValue(value);
-            break;
-        case Blend:
-            m_engine->setBlendValue(value);
-            break;
-        case ReduceFlow:
-            m_engine->setReduceFlowValue(value);
-            break;
-        default:
-            m_engine->setBroderSmoothValue(value);
-            break;
-        }
-        sliders[i]->setGrooveMode(checked);
+        setEngineParameter(i, checked ? parameterSlider(i)->value() : 1);
+        parameterSlider(i)->setGrooveMode(checked);
         return;
     }
     if (from != MatCheckBox)
@@ -511,7 +502,7 @@ void CameraVirtualBackground::loadBackgrounds()
     m_loadingLabel = new QLabel(this);
     m_loadingLabel->setGeometry(50, 316, 360, 260);
     m_loadingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_loadingMovie = new QMovie(textPicture(QStringLiteral("voice_loading.gif")), QByteArray(), this);
+    m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
     m_loadingLabel->setMovie(m_loadingMovie);
     m_loadingMovie->start();
     m_loadingLabel->show();
@@ -598,7 +589,7 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
         return;
     }
     if (m_loadingLabel)
-        m_loadingLabel->setPixmap(QPixmap(textPicture(QStringLiteral("no_network_small.png"))));
+        m_loadingLabel->setPixmap(QPixmap(MediaPictures::byLanguage("no_network_small.png")));
     if (!m_refreshButton) {
         m_refreshButton = new OVButton(this);
         m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
@@ -606,7 +597,7 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
         m_refreshButton->setCursor(Qt::PointingHandCursor);
         m_refreshButton->setButtonType(1);
         if (m_loadingLabel)
-            m_refreshButton->setPicture(textPicture(QStringLiteral("refresh_network_small.png")));
+            m_refreshButton->setPicture(MediaPictures::byLanguage("refresh_network_small.png"));
         connect(m_refreshButton, &QPushButton::clicked, this, &CameraVirtualBackground::onRefreshDownload);
     }
     m_refreshButton->show();
@@ -618,7 +609,7 @@ void CameraVirtualBackground::onRefreshDownload()
     if (m_refreshButton)
         m_refreshButton->hide();
     if (!m_loadingMovie)
-        m_loadingMovie = new QMovie(textPicture(QStringLiteral("voice_loading.gif")), QByteArray(), this);
+        m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
     if (m_loadingLabel)
         m_loadingLabel->setMovie(m_loadingMovie);
     m_loadingMovie->start();

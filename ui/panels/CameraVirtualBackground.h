@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class MatEngine;
@@ -99,11 +100,8 @@ public slots:
     void onRefreshDownload();
 
 private:
-    struct Parameter;
-
     void buildForm();
     void finishWidgets();
-    QString textPicture(const QString& name) const;
 
     // The grid.
     QTableWidgetItem* cellAt(int index) const;
@@ -122,8 +120,11 @@ private:
     void selectBackgroundByPath(const QString& path);
     void onPlayFileEvent(int event, const QString& path, const QImage& picture);
     void onThumbnailReady(const QString& path, const QImage& picture);
-    void playChosenVideo();
+    // The four key parameters by number: similarity, blend, reduce flow, edge smooth.
+    OVSlider* parameterSlider(int which) const;
+    OVCheckBox* parameterBox(int which) const;
     void sendParameter(int which, bool checked);
+    void setEngineParameter(int which, std::int32_t value);
     void sliderMoved(int which, int value);
 
     std::shared_ptr<MatEngine> m_engine;

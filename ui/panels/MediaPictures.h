@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Where the Media tab's language-dependent pictures come from: the English
+// Where the panels' language-dependent pictures come from: the English
 // folder unless the interface is Chinese.
 class MediaPictures {
 public:

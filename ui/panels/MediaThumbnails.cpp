@@ -73,28 +73,26 @@ QImage MediaThumbnails::gridThumbnail(const QImage& source)
     return letterbox(source, kGridSize, QSize(w, kGridSize.height()));
 }
 
-QImage MediaThumbnails::pictureListThumbnail(const QImage& source)
+QImage MediaThumbnails::fitWhole(const QImage& source, QSize canvas)
 {
     if (source.isNull())
-        return blackCanvas(kGridSize);
+        return blackCanvas(canvas);
     QSize scaled;
     if (source.width() > source.height())
-        scaled = QSize(100, source.height() * 100 / source.width());
+        scaled = QSize(canvas.width(), source.height() * canvas.width() / source.width());
     else
-        scaled = QSize(source.width() * 75 / source.height(), 75);
-    return letterbox(source, kGridSize, scaled);
+        scaled = QSize(source.width() * canvas.height() / source.height(), canvas.height());
+    return letterbox(source, canvas, scaled);
+}
+
+QImage MediaThumbnails::pictureListThumbnail(const QImage& source)
+{
+    return fitWhole(source, kGridSize);
 }
 
 QImage MediaThumbnails::videoListThumbnail(const QImage& source)
 {
-    if (source.isNull())
-        return blackCanvas(kVideoListSize);
-    QSize scaled;
-    if (source.width() > source.height())
-        scaled = QSize(80, source.height() * 80 / source.width());
-    else
-        scaled = QSize(source.width() * 60 / source.height(), 60);
-    return letterbox(source, kVideoListSize, scaled);
+    return fitWhole(source, kVideoListSize);
 }
 
 QImage MediaThumbnails::slideFrame(const QImage& source)

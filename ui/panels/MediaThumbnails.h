@@ -42,4 +42,6 @@ public:
 
 private:
     static QImage letterbox(const QImage& source, QSize canvas, QSize scaled);
+    // The picture fitted whole into `canvas` by its longer side, centred on black.
+    static QImage fitWhole(const QImage& source, QSize canvas);
 };

@@ -1,8 +1,8 @@
 #include "ui/panels/TakePictureScreen.h"
 
-#include "app/settings/SettingConfig.h"
 #include "ui/panels/MediaFileRename.h"
 #include "ui/panels/MediaFolders.h"
+#include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVLabel.h"
@@ -73,10 +73,8 @@ TakePictureScreen::TakePictureScreen(QWidget* parent)
     }
     setTitle(tr("Rename"));
 
-    const bool chinese = SettingConfig::instance().language() == 0;
     m_btnSave->setButtonType(1);
-    m_btnSave->setPicture(chinese ? QStringLiteral(":/Resources/submainui_image/save_rename.png")
-                                  : QStringLiteral(":/Resources/english_image/save_rename.png"));
+    m_btnSave->setPicture(MediaPictures::byLanguage("save_rename.png"));
     m_btnCancel->setButtonType(1);
     m_btnCancel->setPicture(QStringLiteral(":/Resources/submainui_image/cancel_rename.png"));
 

@@ -7,29 +7,14 @@ VideoPlayOrder::Draw VideoPlayOrder::defaultDraw()
     return [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
 }
 
-int VideoPlayOrder::following(int current, int rowCount, bool wrap, const HasRow& hasRow)
+int VideoPlayOrder::adjacent(int current, int rowCount, int direction, bool wrap, const HasRow& hasRow)
 {
     for (int step = 1; step <= rowCount; ++step) {
-        int row = current + step;
-        if (row >= rowCount) {
+        int row = current + direction * step;
+        if (row < 0 || row >= rowCount) {
             if (!wrap)
                 return -1;
-            row -= rowCount;
-        }
-        if (hasRow(row))
-            return row;
-    }
-    return -1;
-}
-
-int VideoPlayOrder::preceding(int current, int rowCount, bool wrap, const HasRow& hasRow)
-{
-    for (int step = 1; step <= rowCount; ++step) {
-        int row = current - step;
-        if (row < 0) {
-            if (!wrap)
-                return -1;
-            row += rowCount;
+            row = (row + rowCount) % rowCount;
         }
         if (hasRow(row))
             return row;
@@ -57,15 +42,15 @@ int VideoPlayOrder::next(int current, int rowCount, int mode, bool userAction, c
         return -1;
     switch (mode) {
     case VideoOrder:
-        return following(current, rowCount, userAction, hasRow);
+        return adjacent(current, rowCount, 1, userAction, hasRow);
     case VideoLoop:
-        return following(current, rowCount, true, hasRow);
+        return adjacent(current, rowCount, 1, true, hasRow);
     case VideoShuffle:
         return random(current, rowCount, hasRow, draw);
     case VideoOnce:
-        return userAction ? following(current, rowCount, true, hasRow) : -1;
+        return userAction ? adjacent(current, rowCount, 1, true, hasRow) : -1;
     case VideoSinglecycle:
-        return userAction ? following(current, rowCount, true, hasRow) : current;
+        return userAction ? adjacent(current, rowCount, 1, true, hasRow) : current;
     default:
         return -1;
     }
@@ -77,9 +62,9 @@ int VideoPlayOrder::previous(int current, int rowCount, int mode, const HasRow& 
         return -1;
     switch (mode) {
     case VideoOrder:
-        return preceding(current, rowCount, false, hasRow);
+        return adjacent(current, rowCount, -1, false, hasRow);
     case VideoLoop:
-        return preceding(current, rowCount, true, hasRow);
+        return adjacent(current, rowCount, -1, true, hasRow);
     case VideoShuffle:
         return random(current, rowCount, hasRow, draw);
     case VideoOnce:

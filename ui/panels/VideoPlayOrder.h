@@ -27,6 +27,6 @@ public:
     static Draw defaultDraw();
 
 private:
-    static int following(int current, int rowCount, bool wrap, const HasRow& hasRow);
-    static int preceding(int current, int rowCount, bool wrap, const HasRow& hasRow);
+    // The nearest row with a file after (`direction` 1) or before (-1) current.
+    static int adjacent(int current, int rowCount, int direction, bool wrap, const HasRow& hasRow);
 };

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 
 namespace {
@@ -42,8 +43,6 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
 {
-    m_videoList.is_full = true;
-    m_photoList.is_full = true;
     resize(460, 580);
     setWindowTitle(QStringLiteral("videosources"));
 
@@ -122,12 +121,16 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
     const auto shared = SettingConfig::instance().sourceConfig();
     source_config local;
     source_config& config = shared ? *shared : local;
-    config.loadVideoList(m_videoList);
-    config.loadPhotoList(m_photoList);
+    MediaList videoList;
+    MediaList photoList;
+    videoList.is_full = true;
+    photoList.is_full = true;
+    config.loadVideoList(videoList);
+    config.loadPhotoList(photoList);
     m_videoPage->setVideoListDir(m_videoListFolder);
-    m_videoPage->loadMediaList(m_videoList);
+    m_videoPage->loadMediaList(videoList);
     m_picturePage->setListFolder(m_photoListFolder);
-    m_picturePage->loadPhotoList(m_photoList);
+    m_picturePage->loadPhotoList(photoList);
 
     listFolder(m_recordTable, MediaFolders::recordFolder(), 0);
     listFolder(m_photoTable, MediaFolders::snapshotFolder(), 1);
@@ -230,7 +233,20 @@ QIcon videosources::recordingIcon(const QString& path)
     return QIcon(QPixmap(MediaPictures::sub("video_default.png")));
 }
 
-QTableWidgetItem* videosources::makeCell(const QString& path, int kind)
+QSet<QString> videosources::listedPaths(int kind) const
+{
+    QSet<QString> paths;
+    if (kind == 0) {
+        for (const VideoPlaylist::Row& row : m_videoPage->playlist().rows())
+            paths.insert(row.path);
+    } else {
+        for (const MediaListItem& entry : m_picturePage->buildPhotoList().items)
+            paths.insert(QDir::fromNativeSeparators(entry.path));
+    }
+    return paths;
+}
+
+QTableWidgetItem* videosources::makeCell(const QString& path, int kind, const QSet<QString>& listed)
 {
     auto* item = new QTableWidgetItem;
     const QFileInfo info(path);
@@ -239,12 +255,10 @@ QTableWidgetItem* videosources::makeCell(const QString& path, int kind)
     item->setData(DownloadedRole, true);
     bool inPlay = false;
     if (kind == 0) {
-        for (const VideoPlaylist::Row& row : m_videoPage->playlist().rows())
-            inPlay = inPlay || row.path == path;
+        inPlay = listed.contains(path);
         item->setIcon(recordingIcon(path));
     } else {
-        for (const MediaListItem& entry : m_picturePage->buildPhotoList().items)
-            inPlay = inPlay || QDir::fromNativeSeparators(entry.path) == QDir::fromNativeSeparators(path);
+        inPlay = listed.contains(QDir::fromNativeSeparators(path));
         const QImage picture = MediaThumbnails::decodePicture(path, MediaThumbnails::kGridSize);
         if (!picture.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(MediaThumbnails::gridThumbnail(picture))));
@@ -257,9 +271,10 @@ void videosources::listFolder(OvBasalTablewidget* grid, const QString& folder, i
 {
     const MediaFolderListing::Result listing = MediaFolderListing::list(
         folder, kind == 0 ? MediaFolderListing::kRecordTypes : MediaFolderListing::kSnapshotTypes);
+    const QSet<QString> listed = listedPaths(kind);
     QList<QTableWidgetItem*> items;
     for (const QString& path : listing.files)
-        items << makeCell(path, kind);
+        items << makeCell(path, kind, listed);
     placeCells(grid, items);
 }
 
@@ -285,7 +300,7 @@ void videosources::addMediaFile(const QString& rawPath, int kind)
     } else {
         if (!QFileInfo::exists(path))
             return;
-        cell = makeCell(path, 1);
+        cell = makeCell(path, 1, listedPaths(1));
         m_menuWidget->clickButton(3);
         m_stack->setCurrentIndex(3);
         m_photoScrollArea->verticalScrollBar()->setValue(0);

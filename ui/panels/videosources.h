@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings/MediaList.h"
-
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -87,7 +87,10 @@ public slots:
 private:
     void buildGrid(QWidget* page, QScrollArea*& area, QWidget*& inner, OvBasalTablewidget*& grid);
     void listFolder(OvBasalTablewidget* grid, const QString& folder, int kind);
-    QTableWidgetItem* makeCell(const QString& path, int kind);
+    // The paths on the video list (kind 0) or the picture list (kind 1), looked
+    // up once per listing to mark the cells already on a list.
+    QSet<QString> listedPaths(int kind) const;
+    QTableWidgetItem* makeCell(const QString& path, int kind, const QSet<QString>& listed);
     QIcon recordingIcon(const QString& path);
     void placeCells(OvBasalTablewidget* grid, const QList<QTableWidgetItem*>& items);
     void onThumbnail(const QString& path, const QImage& picture);
@@ -103,8 +106,6 @@ private:
     QTableWidgetItem* m_menuItem = nullptr;
     QTableWidgetItem* m_recordingItem = nullptr;
     bool m_menuOnRecordings = true;
-    MediaList m_videoList;
-    MediaList m_photoList;
     TakePictureScreen* m_renameDialog = nullptr;
     QLabel* m_emptyRecord = nullptr;
     QLabel* m_emptyPhoto = nullptr;

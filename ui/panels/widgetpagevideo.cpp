@@ -234,11 +234,10 @@ void widgetpagevideo::loadMediaList(const MediaList& list)
 
 void widgetpagevideo::saveMediaList()
 {
-    source_config config;
     if (auto shared = SettingConfig::instance().sourceConfig())
         shared->saveVideoList(m_playlist.build());
     else
-        config.saveVideoList(m_playlist.build());
+        source_config().saveVideoList(m_playlist.build());
 }
 
 void widgetpagevideo::addLocalSource()

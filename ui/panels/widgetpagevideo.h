@@ -51,7 +51,7 @@ public:
     void clearPlayingItem();
     void updateItemPath(const QString& oldPath, const QString& newPath);
     void removeItemByPath(const QString& path);
-    // Adds files as the add dialog would; false at a name already listed.
+    // Adds files as the add dialog would; a name already listed is left out with a notice.
     void addFiles(const QStringList& paths);
     void deleteItem(QTableWidgetItem* item);
 

@@ -1,24 +1,12 @@
 #include "src/face/FaceShapingStep.h"
 #include "tests/src/pipeline/PipelineFixture.h"
-
-#include <QPainter>
+#include "tests/support/PortraitPicture.h"
 
 #include <future>
 
 namespace {
 
 constexpr int kLoadTimeoutMs = 60000;
-
-QImage portraitFrame()
-{
-    static const QImage photo = QImage(QStringLiteral(VANTIRO_FACE_PHOTO));
-    QImage frame(1280, 720, QImage::Format_ARGB32);
-    frame.fill(QColor(90, 100, 110));
-    QPainter p(&frame);
-    p.drawImage(QRect(280, 0, 720, 720), photo);
-    p.end();
-    return frame.mirrored(false, true);
-}
 
 // The face step inside the pipeline, 1280 x 720 frames to a 1280 x 720
 // client, nothing else changing the picture.
@@ -58,7 +46,7 @@ TEST_F(FaceInPipeline, OnlyCameraFramesAreShapedAndOnlyOnceTheModelsAreIn)
         return FaceModelSources::loadTracker(path);
     };
     startWith(sources);
-    const QImage portrait = portraitFrame();
+    const QImage portrait = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO));
 
     // Still loading: camera frames pass untouched.
     EXPECT_TRUE(vdp->isLoadStatus());
@@ -84,7 +72,7 @@ TEST_F(FaceInPipeline, ModelsThatFailToLoadLeaveCameraFramesAlone)
     startWith(sources);
     ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
     EXPECT_FALSE(vdp->isLoadStatus());
-    const QImage portrait = portraitFrame();
+    const QImage portrait = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO));
     EXPECT_TRUE(through(portrait, 0) == portrait);
 }
 

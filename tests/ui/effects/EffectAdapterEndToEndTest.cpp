@@ -5,13 +5,13 @@
 #include "ui/effects/store/EffectType.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PortraitPicture.h"
 #include "platform/win32/NamedMutex.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/pipeline/VideoDataProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
 #include <QTableWidgetItem>
 
 #include <boost/make_shared.hpp>
@@ -41,19 +41,6 @@ QImage greyPicture()
     QImage picture(1280, 720, QImage::Format_ARGB32);
     picture.fill(qRgba(128, 128, 128, 255));
     return picture;
-}
-
-// A portrait in the middle of a 1280 x 720 frame, stored bottom-up as the
-// camera delivers its rows.
-QImage portraitPicture()
-{
-    const QImage photo(QStringLiteral(VANTIRO_FACE_PHOTO));
-    QImage frame(1280, 720, QImage::Format_ARGB32);
-    frame.fill(QColor(90, 100, 110));
-    QPainter p(&frame);
-    p.drawImage(QRect(280, 0, 720, 720), photo);
-    p.end();
-    return frame.mirrored(false, true);
 }
 
 // Feeds a 1280 x 720 picture (flat grey unless given) at 30 frames a second,
@@ -263,7 +250,7 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
 
     Chroma before, during, after;
     {
-        GreySource source(*pipeline, portraitPicture());
+        GreySource source(*pipeline, portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO)));
         // The blend picture is drawn on a found face: wait for the face models.
         const auto deadline = std::chrono::steady_clock::now() + 120s;
         while (pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)

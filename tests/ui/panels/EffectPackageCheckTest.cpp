@@ -5,6 +5,7 @@
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/panels/ParkedHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 #include <memory>
 
@@ -235,24 +234,14 @@ TEST_F(EffectPackageCheckTest, OneDownloadAtATime)
 TEST_F(EffectPackageCheckTest, ACompletionAfterTheCheckIsGoneIsDropped)
 {
     servePackage(200, zipBytes(kGoodPackage));
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<std::function<void()>> parked;
-    auto park = [&](std::function<void()> handler) {
-        std::lock_guard<std::mutex> lock(mutex);
-        parked.push_back(std::move(handler));
-        arrived.notify_all();
-    };
-    auto check = std::make_unique<EffectPackageCheck>(places, park);
+    ParkedHandlers parked;
+    auto check = std::make_unique<EffectPackageCheck>(places, parked.post());
     int reports = 0;
     QObject::connect(check.get(), &EffectPackageCheck::finished, [&reports](bool) { ++reports; });
     ASSERT_EQ(check->check(), EffectPackageCheck::Outcome::Sent);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !parked.empty(); }));
-    }
+    ASSERT_TRUE(parked.waitForFirst(std::chrono::seconds(30)));
     check.reset();
-    parked.front()();
+    parked.runFirst();
     EXPECT_EQ(reports, 0);
     EXPECT_FALSE(fs::exists(places.catalogueFile.toStdString()));
 }

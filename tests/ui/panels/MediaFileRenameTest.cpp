@@ -1,20 +1,12 @@
 #include "ui/panels/MediaFileRename.h"
 
+#include "tests/ui/panels/MediaTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-namespace {
-
-void touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-} // namespace
 
 TEST(MediaFileRename, WholeNameIsChecked)
 {

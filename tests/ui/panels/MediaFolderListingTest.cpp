@@ -1,5 +1,7 @@
 #include "ui/panels/MediaFolderListing.h"
 
+#include "tests/ui/panels/MediaTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,13 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 QStringList names(const QStringList& paths, const QString& root)
 {

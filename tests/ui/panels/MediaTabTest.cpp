@@ -1,6 +1,8 @@
 #include "tests/ui/panels/FakeMediaPanelEngine.h"
+#include "tests/ui/panels/MediaTestFiles.h"
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
+#include "app/settings/source_config.h"
 #include "tests/support/TempXdgEnv.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/panels/MediaFolders.h"
@@ -25,21 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-void writePicture(const QString& path, QColor color, QSize size = {1280, 720})
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(image.save(path, "JPEG"));
-}
 
 QStringList names(const QList<QTableWidgetItem*>& cells)
 {
@@ -254,6 +241,34 @@ TEST_F(MediaTab, DeletionIsConfirmedInTheTipBox)
         EXPECT_EQ(QFile::exists(records() + "a.mp4"), !agreeNow);
     }
     EXPECT_EQ(names(tab->cells(tab->recordGrid())), QStringList({"b"}));
+}
+
+// Cells whose files are on the saved video or picture list start marked as
+// on a list; the others do not.
+TEST_F(MediaTab, CellsOnTheSavedListsStartMarked)
+{
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        touch(records() + name);
+    writePicture(photos() + "p.jpg", Qt::green);
+    writePicture(photos() + "q.jpg", Qt::blue);
+    MediaList videos;
+    videos.is_full = true;
+    videos.items.append({"b", true, records() + "b.mp4", true});
+    source_config().saveVideoList(videos);
+    MediaList pictures;
+    pictures.is_full = true;
+    pictures.items.append({"q", true, photos() + "q.jpg", true});
+    source_config().savePhotoList(pictures);
+
+    auto tab = make();
+    QStringList marked;
+    for (OvBasalTablewidget* grid : {tab->recordGrid(), tab->photoGrid()}) {
+        for (const QTableWidgetItem* cell : tab->cells(grid)) {
+            if (cell->data(34).toBool())
+                marked << cell->data(33).toString();
+        }
+    }
+    EXPECT_EQ(marked, QStringList({"b", "q"}));
 }
 
 TEST_F(MediaTab, PlaylistFlagsFollowThePages)

@@ -2,22 +2,9 @@
 
 #include "app/settings/SettingConfig.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QSettings>
-#include <QWidget>
-
-void ensurePanelApp()
-{
-    static QApplication* app = [] {
-        static int argc = 1;
-        static char name[] = "panels_gui_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 PanelEnv::PanelEnv(int language)
 {
@@ -36,13 +23,6 @@ void writePicture(const QString& path, const QSize& size, const QColor& colour)
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
     picture.save(path);
-}
-
-void saveScreenshot(QWidget* widget, const char* name)
-{
-    const QString dir = qEnvironmentVariable("VANTIRO_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 void FakePlayer::play(const QString& path)

@@ -4,17 +4,13 @@
 #include "ui/panels/MatEngine.h"
 
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/panels/PanelWidgetsSupport.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-
-class QWidget;
-
-// The one application object of the panels' tests, on the X server.
-void ensurePanelApp();
 
 // A private data folder with the settings store made in it; the language
 // setting is written before the store reads it.
@@ -30,8 +26,6 @@ private:
 
 // A picture file of one colour.
 void writePicture(const QString& path, const QSize& size, const QColor& colour);
-// Saves the widget's picture under $VANTIRO_SCREENSHOT_DIR when set.
-void saveScreenshot(QWidget* widget, const char* name);
 
 // Records the player's calls; events are handed in by the test.
 class FakePlayer : public BackgroundPlayer {

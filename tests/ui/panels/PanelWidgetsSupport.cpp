@@ -10,7 +10,7 @@ void ensurePanelApp()
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "mediapanels_widget_tests";
+        static char name[] = "panels_tests";
         static char* argv[] = {name, nullptr};
         return new QApplication(argc, argv);
     }();

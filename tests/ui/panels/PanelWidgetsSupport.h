@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// A QApplication for widget tests (offscreen when no display is given).
+// The one application object of the panels' tests (off screen when no display is given).
 void ensurePanelApp();
 // Saves a grab of the widget when VANTIRO_SCREENSHOT_DIR is set.
 void savePanelScreenshot(QWidget* widget, const char* name);

@@ -1,4 +1,5 @@
 #include "tests/ui/panels/FakeMediaPanelEngine.h"
+#include "tests/ui/panels/MediaTestFiles.h"
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
 #include "app/settings/source_config.h"
@@ -20,20 +21,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void writePicture(const QString& path, QColor color, QSize size = {1280, 720}, const char* format = "JPEG")
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    ASSERT_TRUE(image.save(path, format));
-}
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 bool near(QRgb pixel, QColor color)
 {

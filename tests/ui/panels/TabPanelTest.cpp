@@ -11,6 +11,7 @@
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/ui/panels/FakeMediaPanelEngine.h"
 #include "tests/ui/panels/PanelTestSupport.h"
+#include "tests/ui/panels/ParkedHandlers.h"
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectPipeline.h"
@@ -34,9 +35,7 @@
 #include <QTableWidgetItem>
 #include <QTest>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -183,7 +182,7 @@ TEST_F(TabPanelTest, MenuAndPages)
     panel.onMenuClicked(&stranger);
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
 
-    saveScreenshot(&panel, "tab-panel-text");
+    savePanelScreenshot(&panel, "tab-panel-text");
     // The main screen calls the panel by name.
     ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "showCaptureTab"));
     EXPECT_EQ(panel.stack()->currentIndex(), 1);
@@ -263,21 +262,11 @@ TEST_F(TabPanelTest, PackageCheckTellsBothPages)
 TEST_F(TabPanelTest, CompletionAfterThePanelIsGoneIsIgnored)
 {
     servePackage();
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<std::function<void()>> parked;
-    auto park = [&](std::function<void()> handler) {
-        std::lock_guard<std::mutex> lock(mutex);
-        parked.push_back(std::move(handler));
-        arrived.notify_all();
-    };
-    auto panel = std::make_unique<CameraSubMainScreen>(nullptr, parts(park));
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !parked.empty(); }));
-    }
+    ParkedHandlers parked;
+    auto panel = std::make_unique<CameraSubMainScreen>(nullptr, parts(parked.post()));
+    ASSERT_TRUE(parked.waitForFirst(std::chrono::seconds(30)));
     panel.reset();
-    parked.front()();
+    parked.runFirst();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFile::exists(EffectFilePaths::sysEffectFile()));
 }

@@ -1,6 +1,7 @@
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/panels/MediaTestFiles.h"
 #include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/TakePictureScreen.h"
@@ -18,22 +19,14 @@
 
 namespace {
 
-void writePicture(const QString& path, QColor color)
-{
-    QImage image(1280, 720, QImage::Format_ARGB32);
-    image.fill(color);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(image.save(path, "PNG"));
-}
-
 class RenameDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ensurePanelApp();
         folder = dir.path();
-        writePicture(folder + "/a.jpg", Qt::green);
-        writePicture(folder + "/taken.jpg", Qt::blue);
+        writePicture(folder + "/a.jpg", Qt::green, {1280, 720}, "PNG");
+        writePicture(folder + "/taken.jpg", Qt::blue, {1280, 720}, "PNG");
         dialog = std::make_unique<TakePictureScreen>();
         dialog->usageEvent = [this](int type, const QString&) { usage << type; };
     }
@@ -122,7 +115,8 @@ TEST_F(RenameDialog, PreviewIsTheStoredThumbnailForARecording)
     const QString recording = MediaFolders::recordFolder() + "r.b.mp4";
     QDir().mkpath(MediaFolders::recordFolder());
     QFile(recording).open(QIODevice::WriteOnly);
-    writePicture(MediaThumbnails::thumbnailPath(MediaFolders::videoListFolder(), recording), Qt::red);
+    writePicture(
+        MediaThumbnails::thumbnailPath(MediaFolders::videoListFolder(), recording), Qt::red, {1280, 720}, "PNG");
     open(recording);
     EXPECT_EQ(dialog->nameEdit()->text(), "r.b");
     const QImage shown = dialog->previewLabel()->pixmap().toImage();

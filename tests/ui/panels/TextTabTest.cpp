@@ -151,7 +151,7 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
     page.setTextEffect(stored);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    saveScreenshot(&page, "text-tab");
+    savePanelScreenshot(&page, "text-tab");
     page.saveTextEffect();
     TextEffectSettings back;
     SettingConfig::instance().effectsConfig()->readTextEffectXml(back);

@@ -23,9 +23,8 @@ UsedEffectSettings EffectPageState::currentEffectSettings(const Page& page)
     out.effects = page.chips;
     appendFlips(page, out.effects);
     out.beauty = page.beauty;
-    const QString usedConfig = out.colour.UsedConfig;
     out.colour = page.colour;
-    out.colour.UsedConfig = page.appliedConfig.isEmpty() ? usedConfig : page.appliedConfig;
+    out.colour.UsedConfig = page.appliedConfig;
     out.distance = page.distance;
     out.face = page.face;
     return out;

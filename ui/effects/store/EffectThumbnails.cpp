@@ -1,8 +1,5 @@
 #include "ui/effects/store/EffectThumbnails.h"
 
-#include "ui/effects/store/EffectType.h"
-
-#include <QFileInfo>
 #include <QPainter>
 
 QImage EffectThumbnails::configThumbnail(const QString& path)
@@ -26,14 +23,4 @@ QImage EffectThumbnails::configThumbnail(const QString& path)
     painter.setPen(Qt::NoPen);
     painter.drawImage(0, 0, cut);
     return out;
-}
-
-QString EffectThumbnails::effectPicturePath(const QString& path, int type, bool systemEntry)
-{
-    if (type == EffectVisual || !systemEntry)
-        return path;
-    const QString base = QFileInfo(path).completeBaseName();
-    const int at = base.isEmpty() ? -1 : path.indexOf(base, 0, Qt::CaseSensitive);
-    const QString head = at < 0 ? path : path.left(at);
-    return head + base + QStringLiteral(".png");
 }

@@ -160,6 +160,11 @@ TEST(EffectCellFiles, ThumbnailIsNamedAfterTheEffectInItsCategoryFolder)
         {"/d/visualeffect/mirror.png", 2, true, "/d/visualeffect/mirror.png"},
         {"/d/local/scene/beach.day.png", 6, false, "/d/local/scene/beach.day.png"},
         {"", 6, true, ""},
+        {"/v/EffectSystem/scene/abc/abc.swf", 6, true, "/v/EffectSystem/scene/abc.png"},
+        // Cut at the first occurrence of the base name.
+        {"/v/EffectSystem/scene/xabcx/abc/abc.swf", 6, true, "/v/EffectSystem/scene/xabc.png"},
+        {"/v/EffectSystem/visualeffect/mirror.png", 2, true, "/v/EffectSystem/visualeffect/mirror.png"},
+        {"/home/u/mine.jpg", 7, false, "/home/u/mine.jpg"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EffectCellFiles::thumbnailPath(QString::fromUtf8(c.path), c.type, c.system),

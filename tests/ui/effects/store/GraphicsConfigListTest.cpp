@@ -198,21 +198,3 @@ TEST(EffectThumbnails, ConfigurationPicturesAreCutFromTheMiddle)
     EXPECT_EQ(none.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(none.pixel(59, 79), qRgb(0, 0, 0));
 }
-
-TEST(EffectThumbnails, CataloguePictureNames)
-{
-    const struct {
-        const char* path;
-        int type;
-        bool system;
-        const char* picture;
-    } cases[] = {
-        {"/v/EffectSystem/scene/abc/abc.swf", 6, true, "/v/EffectSystem/scene/abc.png"},
-        {"/v/EffectSystem/scene/xabcx/abc/abc.swf", 6, true, "/v/EffectSystem/scene/xabc.png"},
-        {"/v/EffectSystem/visualeffect/mirror.png", 2, true, "/v/EffectSystem/visualeffect/mirror.png"},
-        {"/home/u/mine.jpg", 7, false, "/home/u/mine.jpg"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(EffectThumbnails::effectPicturePath(QString::fromUtf8(c.path), c.type, c.system), c.picture)
-            << c.path;
-}
