@@ -952,6 +952,11 @@ void specialeffects::downloadLiveLibrary()
         loadLiveLists();
         return;
     }
+    requestLivePackage();
+}
+
+void specialeffects::requestLivePackage()
+{
     const QString target = LiveLibrary::packageTarget();
     ov::http::tools::http_info request;
     request.kind = ov::http::tools::http_kind_download;
@@ -986,27 +991,10 @@ void specialeffects::onLiveVersionReply(int status, const QByteArray* body)
     case LiveLibrary::Reply::Load:
         loadLiveLists();
         break;
-    case LiveLibrary::Reply::Download: {
+    case LiveLibrary::Reply::Download:
         // The library on disk stays until a whole new one replaces it.
-        const QString target = LiveLibrary::packageTarget();
-        ov::http::tools::http_info request;
-        request.kind = ov::http::tools::http_kind_download;
-        request.urls.push_back(
-            (LiveLibrary::serverAddress() + QStringLiteral("/static/config/LiveEffect.zip")).toStdString());
-        request.folder = LiveLibrary::cacheFolder().toStdString();
-        request.file = target.toStdString();
-        QPointer<specialeffects> self(this);
-        request.callback = [self, target](ov::http::tools::http_result result, ov::http::tools::http_body) {
-            const int st = std::get<0>(result);
-            qt_post::instance().post([self, target, st]() {
-                if (self)
-                    self->onLiveLibraryDownloaded(target, st);
-            });
-        };
-        unsigned id = 0;
-        ov::http::tools::http_send(id, request);
+        requestLivePackage();
         break;
-    }
     }
 }
 
