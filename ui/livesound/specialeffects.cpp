@@ -505,12 +505,7 @@ void specialeffects::onVoiceTimer()
 
 void specialeffects::stopSoundPlay()
 {
-    if (m_voiceTimer && m_voiceTimer->isActive())
-        m_voiceTimer->stop();
-    if (m_currentSound)
-        m_currentSound->setPlaying(false, 0);
-    ui.lbMusicName->clear();
-    ui.lbMusicTime->hide();
+    setVoiceTimerState(false);
     m_engine->stopPlaySceneAudio();
 }
 
@@ -734,8 +729,7 @@ void specialeffects::removeLocalSound()
     OvSpecialTablewidget* table = ui.groupTables[MusicTypeLocal];
     generalSound* removed = m_contextSound;
     if (removed == m_currentSound) {
-        setVoiceTimerState(false);
-        m_engine->stopPlaySceneAudio();
+        stopSoundPlay();
         m_currentSound = nullptr;
     }
     const int row = m_contextItem->row();
