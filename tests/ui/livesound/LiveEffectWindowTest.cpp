@@ -37,6 +37,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XTestChord.h"
+
 #include <filesystem>
 
 namespace {
@@ -53,14 +55,7 @@ public:
         if (display)
             XCloseDisplay(display);
     }
-    void chord(const std::vector<unsigned long>& keysyms)
-    {
-        for (unsigned long sym : keysyms)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
-        for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-        XSync(display, False);
-    }
+    void chord(const std::vector<unsigned long>& keysyms) { typeChord(display, keysyms); }
     void moveTo(const QPoint& p)
     {
         XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);

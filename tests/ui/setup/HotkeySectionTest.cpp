@@ -29,6 +29,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XTestChord.h"
+
 namespace {
 
 int g_argc = 1;
@@ -36,18 +38,6 @@ char g_program[] = "hotkey-section-test";
 char* g_argv[] = {g_program, nullptr};
 
 constexpr int kCtrlAlt = 3;
-
-void pressWithXTest(const std::vector<KeySym>& keys)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    for (KeySym key : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
 
 // Whether another client could take the combination now: the plain test of
 // whether this application still holds it.
@@ -114,10 +104,10 @@ protected:
         QTest::mouseClick(edit, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
         const QString before = edit->text();
-        pressWithXTest({key});
+        ASSERT_TRUE(typeChord({key}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() != before; }));
         QSignalSpy finished(edit, &QLineEdit::editingFinished);
-        pressWithXTest({XK_Return});
+        ASSERT_TRUE(typeChord({XK_Return}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }));
     }
 
@@ -148,7 +138,7 @@ TEST_F(HotkeySectionTest, AllNineKeysFireAfterTheDialogCloses)
     QSignalSpy* spies[] = {&shown, &slave, &minimised};
     for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
         SCOPED_TRACE(index);
-        pressWithXTest({XK_Control_L, XK_Alt_L, static_cast<KeySym>(XK_1 + index)});
+        ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, static_cast<KeySym>(XK_1 + index)}));
         if (index < 3) {
             ASSERT_TRUE(spies[index]->wait(5000));
         } else {
@@ -182,7 +172,7 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
     EXPECT_EQ(keys[0].text, QStringLiteral("Ctrl+Alt+A"));
 
     QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
-    pressWithXTest({XK_Control_L, XK_Alt_L, XK_a});
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_a}));
     EXPECT_TRUE(shown.wait(5000));
 
     ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));
