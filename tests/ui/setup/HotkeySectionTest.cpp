@@ -50,12 +50,6 @@ bool freeForOthers(int index, int modifiers, int key)
     return taken;
 }
 
-QVariant storedValue(const QString& key)
-{
-    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-    return settings.value(key);
-}
-
 class HotkeySectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,13 +81,6 @@ protected:
         qt_post::instance().init();
         window = std::make_unique<OvelaCamera>();
         app->setMainWindow(window.get());
-    }
-
-    static void closeDialog(OvelaSetup* dialog)
-    {
-        QPointer<OvelaSetup> watched(dialog);
-        QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     }
 
     // Clicks into the edit, presses the key with XTest and Return to finish.
