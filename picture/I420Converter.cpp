@@ -288,46 +288,55 @@ OV_AVX512 inline Channels16 channels16(const std::uint8_t* src)
         _mm512_shuffle_epi8(p, _mm512_set4_epi32(0x8080800E, 0x8080800A, 0x80808006, 0x80808002))};
 }
 
+// A pixel's Y, U and V for sixteen pixels, each in the high half of its
+// lane (the low halves matter only to the near values).
+struct Values16 {
+    __m512i y, u, v;
+};
+
 // The values themselves, from the table products.
-OV_AVX512 inline void pixels16(const Channels16& c, __m512i& y, __m512i& u, __m512i& v)
+OV_AVX512 inline Values16 exact16(const Channels16& c)
 {
     const __m512 b = _mm512_cvtepi32_ps(c.b);
     const __m512 g = _mm512_cvtepi32_ps(c.g);
     const __m512 r = _mm512_cvtepi32_ps(c.r);
-    y = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(terms16(r, kYR), terms16(g, kYG)),
-                              _mm512_add_epi32(terms16(b, kYB), _mm512_set1_epi32(kLumaBias))),
-        16);
+    const __m512i high = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
     const __m512i bias = _mm512_set1_epi32(kChromaBias);
     const __m512i b112 = _mm512_sub_epi32(_mm512_slli_epi32(c.b, 15), _mm512_slli_epi32(c.b, 12));
     const __m512i r112 = _mm512_sub_epi32(_mm512_slli_epi32(c.r, 15), _mm512_slli_epi32(c.r, 12));
-    u = _mm512_srai_epi32(
-        _mm512_add_epi32(_mm512_sub_epi32(b112, _mm512_add_epi32(terms16(g, kUG), terms16(r, kUR))), bias), 16);
-    v = _mm512_srai_epi32(
-        _mm512_add_epi32(_mm512_sub_epi32(r112, _mm512_add_epi32(terms16(g, kVG), terms16(b, kVB))), bias), 16);
+    return {_mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(terms16(r, kYR), terms16(g, kYG)),
+                                 _mm512_add_epi32(terms16(b, kYB), _mm512_set1_epi32(kLumaBias))),
+                high),
+        _mm512_and_si512(
+            _mm512_add_epi32(_mm512_sub_epi32(b112, _mm512_add_epi32(terms16(g, kUG), terms16(r, kUR))), bias), high),
+        _mm512_and_si512(
+            _mm512_add_epi32(_mm512_sub_epi32(r112, _mm512_add_epi32(terms16(g, kVG), terms16(b, kVB))), bias), high)};
 }
 
-// The truncated fused chains (values in the high halves), as pixels8Near.
-OV_AVX512 inline void pixels16Near(const Channels16& c, __m512i& ey, __m512i& eu, __m512i& ev)
+// The truncated fused chains, as pixels8Near.
+OV_AVX512 inline Values16 near16(const Channels16& c)
 {
     const __m512 b = _mm512_cvtepi32_ps(c.b);
     const __m512 g = _mm512_cvtepi32_ps(c.g);
     const __m512 r = _mm512_cvtepi32_ps(c.r);
-    ey = _mm512_cvttps_epi32(_mm512_fmadd_ps(r, _mm512_set1_ps(kYR * 256.0f),
-        _mm512_fmadd_ps(g, _mm512_set1_ps(kYG * 256.0f),
-            _mm512_fmadd_ps(b, _mm512_set1_ps(kYB * 256.0f), _mm512_set1_ps(kLumaNearBias)))));
-    eu = _mm512_cvttps_epi32(_mm512_fnmadd_ps(r, _mm512_set1_ps(kUR * 256.0f),
-        _mm512_fnmadd_ps(g, _mm512_set1_ps(kUG * 256.0f),
-            _mm512_fmadd_ps(b, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaNearBias)))));
-    ev = _mm512_cvttps_epi32(_mm512_fnmadd_ps(b, _mm512_set1_ps(kVB * 256.0f),
-        _mm512_fnmadd_ps(g, _mm512_set1_ps(kVG * 256.0f),
-            _mm512_fmadd_ps(r, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaNearBias)))));
+    return {_mm512_cvttps_epi32(_mm512_fmadd_ps(r, _mm512_set1_ps(kYR * 256.0f),
+                _mm512_fmadd_ps(g, _mm512_set1_ps(kYG * 256.0f),
+                    _mm512_fmadd_ps(b, _mm512_set1_ps(kYB * 256.0f), _mm512_set1_ps(kLumaNearBias))))),
+        _mm512_cvttps_epi32(_mm512_fnmadd_ps(r, _mm512_set1_ps(kUR * 256.0f),
+            _mm512_fnmadd_ps(g, _mm512_set1_ps(kUG * 256.0f),
+                _mm512_fmadd_ps(b, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaNearBias))))),
+        _mm512_cvttps_epi32(_mm512_fnmadd_ps(b, _mm512_set1_ps(kVB * 256.0f),
+            _mm512_fnmadd_ps(g, _mm512_set1_ps(kVG * 256.0f),
+                _mm512_fmadd_ps(r, _mm512_set1_ps(112.0f * 256.0f), _mm512_set1_ps(kChromaNearBias)))))};
 }
 
-OV_AVX512 inline bool sure16(__m512i a, __m512i b, __m512i c, __m512i d, __m512i e, __m512i f)
+// The 16-bit halves of two rows' near values where some chain may not give
+// its value (see `sure`).
+OV_AVX512 inline __mmask32 unsure16(const Values16& a, const Values16& b)
 {
-    const __m512i least
-        = _mm512_min_epu16(_mm512_min_epu16(_mm512_min_epu16(a, b), _mm512_min_epu16(c, d)), _mm512_min_epu16(e, f));
-    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(kUnsureBelow)) == 0;
+    const __m512i least = _mm512_min_epu16(
+        _mm512_min_epu16(_mm512_min_epu16(a.y, b.y), _mm512_min_epu16(a.u, b.u)), _mm512_min_epu16(a.v, b.v));
+    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(kUnsureBelow));
 }
 
 // The means of the 2 x 2 blocks of per-pixel values of two rows (held in
@@ -348,62 +357,28 @@ OV_AVX512 int pairWide512(const std::uint8_t* upper, const std::uint8_t* lower, 
         const int x = 2 * b;
         const Channels16 top = channels16(upper + std::size_t(x) * 4);
         const Channels16 bottom = channels16(lower + std::size_t(x) * 4);
-        __m512i ya, ua, va, yb, ub, vb;
-        pixels16Near(top, ya, ua, va);
-        pixels16Near(bottom, yb, ub, vb);
-        if (!sure16(ya, ua, va, yb, ub, vb)) {
-            pixels16(top, ya, ua, va);
-            pixels16(bottom, yb, ub, vb);
-            ya = _mm512_slli_epi32(ya, 16);
-            ua = _mm512_slli_epi32(ua, 16);
-            va = _mm512_slli_epi32(va, 16);
-            yb = _mm512_slli_epi32(yb, 16);
-            ub = _mm512_slli_epi32(ub, 16);
-            vb = _mm512_slli_epi32(vb, 16);
+        Values16 a = near16(top), c = near16(bottom);
+        if (unsure16(a, c)) {
+            a = exact16(top);
+            c = exact16(bottom);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(ya, 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(a.y, 16)));
         if (lowerLuma)
             _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(lowerLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(yb, 16)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + b), blockMeans16(ua, ub));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + b), blockMeans16(va, vb));
+                reinterpret_cast<__m128i*>(lowerLuma + x), _mm512_cvtepi32_epi8(_mm512_srli_epi32(c.y, 16)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + b), blockMeans16(a.u, c.u));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + b), blockMeans16(a.v, c.v));
     }
     return 2 * b;
 }
 
-// ---- AVX-512 with VBMI: the same near values, two steps per turn so that
+// ---- AVX-512 with VBMI: the same values, two steps per turn so that
 // enough independent work is in flight to hide the chains' latency; steps
 // with a value not sure are noted and done again exactly after each run (a
 // branch on each step is mispredicted at every unsure step and throws away
 // the work in flight); the bytes picked out with permutes.
 
 #define OV_VBMI __attribute__((target("avx2,fma,avx512f,avx512bw,avx512vbmi")))
-
-struct Values16 {
-    __m512i y, u, v; // values in the high halves of the lanes
-};
-
-OV_VBMI inline Values16 near16(const std::uint8_t* src)
-{
-    Values16 e;
-    pixels16Near(channels16(src), e.y, e.u, e.v);
-    return e;
-}
-
-OV_VBMI inline Values16 exact16(const std::uint8_t* src)
-{
-    Values16 e;
-    pixels16(channels16(src), e.y, e.u, e.v);
-    return {_mm512_slli_epi32(e.y, 16), _mm512_slli_epi32(e.u, 16), _mm512_slli_epi32(e.v, 16)};
-}
-
-// The 16-bit halves where some chain may not give its value (see `sure`).
-OV_VBMI inline __mmask32 unsure16(const Values16& a, const Values16& b)
-{
-    const __m512i least = _mm512_min_epu16(_mm512_min_epu16(_mm512_min_epu16(a.y, b.y), _mm512_min_epu16(a.u, b.u)),
-        _mm512_min_epu16(a.v, b.v));
-    return _mm512_cmplt_epu16_mask(least, _mm512_set1_epi16(kUnsureBelow));
-}
 
 struct ByteOrder {
     __m512i luma, chroma;
@@ -441,11 +416,10 @@ OV_VBMI inline void storeStep(const Values16& top, const Values16& bottom, const
     _mm_storeu_si128(reinterpret_cast<__m128i*>(upperLuma), _mm512_castsi512_si128(luma));
     if (lowerLuma)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lowerLuma), _mm512_extracti32x4_epi32(luma, 1));
-    const __m512i columns = _mm512_permutex2var_epi16(
-        _mm512_add_epi16(top.u, bottom.u), order.chroma, _mm512_add_epi16(top.v, bottom.v));
+    const __m512i columns
+        = _mm512_permutex2var_epi16(_mm512_add_epi16(top.u, bottom.u), order.chroma, _mm512_add_epi16(top.v, bottom.v));
     // Pixel pairs added and halved twice: U of eight blocks, then V.
-    const __m128i means
-        = _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_madd_epi16(columns, _mm512_set1_epi16(1)), 2));
+    const __m128i means = _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_madd_epi16(columns, _mm512_set1_epi16(1)), 2));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(u), means);
     _mm_storeh_pd(reinterpret_cast<double*>(v), _mm_castsi128_pd(means));
 }
@@ -453,8 +427,8 @@ OV_VBMI inline void storeStep(const Values16& top, const Values16& bottom, const
 // Two steps side by side, 32 pixels of each row: a row's luma in one
 // permute and one store, the 16 blocks' U and V each in one vector.
 OV_VBMI inline void storeTwoSteps(const Values16& top0, const Values16& bottom0, const Values16& top1,
-    const Values16& bottom1, const ByteOrder& order, std::uint8_t* upperLuma, std::uint8_t* lowerLuma,
-    std::uint8_t* u, std::uint8_t* v)
+    const Values16& bottom1, const ByteOrder& order, std::uint8_t* upperLuma, std::uint8_t* lowerLuma, std::uint8_t* u,
+    std::uint8_t* v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(upperLuma),
         _mm512_castsi512_si256(_mm512_permutex2var_epi8(top0.y, order.luma, top1.y)));
@@ -462,11 +436,11 @@ OV_VBMI inline void storeTwoSteps(const Values16& top0, const Values16& bottom0,
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowerLuma),
             _mm512_castsi512_si256(_mm512_permutex2var_epi8(bottom0.y, order.luma, bottom1.y)));
     const __m512i ones = _mm512_set1_epi16(1);
-    const __m512i uSums = _mm512_madd_epi16(_mm512_permutex2var_epi16(_mm512_add_epi16(top0.u, bottom0.u),
-                                                order.chroma, _mm512_add_epi16(top1.u, bottom1.u)),
+    const __m512i uSums = _mm512_madd_epi16(_mm512_permutex2var_epi16(_mm512_add_epi16(top0.u, bottom0.u), order.chroma,
+                                                _mm512_add_epi16(top1.u, bottom1.u)),
         ones);
-    const __m512i vSums = _mm512_madd_epi16(_mm512_permutex2var_epi16(_mm512_add_epi16(top0.v, bottom0.v),
-                                                order.chroma, _mm512_add_epi16(top1.v, bottom1.v)),
+    const __m512i vSums = _mm512_madd_epi16(_mm512_permutex2var_epi16(_mm512_add_epi16(top0.v, bottom0.v), order.chroma,
+                                                _mm512_add_epi16(top1.v, bottom1.v)),
         ones);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm512_cvtepi32_epi8(_mm512_srli_epi32(uSums, 2)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm512_cvtepi32_epi8(_mm512_srli_epi32(vSums, 2)));
@@ -484,10 +458,10 @@ OV_VBMI int pairWideVbmi(const std::uint8_t* upper, const std::uint8_t* lower, i
         int s = first;
         for (; s + 2 <= last; s += 2) {
             const int x = 16 * s;
-            const Values16 a0 = near16(upper + std::size_t(x) * 4);
-            const Values16 a1 = near16(upper + std::size_t(x) * 4 + 64);
-            const Values16 b0 = near16(lower + std::size_t(x) * 4);
-            const Values16 b1 = near16(lower + std::size_t(x) * 4 + 64);
+            const Values16 a0 = near16(channels16(upper + std::size_t(x) * 4));
+            const Values16 a1 = near16(channels16(upper + std::size_t(x) * 4 + 64));
+            const Values16 b0 = near16(channels16(lower + std::size_t(x) * 4));
+            const Values16 b1 = near16(channels16(lower + std::size_t(x) * 4 + 64));
             unsure[s - first] = unsure16(a0, b0);
             unsure[s - first + 1] = unsure16(a1, b1);
             storeTwoSteps(
@@ -495,8 +469,8 @@ OV_VBMI int pairWideVbmi(const std::uint8_t* upper, const std::uint8_t* lower, i
         }
         if (s < last) {
             const int x = 16 * s;
-            const Values16 a0 = near16(upper + std::size_t(x) * 4);
-            const Values16 b0 = near16(lower + std::size_t(x) * 4);
+            const Values16 a0 = near16(channels16(upper + std::size_t(x) * 4));
+            const Values16 b0 = near16(channels16(lower + std::size_t(x) * 4));
             unsure[s - first] = unsure16(a0, b0);
             storeStep(a0, b0, order, upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
         }
@@ -504,8 +478,8 @@ OV_VBMI int pairWideVbmi(const std::uint8_t* upper, const std::uint8_t* lower, i
             if (!unsure[s - first])
                 continue;
             const int x = 16 * s;
-            storeStep(exact16(upper + std::size_t(x) * 4), exact16(lower + std::size_t(x) * 4), order,
-                upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
+            storeStep(exact16(channels16(upper + std::size_t(x) * 4)), exact16(channels16(lower + std::size_t(x) * 4)),
+                order, upperLuma + x, lowerLuma ? lowerLuma + x : nullptr, u + 8 * s, v + 8 * s);
         }
     }
     return 16 * steps;

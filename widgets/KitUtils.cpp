@@ -56,3 +56,25 @@ void kitRegisterFontSubstitutes()
     for (const char* name : {"Microsoft YaHei", "微软雅黑", "SimSun", "宋体", "NSimSun", "新宋体"})
         QFont::insertSubstitutions(QString::fromUtf8(name), cjk);
 }
+
+QFont kitApplicationFont()
+{
+    QString family = kitDefaultFontFamily();
+    if (family.isEmpty()) {
+        const QStringList installed = QFontDatabase::families();
+        // Qt hands substitutes back in lower case; the installed spelling is used.
+        for (const QString& candidate : QFont::substitutes(QStringLiteral("Microsoft YaHei"))) {
+            for (const QString& name : installed) {
+                if (family.isEmpty() && name.compare(candidate, Qt::CaseInsensitive) == 0)
+                    family = name;
+            }
+        }
+    }
+    if (family.isEmpty())
+        family = QObject::tr("Microsoft YaHei");
+    QFont font;
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setFamily(family);
+    font.setPixelSize(12);
+    return font;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -20,3 +21,9 @@ QString kitDefaultFontFamily();
 // Lets the Windows family names the screens ask for ("Microsoft YaHei",
 // "SimSun" and their Chinese names) resolve to the installed Noto CJK family.
 void kitRegisterFontSubstitutes();
+
+// The application font: the kit's family when one of the designed fonts is
+// installed, otherwise the CJK family substituted for them (after
+// kitRegisterFontSubstitutes), so that Chinese and English text look as
+// designed; Qt's default family only when neither exists. 12 pixels.
+QFont kitApplicationFont();

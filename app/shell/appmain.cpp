@@ -12,32 +12,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QFontDatabase>
 #include <QSettings>
-
-namespace {
-
-// The kit's family when one of the designed fonts is installed; otherwise
-// the CJK family the kit substitutes for them, so that Chinese and English
-// text look as designed; Qt's default only when neither exists.
-QString applicationFontFamily()
-{
-    QString family = kitDefaultFontFamily();
-    if (!family.isEmpty())
-        return family;
-    const QStringList installed = QFontDatabase::families();
-    // Qt hands substitutes back in lower case; the installed spelling is used.
-    for (const QString& candidate : QFont::substitutes(QStringLiteral("Microsoft YaHei"))) {
-        for (const QString& family : installed) {
-            if (family.compare(candidate, Qt::CaseInsensitive) == 0)
-                return family;
-        }
-    }
-    return QObject::tr("Microsoft YaHei");
-}
-
-} // namespace
 
 // The main library's entry, called by the launcher with its own arguments in
 // UTF-8. Runs the GUI and returns when the application quits.
@@ -45,11 +20,7 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
 {
     OvelaCameraApp app(argc, argv);
 
-    QFont font;
-    font.setStyleStrategy(QFont::PreferAntialias);
-    font.setFamily(applicationFontFamily());
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(kitApplicationFont());
 
     const QString libraryFolder = OvelaCameraApp::libraryFolder();
     int language = 0;

@@ -477,6 +477,20 @@ void paintPanel(QPainter& p, const QRect& frame, const Tone& t, bool shadow)
     p.drawRoundedRect(r, 4, 4);
 }
 
+// A window background: a light bordered body whose head strip shades down
+// from a lighter tone of the fill to the fill.
+void paintHeadedBody(QPainter& p, const QRect& frame, const QRect& head, const Tone& t, int lighter)
+{
+    p.fillRect(frame, QColor(250, 250, 252));
+    QLinearGradient g(head.topLeft(), head.bottomLeft());
+    g.setColorAt(0, t.fill.lighter(lighter));
+    g.setColorAt(1, t.fill);
+    p.fillRect(head, g);
+    p.setPen(QPen(t.border, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
 // A capsule along the picture, cut later into three slices along its length.
 void paintCapsule(QPainter& p, const QRect& frame, const QColor& fill, bool vertical)
 {
@@ -663,14 +677,7 @@ QImage paintPicture(const PictureRow& row, QString* error)
         for (int i = 0; i < row.frames; ++i) {
             const QRect f = frameRect(row, i);
             const QRect head(f.left(), f.top(), f.width(), f.height() * 2 / 5);
-            p.fillRect(f, QColor(250, 250, 252));
-            QLinearGradient g(head.topLeft(), head.bottomLeft());
-            g.setColorAt(0, tone.fill.lighter(120));
-            g.setColorAt(1, tone.fill);
-            p.fillRect(head, g);
-            p.setPen(QPen(tone.border, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+            paintHeadedBody(p, f, head, tone, 120);
             const qreal side = head.height() * 0.55;
             QRectF box(0, 0, side, side);
             box.moveCenter(QRectF(head).center());
@@ -701,14 +708,7 @@ QImage paintPicture(const PictureRow& row, QString* error)
         for (int i = 0; i < row.frames; ++i) {
             const QRect f = frameRect(row, i);
             const QRect head(f.left(), f.top(), f.width(), qMin(32, f.height()));
-            p.fillRect(f, QColor(250, 250, 252));
-            QLinearGradient g(head.topLeft(), head.bottomLeft());
-            g.setColorAt(0, tone.fill.lighter(115));
-            g.setColorAt(1, tone.fill);
-            p.fillRect(head, g);
-            p.setPen(QPen(tone.border, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5));
+            paintHeadedBody(p, f, head, tone, 115);
         }
     } else if (k == QLatin1String("knob")) {
         paintKnob(p, row);

@@ -156,9 +156,10 @@ INSTANTIATE_TEST_SUITE_P(Delivery, FitGolden,
         FitCase {1920, 1080, 640, 360, FrameFitter::Format::I420},
         FitCase {3, 2, 7, 5, FrameFitter::Format::Rgb32})); // every pixel near an edge
 
-// The AVX-512 loops (with and without the byte permutes), the AVX2 loops and
-// the SSE2 loops they fall back to must all give the specified bytes; widths that are no multiple of the
-// vector steps leave tails to the narrower loops and the pixel-by-pixel code.
+// The AVX-512 loops (with and without the byte permutes), the AVX2 loops
+// and the SSE2 loops they fall back to must all give the specified bytes;
+// widths that are no multiple of the vector steps leave tails to the
+// narrower loops and the pixel-by-pixel code.
 enum class Widest { Avx512Vbmi, Avx512, Avx2, Sse2 };
 
 class VectorPaths : public ::testing::TestWithParam<Widest> {
@@ -244,12 +245,12 @@ TEST_P(VectorPaths, EveryColourGivesTheTableValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths, ::testing::Values(Widest::Avx512Vbmi, Widest::Avx512, Widest::Avx2, Widest::Sse2),
-    [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(I420AndScaling, VectorPaths,
+    ::testing::Values(Widest::Avx512Vbmi, Widest::Avx512, Widest::Avx2, Widest::Sse2), [](const auto& info) {
         return info.param == Widest::Avx512Vbmi ? "Avx512VbmiWhereAvailable"
             : info.param == Widest::Avx512      ? "Avx512WhereAvailable"
-            : info.param == Widest::Avx2    ? "Avx2WhereAvailable"
-                                            : "Sse2";
+            : info.param == Widest::Avx2        ? "Avx2WhereAvailable"
+                                                : "Sse2";
     });
 
 TEST(FrameFitter, CutsTheMiddleOfTheScaledPicture)

@@ -1,5 +1,6 @@
 #include "tests/support/ChildProcess.h"
 #include "src/recorder/Record.h"
+#include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -150,35 +146,6 @@ void waitForFileTime(Record& record, unsigned ms)
 {
     for (int i = 0; i < 500 && record.getFileTime() < ms; ++i)
         std::this_thread::sleep_for(20ms);
-}
-
-int freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(s);
-        return 0;
-    }
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-bool portAccepts(int port)
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(std::uint16_t(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return ok;
 }
 
 std::string recordFolder(const TempXdgEnv& env)
@@ -420,7 +387,7 @@ TEST(Record, FileThatCannotBeOpenedIsReported)
 
 TEST(Record, PushThatCannotStartRaisesConnectFailed)
 {
-    const int closedPort = freePort();
+    const int closedPort = RtmpTestServer::freePort();
     ASSERT_NE(closedPort, 0);
     const std::string addresses[] = {"", "rtmp://127.0.0.1:" + std::to_string(closedPort) + "/live/key"};
     for (const std::string& address : addresses) {
@@ -445,50 +412,13 @@ TEST(Record, WithoutAnEventCallbackNothingIsRaised)
     record.stop_rtmp_push();
 }
 
-// A live push to nginx-rtmp on this machine, which records what arrives.
-class NginxRtmp {
-public:
-    explicit NginxRtmp(const std::string& folder)
-        : folder_(folder)
-    {
-        std::filesystem::create_directories(folder + "/rec");
-        std::filesystem::create_directories(folder + "/logs");
-        port_ = freePort();
-        std::ostringstream conf;
-        conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-             << "daemon off;\nmaster_process off;\n"
-             << "pid " << folder << "/nginx.pid;\n"
-             << "error_log " << folder << "/logs/error.log;\n"
-             << "events { worker_connections 64; }\n"
-             << "rtmp { server { listen 127.0.0.1:" << port_ << "; application live { live on; record all; "
-             << "record_path " << folder << "/rec; } } }\n";
-        writeWholeFile(folder + "/nginx.conf", conf.str());
-        started_ = nginx_.start(
-            "/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/logs/error.log"});
-        for (int i = 0; started_ && i < 100 && !portAccepts(port_); ++i)
-            std::this_thread::sleep_for(50ms);
-    }
-    bool ready() const { return started_ && portAccepts(port_); }
-    std::string url(const std::string& stream) const
-    {
-        return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/" + stream;
-    }
-    std::string recording(const std::string& stream) const { return folder_ + "/rec/" + stream + ".flv"; }
-
-private:
-    std::string folder_;
-    int port_ = 0;
-    bool started_ = false;
-    ChildProcess nginx_; // stopped when the test ends
-};
-
 TEST(Record, LivePushReachesTheServer)
 {
 #ifdef VANTIRO_THREAD_SANITIZER
     GTEST_SKIP() << "the server's clip lengths assume an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
-    NginxRtmp server(env.root() + "/nginx");
+    RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
 
     Record record;
