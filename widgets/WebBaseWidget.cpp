@@ -162,7 +162,9 @@ void WebBaseWidget::hostCallback(int code, const char16_t* text, void* notifyWin
 int WebBaseWidget::createBrowser()
 {
     m_browserParent = this;
-    const QByteArray url = m_utf8Url ? m_url.toUtf8() : narrow(m_url);
+    // Narrow texts are UTF-8 already: the flag changes nothing on this
+    // side, only what the host is told.
+    const QByteArray url = narrow(m_url);
     return m_host->create(m_browserParent, this, url.constData(), narrow(m_second).constData(),
         narrow(m_loadingPage).constData(), &WebBaseWidget::hostCallback, this, m_marginLeft, m_marginTop,
         m_marginRight, m_marginBottom, m_utf8Url ? 1 : 0);
@@ -232,12 +234,7 @@ void WebBaseWidget::showPage(bool show, bool closeAfterHide, bool fade)
     m_hiding = true;
     m_closeAfterHide = closeAfterHide;
     if (!fade) {
-        hide();
-        if (m_closeAfterHide) {
-            emit closeWidget();
-            destroyBrowser(true);
-            close();
-        }
+        hideNow();
         return;
     }
     m_fade->stop();
@@ -248,8 +245,12 @@ void WebBaseWidget::showPage(bool show, bool closeAfterHide, bool fade)
 
 void WebBaseWidget::onFinish()
 {
-    if (!m_hiding)
-        return;
+    if (m_hiding)
+        hideNow();
+}
+
+void WebBaseWidget::hideNow()
+{
     hide();
     if (m_closeAfterHide) {
         emit closeWidget();

@@ -38,7 +38,6 @@ void OvSpecialTablewidget::mousePressEvent(QMouseEvent* event)
 {
     QTableWidget::mousePressEvent(event);
     const QPoint at = event->position().toPoint();
-    m_pressPosition = at;
     m_pressedRow = -1;
     m_pressedColumn = -1;
     m_gesture.press(at.x(), at.y(), ClickGesture::Press::Nothing);

@@ -46,7 +46,6 @@ private:
     bool acceptsDragFrom(QObject* source) const;
     void startDrag(const QPoint& at);
 
-    QPoint m_pressPosition;
     int m_pressedRow = -1;
     int m_pressedColumn = -1;
     ClickGesture m_gesture;

@@ -505,12 +505,7 @@ void specialeffects::onVoiceTimer()
 
 void specialeffects::stopSoundPlay()
 {
-    if (m_voiceTimer && m_voiceTimer->isActive())
-        m_voiceTimer->stop();
-    if (m_currentSound)
-        m_currentSound->setPlaying(false, 0);
-    ui.lbMusicName->clear();
-    ui.lbMusicTime->hide();
+    setVoiceTimerState(false);
     m_engine->stopPlaySceneAudio();
 }
 
@@ -734,8 +729,7 @@ void specialeffects::removeLocalSound()
     OvSpecialTablewidget* table = ui.groupTables[MusicTypeLocal];
     generalSound* removed = m_contextSound;
     if (removed == m_currentSound) {
-        setVoiceTimerState(false);
-        m_engine->stopPlaySceneAudio();
+        stopSoundPlay();
         m_currentSound = nullptr;
     }
     const int row = m_contextItem->row();
@@ -952,6 +946,11 @@ void specialeffects::downloadLiveLibrary()
         loadLiveLists();
         return;
     }
+    requestLivePackage();
+}
+
+void specialeffects::requestLivePackage()
+{
     const QString target = LiveLibrary::packageTarget();
     ov::http::tools::http_info request;
     request.kind = ov::http::tools::http_kind_download;
@@ -986,27 +985,10 @@ void specialeffects::onLiveVersionReply(int status, const QByteArray* body)
     case LiveLibrary::Reply::Load:
         loadLiveLists();
         break;
-    case LiveLibrary::Reply::Download: {
+    case LiveLibrary::Reply::Download:
         // The library on disk stays until a whole new one replaces it.
-        const QString target = LiveLibrary::packageTarget();
-        ov::http::tools::http_info request;
-        request.kind = ov::http::tools::http_kind_download;
-        request.urls.push_back(
-            (LiveLibrary::serverAddress() + QStringLiteral("/static/config/LiveEffect.zip")).toStdString());
-        request.folder = LiveLibrary::cacheFolder().toStdString();
-        request.file = target.toStdString();
-        QPointer<specialeffects> self(this);
-        request.callback = [self, target](ov::http::tools::http_result result, ov::http::tools::http_body) {
-            const int st = std::get<0>(result);
-            qt_post::instance().post([self, target, st]() {
-                if (self)
-                    self->onLiveLibraryDownloaded(target, st);
-            });
-        };
-        unsigned id = 0;
-        ov::http::tools::http_send(id, request);
+        requestLivePackage();
         break;
-    }
     }
 }
 

@@ -100,6 +100,8 @@ private:
     void showTip(const QString& second, const QString& third);
     void updateQuickKeyHook();
     void downloadLiveLibrary();
+    // Fetches the library's package; its arrival installs it.
+    void requestLivePackage();
     void onLiveVersionReply(int status, const QByteArray* body);
     void onLiveLibraryDownloaded(const QString& zipPath, int status);
     void enterNoNetwork();

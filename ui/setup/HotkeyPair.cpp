@@ -1,13 +1,16 @@
 #include "ui/setup/HotkeyPair.h"
 
+#include "platform/hotkeys/VirtualKeys.h"
+
 #include <Qt>
 
 namespace {
 
-constexpr int kAlt = 0x1;
-constexpr int kControl = 0x2;
-constexpr int kShift = 0x4;
-constexpr int kLogo = 0x8;
+// The stored modifier flags are the ones the registration takes.
+constexpr int kAlt = hotkeys::kModAlt;
+constexpr int kControl = hotkeys::kModControl;
+constexpr int kShift = hotkeys::kModShift;
+constexpr int kLogo = hotkeys::kModWin;
 
 struct KeyRow {
     int qtKey;

@@ -129,46 +129,37 @@ void soundsetupwidget::setupForm()
         "color: rgb(144,144,144);");
 }
 
-void soundsetupwidget::loadMicDevices()
+void soundsetupwidget::loadDevices(OVComboBox* list, const std::vector<SetupEngine::Device>& devices,
+    const QString& stored, void (SettingConfig::*store)(const QString&))
 {
     m_loading = true;
-    soundset_cbx->clear();
-    for (const SetupEngine::Device& device : SetupEngine::current().microphones())
-        soundset_cbx->addItem(device.friendlyName, device.displayName);
-    if (soundset_cbx->count() > 0) {
-        SettingConfig& store = SettingConfig::instance();
-        const int stored = store.micDevice().isEmpty() ? -1 : soundset_cbx->findData(store.micDevice());
-        if (stored < 0) {
-            soundset_cbx->setCurrentIndex(0);
-            // A stored microphone that is only unplugged stays the choice.
-            if (store.micDevice().isEmpty())
-                store.setMicDevice(deviceOf(soundset_cbx, 0));
+    list->clear();
+    for (const SetupEngine::Device& device : devices)
+        list->addItem(device.friendlyName, device.displayName);
+    if (list->count() > 0) {
+        const int at = stored.isEmpty() ? -1 : list->findData(stored);
+        if (at < 0) {
+            list->setCurrentIndex(0);
+            // A stored device that is only unplugged stays the choice.
+            if (stored.isEmpty())
+                (SettingConfig::instance().*store)(deviceOf(list, 0));
         } else {
-            soundset_cbx->setCurrentIndex(stored);
+            list->setCurrentIndex(at);
         }
     }
     m_loading = false;
 }
 
+void soundsetupwidget::loadMicDevices()
+{
+    loadDevices(soundset_cbx, SetupEngine::current().microphones(), SettingConfig::instance().micDevice(),
+        &SettingConfig::setMicDevice);
+}
+
 void soundsetupwidget::loadSpeakerDevices()
 {
-    m_loading = true;
-    soundset_cbx_2->clear();
-    for (const SetupEngine::Device& device : SetupEngine::current().loudspeakers())
-        soundset_cbx_2->addItem(device.friendlyName, device.displayName);
-    if (soundset_cbx_2->count() > 0) {
-        SettingConfig& store = SettingConfig::instance();
-        const int stored
-            = store.loudspeakerDevice().isEmpty() ? -1 : soundset_cbx_2->findData(store.loudspeakerDevice());
-        if (stored < 0) {
-            soundset_cbx_2->setCurrentIndex(0);
-            if (store.loudspeakerDevice().isEmpty())
-                store.setLoudspeakerDevice(deviceOf(soundset_cbx_2, 0));
-        } else {
-            soundset_cbx_2->setCurrentIndex(stored);
-        }
-    }
-    m_loading = false;
+    loadDevices(soundset_cbx_2, SetupEngine::current().loudspeakers(), SettingConfig::instance().loudspeakerDevice(),
+        &SettingConfig::setLoudspeakerDevice);
 }
 
 void soundsetupwidget::micDeviceIndexChanged(int index)

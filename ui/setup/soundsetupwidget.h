@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ui/setup/SetupEngine.h"
 #include "widgets/BasalWidget.h"
+
+#include <vector>
 
 class OVButton;
 class OVComboBox;
 class LevelMeterSlider;
 class QLabel;
 class QTimer;
+class SettingConfig;
 
 // The sound page of the settings dialog: the microphone and the loudspeaker
 // with their volumes, and the microphone's level on both volume sliders
@@ -38,6 +42,10 @@ public slots:
 
 private:
     void setupForm();
+    // Lists the devices; the stored one, when listed, is chosen, else the
+    // first, which is stored only when none was.
+    void loadDevices(OVComboBox* list, const std::vector<SetupEngine::Device>& devices, const QString& stored,
+        void (SettingConfig::*store)(const QString&));
     bool hasChanges() const;
     void closePage();
 

@@ -32,8 +32,9 @@
 #include <QTimer>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "tests/support/XTestChord.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -90,18 +91,6 @@ private:
     int m_fd = -1;
     int m_port = 0;
 };
-
-void pressWithXTest(const std::vector<KeySym>& keys)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    for (KeySym key : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -242,10 +231,10 @@ TEST_F(ShellTest, HotKeyPressedWithXTestFiresItsAction)
     EXPECT_EQ(window.refusedHotkeys(), 0);
     QSignalSpy shown(&app, &OvelaCameraApp::showMainWindow);
     QSignalSpy minimised(&app, &OvelaCameraApp::minimizeApp);
-    pressWithXTest({XK_Control_L, XK_Alt_L, XK_s});
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_s}));
     ASSERT_TRUE(shown.wait(5000));
     EXPECT_EQ(minimised.size(), 0);
-    pressWithXTest({XK_Control_L, XK_Alt_L, XK_m});
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_m}));
     ASSERT_TRUE(minimised.wait(5000));
     EXPECT_EQ(shown.size(), 1);
 }

@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XTestChord.h"
+
 #include <poll.h>
 
 namespace {
@@ -23,14 +25,7 @@ public:
             XCloseDisplay(display);
     }
 
-    void press(const std::vector<unsigned long>& keysyms)
-    {
-        for (unsigned long sym : keysyms)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
-        for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-        XSync(display, False);
-    }
+    void press(const std::vector<unsigned long>& keysyms) { typeChord(display, keysyms); }
 
     void grab(unsigned long keysym, unsigned mask)
     {

@@ -7,6 +7,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XTestChord.h"
+
 #include <poll.h>
 
 #include <string>
@@ -36,15 +38,7 @@ public:
     void down(unsigned long keysym) { XTestFakeKeyEvent(display, code(keysym), True, CurrentTime); }
     void up(unsigned long keysym) { XTestFakeKeyEvent(display, code(keysym), False, CurrentTime); }
 
-    // Presses the keys in order and lets them go in reverse.
-    void chord(const std::vector<unsigned long>& keysyms)
-    {
-        for (unsigned long sym : keysyms)
-            down(sym);
-        for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
-            up(*it);
-        XSync(display, False);
-    }
+    void chord(const std::vector<unsigned long>& keysyms) { typeChord(display, keysyms); }
 
     Display* display;
 };

@@ -37,6 +37,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XTestChord.h"
+
 #include <filesystem>
 
 namespace {
@@ -53,14 +55,7 @@ public:
         if (display)
             XCloseDisplay(display);
     }
-    void chord(const std::vector<unsigned long>& keysyms)
-    {
-        for (unsigned long sym : keysyms)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
-        for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-        XSync(display, False);
-    }
+    void chord(const std::vector<unsigned long>& keysyms) { typeChord(display, keysyms); }
     void moveTo(const QPoint& p)
     {
         XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
@@ -70,6 +65,15 @@ public:
     {
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XSync(display, False);
+    }
+    // Presses on `from`, moves to `to` in eight steps and lets go there.
+    void drag(const QPoint& from, const QPoint& to)
+    {
+        moveTo(from);
+        button(true);
+        for (int step = 1; step <= 8; ++step)
+            moveTo(from + (to - from) * step / 8);
+        button(false);
     }
     Display* display;
 };
@@ -356,12 +360,7 @@ TEST_F(LiveWindowTest, ADragMovesAnItemAndAOnePixelMoveClicks)
     // quick entry of c0.
     const QPoint from = itemCentre(common, 0, 0);
     const QPoint to = itemCentre(common, 0, 2);
-    hand.moveTo(from);
-    hand.button(true);
-    for (int step = 1; step <= 8; ++step)
-        hand.moveTo(from + (to - from) * step / 8);
-    hand.moveTo(to);
-    hand.button(false);
+    hand.drag(from, to);
     ASSERT_TRUE(waitFor([&] { return common->soundAt(0, 2)->soundName() == QLatin1String("c0"); }));
     EXPECT_EQ(common->soundAt(0, 0)->soundName(), QStringLiteral("c2"));
     EXPECT_EQ(common->soundAt(0, 2)->key(), 1);
@@ -397,11 +396,7 @@ TEST_F(LiveWindowTest, DroppingOnTheQuickAreaGivesTheSlotsKey)
     for (const Case& c : cases) {
         const QPoint from = itemCentre(common, 0, c.column);
         const QPoint to = itemCentre(quick, 0, c.slotColumn);
-        hand.moveTo(from);
-        hand.button(true);
-        for (int step = 1; step <= 8; ++step)
-            hand.moveTo(from + (to - from) * step / 8);
-        hand.button(false);
+        hand.drag(from, to);
         if (c.slotName.isEmpty()) {
             ASSERT_TRUE(waitFor([&] { return window->tipBox() && window->tipBox()->isVisible(); }));
             EXPECT_TRUE(window->tipBox()->text().contains(QStringLiteral("\"c0\"")));
@@ -516,11 +511,7 @@ TEST_F(LiveWindowTest, SwappingTwoQuickSlotsSwapsTheKeysOfTheirSounds)
     Hand hand;
     const QPoint from = itemCentre(quick, 0, 0);
     const QPoint to = itemCentre(quick, 1, 4);
-    hand.moveTo(from);
-    hand.button(true);
-    for (int step = 1; step <= 8; ++step)
-        hand.moveTo(from + (to - from) * step / 8);
-    hand.button(false);
+    hand.drag(from, to);
     ASSERT_TRUE(waitFor([&] { return quick->soundAt(1, 4)->soundName() == QLatin1String("c0"); }));
 
     EXPECT_EQ(quick->soundAt(0, 0)->soundName(), QStringLiteral("h0"));

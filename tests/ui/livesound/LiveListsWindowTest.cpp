@@ -3,6 +3,7 @@
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/livesound/LiveSoundSupport.h"
+#include "tests/ui/livesound/core/MusicMapKeys.h"
 #include "ui/livesound/OvSpecialTablewidget.h"
 #include "ui/livesound/core/LiveLibrary.h"
 #include "ui/livesound/generalSound.h"
@@ -52,14 +53,6 @@ QStringList names(const MusicMap& map, MusicType type)
     for (const MusicItem& m : map.value(type))
         out << m.name;
     return out;
-}
-
-int keyOf(const MusicMap& map, MusicType type, const char* name)
-{
-    for (const MusicItem& m : map.value(type))
-        if (m.name == QLatin1String(name))
-            return m.keyValue;
-    return -99;
 }
 
 class LiveListsWindowTest : public testing::Test {

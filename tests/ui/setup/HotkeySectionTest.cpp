@@ -29,6 +29,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XTestChord.h"
+
 namespace {
 
 int g_argc = 1;
@@ -36,18 +38,6 @@ char g_program[] = "hotkey-section-test";
 char* g_argv[] = {g_program, nullptr};
 
 constexpr int kCtrlAlt = 3;
-
-void pressWithXTest(const std::vector<KeySym>& keys)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    for (KeySym key : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
 
 // Whether another client could take the combination now: the plain test of
 // whether this application still holds it.
@@ -58,12 +48,6 @@ bool freeForOthers(int index, int modifiers, int key)
     const bool taken = other.registerHotkey(id, modifiers, key);
     other.unregisterAll();
     return taken;
-}
-
-QVariant storedValue(const QString& key)
-{
-    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-    return settings.value(key);
 }
 
 class HotkeySectionTest : public ::testing::Test {
@@ -99,13 +83,6 @@ protected:
         app->setMainWindow(window.get());
     }
 
-    static void closeDialog(OvelaSetup* dialog)
-    {
-        QPointer<OvelaSetup> watched(dialog);
-        QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
-    }
-
     // Clicks into the edit, presses the key with XTest and Return to finish.
     static void captureWithXTest(OvelaSetup* dialog, OVLineEdit* edit, KeySym key)
     {
@@ -114,10 +91,10 @@ protected:
         QTest::mouseClick(edit, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
         const QString before = edit->text();
-        pressWithXTest({key});
+        ASSERT_TRUE(typeChord({key}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() != before; }));
         QSignalSpy finished(edit, &QLineEdit::editingFinished);
-        pressWithXTest({XK_Return});
+        ASSERT_TRUE(typeChord({XK_Return}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }));
     }
 
@@ -148,7 +125,7 @@ TEST_F(HotkeySectionTest, AllNineKeysFireAfterTheDialogCloses)
     QSignalSpy* spies[] = {&shown, &slave, &minimised};
     for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
         SCOPED_TRACE(index);
-        pressWithXTest({XK_Control_L, XK_Alt_L, static_cast<KeySym>(XK_1 + index)});
+        ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, static_cast<KeySym>(XK_1 + index)}));
         if (index < 3) {
             ASSERT_TRUE(spies[index]->wait(5000));
         } else {
@@ -182,7 +159,7 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
     EXPECT_EQ(keys[0].text, QStringLiteral("Ctrl+Alt+A"));
 
     QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
-    pressWithXTest({XK_Control_L, XK_Alt_L, XK_a});
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_a}));
     EXPECT_TRUE(shown.wait(5000));
 
     ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));

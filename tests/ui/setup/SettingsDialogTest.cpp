@@ -44,12 +44,6 @@ int g_argc = 1;
 char g_program[] = "setup-dialog-test";
 char* g_argv[] = {g_program, nullptr};
 
-QVariant storedValue(const char* key)
-{
-    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-    return settings.value(QString::fromLatin1(key));
-}
-
 class SettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,14 +64,6 @@ protected:
     {
         SetupEngine::setCurrent(nullptr);
         SetupHost::instance() = SetupHost();
-    }
-
-    // Closes with the title bar's close button and waits until it is gone.
-    static void closeDialog(OvelaSetup* dialog)
-    {
-        QPointer<OvelaSetup> watched(dialog);
-        QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
     }
 
     TempXdgEnv env;

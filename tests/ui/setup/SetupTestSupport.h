@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <vector>
+
+class OvelaSetup;
 
 // The main screen's confirm box as the settings dialog sees it: answers
 // through eIsAgree(bool); keeps the texts it was given.
@@ -62,3 +65,10 @@ public:
 // Saves what `widget` shows as <dir>/<name>.png when VANTIRO_SCREENSHOT_DIR
 // names a folder, so that a person can look at the screen.
 void saveScreenshot(QWidget* widget, const char* name);
+
+// The value the settings file holds under `key` ("group/name").
+QVariant storedValue(const QString& key);
+
+// Closes the dialog with its title bar's close button and waits until it
+// is gone.
+void closeDialog(OvelaSetup* dialog);

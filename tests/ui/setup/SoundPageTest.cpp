@@ -33,12 +33,6 @@ int g_argc = 1;
 char g_program[] = "sound-page-test";
 char* g_argv[] = {g_program, nullptr};
 
-QVariant storedValue(const char* key)
-{
-    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-    return settings.value(QString::fromLatin1(key));
-}
-
 // Opens the sound page from a new settings dialog, as its button does.
 soundsetupwidget* openPage(OvelaSetup*& dialog)
 {

@@ -1,5 +1,6 @@
 #include "app/settings/SettingConfig.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/ui/livesound/core/MusicMapKeys.h"
 #include "ui/livesound/core/LiveLibrary.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,6 @@ std::string makePackage(const std::string& root, const std::string& list, const 
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::filesystem::remove_all(stage);
     return zip;
-}
-
-int keyOf(const MusicMap& map, MusicType type, const char* name)
-{
-    for (const MusicItem& m : map.value(type))
-        if (m.name == QLatin1String(name))
-            return m.keyValue;
-    return -99;
 }
 
 class LiveLibraryTest : public testing::Test {

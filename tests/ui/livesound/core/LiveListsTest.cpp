@@ -1,3 +1,4 @@
+#include "tests/ui/livesound/core/MusicMapKeys.h"
 #include "ui/livesound/core/LiveLists.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,6 @@ QStringList names(const QList<MusicItem>& items)
     return out;
 }
 
-int liveKey(const MusicMap& live, MusicType type, const char* name)
-{
-    for (const MusicItem& m : live.value(type))
-        if (m.name == QLatin1String(name))
-            return m.keyValue;
-    return -99;
-}
-
 } // namespace
 
 TEST(LiveLists, DroppingOnAFilledSlotFreesTheOldSoundEverywhere)
@@ -50,12 +43,12 @@ TEST(LiveLists, DroppingOnAFilledSlotFreesTheOldSoundEverywhere)
     EXPECT_TRUE(quick.value(MusicTypeCommon).isEmpty());
     ASSERT_EQ(quick.value(MusicTypeHost).size(), 1);
     EXPECT_EQ(quick.value(MusicTypeHost)[0].keyValue, 3);
-    EXPECT_EQ(liveKey(live, MusicTypeHost, "cheer"), 3);
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "horn"), -1);
+    EXPECT_EQ(keyOf(live, MusicTypeHost, "cheer"), 3);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "horn"), -1);
 
     // An empty slot frees nothing.
     EXPECT_TRUE(LiveLists::placeInQuick(quick, live, MusicTypeCommon, item("bell", -1, 0, 0), 7, false).isEmpty());
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "bell"), 7);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "bell"), 7);
 }
 
 TEST(LiveLists, SwappingTwoSlotsSwapsTheKeysOfTheirSounds)
@@ -67,15 +60,15 @@ TEST(LiveLists, SwappingTwoSlotsSwapsTheKeysOfTheirSounds)
     const QList<LiveLists::KeyChange> changed
         = LiveLists::swapQuickSlots(quick, live, QStringLiteral("horn"), 1, QStringLiteral("bell"), 2);
     EXPECT_EQ(changed.size(), 2);
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "bell"), 2);
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "horn"), 1);
-    EXPECT_EQ(liveKey(quick, MusicTypeCommon, "bell"), 2);
-    EXPECT_EQ(liveKey(quick, MusicTypeCommon, "horn"), 1);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "bell"), 2);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "horn"), 1);
+    EXPECT_EQ(keyOf(quick, MusicTypeCommon, "bell"), 2);
+    EXPECT_EQ(keyOf(quick, MusicTypeCommon, "horn"), 1);
 
     // Moving onto an empty slot.
     LiveLists::swapQuickSlots(quick, live, QString(), 2, QStringLiteral("horn"), 9);
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "horn"), 9);
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "bell"), 2);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "horn"), 9);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "bell"), 2);
 }
 
 TEST(LiveLists, FreeingASlotAndDeletingAUserSoundDropTheirKeys)
@@ -86,7 +79,7 @@ TEST(LiveLists, FreeingASlotAndDeletingAUserSoundDropTheirKeys)
     const auto freed = LiveLists::freeQuickSlot(quick, live, QStringLiteral("bell"));
     ASSERT_TRUE(freed.has_value());
     EXPECT_EQ(freed->type, MusicTypeCommon);
-    EXPECT_EQ(liveKey(live, MusicTypeCommon, "bell"), -1);
+    EXPECT_EQ(keyOf(live, MusicTypeCommon, "bell"), -1);
     EXPECT_TRUE(quick.value(MusicTypeCommon).isEmpty());
     EXPECT_FALSE(LiveLists::freeQuickSlot(quick, live, QString()).has_value());
 
@@ -137,10 +130,10 @@ TEST(LiveLists, AnUpdateKeepsTheUsersGroupAndKeys)
     EXPECT_EQ(names(merged.value(MusicTypeCommon)), (QStringList {"new", "bell"}));
     EXPECT_EQ(names(merged.value(MusicTypeLocal)), (QStringList {"mine", "yours"}));
     EXPECT_EQ(names(merged.value(MusicTypeAnimate)), QStringList {QStringLiteral("fire")});
-    EXPECT_EQ(liveKey(merged, MusicTypeCommon, "bell"), 1);
-    EXPECT_EQ(liveKey(merged, MusicTypeCommon, "new"), -1);
-    EXPECT_EQ(liveKey(merged, MusicTypeHost, "cheer"), -1);
-    EXPECT_EQ(liveKey(merged, MusicTypeLocal, "mine"), 5);
+    EXPECT_EQ(keyOf(merged, MusicTypeCommon, "bell"), 1);
+    EXPECT_EQ(keyOf(merged, MusicTypeCommon, "new"), -1);
+    EXPECT_EQ(keyOf(merged, MusicTypeHost, "cheer"), -1);
+    EXPECT_EQ(keyOf(merged, MusicTypeLocal, "mine"), 5);
 
     ASSERT_EQ(quick.value(MusicTypeCommon).size(), 1);
     EXPECT_EQ(quick.value(MusicTypeCommon)[0].name, QStringLiteral("bell"));
