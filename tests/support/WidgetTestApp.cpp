@@ -1,5 +1,7 @@
 #include "tests/support/WidgetTestApp.h"
 
+#include "widgets/KitUtils.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -12,9 +14,17 @@ QApplication* ensureWidgetApp()
         static int argc = 1;
         static char name[] = "widget_tests";
         static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
+        auto* made = new QApplication(argc, argv);
+        useProgramFont();
+        return made;
     }();
     return app;
+}
+
+void useProgramFont()
+{
+    kitRegisterFontSubstitutes();
+    QApplication::setFont(kitApplicationFont());
 }
 
 void saveScreenshot(QWidget* widget, const char* name)

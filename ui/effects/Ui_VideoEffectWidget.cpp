@@ -8,6 +8,7 @@
 #include "widgets/OVSlider.h"
 #include "widgets/OvBasalTablewidget.h"
 
+#include <QFont>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -180,7 +181,13 @@ void Ui_VideoEffectWidget::setupUi(QWidget* root)
     graphics_page = page("graphics_page");
     cameraSetting = make<QWidget>(graphics_page, "cameraSetting", 0, 0, 460, 110);
     pixelcbx = make<OVCheckBox>(cameraSetting, "pixelcbx", 400, 30, 55, 25);
-    choseCamerlabel = label(cameraSetting, "choseCamerlabel", 25, 30, 65, 16, kGrey);
+    // 65 wide in the form, but "Select Camera" in the CJK family the program
+    // falls back to takes 80 pixels at 12 and the combo box starts at 100:
+    // the label takes all the room there is and a pixel less of height.
+    choseCamerlabel = label(cameraSetting, "choseCamerlabel", 25, 30, 75, 16, kGrey);
+    QFont choseCameraFont = choseCamerlabel->font();
+    choseCameraFont.setPixelSize(11);
+    choseCamerlabel->setFont(choseCameraFont);
     CamercomboBox = combo(cameraSetting, "CamercomboBox", 100, 25, 250, 26);
     FromcomboBox = combo(cameraSetting, "FromcomboBox", 100, 65, 250, 26);
     collectFromlabel = label(cameraSetting, "collectFromlabel", 25, 70, 65, 16, kGrey, kLeftMiddle);

@@ -2,24 +2,19 @@
 
 #include "app/qtpost/qt_post.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QPixmap>
 #include <QResource>
-#include <QWidget>
 
 void ensureLiveSoundApp()
 {
-    static QApplication* app = [] {
-        static int argc = 1;
-        static char name[] = "livesound_tests";
-        static char* argv[] = {name, nullptr};
-        auto* made = new QApplication(argc, argv);
+    static const bool ready = [] {
+        ensureWidgetApp();
         QResource::registerResource(QStringLiteral(VANTIRO_RCC));
         qt_post::instance().init();
-        return made;
+        return true;
     }();
-    (void)app;
+    (void)ready;
 }
 
 bool waitFor(const std::function<bool()>& done, int limitMs)
@@ -31,13 +26,6 @@ bool waitFor(const std::function<bool()>& done, int limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
-}
-
-void saveScreenshot(QWidget* widget, const char* name)
-{
-    const QString dir = qEnvironmentVariable("VANTIRO_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 std::string liveListXml(const std::vector<std::pair<std::string, std::vector<FixtureSound>>>& groups)

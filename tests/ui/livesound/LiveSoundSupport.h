@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/WidgetTestApp.h"
 #include "ui/livesound/core/LiveSoundEngine.h"
 
 #include <QString>
@@ -17,10 +18,6 @@ void ensureLiveSoundApp();
 
 // Runs the event loop until `done` holds or a generous limit passes.
 bool waitFor(const std::function<bool()>& done, int limitMs = 10000);
-
-// Saves what `widget` shows as <dir>/<name>.png when VANTIRO_SCREENSHOT_DIR
-// names a folder, so a person can look at the screen.
-void saveScreenshot(QWidget* widget, const char* name);
 
 // Records what the window asks of the engine.
 class FakeLiveSoundEngine : public LiveSoundEngine {

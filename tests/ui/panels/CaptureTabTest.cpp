@@ -89,7 +89,7 @@ TEST(CaptureTab, ClicksReachTheMainScreen)
     EXPECT_TRUE(recorder.calls.isEmpty());
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
     EXPECT_EQ(recorder.calls, QStringList {QStringLiteral("start 2 force")});
-    savePanelScreenshot(&page, "capture-tab");
+    saveScreenshot(&page, "capture-tab");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ struct Overlay {
 
 class GridCellPainter : public ::testing::Test {
 protected:
-    void SetUp() override { ensurePanelApp(); }
+    void SetUp() override { ensureWidgetApp(); }
 };
 
 TEST_F(GridCellPainter, KindAndStateTable)
@@ -178,7 +178,7 @@ TEST_F(GridCellPainter, RecordingSignAlternatesAndLoadingFollowsTheName)
 
 class VideoCellPainter : public ::testing::Test {
 protected:
-    void SetUp() override { ensurePanelApp(); }
+    void SetUp() override { ensureWidgetApp(); }
     static Roles row(const QString& name, const QString& mark = QString(), bool markHover = false)
     {
         return {{33, name}, {92, 3}, {93, name + ".mp4"}, {94, QStringLiteral("00:00:05")}, {96, mark},

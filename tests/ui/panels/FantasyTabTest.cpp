@@ -386,7 +386,7 @@ TEST_F(FantasyTabTest, CatalogueStatesAndTheEarlySave)
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Failed);
     ASSERT_NE(page.refreshButton(), nullptr);
     EXPECT_TRUE(page.refreshButton()->isVisible());
-    savePanelScreenshot(&page, "fantasy-tab-failed");
+    saveScreenshot(&page, "fantasy-tab-failed");
 
     QSignalSpy refresh(&page, &CameraVirtualBackground::eRefreshDownloadEffect);
     QTest::mouseClick(page.refreshButton(), Qt::LeftButton);
@@ -401,7 +401,7 @@ TEST_F(FantasyTabTest, CatalogueStatesAndTheEarlySave)
     // A second package adds nothing twice.
     page.effectPackageLoaded(true);
     EXPECT_EQ(gridNames(page).size(), 3);
-    savePanelScreenshot(&page, "fantasy-tab");
+    saveScreenshot(&page, "fantasy-tab");
 }
 
 // The end of the background video plays it again; an event that arrives

@@ -43,7 +43,7 @@ struct Place {
 
 class MediaTab : public ::testing::Test {
 protected:
-    void SetUp() override { ensurePanelApp(); }
+    void SetUp() override { ensureWidgetApp(); }
     std::unique_ptr<videosources> make()
     {
         auto tab = std::make_unique<videosources>(engine);
@@ -89,7 +89,7 @@ TEST_F(MediaTab, GridsListTheFoldersInNameOrderWithTheirGeometry)
     EXPECT_GT(qRed(thumb.pixel(50, 37)), 200);
     EXPECT_EQ(tab->photoGrid()->height(), 85);
     tab->stack()->setCurrentIndex(2);
-    savePanelScreenshot(tab.get(), "media-tab-grid");
+    saveScreenshot(tab.get(), "media-tab-grid");
 }
 
 TEST_F(MediaTab, NewRecordingGoesFirstAndCarriesTheMarkUntilItStops)
@@ -220,7 +220,7 @@ TEST_F(MediaTab, AddDeleteAndRenameActOnTheClickedCell)
         tab->runMenuCommand(cell, "Delete");
     EXPECT_TRUE(tab->emptyPictureShown(tab->recordGrid()));
     EXPECT_EQ(tab->recordGrid()->height(), 0);
-    savePanelScreenshot(tab.get(), "media-tab-record");
+    saveScreenshot(tab.get(), "media-tab-record");
 }
 
 TEST_F(MediaTab, DeletionIsConfirmedInTheTipBox)

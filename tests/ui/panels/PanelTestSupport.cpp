@@ -8,7 +8,7 @@
 
 PanelEnv::PanelEnv(int language)
 {
-    ensurePanelApp();
+    ensureWidgetApp();
     QDir().mkpath(QString::fromStdString(config()));
     {
         QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);

@@ -1,29 +1,5 @@
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
-#include <QApplication>
-#include <QPixmap>
-#include <QWidget>
-
-void ensurePanelApp()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "panels_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
-void savePanelScreenshot(QWidget* widget, const char* name)
-{
-    const QString dir = qEnvironmentVariable("VANTIRO_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 QImage resourceFrame(const QString& path, int frame, int frames)
 {
     const QImage strip = QImage(path).convertToFormat(QImage::Format_ARGB32);

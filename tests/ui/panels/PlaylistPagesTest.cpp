@@ -32,7 +32,7 @@ class PicturePage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensurePanelApp();
+        ensureWidgetApp();
         page = std::make_unique<widgetpagepicture>(engine);
         page->setListFolder(MediaFolders::photoListFolder());
         page->confirm = [](const QString&) { return true; };
@@ -82,7 +82,7 @@ TEST_F(PicturePage, AddingFillsRowsAndStopsAtATakenName)
     page->addFiles({again, fresh});
     EXPECT_EQ(page->pictureCount(), 5);
     EXPECT_EQ(notices, 1);
-    savePanelScreenshot(page.get(), "picture-list");
+    saveScreenshot(page.get(), "picture-list");
 
     // The list file follows every change.
     MediaList stored;
@@ -189,7 +189,7 @@ class VideoPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensurePanelApp();
+        ensureWidgetApp();
         page = std::make_unique<widgetpagevideo>(engine);
         page->setVideoListDir(MediaFolders::videoListFolder());
         page->confirm = [](const QString&) { return true; };
@@ -298,5 +298,5 @@ TEST_F(VideoPage, ClickPlaysAndTheEndMovesTheMark)
     engine.endOfMedia();
     EXPECT_EQ(page->playingItem(), nullptr);
     EXPECT_EQ(engine.sources.last(), MediaPanelEngine::SourceNone);
-    savePanelScreenshot(page.get(), "video-list");
+    saveScreenshot(page.get(), "video-list");
 }

@@ -182,7 +182,7 @@ TEST_F(TabPanelTest, MenuAndPages)
     panel.onMenuClicked(&stranger);
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
 
-    savePanelScreenshot(&panel, "tab-panel-text");
+    saveScreenshot(&panel, "tab-panel-text");
     // The main screen calls the panel by name.
     ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "showCaptureTab"));
     EXPECT_EQ(panel.stack()->currentIndex(), 1);

@@ -23,7 +23,7 @@ class RenameDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensurePanelApp();
+        ensureWidgetApp();
         folder = dir.path();
         writePicture(folder + "/a.jpg", Qt::green, {1280, 720}, "PNG");
         writePicture(folder + "/taken.jpg", Qt::blue, {1280, 720}, "PNG");
@@ -126,5 +126,5 @@ TEST_F(RenameDialog, PreviewIsTheStoredThumbnailForARecording)
 
     open(folder + "/a.jpg");
     EXPECT_EQ(QColor(dialog->previewLabel()->pixmap().toImage().pixel(120, 90)), QColor(Qt::green));
-    savePanelScreenshot(dialog.get(), "rename-dialog");
+    saveScreenshot(dialog.get(), "rename-dialog");
 }

@@ -151,7 +151,7 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
     page.setTextEffect(stored);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    savePanelScreenshot(&page, "text-tab");
+    saveScreenshot(&page, "text-tab");
     page.saveTextEffect();
     TextEffectSettings back;
     SettingConfig::instance().effectsConfig()->readTextEffectXml(back);

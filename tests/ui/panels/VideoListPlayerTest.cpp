@@ -26,7 +26,7 @@ class VideoListPlayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensurePanelApp();
+        ensureWidgetApp();
         folder = QString::fromStdString(env.root()) + "/clips";
         QDir().mkpath(folder);
         player.start();

@@ -77,7 +77,7 @@ protected:
 
     void startShell()
     {
-        app = std::make_unique<OvelaCameraApp>(g_argc, g_argv);
+        app = std::make_unique<ProgramApp>(g_argc, g_argv);
         qt_post::instance().init();
         window = std::make_unique<OvelaCamera>();
         app->setMainWindow(window.get());

@@ -68,7 +68,7 @@ protected:
 
     TempXdgEnv env;
     RecordingEngine engine;
-    OvelaCameraApp app {g_argc, g_argv};
+    ProgramApp app {g_argc, g_argv};
     QPointer<TestConfirmTip> tip;
 };
 

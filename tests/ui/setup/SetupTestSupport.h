@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/OvelaCameraApp.h"
+#include "tests/support/WidgetTestApp.h"
 #include "ui/setup/SetupEngine.h"
 
 #include <QString>
@@ -62,9 +64,15 @@ public:
     void setPlayerLevel(int level) override { playerLevel = level; }
 };
 
-// Saves what `widget` shows as <dir>/<name>.png when VANTIRO_SCREENSHOT_DIR
-// names a folder, so that a person can look at the screen.
-void saveScreenshot(QWidget* widget, const char* name);
+// The program's application object with the font the program starts with.
+class ProgramApp : public OvelaCameraApp {
+public:
+    ProgramApp(int& argc, char** argv)
+        : OvelaCameraApp(argc, argv)
+    {
+        useProgramFont();
+    }
+};
 
 // The value the settings file holds under `key` ("group/name").
 QVariant storedValue(const QString& key);

@@ -65,7 +65,7 @@ protected:
     }
 
     TempXdgEnv env;
-    OvelaCameraApp app {g_argc, g_argv};
+    ProgramApp app {g_argc, g_argv};
     int applied = 0;
 };
 

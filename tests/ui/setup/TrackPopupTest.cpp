@@ -38,7 +38,7 @@ protected:
     void TearDown() override { SetupHost::instance() = SetupHost(); }
 
     TempXdgEnv env;
-    OvelaCameraApp app {g_argc, g_argv};
+    ProgramApp app {g_argc, g_argv};
     QWidget screen;
     QPushButton* button = nullptr;
     CameraMusicTrack* popup = nullptr;
