@@ -1,5 +1,6 @@
 #include "tests/support/ChildProcess.h"
 #include "src/recorder/Record.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -17,48 +18,12 @@ extern "C" {
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// What ffprobe says about a media file.
-struct Probe {
-    std::vector<std::string> codecs; // in stream order
-    int width = 0;
-    int height = 0;
-    double duration = 0;
-};
-
-Probe probe(const std::string& path)
-{
-    std::string out;
-    ChildProcess::run("/usr/bin/ffprobe",
-        {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration", "-of",
-            "default=noprint_wrappers=1", path},
-        &out);
-    Probe result;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "codec_name")
-            result.codecs.push_back(value);
-        else if (key == "width" && value != "N/A")
-            result.width = std::stoi(value);
-        else if (key == "height" && value != "N/A")
-            result.height = std::stoi(value);
-        else if (key == "duration" && value != "N/A")
-            result.duration = std::stod(value);
-    }
-    return result;
-}
 
 // Decoder complaints about every frame of the file; empty when it plays.
 std::string decodeErrors(const std::string& path)
@@ -68,11 +33,6 @@ std::string decodeErrors(const std::string& path)
     // add its own complaints about timestamps that are valid in the file.
     ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", path}, &out);
     return out;
-}
-
-bool hasCodec(const Probe& p, const std::string& codec)
-{
-    return std::find(p.codecs.begin(), p.codecs.end(), codec) != p.codecs.end();
 }
 
 // Collects the recorder's events.
@@ -322,13 +282,13 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         record.stop_record();
         EXPECT_FALSE(record.is_recording());
 
-        const Probe p = probe(path);
-        EXPECT_TRUE(hasCodec(p, "h264"));
-        EXPECT_TRUE(hasCodec(p, "aac"));
+        const MediaProbe p = probeMedia(path);
+        EXPECT_TRUE(p.hasCodec("h264"));
+        EXPECT_TRUE(p.hasCodec("aac"));
         EXPECT_EQ(p.width, 640);
         EXPECT_EQ(p.height, 480);
-        EXPECT_GT(p.duration, 1.0);
-        EXPECT_LT(p.duration, 2.5);
+        EXPECT_GT(p.seconds, 1.0);
+        EXPECT_LT(p.seconds, 2.5);
         EXPECT_GE(record.getFileTime(), 1000u);
         EXPECT_EQ(decodeErrors(path), "");
         EXPECT_EQ(events.count(100), 1) << "file started";
@@ -362,12 +322,12 @@ TEST(Record, PauseKeepsTheRecordingAndStartResumesIt)
     waitForFileTime(record, 1600);
     record.stop_record();
 
-    const Probe p = probe(path);
+    const MediaProbe p = probeMedia(path);
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 240);
     // The pause stays in the file as the time between its pictures.
-    EXPECT_GT(p.duration, 1.4);
-    EXPECT_LT(p.duration, 2.8);
+    EXPECT_GT(p.seconds, 1.4);
+    EXPECT_LT(p.seconds, 2.8);
 }
 
 TEST(Record, FileThatCannotBeOpenedIsReported)
@@ -451,24 +411,24 @@ TEST(Record, LivePushReachesTheServer)
     EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
 
     // The server finishes its recording when the stream ends.
-    Probe p;
+    MediaProbe p;
     for (int i = 0; i < 50; ++i) {
-        p = probe(server.recording("teststream"));
-        if (hasCodec(p, "h264") && hasCodec(p, "aac") && p.duration > 1.0)
+        p = probeMedia(server.recording("teststream"));
+        if (p.hasCodec("h264") && p.hasCodec("aac") && p.seconds > 1.0)
             break;
         std::this_thread::sleep_for(100ms);
     }
-    EXPECT_TRUE(hasCodec(p, "h264"));
-    EXPECT_TRUE(hasCodec(p, "aac"));
+    EXPECT_TRUE(p.hasCodec("h264"));
+    EXPECT_TRUE(p.hasCodec("aac"));
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 240);
-    EXPECT_GT(p.duration, 1.5);
-    EXPECT_LT(p.duration, 3.0);
+    EXPECT_GT(p.seconds, 1.5);
+    EXPECT_LT(p.seconds, 3.0);
     EXPECT_EQ(decodeErrors(server.recording("teststream")), "");
 
-    const Probe recorded = probe(file);
+    const MediaProbe recorded = probeMedia(file);
     EXPECT_EQ(recorded.width, 320);
     EXPECT_EQ(recorded.height, 240);
-    EXPECT_GT(recorded.duration, 0.7);
+    EXPECT_GT(recorded.seconds, 0.7);
     EXPECT_EQ(decodeErrors(file), "");
 }
