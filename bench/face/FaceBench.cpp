@@ -4,31 +4,19 @@
 // its own thread and never in the frame's time.
 #include "platform/landmarks/FaceDetectionWorker.h"
 #include "src/face/FaceShapingStep.h"
+#include "tests/support/PortraitPicture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 
 namespace {
-
-// The astronaut portrait as tall as the frame, in its middle, rows bottom-up.
-QImage portraitFrame(int width, int height)
-{
-    static const QImage photo = QImage(QStringLiteral(VANTIRO_FACE_PHOTO));
-    QImage frame(width, height, QImage::Format_ARGB32);
-    frame.fill(QColor(90, 100, 110));
-    QPainter p(&frame);
-    p.drawImage(QRect((width - height) / 2, 0, height, height), photo);
-    p.end();
-    return frame.mirrored(false, true);
-}
 
 FaceShapingStep& sharedStep()
 {
@@ -49,7 +37,7 @@ void BM_FaceStepTracking(benchmark::State& state)
         state.SkipWithError("face models not loaded");
         return;
     }
-    const QImage source = portraitFrame(int(state.range(0)), int(state.range(1)));
+    const QImage source = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO), int(state.range(0)), int(state.range(1)));
     FaceShaper::Settings settings;
     settings.eyes = 0.5f;
     settings.cheekbone = settings.cheeks = settings.chin = 30;
@@ -87,7 +75,7 @@ BENCHMARK(BM_FaceStepTracking)->Args({640, 480})->Args({1280, 720})->Unit(benchm
 
 void BM_FaceDetectionAlone(benchmark::State& state)
 {
-    const QImage frame = portraitFrame(int(state.range(0)), int(state.range(1))).mirrored(false, true);
+    const QImage frame = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO), int(state.range(0)), int(state.range(1))).mirrored(false, true);
     const cv::Mat bgra(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
         std::size_t(frame.bytesPerLine()));
     cv::Mat grey;

@@ -2,11 +2,11 @@
 #include "src/face/FaceShapingStep.h"
 #include "src/face/FaceWarpPlan.h"
 #include "src/pipeline/OverlayList.h"
+#include "tests/support/PortraitPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include <memory>
 
@@ -15,21 +15,6 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kLoadTimeoutMs = 60000;
-
-// The public-domain astronaut portrait of python3-skimage, 720 x 720 in the
-// middle of a 1280 x 720 camera frame, rows bottom-up as the pipeline keeps
-// them.
-QImage astronautFrame()
-{
-    static const QImage photo = QImage(QStringLiteral(VANTIRO_FACE_PHOTO));
-    QImage frame(kWidth, kHeight, QImage::Format_ARGB32);
-    frame.fill(QColor(90, 100, 110));
-    if (!photo.isNull()) {
-        QPainter p(&frame);
-        p.drawImage(QRect((kWidth - kHeight) / 2, 0, kHeight, kHeight), photo);
-    }
-    return frame.mirrored(false, true);
-}
 
 // Pendant entries as the overlay list hands them over, drawn as a plain
 // colour so the test can find them.
@@ -87,7 +72,8 @@ protected:
     {
         ASSERT_FALSE(QImage(QStringLiteral(VANTIRO_FACE_PHOTO)).isNull()) << "the astronaut photo of python3-skimage is missing";
         ASSERT_TRUE(step_->modelsLoaded());
-        frame_ = astronautFrame();
+        // The public-domain astronaut portrait of python3-skimage.
+        frame_ = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO), kWidth, kHeight);
         // A detection still running for an earlier test finishes first.
         ASSERT_TRUE(step_->loader().tracker().waitForDetection(kLoadTimeoutMs));
         step_->loader().tracker().resetTracking();
