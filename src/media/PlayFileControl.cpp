@@ -72,8 +72,9 @@ void parseMedia(libvlc_media_t* media)
 #pragma GCC diagnostic pop
 }
 
-// The first video track's size as the parsed media describes it.
-bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height)
+// The first video track's size and picture rate (0 when unknown) as the
+// parsed media describes it.
+bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height, double& rate)
 {
     libvlc_media_track_t** tracks = nullptr;
     const unsigned count = libvlc_media_tracks_get(media, &tracks);
@@ -82,6 +83,8 @@ bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height)
         if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video) {
             width = tracks[i]->video->i_width;
             height = tracks[i]->video->i_height;
+            const libvlc_video_track_t& video = *tracks[i]->video;
+            rate = video.i_frame_rate_den ? double(video.i_frame_rate_num) / video.i_frame_rate_den : 0;
             found = true;
         }
     }
@@ -159,6 +162,12 @@ public:
         sink_.setDataCallback(callback);
     }
     void setSoundToDataCallback(bool on) { soundToCallback_ = on; }
+    // The rate the user chose; each file is thinned to it as far as needed.
+    void setFrameRate(int fps)
+    {
+        chosenRate_ = fps;
+        sink_.setFrameRate(fps);
+    }
     void setDataType(int type)
     {
         sourceType_ = type;
@@ -208,6 +217,7 @@ private:
 
     std::atomic<int> sourceType_ {kSourceMediaFile};
     bool soundToCallback_ = false;
+    int chosenRate_ = -1; // none chosen: the sink keeps its own
     int frameWidth_ = 0;
     int frameHeight_ = 0;
 
@@ -370,8 +380,12 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
     // media's video track gives it.
     unsigned width = 0;
     unsigned height = 0;
-    if (!mediaVideoSize(media_, width, height) || width == 0 || height == 0 || width > 16384 || height > 16384)
+    double rate = 0;
+    if (!mediaVideoSize(media_, width, height, rate) || width == 0 || height == 0 || width > 16384
+        || height > 16384)
         return false;
+    if (chosenRate_ >= 0)
+        sink_.setFrameRate(PlayFileRules::sinkRate(chosenRate_, rate));
 
     libvlc_video_set_callbacks(player_, &Impl::lockFrame, &Impl::unlockFrame, nullptr, this);
     const std::size_t bytes = std::size_t(width) * height * 4;
@@ -656,8 +670,9 @@ void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSo
 
         unsigned width = 0;
         unsigned height = 0;
+        double rate = 0;
         if (libvlc_video_get_size(player, 0, &width, &height) != 0)
-            mediaVideoSize(media, width, height);
+            mediaVideoSize(media, width, height, rate);
         const std::string folder = ov::common::tools::get_app_data_directory_utf8("vantiro\\cache\\");
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
@@ -802,7 +817,7 @@ void PlayFileControl::showLyric(bool)
 }
 void PlayFileControl::setFrameRate(int fps)
 {
-    impl_->sink_.setFrameRate(fps);
+    impl_->setFrameRate(fps);
 }
 void PlayFileControl::setDataType(int type)
 {

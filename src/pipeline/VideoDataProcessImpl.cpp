@@ -435,7 +435,7 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     writeToFilter(frame, record->sampleTime);
     sendPreview(frame);
     reportClients();
-    feedRecorder(frame);
+    feedRecorder(frame, record->captureTime);
 }
 
 bool VideoDataProcess::Impl::passesAgeTest(const VideoData& record)
@@ -809,7 +809,7 @@ void VideoDataProcess::Impl::reportClients()
         cb(list);
 }
 
-void VideoDataProcess::Impl::feedRecorder(const QImage& frame)
+void VideoDataProcess::Impl::feedRecorder(const QImage& frame, std::int64_t captureTime)
 {
     boost::shared_ptr<Record> recorder;
     {
@@ -820,6 +820,6 @@ void VideoDataProcess::Impl::feedRecorder(const QImage& frame)
         return;
     if ((recorder->is_recording() && !recorder->is_record_pause()) || recorder->is_rtmp_pusing()) {
         QImage copy = frame.copy();
-        recorder->add_video_data(copy);
+        recorder->add_video_data(copy, captureTime);
     }
 }
