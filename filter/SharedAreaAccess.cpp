@@ -71,7 +71,11 @@ HRESULT SharedAreaAccess::setFrameData(const void* record, std::int32_t length)
     // The area holds the header and 1920 × 1080 pixels; a longer record is cut.
     const std::size_t n = std::min<std::size_t>(std::max(length, 0), SharedFrameArea::kRecordBytes);
     auto sequence = writeSequence(area_);
-    const std::uint64_t before = sequence.load(std::memory_order_relaxed) | 1u;
+    // Odd while writing. A count left odd by a writer that died mid-write
+    // moves on by two, so that readers that judged that count dead see this
+    // write as a new one.
+    const std::uint64_t last = sequence.load(std::memory_order_relaxed);
+    const std::uint64_t before = (last & 1u) ? last + 2 : last + 1;
     sequence.store(before, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     // Copying the record's bytes 0 to 27 as well would zero the write time
@@ -223,6 +227,11 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
         frame->sequence = sequence;
     }
     return true;
+}
+
+std::uint64_t SharedAreaAccess::writeCount() const
+{
+    return writeSequence(area_).load(std::memory_order_acquire);
 }
 
 bool SharedAreaAccess::writeUnderWay() const

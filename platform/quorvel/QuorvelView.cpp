@@ -1,6 +1,18 @@
 #include "platform/quorvel/QuorvelView.h"
 
-QVariant QuorvelView::loadResource(int, const QUrl&)
+#include "platform/quorvel/QuorvelResources.h"
+
+#include <QByteArray>
+
+void QuorvelView::setResources(QuorvelResources* resources)
 {
-    return {};
+    m_resources = resources;
+}
+
+QVariant QuorvelView::loadResource(int type, const QUrl& name)
+{
+    if (m_resources)
+        return m_resources->resource(type, name);
+    // Never null: a null answer makes the document read the name as a file.
+    return QVariant(QByteArray());
 }
