@@ -12,11 +12,19 @@ bool isWebScheme(const QUrl& url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-// Stand-ins of the right kind: an empty picture, an empty style sheet.
+// Stand-ins of the right kind: a clear picture of one pixel, an empty style
+// sheet. Never an empty picture: the document's picture handler reads the
+// name as a file of this machine when it is given none.
 QVariant standIn(int type)
 {
-    if (type == QTextDocument::ImageResource)
-        return QVariant(QImage());
+    if (type == QTextDocument::ImageResource) {
+        static const QImage clear = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return QVariant(clear);
+    }
     if (type == QTextDocument::StyleSheetResource)
         return QVariant(QString());
     return QVariant(QByteArray());
@@ -98,7 +106,7 @@ QVariant QuorvelResources::decoded(int type, const QByteArray& bytes) const
     if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
         return standIn(type);
     QImage image;
-    if (!reader.read(&image))
+    if (!reader.read(&image) || image.isNull())
         return standIn(type);
     return QVariant(image);
 }

@@ -94,7 +94,7 @@ TEST(AutoStartEntry, ExecQuotesEveryCharacterThatWouldSplitOrExpand)
         {R"(/x/"q"/v)", R"("/x/\\"q\\"/v")"},
         {"/x/$HOME/`id`/v", R"("/x/\\$HOME/\\`id\\`/v")"},
         {R"(/x/back\slash/v)", R"("/x/back\\\\slash/v")"},
-        {"/x/100%/v", R"("/x/100%%/v")"},
+        {"/x/100%/v", R"(/bin/sh -c "exec \\"\\$0\\"" "/x/100%%/v")"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AutoStartEntry::execLine(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;

@@ -245,8 +245,15 @@ TEST(WebWindow, APageNeverReadsLocalFilesAndItsPicturesStayWithinTheLimit)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QSize(12, 7); }, 30000)) << "the server's picture is shown";
 
-    char events[4096];
-    EXPECT_LT(read(watch, events, sizeof events), 0) << "a local file was opened for the page";
+    // Events name the file opened; the folder's own events have no name.
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        ADD_FAILURE() << "opened for the page: " << (event->len ? event->name : "<the folder>") << " mask "
+                      << event->mask;
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
     close(watch);
     const std::vector<std::string> asked = server.received();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "GET " + picture.toStdString() + " "), asked.end())
