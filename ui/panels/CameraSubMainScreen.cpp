@@ -181,8 +181,7 @@ void CameraSubMainScreen::onPackageFinished(bool ok)
 // own words.
 void CameraSubMainScreen::onPackageItemsRefused(const QStringList&)
 {
-    MediaTips::tell(this, m_packageTip, tr("The effect package held other files."),
-        tr("Only its effects were installed."));
+    MediaTips::tell(this, m_packageTip, tr("The effect package held other files"), tr("Only its effects were kept"));
 }
 
 void CameraSubMainScreen::setScreenCaptureChecked(bool checked)
