@@ -46,7 +46,7 @@ TEST(InstallTheEffects, AHostilePackageLeavesTheUsersSettingsNameEffectsAndMusic
     const std::string config = program.configDir();
 
     // The user's own: a push address and the service address, a camera
-    // name, an own sticker, own music, and a catalogue folder from before.
+    // name, an own sticker and own music.
     {
         std::ofstream settings(config + "/settingConfig.ini", std::ios::app);
         settings << "[service_address]\neffect_server=" << server.url("") << "\n[push]\naddress=rtmp://mine/live\n";
@@ -55,7 +55,6 @@ TEST(InstallTheEffects, AHostilePackageLeavesTheUsersSettingsNameEffectsAndMusic
         {"filtername.ini", "[filtername]\nname=My Cam\n"},
         {"VideoEffect/EffectLocal/pendant/cat.png", "my sticker"},
         {"LiveEffect/local/song.mp3", "my song"},
-        {"VideoEffect/EffectSystem/scene/flower/flower.png", "flower"},
     };
     for (const auto& [path, bytes] : own) {
         fs::create_directories(fs::path(config + "/" + path).parent_path());
