@@ -303,19 +303,32 @@ public:
     std::int64_t now = 1'000'000'000;
 };
 
-TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
-{
+// An area the engine wrote one 640 x 480 frame of 0x40 bytes into.
+struct WrittenArea {
+    WrittenArea()
+    {
+        FrameHeader header {};
+        header.width = 640;
+        header.height = 480;
+        header.payloadBytes = 640 * 480 * 4;
+        std::memcpy(record.data(), &header, sizeof header);
+        access.setFrameData(record.data(), static_cast<std::int32_t>(record.size()));
+    }
+    ~WrittenArea() { std::free(area); }
+
     SharedFrameArea* area = static_cast<SharedFrameArea*>(std::calloc(1, sizeof(SharedFrameArea)));
     std::mutex frameLock, flagLock;
     SteppingClock clock;
-    SharedAreaAccess access(*area, frameLock, flagLock, clock);
-    std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0x40);
-    FrameHeader header {};
-    header.width = 640;
-    header.height = 480;
-    header.payloadBytes = 640 * 480 * 4;
-    std::memcpy(record.data(), &header, sizeof header);
-    access.setFrameData(record.data(), static_cast<std::int32_t>(record.size()));
+    SharedAreaAccess access {*area, frameLock, flagLock, clock};
+    std::vector<std::uint8_t> record = std::vector<std::uint8_t>(SharedFrameArea::kRecordBytes, 0x40);
+};
+
+TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
+{
+    WrittenArea written;
+    SharedFrameArea* area = written.area;
+    SteppingClock& clock = written.clock;
+    SharedAreaAccess& access = written.access;
 
     FrameDelivery delivery(&access);
     FrameDelivery splashOnly(nullptr);
@@ -335,7 +348,6 @@ TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
     clock.now -= 5'000'000'000;
     delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
     EXPECT_EQ(out, splash) << "a clock turned back does not revive the frame";
-    std::free(area);
 }
 
 // A writer that died in the middle of a write leaves the count odd for good.
@@ -343,17 +355,10 @@ TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
 // splash without waiting, until a new write ends.
 TEST(FrameDelivery, AWriteThatNeverEndsIsStaleAtOnceAfterOneWait)
 {
-    SharedFrameArea* area = static_cast<SharedFrameArea*>(std::calloc(1, sizeof(SharedFrameArea)));
-    std::mutex frameLock, flagLock;
-    SteppingClock clock;
-    SharedAreaAccess access(*area, frameLock, flagLock, clock);
-    std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0x40);
-    FrameHeader header {};
-    header.width = 640;
-    header.height = 480;
-    header.payloadBytes = 640 * 480 * 4;
-    std::memcpy(record.data(), &header, sizeof header);
-    ASSERT_EQ(access.setFrameData(record.data(), static_cast<std::int32_t>(record.size())), S_OK);
+    WrittenArea written;
+    SharedFrameArea* area = written.area;
+    SharedAreaAccess& access = written.access;
+    const std::vector<std::uint8_t>& record = written.record;
     auto count = [&] {
         std::uint64_t value = 0;
         std::memcpy(&value, area->header.reserved + 8, sizeof value);
@@ -401,7 +406,6 @@ TEST(FrameDelivery, AWriteThatNeverEndsIsStaleAtOnceAfterOneWait)
     delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
     EXPECT_EQ(out, engine);
     EXPECT_EQ(yields, afterFirstWait);
-    std::free(area);
 }
 
 TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)
