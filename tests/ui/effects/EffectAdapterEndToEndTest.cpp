@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
@@ -138,9 +139,27 @@ private:
 // the pipeline through its binding, and a camera client in another process.
 class EffectAdapterEndToEnd : public ::testing::Test {
 protected:
+    // The camera filter, once loaded into this process, stays attached to
+    // the frame area it found first, named and locked through the profile of
+    // that moment: every test of the process shares one profile and one
+    // frame area, which go only when they have all run.
+    static std::string frameArea() { return "vantiro-fx-" + std::to_string(getpid()); }
+    static void SetUpTestSuite()
+    {
+        profile = std::make_unique<TempXdgEnv>();
+        setenv("VANTIRO_SHM_NAME", frameArea().c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        shm_unlink(("/" + frameArea()).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+        profile.reset();
+    }
+
     void SetUp() override
     {
-        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        root = profile->root() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(root);
         ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
         pipeline = boost::make_shared<VideoDataProcess>();
         pipeline->setVideoDataCallback([this](boost::shared_ptr<CallbackImg>) { processed.add(); });
@@ -165,15 +184,13 @@ protected:
         adapter.reset();
         binding.reset();
         pipeline.reset();
-        shm_unlink(("/" + shm).c_str());
-        unsetenv("VANTIRO_SHM_NAME");
     }
 
-    TempXdgEnv env;
+    static inline std::unique_ptr<TempXdgEnv> profile;
+    std::string root; // this test's own files
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening the program.
     NamedMutex instance {"OvVCamRun"};
-    const std::string shm = "vantiro-fx-" + std::to_string(getpid());
     const std::string versionDir = VANTIRO_VERSION_DIR;
     ProcessedFrames processed;
     boost::shared_ptr<VideoDataProcess> pipeline;
@@ -186,7 +203,7 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeChroma(versionDir, env.root() + "/before");
+        before = probeChroma(versionDir, root + "/before");
         EffectMan filter;
         filter.type = 1;
         filter.path = QStringLiteral("/f/cyan.png");
@@ -194,10 +211,10 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
         filter.YellowValue = -200;
         adapter->onAddEffectSlot(filter);
         ASSERT_TRUE(processed.waitForMore(3));
-        during = probeChroma(versionDir, env.root() + "/during");
+        during = probeChroma(versionDir, root + "/during");
         adapter->onDelEffectSlot(1);
         ASSERT_TRUE(processed.waitForMore(3));
-        after = probeChroma(versionDir, env.root() + "/after");
+        after = probeChroma(versionDir, root + "/after");
     }
 
     EXPECT_NEAR(before.u, 128, 3);
@@ -210,7 +227,7 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
 TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
 {
     // A red sticker over a quarter of the frame moves the mean chroma far.
-    const QString path = QString::fromStdString(env.root() + "/red.png");
+    const QString path = QString::fromStdString(root + "/red.png");
     QImage red(640, 360, QImage::Format_ARGB32);
     red.fill(qRgba(230, 20, 20, 255));
     ASSERT_TRUE(red.save(path));
@@ -219,17 +236,17 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeChroma(versionDir, env.root() + "/before");
+        before = probeChroma(versionDir, root + "/before");
         EffectMan sticker;
         sticker.type = EffectPendant;
         sticker.path = path;
         sticker.cell = &cell;
         adapter->onAddEffectSlot(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        during = probeChroma(versionDir, env.root() + "/during");
+        during = probeChroma(versionDir, root + "/during");
         adapter->onDelWeirdVisual(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeChroma(versionDir, env.root() + "/after");
+        after = probeChroma(versionDir, root + "/after");
     }
 
     EXPECT_GT(during.v - before.v, 10) << during.u << " " << during.v;
@@ -240,7 +257,7 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
 TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
 {
     // A red blend picture of an odd size (the combining takes any size).
-    const QString path = QString::fromStdString(env.root() + "/weird.png");
+    const QString path = QString::fromStdString(root + "/weird.png");
     QImage red(640, 360, QImage::Format_ARGB32);
     red.fill(qRgba(230, 20, 20, 255));
     ASSERT_TRUE(red.save(path));
@@ -257,7 +274,7 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
             ASSERT_TRUE(processed.waitForMore(1));
         ASSERT_FALSE(pipeline->isLoadStatus());
         ASSERT_TRUE(processed.waitForMore(5));
-        before = probeChroma(versionDir, env.root() + "/before", face);
+        before = probeChroma(versionDir, root + "/before", face);
 
         EffectMan weird;
         weird.type = EffectWeird;
@@ -268,13 +285,13 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
         // fresh client reading ten frames made after the change.
         for (int look = 0; look < 6; ++look) {
             ASSERT_TRUE(processed.waitForMore(5));
-            during = probeChroma(versionDir, env.root() + "/during" + std::to_string(look), face);
+            during = probeChroma(versionDir, root + "/during" + std::to_string(look), face);
             if (during.v - before.v > 40)
                 break;
         }
         adapter->onDelWeirdVisual(weird);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeChroma(versionDir, env.root() + "/after", face);
+        after = probeChroma(versionDir, root + "/after", face);
     }
 
     EXPECT_GT(during.v - before.v, 40) << before.v << " -> " << during.v;
