@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
 #include <QSignalSpy>
@@ -481,4 +482,123 @@ TEST_F(EffectPageLocal, WithoutTheCatalogueLocalEffectsLoadAndSurviveTheSaveAtQu
     catalogue.write();
     p.catalogueDownloaded(true);
     EXPECT_EQ(cellNames(p.form().ScenetabWidget), (QStringList {"sys0", "sys1", "own", "-"}));
+}
+
+// In English the catalogue's cells take their English names; the user's own
+// effects have only the one name they were added with, and keep it through
+// every save. A list an earlier version saved without names gives its cells
+// their files' names back, so the duplicate check works on them again.
+TEST_F(EffectPageLocal, InEnglishOwnEffectsKeepTheirNamesThroughSaves)
+{
+    SettingConfig::instance().setLanguage(1);
+    EffectCatalogueFixture catalogue;
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("海滩"), QStringLiteral("Beach"), 1, 1});
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("森林"), QString(), 1, 1});
+    catalogue.write();
+    const QString folder = EffectFilePaths::configFolder("VideoEffect\\EffectLocal");
+    EffectCatalogue local;
+    for (const char* name : {"sunset", ""}) {
+        EffectCatalogueEntry entry;
+        entry.name = QString::fromLatin1(name);
+        entry.path = QStringLiteral("%1.png").arg(*name ? QLatin1String(name) : QLatin1String("garden"));
+        EffectCatalogueFixture::writePicture(folder + "/scene/" + entry.path, Qt::green);
+        local[6].push_back(entry);
+    }
+    effects_config().writeLocalEffectXml(local);
+
+    VideoEffectWidget& p = make();
+    QTableWidget* scenes = p.form().ScenetabWidget;
+    EXPECT_EQ(cellNames(scenes), (QStringList {"Beach", "森林", "sunset", "garden"}));
+
+    // A picture added now is written at once, with its name.
+    const QString pictures = QString::fromStdString(env.root()) + QStringLiteral("/pictures/");
+    EffectCatalogueFixture::writePicture(pictures + "lake.png", Qt::blue);
+    ASSERT_TRUE(p.addLocalEffectFiles(scenes, {pictures + "lake.png"}));
+    const auto savedNames = [] {
+        EffectCatalogue reread;
+        effects_config().readLocalEffectXml(reread);
+        QStringList names;
+        for (const EffectCatalogueEntry& e : reread[6])
+            names << e.name + '=' + QFileInfo(e.path).fileName();
+        return names;
+    };
+    EXPECT_EQ(savedNames(), (QStringList {"sunset=sunset.png", "garden=garden.png", "lake=lake.png"}));
+
+    // Restarted: the same names, and a second "sunset" is refused.
+    p.saveEffectLists();
+    page.reset();
+    VideoEffectWidget& again = make();
+    EXPECT_EQ(cellNames(again.form().ScenetabWidget).mid(2, 3), (QStringList {"sunset", "garden", "lake"}));
+    EffectCatalogueFixture::writePicture(pictures + "sunset.png", Qt::red);
+    EXPECT_FALSE(again.addLocalEffectFiles(again.form().ScenetabWidget, {pictures + "sunset.png"}));
+    EXPECT_EQ(savedNames(), (QStringList {"sunset=sunset.png", "garden=garden.png", "lake=lake.png"}));
+}
+
+// Each add and each delete reaches localEffect.xml at once: a program that
+// is killed afterwards still has the user's effects at its next start.
+TEST_F(EffectPageLocal, AddsAndDeletesAreWrittenWhenTheyHappen)
+{
+    VideoEffectWidget& p = make();
+    QTableWidget* pendants = p.form().PendantTabWidget;
+    const QString pictures = QString::fromStdString(env.root()) + QStringLiteral("/pictures/");
+    QStringList files;
+    for (const char* name : {"cap", "bow", "cap"}) {
+        files << pictures + QLatin1String(name) + QStringLiteral(".png");
+        EffectCatalogueFixture::writePicture(files.back(), Qt::red);
+    }
+    const auto saved = [] {
+        EffectCatalogue reread;
+        effects_config().readLocalEffectXml(reread);
+        QStringList names;
+        for (const EffectCatalogueEntry& e : reread[7])
+            names << e.name;
+        return names;
+    };
+    // The duplicate stops the batch; the two before it are kept.
+    EXPECT_FALSE(p.addLocalEffectFiles(pendants, files));
+    EXPECT_EQ(saved(), (QStringList {"cap", "bow"}));
+    emit static_cast<OvBasalTablewidget*>(pendants)->deleteItem(pendants->item(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved() == QStringList {"bow"}; }));
+
+    // A file a lost list left in the folder gives way to the one added now.
+    const QString left = EffectFilePaths::configFolder("VideoEffect\\EffectLocal") + "/pendant/star.png";
+    EffectCatalogueFixture::writePicture(left, Qt::yellow);
+    EffectCatalogueFixture::writePicture(pictures + "star.png", Qt::blue);
+    ASSERT_TRUE(p.addLocalEffectFiles(pendants, {pictures + "star.png"}));
+    EXPECT_EQ(saved(), (QStringList {"bow", "star"}));
+    EXPECT_EQ(QImage(left).pixelColor(1, 1), QColor(Qt::blue));
+}
+
+// Without the catalogue the status picture lies over the grids: it never
+// takes a click, and a grid with the user's own effects shows them instead.
+TEST_F(EffectPageCatalogue, TheStatusPictureLeavesTheGridsToTheUser)
+{
+    VideoEffectWidget& p = make();
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    p.catalogueDownloaded(false);
+    QLabel* status = p.statusLabel();
+    ASSERT_TRUE(status);
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::ScenesTab));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_NE(p.childAt(status->geometry().center()), status) << "a click there goes to what lies below";
+
+    const QString picture = QString::fromStdString(env.root()) + QStringLiteral("/pictures/own.png");
+    EffectCatalogueFixture::writePicture(picture, Qt::green);
+    QTableWidget* scenes = p.form().ScenetabWidget;
+    ASSERT_TRUE(p.addLocalEffectFiles(scenes, {picture}));
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(p.refreshButton()->isVisible());
+    QSignalSpy clicked(static_cast<OvBasalTablewidget*>(scenes), &OvBasalTablewidget::clickedItem);
+    const QRect cell = scenes->visualItemRect(scenes->item(0, 0));
+    QTest::mouseClick(scenes->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(clicked.count(), 1);
+
+    // Other tabs still say why their grids are empty; the last own effect
+    // gone, so does this one.
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::FilterTab));
+    EXPECT_TRUE(status->isVisible());
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::ScenesTab));
+    emit static_cast<OvBasalTablewidget*>(scenes)->deleteItem(scenes->item(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }));
 }
