@@ -6,6 +6,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
+#include "ui/effects/TextFit.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
 #include "ui/effects/store/EffectFilePaths.h"
@@ -49,6 +50,7 @@ VideoEffectWidget::VideoEffectWidget(QWidget* parent, Hooks hooks)
 {
     m_language = SettingConfig::instance().language();
     ui.setupUi(this);
+    fitTexts();
     installGridDelegates();
     applySliderStyles();
 
@@ -127,6 +129,29 @@ VideoEffectWidget::Hooks VideoEffectWidget::applicationHooks()
             sources->saveCameraSetting(choice);
     };
     return hooks;
+}
+
+void VideoEffectWidget::fitTexts()
+{
+    // Each text within the room its row leaves it: up to a few pixels before
+    // the control it names, or across the empty part of its row.
+    struct Room {
+        QLabel* label;
+        int left, right;
+    };
+    const Room labels[] = {
+        {ui.choseCamerlabel, 5, 96}, {ui.collectFromlabel, 5, 96}, {ui.lbBeauty, 25, 455},
+        {ui.Dermalabel, 2, 92}, {ui.Lightnesslabel, 2, 92}, {ui.Distinctlabel, 2, 92}, {ui.lbMirror, 15, 152},
+        {ui.lbHor, 180, 275}, {ui.lbVer, 303, 396}, {ui.lbConfig, 25, 81}, {ui.lbPageCount, 85, 381},
+        {ui.adjustFace, 25, 455}, {ui.adjustCamera, 25, 380}, {ui.Similaritylabel, 5, 106}, {ui.lbCheekbone, 5, 106},
+        {ui.lbCheek, 5, 106}, {ui.lbChin, 5, 106}, {ui.adjustDistance, 5, 106}, {ui.adjustX, 5, 106},
+        {ui.adjustY, 5, 106}, {ui.lbRecommend, 25, 455}, {ui.lbRecFun, 25, 455}, {ui.lbEffectMgr, 25, 394},
+    };
+    for (const Room& r : labels)
+        TextFit::label(r.label, r.left, r.right);
+    TextFit::comboBox(ui.cbThin, 8, 96); // the slider starts at 96
+    TextFit::button(ui.btnRecover, 300, 455);
+    TextFit::button(ui.btnCleanMgr, 300, 458);
 }
 
 int VideoEffectWidget::fitTabs(QFont& font, int step) const

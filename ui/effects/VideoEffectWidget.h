@@ -263,6 +263,8 @@ private:
     // The tab spacing (the design's, or less) and the font at which every
     // tab's caption fits the bar; the font shrinks only when no spacing does.
     int fitTabs(QFont& font, int step) const;
+    // The form's texts in the catalogue's language, each fitted to its row.
+    void fitTexts();
 
     Ui_VideoEffectWidget ui;
     Hooks m_hooks;
