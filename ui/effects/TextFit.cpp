@@ -31,7 +31,7 @@ void TextFit::comboBox(QComboBox* box, int left, int right)
         if (metrics.horizontalAdvance(box->itemText(i)) > metrics.horizontalAdvance(widest))
             widest = box->itemText(i);
     // The frame, the text's inset and the arrow's button.
-    fit(box, widest, 32, Qt::AlignLeft, left, right);
+    fit(box, widest, 26, Qt::AlignLeft, left, right);
 }
 
 void TextFit::fit(QWidget* widget, const QString& text, int padding, Qt::Alignment alignment, int left, int right)

@@ -676,6 +676,7 @@ TEST_F(EffectPageForm, EveryTextShowsWholeInBothLanguages)
         }
         QCoreApplication::installTranslator(&catalogue);
         VideoEffectWidget& p = make();
+        p.restoreSavedState(UsedEffectSettings()); // the slimming list shows its longer item
         p.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
 
