@@ -75,6 +75,16 @@ protected:
         return left;
     }
 
+    // The archive, opened with this password, and a factory that notes
+    // what it was handed.
+    FaceModelSources archiveSources(const std::shared_ptr<Seen>& seen, const char* password) const
+    {
+        FaceModelSources s = recordingSources(seen);
+        s.archivePath = archive_;
+        s.password = password;
+        return s;
+    }
+
     TempXdgEnv env_;
     std::string archive_;
 };
@@ -82,10 +92,7 @@ protected:
 TEST_F(FaceModelArchive, UnpackedWithThePasswordIntoAPrivateFolderThatIsRemoved)
 {
     auto seen = std::make_shared<Seen>();
-    FaceModelSources s = recordingSources(seen);
-    s.archivePath = archive_;
-    s.password = "s3cret";
-    FaceModelLoader loader(s);
+    FaceModelLoader loader(archiveSources(seen, "s3cret"));
     loader.request();
     ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
     std::lock_guard<std::mutex> lock(seen->mutex);
@@ -102,10 +109,7 @@ TEST_F(FaceModelArchive, UnpackedWithThePasswordIntoAPrivateFolderThatIsRemoved)
 TEST_F(FaceModelArchive, WrongPasswordLoadsNothingAndLeavesNothing)
 {
     auto seen = std::make_shared<Seen>();
-    FaceModelSources s = recordingSources(seen);
-    s.archivePath = archive_;
-    s.password = "wrong";
-    FaceModelLoader loader(s);
+    FaceModelLoader loader(archiveSources(seen, "wrong"));
     loader.request();
     ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
     EXPECT_FALSE(loader.loaded());
@@ -213,10 +217,7 @@ TEST(FaceModelLoading, ALoadInProgressIsAbandonedWhenTheLoaderGoes)
 TEST_F(FaceModelArchive, AnAbandonedLoadUnpacksNothingAndLeavesNothing)
 {
     auto seen = std::make_shared<Seen>();
-    FaceModelSources s = recordingSources(seen);
-    s.archivePath = archive_;
-    s.password = "s3cret";
-    FaceModelLoader loader(s);
+    FaceModelLoader loader(archiveSources(seen, "s3cret"));
     loader.abandon();
     loader.request();
     ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
