@@ -435,7 +435,9 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     writeToFilter(frame, record->sampleTime);
     sendPreview(frame);
     reportClients();
-    feedRecorder(frame, record->captureTime);
+    // A played file's pictures carry their moment on the file's clock; other
+    // sources' sample times are their own clocks, their capture time ours.
+    feedRecorder(frame, type == kSourceMediaFile ? record->sampleTime : record->captureTime);
 }
 
 bool VideoDataProcess::Impl::passesAgeTest(const VideoData& record)

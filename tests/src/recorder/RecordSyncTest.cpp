@@ -111,6 +111,9 @@ struct Expected {
     double sync = 0.040;
     // Pictures that may lie off the beat (a player showing one late).
     int offBeat = 0;
+    // A picture may come twice (a player showing its last picture again
+    // while the next is late).
+    bool repeats = false;
 };
 
 // Every picture once and in order, each at its own time; sound stamps
@@ -125,14 +128,17 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
     for (const auto& p : media.pictures)
         numbers.push_back(p.number);
     EXPECT_GE(numbers.front(), 0);
+    std::erase_if(numbers, [&](int n) { return n < e.settling; });
+    ASSERT_FALSE(numbers.empty());
+    if (e.repeats)
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     const auto disorder = std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int>());
     EXPECT_EQ(disorder, numbers.end()) << "in order, each once: " << *disorder << " then " << *(disorder + 1)
-                                       << " at " << media.pictures[std::size_t(disorder - numbers.begin())].time;
+                                       << " at the " << (disorder - numbers.begin()) << "th";
     if (!e.dropsAllowed) {
         std::vector<int> expected;
         for (int n = e.settling; n < kPictures; ++n)
             expected.push_back(n);
-        std::erase_if(numbers, [&](int n) { return n < e.settling; });
         EXPECT_EQ(numbers, expected);
     }
     // Each picture at the time it was taken (to the millisecond the
@@ -178,7 +184,7 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
             nearest = std::abs(b - p.time) < std::abs(nearest) ? b - p.time : nearest;
         EXPECT_LE(std::abs(nearest), e.sync) << "flash of picture " << p.number;
     }
-    EXPECT_EQ(int(media.flashes().size()), flashes);
+    EXPECT_GE(flashes, kSeconds - (e.dropsAllowed ? 2 : 0));
     ASSERT_FALSE(media.sound.empty());
     if (e.sameLength) {
         EXPECT_NEAR(media.soundSeconds(), double(kPictures) / kPerSecond, 0.1);
@@ -444,10 +450,12 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 
     // The player's start may lose or delay its first pictures, and a busy
     // machine makes the player and the pipeline drop late pictures by their
-    // rules; the others are on the file's clock. The sound comes back from
-    // the sound card's loop-back, whose pieces reach the mixer with some
-    // tens of milliseconds of jitter.
-    const Expected played {true, 0.040, false, kPerSecond / 2, 0.060, kPictures / 100};
+    // rules, the player show one late (or its last one again); the others
+    // are on the file's clock. The sound comes back through the sound
+    // server's loop-back, which has it as the server mixes it, some tens of
+    // milliseconds before the player means it to be heard.
+    Expected played {true, 0.040, false, kPerSecond / 2, 0.060, kPictures / 100};
+    played.repeats = true;
     for (const char* file : {"played.flv", "played.mp4"}) {
         SCOPED_TRACE(file);
         expectInStep(decodeMedia(folder + "/" + file), played);

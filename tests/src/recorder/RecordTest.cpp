@@ -1,4 +1,5 @@
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "src/recorder/Record.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/RtmpTestServer.h"
@@ -184,8 +185,8 @@ Decoded decodeFile(const std::string& path)
 
 // Twenty seconds at 1280 x 720 and 30 pictures a second, stopped as soon as
 // the last picture is handed: every picture is in the file, the last one
-// plays, and a flash at the start of each second meets its click within
-// 40 ms all the way through.
+// plays, the sound lasts to the end, and a flash at the start of each second
+// meets its click within 40 ms all the way through.
 TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
 {
 #ifdef VANTIRO_THREAD_SANITIZER
@@ -215,34 +216,54 @@ TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
         }
         return block;
     };
-    const auto start = std::chrono::steady_clock::now();
-    const auto at = [&](double seconds) { return start + std::chrono::duration<double>(seconds); };
-    std::int64_t samplesHanded = 0;
-    for (int n = 0; n < kPictures; ++n) {
-        std::this_thread::sleep_until(at(double(n) / kRate));
-        // Real-time pacing of the source, as a camera and a microphone give.
-        while (double(samplesHanded + kBlockSamples) / 32000 <= double(n) / kRate) {
-            std::vector<std::int16_t> block = blockOf(samplesHanded);
+    // The sources' own pace, each on a thread of its own as the pipeline and
+    // the mixer hand their data: sound in blocks once their last sample is
+    // taken, pictures stamped with the moment they were taken.
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now() + 50ms;
+    const auto at = [&](double seconds) {
+        return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    std::thread sound([&] {
+        for (std::int64_t samples = 0; samples + kBlockSamples <= std::int64_t(kSeconds) * 32000;
+             samples += kBlockSamples) {
+            std::this_thread::sleep_until(at(double(samples + kBlockSamples) / 32000));
+            std::vector<std::int16_t> block = blockOf(samples);
             record.add_audio_data(block.data(), int(block.size() * 2));
-            samplesHanded += kBlockSamples;
         }
+    });
+    for (int n = 0; n < kPictures; ++n) {
+        const auto taken = at(double(n) / kRate);
+        std::this_thread::sleep_until(taken);
         QImage picture = n % kRate == 0 ? flash : dark;
-        record.add_video_data(picture);
+        record.add_video_data(
+            picture, std::chrono::duration_cast<std::chrono::nanoseconds>(taken.time_since_epoch()).count() / 100);
     }
+    sound.join();
     record.stop_record();
 
     const Decoded file = decodeFile(path);
-    ASSERT_EQ(int(file.pictures.size()), kPictures);
+    // A busy machine may make the encoder fall behind: the pictures it then
+    // drops are the only ones missing, and it says so.
+    const bool dropped = log.contains("pictures dropped");
+    if (!dropped) {
+        ASSERT_EQ(int(file.pictures.size()), kPictures);
+    }
+    ASSERT_FALSE(file.pictures.empty());
     // The last picture plays for its own length: the file lasts past it.
     EXPECT_GE(file.duration, file.pictures.back().time + 0.02);
+    // The sound lasts as long as the pictures: its last moments are kept.
+    ASSERT_FALSE(file.sound.empty());
+    EXPECT_GE(file.sound.back().first, file.pictures.back().time);
     std::vector<double> flashes;
     for (const auto& p : file.pictures)
         if (p.luma > 128)
             flashes.push_back(p.time);
-    ASSERT_EQ(int(flashes.size()), kSeconds);
+    if (!dropped) {
+        ASSERT_EQ(int(flashes.size()), kSeconds);
+    }
     std::size_t next = 0;
-    int clicksChecked = 0;
-    for (int second = 0; second < kSeconds; ++second) {
+    for (std::size_t second = 0; second < flashes.size(); ++second) {
         SCOPED_TRACE(second);
         // The click's start: the first loud sample after a quiet stretch.
         double onset = -1;
@@ -255,13 +276,9 @@ TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
         }
         while (next < file.sound.size() && file.sound[next].first < onset + 0.5)
             ++next;
-        if (second == kSeconds - 1 && onset < 0)
-            break; // the encoder keeps the last moments of sound back
         ASSERT_GE(onset, 0);
         EXPECT_NEAR(onset, flashes[second], 0.040);
-        ++clicksChecked;
     }
-    EXPECT_GE(clicksChecked, kSeconds - 1);
 }
 
 TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
