@@ -338,6 +338,14 @@ PipelineParts engineParts(bool withNode)
     return parts;
 }
 
+// A pipeline whose reports nobody reads.
+void ignoreCallbacks(VideoDataProcess& pipeline)
+{
+    pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+    pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+}
+
 TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduced)
 {
     PrivatePipeWire graph;
@@ -401,9 +409,7 @@ TEST_F(CameraNodeTest, WhenTheLastConsumerLeavesTheEngineReturnsToItsOwnSize)
     const SharedFrameArea* area = section->area();
 
     VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(true)));
-    pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
-    pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
-    pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+    ignoreCallbacks(pipeline);
     EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
     ASSERT_TRUE(waitFor([&] { return area->frameValid == 1; })) << logText();
     pipeline.setDefaultResolution(640, 480);
@@ -445,9 +451,7 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     Clock::time_point stopped;
     {
         VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(false)));
-        pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
-        pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
-        pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        ignoreCallbacks(pipeline);
         EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         ASSERT_TRUE(waitFor([&] { return consumer.lastIsEngine(); }));
         stopped = Clock::now();
@@ -488,9 +492,7 @@ TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFl
     ASSERT_TRUE(section);
     {
         VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(true)));
-        pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
-        pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
-        pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        ignoreCallbacks(pipeline);
         EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         EXPECT_TRUE(waitFor([&] { return section->area()->frameValid == 1 && section->area()->header.width > 0; }));
     }

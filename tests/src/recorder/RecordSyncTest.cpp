@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -195,6 +196,25 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
     }
 }
 
+// One recorder records the FLV file while it pushes, the other the MP4;
+// both named after `name`, the push connected before either file starts.
+::testing::AssertionResult startPushAndFiles(Record& pushing, Record& other, Connected& events,
+    RtmpTestServer& server, const std::string& folder, const std::string& name)
+{
+    pushing.set_event_callback(events.callback());
+    pushing.setRtmpUrl(server.url(name));
+    QSize size = kSize;
+    if (!pushing.start_rtmp_push(size, 2000))
+        return ::testing::AssertionFailure() << "the push did not start";
+    if (!events.wait())
+        return ::testing::AssertionFailure() << "the push did not connect";
+    pushing.set_record_file_path(folder + "/" + name + ".flv");
+    pushing.start_record(size);
+    other.set_record_file_path(folder + "/" + name + ".mp4");
+    other.start_record(size);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
@@ -208,18 +228,9 @@ TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
     const std::string folder = env.dataHome() + "/vantiro/UserRecord";
     std::filesystem::create_directories(folder);
 
-    // One recorder records the FLV file while it pushes, the other the MP4.
     Record pushing, other;
     Connected events;
-    pushing.set_event_callback(events.callback());
-    pushing.setRtmpUrl(server.url("numbered"));
-    QSize size = kSize;
-    ASSERT_TRUE(pushing.start_rtmp_push(size, 2000));
-    ASSERT_TRUE(events.wait());
-    pushing.set_record_file_path(folder + "/numbered.flv");
-    pushing.start_record(size);
-    other.set_record_file_path(folder + "/numbered.mp4");
-    other.start_record(size);
+    ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "numbered"));
 
     LogCapture log;
     feed({&pushing, &other});
@@ -400,15 +411,7 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     ASSERT_EQ(soundCard.startRender(), 0);
 
     Connected events;
-    pushing.set_event_callback(events.callback());
-    pushing.setRtmpUrl(server.url("played"));
-    QSize size = kSize;
-    ASSERT_TRUE(pushing.start_rtmp_push(size, 2000));
-    ASSERT_TRUE(events.wait());
-    pushing.set_record_file_path(folder + "/played.flv");
-    pushing.start_record(size);
-    other.set_record_file_path(folder + "/played.mp4");
-    other.start_record(size);
+    ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "played"));
 
     LogCapture log;
     PlayFileControl player;

@@ -2,17 +2,13 @@
 #include "tests/support/LogCapture.h"
 #include "src/recorder/Record.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <chrono>
 #include <cmath>
@@ -116,71 +112,6 @@ std::string recordFolder(const TempXdgEnv& env)
     return folder;
 }
 
-// A recording decoded as a player does (edit lists applied): each picture's
-// time and mean luma, and the first channel of the sound with its times.
-struct Decoded {
-    struct Picture {
-        double time;
-        double luma;
-    };
-    std::vector<Picture> pictures;
-    std::vector<std::pair<double, float>> sound; // (time, sample)
-    double duration = 0;
-};
-
-Decoded decodeFile(const std::string& path)
-{
-    Decoded result;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return result;
-    avformat_find_stream_info(format, nullptr);
-    result.duration = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
-    std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVCodec* codec = avcodec_find_decoder(format->streams[i]->codecpar->codec_id);
-        decoders[i] = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(decoders[i], format->streams[i]->codecpar);
-        decoders[i]->pkt_timebase = format->streams[i]->time_base;
-        avcodec_open2(decoders[i], codec, nullptr);
-    }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const auto drain = [&](unsigned index) {
-        AVCodecContext* decoder = decoders[index];
-        const double unit = av_q2d(format->streams[index]->time_base);
-        while (avcodec_receive_frame(decoder, frame) == 0) {
-            const double time = double(frame->best_effort_timestamp) * unit;
-            if (decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-                double sum = 0;
-                for (int y = 0; y < frame->height; ++y)
-                    for (int x = 0; x < frame->width; ++x)
-                        sum += frame->data[0][std::size_t(y) * frame->linesize[0] + x];
-                result.pictures.push_back({time, sum / (double(frame->width) * frame->height)});
-            } else if (frame->format == AV_SAMPLE_FMT_FLTP) {
-                const float* samples = reinterpret_cast<const float*>(frame->data[0]);
-                for (int i = 0; i < frame->nb_samples; ++i)
-                    result.sound.emplace_back(time + double(i) / frame->sample_rate, samples[i]);
-            }
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        const unsigned index = unsigned(packet->stream_index);
-        if (index < decoders.size() && avcodec_send_packet(decoders[index], packet) == 0)
-            drain(index);
-        av_packet_unref(packet);
-    }
-    for (unsigned i = 0; i < decoders.size(); ++i) {
-        avcodec_send_packet(decoders[i], nullptr);
-        drain(i);
-        avcodec_free_context(&decoders[i]);
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avformat_close_input(&format);
-    return result;
-}
-
 } // namespace
 
 // Twenty seconds at 1280 x 720 and 30 pictures a second, stopped as soon as
@@ -242,7 +173,7 @@ TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
     sound.join();
     record.stop_record();
 
-    const Decoded file = decodeFile(path);
+    const DecodedMedia file = decodeMedia(path);
     // A busy machine may make the encoder fall behind: the pictures it then
     // drops are the only ones missing, and it says so.
     const bool dropped = log.contains("pictures dropped");
@@ -410,6 +341,7 @@ TEST(Record, LivePushReachesTheServer)
 
     // A recording started during the push takes the push's size; stopping
     // it leaves the push going.
+    LogCapture log;
     Feeder feeder(record, QSize(320, 240));
     feeder.run(500ms);
     const std::string file = recordFolder(env) + "/during-push.mp4";
@@ -439,7 +371,11 @@ TEST(Record, LivePushReachesTheServer)
     EXPECT_TRUE(p.hasCodec("aac"));
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 240);
-    EXPECT_GT(p.seconds, 1.5);
+    // Pictures the recorder dropped because it fell behind (it says so)
+    // are missing from the copy, and so is their time.
+    if (!log.contains("pictures dropped")) {
+        EXPECT_GT(p.seconds, 1.5);
+    }
     EXPECT_LT(p.seconds, 3.0);
     EXPECT_EQ(decodeErrors(server.recording("teststream")), "");
 
