@@ -53,6 +53,8 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
         parts.post = [](std::function<void()> handler) { qt_post::instance().post(std::move(handler)); };
     m_packageCheck = new EffectPackageCheck(parts.packagePlaces, parts.post, this);
     connect(m_packageCheck, &EffectPackageCheck::finished, this, &CameraSubMainScreen::onPackageFinished);
+    if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+        connect(app, &OvelaCameraApp::effectCatalogueSetAside, this, &CameraSubMainScreen::checkLoadEffects);
     checkLoadEffects();
 
     if (auto store = SettingConfig::instance().effectsConfig()) {
