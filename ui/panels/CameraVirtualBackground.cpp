@@ -3,6 +3,7 @@
 #include "ui/panels/BackgroundPlayer.h"
 #include "ui/panels/EngineMatLink.h"
 #include "ui/panels/MatEngine.h"
+#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/ScreenColourPicker.h"
 #include "ui/panels/ThumbnailFit.h"
@@ -749,7 +750,7 @@ void CameraVirtualBackground::addEffectItem()
     if (QApplication::mouseButtons() & Qt::RightButton)
         return;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("add effects"),
-        SettingConfig::instance().effectOpenPath(),
+        MediaFolders::dialogFolder(SettingConfig::instance().effectOpenPath()),
         QStringLiteral("Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)"));
     addFiles(files);
 }
