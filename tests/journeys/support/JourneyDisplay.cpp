@@ -86,9 +86,17 @@ void collect(Display* display, ::Window window, int depth, std::vector<JourneyDi
 
 } // namespace
 
+// Windows come and go while a journey looks at them: a window that is gone
+// by the time it is asked about answers nothing, instead of ending the run.
+static int ignoreVanishedWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 JourneyDisplay::JourneyDisplay()
     : display_(XOpenDisplay(nullptr))
 {
+    XSetErrorHandler(ignoreVanishedWindows);
 }
 
 JourneyDisplay::~JourneyDisplay()
