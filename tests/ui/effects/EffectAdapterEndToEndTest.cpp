@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,27 @@ Chroma probeChroma(const std::string& versionDir, const std::string& out, QRect 
     return c;
 }
 
+// Looks again and again, each look a fresh client reading ten frames, until
+// what the client sees passes `seen` or a generous bound has passed, and
+// returns the last look. On a busy machine the pipeline drops the frames that
+// waited too long for it, and a client finds the camera's splash picture
+// until fresh frames come again.
+template <typename Seen>
+Chroma probeUntil(const std::string& versionDir, const std::string& out, Seen seen)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    for (int look = 0;; ++look) {
+        const Chroma c = probeChroma(versionDir, out + "-" + std::to_string(look));
+        if (seen(c) || std::chrono::steady_clock::now() > deadline)
+            return c;
+    }
+}
+
+bool sameChroma(const Chroma& a, const Chroma& b, double tolerance)
+{
+    return std::abs(a.u - b.u) <= tolerance && std::abs(a.v - b.v) <= tolerance;
+}
+
 // Counts the frames the pipeline has finished, so a test can wait until
 // frames made after a change have reached the camera.
 class ProcessedFrames {
@@ -186,7 +208,9 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeChroma(versionDir, env.root() + "/before");
+        before = probeUntil(versionDir, env.root() + "/before", [](const Chroma& c) {
+            return sameChroma(c, Chroma {128, 128}, 3);
+        });
         EffectMan filter;
         filter.type = 1;
         filter.path = QStringLiteral("/f/cyan.png");
@@ -194,10 +218,12 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
         filter.YellowValue = -200;
         adapter->onAddEffectSlot(filter);
         ASSERT_TRUE(processed.waitForMore(3));
-        during = probeChroma(versionDir, env.root() + "/during");
+        during = probeUntil(versionDir, env.root() + "/during", [&](const Chroma& c) {
+            return std::abs(c.u - before.u) + std::abs(c.v - before.v) > 6;
+        });
         adapter->onDelEffectSlot(1);
         ASSERT_TRUE(processed.waitForMore(3));
-        after = probeChroma(versionDir, env.root() + "/after");
+        after = probeUntil(versionDir, env.root() + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
     }
 
     EXPECT_NEAR(before.u, 128, 3);
@@ -219,17 +245,19 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeChroma(versionDir, env.root() + "/before");
+        before = probeUntil(versionDir, env.root() + "/before", [](const Chroma& c) {
+            return sameChroma(c, Chroma {128, 128}, 3);
+        });
         EffectMan sticker;
         sticker.type = EffectPendant;
         sticker.path = path;
         sticker.cell = &cell;
         adapter->onAddEffectSlot(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        during = probeChroma(versionDir, env.root() + "/during");
+        during = probeUntil(versionDir, env.root() + "/during", [&](const Chroma& c) { return c.v - before.v > 10; });
         adapter->onDelWeirdVisual(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeChroma(versionDir, env.root() + "/after");
+        after = probeUntil(versionDir, env.root() + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
     }
 
     EXPECT_GT(during.v - before.v, 10) << during.u << " " << during.v;
