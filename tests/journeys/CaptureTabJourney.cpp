@@ -38,13 +38,25 @@ bool samePicture(const QImage& a, const QImage& b)
     return differing < a.width() * a.height() / 50;
 }
 
+// After the capture has ended: Start reads Start again and the screen's
+// capture button is as it was before the capture.
+void expectCaptureEnded(const JourneyProgram& program, const QImage& start, const QImage& captureOff)
+{
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return readsSameWord(grabScreen(program, kStartButton), start); }, 30s))
+        << "Stop reads Start again";
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return samePicture(grabScreen(program, kCaptureButton), captureOff); }, 30s))
+        << "the capture button is not left lit";
+}
+
 } // namespace
 
 TEST(CaptureTab, ChoosingAKindStartsNothingAndStartReadsStopWhileItRuns)
 {
     JourneyProgram program;
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    program.clickScreen(tab(CaptureTab));
+    ASSERT_TRUE(openTab(program, CaptureTab)) << program.output();
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return kindChosen(program, 2); }, 30s)) << "Area, as shipped";
     const QImage start = grabScreen(program, kStartButton);
     const QImage captureOff = grabScreen(program, kCaptureButton);
@@ -64,12 +76,7 @@ TEST(CaptureTab, ChoosingAKindStartsNothingAndStartReadsStopWhileItRuns)
     program.keepScreenshot("capture-running");
 
     program.clickScreen(kStartButton.center());
-    EXPECT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return readsSameWord(grabScreen(program, kStartButton), start); }, 30s))
-        << "Stop reads Start again";
-    EXPECT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return samePicture(grabScreen(program, kCaptureButton), captureOff); }, 30s))
-        << "the capture button is not left lit";
+    expectCaptureEnded(program, start, captureOff);
     EXPECT_TRUE(styleSheetsRead(program.output())) << program.output();
 }
 
@@ -78,7 +85,7 @@ TEST(CaptureTab, TheWindowPickerShowsTheDimmedDesktopAndItsToolbarEndsTheCapture
     JourneyProgram program;
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     const JourneyDisplay& display = program.display();
-    program.clickScreen(tab(CaptureTab));
+    ASSERT_TRUE(openTab(program, CaptureTab)) << program.output();
     program.clickScreen(captureKind(1));
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return kindChosen(program, 1); }, 30s));
     const QImage start = grabScreen(program, kStartButton);
@@ -130,10 +137,5 @@ TEST(CaptureTab, TheWindowPickerShowsTheDimmedDesktopAndItsToolbarEndsTheCapture
             }
     ASSERT_GT(reds, 20);
     display.click(toolbar.rect.topLeft() + sum / reds);
-    EXPECT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return readsSameWord(grabScreen(program, kStartButton), start); }, 30s))
-        << "Stop reads Start again";
-    EXPECT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return samePicture(grabScreen(program, kCaptureButton), captureOff); }, 30s))
-        << "the capture button is not left lit";
+    expectCaptureEnded(program, start, captureOff);
 }

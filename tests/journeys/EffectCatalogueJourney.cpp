@@ -74,7 +74,7 @@ TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
     }
 
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    program.clickScreen(tab(FantasyTab));
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
     const auto cellShows = [&](int r, int g, int b) {
         return nearColour(program.display().pixel(program.onScreen(backgroundCell(0, 0))), r, g, b, 50);
     };
@@ -92,7 +92,7 @@ TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
     program.waitForExit();
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return countOf(server.received(), "/home/version/1") == 2; }, 60s));
-    program.clickScreen(tab(FantasyTab));
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return cellShows(30, 200, 40); }, 30s));
     EXPECT_EQ(countOf(server.received(), "/static/config/VideoEffect.zip"), 1);
     EXPECT_TRUE(styleSheetsRead(program.output())) << program.output();

@@ -62,15 +62,26 @@ protected:
     // Add, its file dialog, the picture's path typed as a user types it.
     void addMeadow() const
     {
-        program.clickScreen(tab(FantasyTab));
+        ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
         program.clickScreen(kAddBackground);
         const JourneyDisplay::Window dialog = program.display().waitFor(
             [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); }, 30s);
         ASSERT_NE(dialog.id, 0u) << program.output();
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return program.display().hasKeyboardFocus(dialog.id); }, 30s));
         program.display().type(meadow);
         program.display().key("Return");
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(dialog.id); }, 30s));
         EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "the meadow is in the grid";
+    }
+    // Ends the program with the signal, starts it again and looks at the
+    // Fantasy tab: the meadow is in its grid.
+    void restartAfter(int signalNumber)
+    {
+        program.signal(signalNumber);
+        program.waitForExit();
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+        EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "still in the grid after signal " << signalNumber;
     }
     static QStringList savedOwnNames()
     {
@@ -100,11 +111,7 @@ TEST_F(FantasyOffline, AnAddedBackgroundIsThereAndAppliedAfterARestart)
     EXPECT_TRUE(shows(kPreviewUpper, 220, 40, 40));
     program.keepScreenshot("fantasy-offline-applied");
 
-    program.signal(SIGTERM);
-    program.waitForExit();
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    program.clickScreen(tab(FantasyTab));
-    EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "still in the grid";
+    restartAfter(SIGTERM);
     openCamera();
     EXPECT_TRUE(waitShows(kPreviewLower, 30, 200, 40)) << "still applied";
     EXPECT_TRUE(styleSheetsRead(program.output())) << program.output();
@@ -116,12 +123,7 @@ TEST_F(FantasyOffline, ABackgroundAddedBeforeAKillIsInItsGridAndUsable)
     addMeadow();
     // It is in the user's list as soon as it is in the grid.
     EXPECT_TRUE(JourneyDisplay::waitUntil([] { return savedOwnNames() == QStringList {QStringLiteral("meadow")}; }, 1s));
-    program.signal(SIGKILL);
-    program.waitForExit();
-
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    program.clickScreen(tab(FantasyTab));
-    EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "in its grid after the kill";
+    restartAfter(SIGKILL);
     openCamera();
     program.clickScreen(backgroundCell(0, 0));
     EXPECT_TRUE(waitShows(kPreviewLower, 30, 200, 40)) << "and usable";

@@ -51,6 +51,16 @@ inline QPoint captureKind(int kind)
 }
 constexpr QRect kStartButton(kPage.x() + 175, kPage.y() + 440, 110, 40);
 
+// Clicks a tab and waits until its page is shown (its blue Add or Start
+// button is there), so that the next click lands on that page.
+inline bool openTab(const JourneyProgram& program, Tab which)
+{
+    program.clickScreen(tab(which));
+    const QPoint marker = which == FantasyTab ? kAddBackground + QPoint(-24, -6) : kStartButton.center() + QPoint(-40, 0);
+    return JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(program.onScreen(marker)), 20, 130, 230, 60); }, 30s);
+}
+
 // How many pixels of two pictures of one size differ in being near white
 // (a caption's ink on a coloured button), and how many are near white in
 // the first.
@@ -77,10 +87,11 @@ inline QImage grabScreen(const JourneyProgram& program, QRect area)
     return program.display().grab(area.translated(program.onScreen(QPoint(0, 0))));
 }
 
-// The program's output holds no style sheet it could not read.
+// The program's output holds no warning of a style sheet it could not read
+// ("Could not parse stylesheet", "QCssParser::parseColorValue: ...").
 inline bool styleSheetsRead(const std::string& output)
 {
-    return output.find("Could not parse") == std::string::npos;
+    return output.find("Could not parse") == std::string::npos && output.find("QCssParser") == std::string::npos;
 }
 
 } // namespace panels
