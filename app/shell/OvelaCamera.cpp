@@ -170,6 +170,10 @@ void OvelaCamera::onEffectVersionReply(int status, const QByteArray& body)
             "request vdieoeffect data:" << body.toStdString() << " local ver:" << m_localEffectVersion.toStdString());
         break;
     }
+    if (outcome == EffectCatalogueCheck::Outcome::SetAside) {
+        if (OvelaCameraApp* app = application())
+            emit app->effectCatalogueSetAside();
+    }
     emit effectVersionChecked(static_cast<int>(outcome));
 }
 
