@@ -57,7 +57,10 @@ VideoEffectWidget::VideoEffectWidget(QWidget* parent, Hooks hooks)
     ui.btnRecover->setButtonType(3);
     ui.btnRecover->setPalette(palette);
 
-    const char* names[TabCount] = {"Graphics", "Shaping", "Filter", "Scenes", "Lighting", "Pendant", "Spoof"};
+    const char* names[TabCount] = {QT_TRANSLATE_NOOP("QObject", "Graphics"), QT_TRANSLATE_NOOP("QObject", "Shaping"),
+        QT_TRANSLATE_NOOP("QObject", "Filter"), QT_TRANSLATE_NOOP("QObject", "Scenes"),
+        QT_TRANSLATE_NOOP("QObject", "Lighting"), QT_TRANSLATE_NOOP("QObject", "Pendant"),
+        QT_TRANSLATE_NOOP("QObject", "Spoof")};
     for (int k = 0; k < TabCount; ++k) {
         m_tabs[k] = new MenuButton(nullptr);
         m_tabs[k]->setText(QCoreApplication::translate("QObject", names[k]));

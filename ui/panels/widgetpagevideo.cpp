@@ -103,7 +103,8 @@ widgetpagevideo::widgetpagevideo(MediaPanelEngine& engine, QWidget* parent)
     m_delegate = new fileDelegate(this);
     m_table->setItemDelegate(m_delegate);
 
-    for (const char* mode : {"Order", "Loop", "Shuffle", "Once", "Singlecycle"})
+    for (const char* mode :
+        {QT_TR_NOOP("Order"), QT_TR_NOOP("Loop"), QT_TR_NOOP("Shuffle"), QT_TR_NOOP("Once"), QT_TR_NOOP("Singlecycle")})
         m_cmbPlayMode->addItem(QIcon(), tr(mode), QVariant());
     m_cmbPlayMode->setCurrentIndex(VideoLoop);
     m_playlist.setMode(VideoLoop);

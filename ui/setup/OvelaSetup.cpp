@@ -87,8 +87,8 @@ OvelaSetup::OvelaSetup(QWidget* parent)
     prepareHotkeyEdit(leWindowMin);
 
     SettingConfig& store = SettingConfig::instance();
-    cbxLanguage->addItem(QStringLiteral("Chinese(中文)"));
-    cbxLanguage->addItem(QStringLiteral("English(英文)"));
+    cbxLanguage->addItem(tr("Chinese(中文)"));
+    cbxLanguage->addItem(tr("English(英文)"));
     cbxLanguage->setCurrentIndex(store.language());
     cbxFramerate->addItem(QStringLiteral("15"));
     cbxFramerate->addItem(QStringLiteral("30"));

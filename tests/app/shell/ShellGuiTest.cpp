@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -435,6 +436,26 @@ TEST_F(ShellTest, AboutBoxCopiesTheShownDeviceId)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
         about.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/about-box.png"));
     }
+}
+
+TEST_F(ShellTest, AboutBoxNamesTheRunningVersionInEachLanguage)
+{
+    OvelaCameraApp app(g_argc, g_argv);
+    struct Case {
+        int language;
+        const char* product;
+    };
+    for (const Case c : {Case {0, "Vantiro虚拟视频"}, Case {1, "Vantiro virtual camera"}}) {
+        const LanguageCatalogues catalogues(c.language, QStringLiteral(VANTIRO_CATALOGUE_DIR));
+        AboutOvelaCamera about(nullptr, nullptr);
+        const auto* line = about.findChild<QLabel*>(QStringLiteral("lbInfo1"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().contains(app.currentVersion())) << line->text().toStdString();
+        EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(c.product))) << line->text().toStdString();
+        EXPECT_FALSE(line->text().contains(QStringLiteral("2020"))) << line->text().toStdString();
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width()) << line->text().toStdString();
+    }
+    EXPECT_EQ(app.currentVersion(), QStringLiteral(VANTIRO_VERSION_STRING));
 }
 
 TEST(LauncherStartedTwice, SecondStartShowsTheFirstAndEnds)

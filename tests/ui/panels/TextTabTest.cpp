@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QTest>
 
@@ -159,3 +162,37 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
 }
 
 } // namespace
+
+// The font list names each family once, and the one it shows is the one the
+// caption is drawn in, on a fresh page and after a stored family the system
+// lacks.
+TEST(TextTab, TheFontListShowsTheFamilyTheCaptionIsDrawnIn)
+{
+    PanelEnv env;
+    struct Case {
+        const char* stored; // nullptr: a fresh page
+    };
+    for (const Case& c : {Case {nullptr}, Case {"No Such Family Anywhere"}}) {
+        CameraSubtitle page;
+        auto* fonts = page.findChild<QComboBox*>(QStringLiteral("TextFontComBox"));
+        ASSERT_NE(fonts, nullptr);
+        QStringList listed;
+        for (int i = 0; i < fonts->count(); ++i)
+            listed << fonts->itemText(i);
+        EXPECT_EQ(listed.removeDuplicates(), 0);
+        EXPECT_TRUE(listed.filter(QRegularExpression(QStringLiteral("\\[.*\\]$"))).isEmpty()) << listed.join(QLatin1Char('|')).toStdString();
+        Sent sent(page);
+        if (c.stored) {
+            TextEffectSettings stored;
+            stored.content = QStringLiteral("Hello");
+            stored.fontname = QString::fromUtf8(c.stored);
+            stored.used = true;
+            page.setTextEffect(stored);
+        } else {
+            page.textEdit()->setPlainText(QStringLiteral("Hello"));
+        }
+        ASSERT_FALSE(sent.records.isEmpty());
+        const QString drawnIn = QFontInfo(sent.records.last().font).family();
+        EXPECT_EQ(fonts->currentText(), drawnIn) << (c.stored ? c.stored : "fresh");
+    }
+}
