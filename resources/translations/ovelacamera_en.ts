@@ -1151,6 +1151,33 @@ Esc or right-click to quit</translation>
     </message>
 </context>
 <context>
+    <name>UpdaterWindow</name>
+    <message>
+        <source>正在下载...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>正在安装...</source>
+        <translation>Installing...</translation>
+    </message>
+    <message>
+        <source>安装完成,正在启动...</source>
+        <translation>Installed, starting...</translation>
+    </message>
+    <message>
+        <source>Vantiro更新</source>
+        <translation>Vantiro update</translation>
+    </message>
+    <message>
+        <source>下载更新包失败!</source>
+        <translation>The update package could not be downloaded!</translation>
+    </message>
+    <message>
+        <source>Vantiro升级</source>
+        <translation>Vantiro update</translation>
+    </message>
+</context>
+<context>
     <name>VideoEffectWidget</name>
     <message>
         <source>Preview</source>

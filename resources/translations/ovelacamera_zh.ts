@@ -1151,6 +1151,33 @@
     </message>
 </context>
 <context>
+    <name>UpdaterWindow</name>
+    <message>
+        <source>正在下载...</source>
+        <translation>正在下载...</translation>
+    </message>
+    <message>
+        <source>正在安装...</source>
+        <translation>正在安装...</translation>
+    </message>
+    <message>
+        <source>安装完成,正在启动...</source>
+        <translation>安装完成,正在启动...</translation>
+    </message>
+    <message>
+        <source>Vantiro更新</source>
+        <translation>Vantiro更新</translation>
+    </message>
+    <message>
+        <source>下载更新包失败!</source>
+        <translation>下载更新包失败!</translation>
+    </message>
+    <message>
+        <source>Vantiro升级</source>
+        <translation>Vantiro升级</translation>
+    </message>
+</context>
+<context>
     <name>VideoEffectWidget</name>
     <message>
         <source>Preview</source>
