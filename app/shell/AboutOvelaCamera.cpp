@@ -42,8 +42,8 @@ AboutOvelaCamera::AboutOvelaCamera(QWidget* parent, QWidget* owner)
     }
     // The version that is installed and running, never a date of the design.
     const auto* app = qobject_cast<OvelaCameraApp*>(qApp);
-    m_info1->setText(tr("Vantiro虚拟视频 %1版")
-                         .arg(app ? app->currentVersion() : QStringLiteral(VANTIRO_VERSION_STRING)));
+    m_info1->setText(
+        tr("Vantiro虚拟视频 %1版").arg(app ? app->currentVersion() : QStringLiteral(VANTIRO_VERSION_STRING)));
     m_info2->setText(tr("%1 出品").arg(QString::fromUtf8(kCompany)));
     m_info3->setText(tr("Copyright © 2020 %1. All Rights Reserved.").arg(QString::fromUtf8(kCompany)));
     m_info5->setText(tr("标记码："));

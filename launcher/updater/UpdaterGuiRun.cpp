@@ -49,7 +49,7 @@ template <typename Work> void onWindow(UpdaterWindow* window, Work&& work)
 bool chineseInterface()
 {
     const QString file = QString::fromStdString(ov::common::tools::get_app_data_directory_utf8("vantiro\\config"))
-                         + QStringLiteral("/settingConfig.ini");
+        + QStringLiteral("/settingConfig.ini");
     const QVariant stored = QSettings(file, QSettings::IniFormat).value(QStringLiteral("language/type"));
     if (stored.isValid())
         return stored.toInt() == 0;
@@ -61,8 +61,8 @@ bool chineseInterface()
 std::vector<std::unique_ptr<QTranslator>> UpdaterGuiRun::installCatalogues(const UpdaterOptions& options)
 {
     std::vector<std::unique_ptr<QTranslator>> translators;
-    const QString folder = QString::fromStdString(
-        options.localPath + "/" + UpdateInstaller::installedVersion(options.localPath));
+    const QString folder
+        = QString::fromStdString(options.localPath + "/" + UpdateInstaller::installedVersion(options.localPath));
     const bool chinese = chineseInterface();
     const auto load = [&translators](const QString& name, const QString& where) {
         auto translator = std::make_unique<QTranslator>();
@@ -116,7 +116,8 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
         });
     };
     observer.status = [&window](const std::string& status) {
-        onWindow(&window, [&window, status] { window.setStatus(QCoreApplication::translate("UpdaterWindow", status.c_str())); });
+        onWindow(&window,
+            [&window, status] { window.setStatus(QCoreApplication::translate("UpdaterWindow", status.c_str())); });
     };
     observer.progress = [&window](std::uint64_t received, std::uint64_t size) {
         onWindow(&window, [&window, received, size] { window.setDownloaded(received, size); });
@@ -136,8 +137,8 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
     observer.downloadFailed = [&window, &windowEnds, &app] {
         onWindow(&window, [&windowEnds, &app] {
             windowEnds = true;
-            QMessageBox box(QMessageBox::Warning, UpdaterWindow::tr("Vantiro更新"), UpdaterWindow::tr("下载更新包失败!"),
-                QMessageBox::Ok);
+            QMessageBox box(QMessageBox::Warning, UpdaterWindow::tr("Vantiro更新"),
+                UpdaterWindow::tr("下载更新包失败!"), QMessageBox::Ok);
             box.exec();
             app.exit(0);
         });

@@ -1056,6 +1056,50 @@ Click to see what may have caused it</translation>
         <source>Spoof</source>
         <translation>Spoof</translation>
     </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Please close platfrom</source>
+        <translation>Close the live platform first</translation>
+    </message>
+    <message>
+        <source>select new device</source>
+        <translation>then choose the camera again</translation>
+    </message>
+    <message>
+        <source>are you sure continue</source>
+        <translation>Go on?</translation>
+    </message>
+    <message>
+        <source>restart the software to take effect !</source>
+        <translation>Restart the program for this to take effect!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>Conflict</translation>
+    </message>
 </context>
 <context>
     <name>RegionSelect</name>

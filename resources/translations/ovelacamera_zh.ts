@@ -1056,6 +1056,50 @@
         <source>Spoof</source>
         <translation>恶搞</translation>
     </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>基本设置</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>声音设置</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>选择目录</translation>
+    </message>
+    <message>
+        <source>Please close platfrom</source>
+        <translation>请先关闭直播平台</translation>
+    </message>
+    <message>
+        <source>select new device</source>
+        <translation>然后重新选择摄像头设备</translation>
+    </message>
+    <message>
+        <source>are you sure continue</source>
+        <translation>确定继续吗？</translation>
+    </message>
+    <message>
+        <source>restart the software to take effect !</source>
+        <translation>重启软件后生效！</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>冲突</translation>
+    </message>
 </context>
 <context>
     <name>RegionSelect</name>

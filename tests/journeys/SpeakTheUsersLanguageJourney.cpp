@@ -62,8 +62,8 @@ JourneyDisplay::Window openSettings(const JourneyProgram& program, const QString
 {
     const JourneyDisplay& display = program.display();
     program.clickScreen(kSettingGear);
-    const JourneyDisplay::Window menu
-        = display.waitFor([](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 40; }, 20s);
+    const JourneyDisplay::Window menu = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 40; }, 20s);
     if (!menu.id)
         return {};
     display.click(menu.rect.topLeft() + QPoint(menu.rect.width() / 2, 18)); // its first item
@@ -100,7 +100,7 @@ std::vector<QPoint> tabCentres(const JourneyProgram& program)
 struct LanguageCase {
     const char* lang;
     const char* name; // for the screenshots
-    int stored;       // 0 Chinese, 1 English
+    int stored; // 0 Chinese, 1 English
     const char* settingsTitle;
 };
 
@@ -108,8 +108,8 @@ struct LanguageCase {
 
 TEST(SpeakTheUsersLanguage, AFreshProfileStartsInTheDesktopsLanguageAndKeepsIt)
 {
-    for (const LanguageCase c : {LanguageCase {"en_US.UTF-8", "english", 1, "Setting"},
-             LanguageCase {"zh_CN.UTF-8", "chinese", 0, "设置"}}) {
+    for (const LanguageCase c :
+        {LanguageCase {"en_US.UTF-8", "english", 1, "Setting"}, LanguageCase {"zh_CN.UTF-8", "chinese", 0, "设置"}}) {
         SCOPED_TRACE(c.lang);
         const DesktopLanguage desktop(c.lang);
         JourneyProgram::Options options;

@@ -29,12 +29,14 @@ MoreVideoSetting::MoreVideoSetting(QWidget* parent)
     setBackgroundPicture(kPictures + QStringLiteral("color_bg.png"));
 
     m_cyan = makeRow(80, "Cyanlabel", QT_TR_NOOP("C/R"), "CyanSlider", 200, "lbRed", "red_label.png", "btnRecover1");
-    m_magenta = makeRow(110, "Magentalabel", QT_TR_NOOP("M/G"), "MagentaSlider", 200, "lbGreen", "green_label.png", "btnRecover2");
-    m_yellow = makeRow(140, "Yellowlabel", QT_TR_NOOP("Y/B"), "YellowSlider", 200, "lbBlue", "blue_label.png", "btnRecover3");
-    m_contrast =
-        makeRow(170, "Contrastlabel", QT_TR_NOOP("Contrast"), "ContrastSlider", 100, "lbContrast", "contrast_label.png", "btnRecover4");
+    m_magenta = makeRow(
+        110, "Magentalabel", QT_TR_NOOP("M/G"), "MagentaSlider", 200, "lbGreen", "green_label.png", "btnRecover2");
+    m_yellow = makeRow(
+        140, "Yellowlabel", QT_TR_NOOP("Y/B"), "YellowSlider", 200, "lbBlue", "blue_label.png", "btnRecover3");
+    m_contrast = makeRow(170, "Contrastlabel", QT_TR_NOOP("Contrast"), "ContrastSlider", 100, "lbContrast",
+        "contrast_label.png", "btnRecover4");
     m_saturation = makeRow(200, "Saturationlabel", QT_TR_NOOP("Saturat"), "SaturationSlider", 100, "lbSaturability",
-                           "saturation_label.png", "btnRecover5");
+        "saturation_label.png", "btnRecover5");
     m_hue = makeRow(230, "Huelabel", QT_TR_NOOP("Tint"), "HueSlider", 180, "lbColor", "color_label.png", "btnRecover6");
 
     RecoverAllBtn = new OVButton(this);

@@ -195,8 +195,8 @@ void CameraSubtitle::showFamilyInUse(const QString& family)
     // list shows that one.
     int index = TextFontComBox->findText(CaptionFonts::withoutFoundry(family), Qt::MatchFixedString);
     if (index < 0)
-        index = TextFontComBox->findText(CaptionFonts::withoutFoundry(QFontInfo(QFont(family)).family()),
-            Qt::MatchFixedString);
+        index = TextFontComBox->findText(
+            CaptionFonts::withoutFoundry(QFontInfo(QFont(family)).family()), Qt::MatchFixedString);
     if (index >= 0)
         TextFontComBox->setCurrentIndex(index);
 }

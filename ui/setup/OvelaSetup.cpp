@@ -303,7 +303,7 @@ void OvelaSetup::setupPictures()
 
     titleBar = m_titleBar;
     connect(titleBar, &TitleBar::closeClicked, this, &OvelaSetup::saveData);
-    setTitle(generic("Setting"));
+    setTitle(generic(QT_TRANSLATE_NOOP("QObject", "Setting")));
     titleBar->setIconPicture(QStringLiteral(":/Resources/setting_image/setting_title.png"));
     titleBar->minButton()->setButtonType(1);
     titleBar->minButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_minimize.png"));
@@ -338,7 +338,8 @@ void OvelaSetup::setupNavigation()
     mainWindow = app ? app->mainWindow() : nullptr;
     treeWidget_nav->setIndentation(0);
     treeWidget_nav->setItemDelegate(new CameraSetupCss(treeWidget_nav));
-    const char* names[] = {"Basic", "Hotkey", "Voice", "Language"};
+    const char* names[] = {QT_TRANSLATE_NOOP("QObject", "Basic"), QT_TRANSLATE_NOOP("QObject", "Hotkey"),
+        QT_TRANSLATE_NOOP("QObject", "Voice"), QT_TRANSLATE_NOOP("QObject", "Language")};
     for (int type = 0; type < 4; ++type) {
         navItems[type] = new QTreeWidgetItem(treeWidget_nav, QStringList(generic(names[type])), type);
     }
@@ -417,8 +418,8 @@ void OvelaSetup::showVoicePage()
 
 QString OvelaSetup::chooseFolder(const QString& start)
 {
-    return QFileDialog::getExistingDirectory(this, generic("Folder"), QDir::toNativeSeparators(start),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return QFileDialog::getExistingDirectory(this, generic(QT_TRANSLATE_NOOP("QObject", "Folder")),
+        QDir::toNativeSeparators(start), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
 void OvelaSetup::OpenFileDialog()
@@ -460,7 +461,7 @@ QWidget* OvelaSetup::makeTip(const char* agreeSlot, void (OvelaSetup::*agree)(bo
     }
     // Without the main screen's tip box the question goes in a kit message
     // box; its two buttons answer as the tip box's would.
-    auto* box = new OVMessageBox(QMessageBox::Question, generic("Setting"), QString(),
+    auto* box = new OVMessageBox(QMessageBox::Question, generic(QT_TRANSLATE_NOOP("QObject", "Setting")), QString(),
         QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QMessageBox::buttonClicked, this, [this, box, agree](QAbstractButton* button) {
@@ -497,8 +498,9 @@ void OvelaSetup::onSavePlatformSet()
     if (!renameTip)
         renameTip = makeTip(SLOT(onRestartPlatform(bool)), &OvelaSetup::onRestartPlatform);
     if (renameTip)
-        showTip(renameTip, generic("Please close platfrom"), generic("select new device"),
-            generic("are you sure continue"));
+        showTip(renameTip, generic(QT_TRANSLATE_NOOP("QObject", "Please close platfrom")),
+            generic(QT_TRANSLATE_NOOP("QObject", "select new device")),
+            generic(QT_TRANSLATE_NOOP("QObject", "are you sure continue")));
 }
 
 void OvelaSetup::onRestartPlatform(bool agreed)
@@ -515,7 +517,8 @@ void OvelaSetup::onLanguageChange(int)
     if (!languageTip)
         languageTip = makeTip(SLOT(sureLanguageChange(bool)), &OvelaSetup::sureLanguageChange);
     if (languageTip)
-        showTip(languageTip, QString(), generic("restart the software to take effect !"), QString());
+        showTip(languageTip, QString(), generic(QT_TRANSLATE_NOOP("QObject", "restart the software to take effect !")),
+            QString());
 }
 
 void OvelaSetup::sureLanguageChange(bool agreed)
@@ -659,7 +662,7 @@ void OvelaSetup::refreshHotkeys()
         if (item.text == noneText()) {
             if (edit) {
                 edit->setText(noneText());
-                state->setText(generic("OK"));
+                state->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
             }
             continue;
         }
@@ -668,7 +671,8 @@ void OvelaSetup::refreshHotkeys()
             continue;
         edit->setHotkey(HotkeyPair::toQt({item.modifier, item.key}));
         edit->setText(item.text);
-        state->setText(registered ? generic("OK") : generic("Conflict"));
+        state->setText(registered ? generic(QT_TRANSLATE_NOOP("QObject", "OK"))
+                                  : generic(QT_TRANSLATE_NOOP("QObject", "Conflict")));
     }
 }
 
@@ -730,10 +734,11 @@ void OvelaSetup::finishEdit()
         SettingConfig::instance().setHotkey(index, item);
     }
     if (text == noneText()) {
-        state->setText(generic("OK"));
+        state->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
         return;
     }
-    state->setText(registerHotkey(pair, index) ? generic("OK") : generic("Conflict"));
+    state->setText(registerHotkey(pair, index) ? generic(QT_TRANSLATE_NOOP("QObject", "OK"))
+                                               : generic(QT_TRANSLATE_NOOP("QObject", "Conflict")));
 }
 
 void OvelaSetup::onUseKeyChange(int state)
@@ -753,6 +758,6 @@ void OvelaSetup::restoreDefaultHotkey()
     }
     leWindowOut->setText(noneText());
     leWindowMin->setText(noneText());
-    lbOutState->setText(generic("OK"));
-    lbMinState->setText(generic("OK"));
+    lbOutState->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
+    lbMinState->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
 }

@@ -180,7 +180,8 @@ TEST(TextTab, TheFontListShowsTheFamilyTheCaptionIsDrawnIn)
         for (int i = 0; i < fonts->count(); ++i)
             listed << fonts->itemText(i);
         EXPECT_EQ(listed.removeDuplicates(), 0);
-        EXPECT_TRUE(listed.filter(QRegularExpression(QStringLiteral("\\[.*\\]$"))).isEmpty()) << listed.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(listed.filter(QRegularExpression(QStringLiteral("\\[.*\\]$"))).isEmpty())
+            << listed.join(QLatin1Char('|')).toStdString();
         Sent sent(page);
         if (c.stored) {
             TextEffectSettings stored;
