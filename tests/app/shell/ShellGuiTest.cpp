@@ -8,6 +8,7 @@
 #include "tests/app/shell/TestTip.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "widgets/OVMenu.h"
 #include "app/settings/SettingConfig.h"
@@ -453,7 +454,8 @@ TEST_F(ShellTest, AboutBoxNamesTheRunningVersionInEachLanguage)
         EXPECT_TRUE(line->text().contains(app.currentVersion())) << line->text().toStdString();
         EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(c.product))) << line->text().toStdString();
         EXPECT_FALSE(line->text().contains(QStringLiteral("2020"))) << line->text().toStdString();
-        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width()) << line->text().toStdString();
+        EXPECT_EQ(ScreenTexts::cut(&about), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(&about, c.language, {QStringLiteral("Vantiro")}), QStringList());
     }
     EXPECT_EQ(app.currentVersion(), QStringLiteral(VANTIRO_VERSION_STRING));
 }
