@@ -279,11 +279,6 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline, portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO)));
-        // The blend picture is drawn on a found face: wait for the face models.
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
-            ASSERT_TRUE(processed.waitForMore(1));
-        ASSERT_FALSE(pipeline->isLoadStatus());
         ASSERT_TRUE(processed.waitForMore(5));
         before = probeChroma(versionDir, env.root() + "/before", face);
 
@@ -292,6 +287,14 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
         weird.path = path;
         weird.cell = &cell;
         adapter->onAddEffectSlot(weird);
+        // The blend picture is drawn on a found face: its first frame asks
+        // for the face models, which load while frames go on.
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
+            ASSERT_TRUE(processed.waitForMore(1));
+        while (pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
+            ASSERT_TRUE(processed.waitForMore(1));
+        ASSERT_FALSE(pipeline->isLoadStatus());
         // The tracker finds the face within a few frames; each look is a
         // fresh client reading ten frames made after the change.
         for (int look = 0; look < 6; ++look) {
