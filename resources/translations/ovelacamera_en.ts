@@ -1488,7 +1488,7 @@ Esc or right-click to quit</translation>
     </message>
     <message>
         <source>specialeffects</source>
-        <translation>Live effects</translation>
+        <translation>Live effect</translation>
     </message>
     <message>
         <source>Enabled</source>

@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 constexpr QPoint kSettingGear(JourneyProgram::kScreenWidth - 75, 16);
 // The tab row of the panel at the right of the main screen.
 constexpr QRect kTabRow(646 + 5, 50, 450, 46);
+// The live-effect button below the preview (the preview's place plus the
+// button's place in it, 70 x 70).
+constexpr QPoint kLiveEffectsButton(6 + 435 + 35, 96 + 495 + 35);
 constexpr QRect kPanel(646, 50, JourneyProgram::kScreenWidth - 646 - 6, JourneyProgram::kScreenHeight - 50 - 6);
 
 // The desktop's language for the programs started from now on; the previous
@@ -148,17 +151,23 @@ TEST(SpeakTheUsersLanguage, AChoiceMadeInTheSettingsWinsOverTheDesktop)
         const char* lang;
         const char* chosen; // as the settings dialog stored it
         int stored;
-        const char* settingsTitle;
+        const char* liveTitle;
+        const char* name; // for the screenshots
     };
-    for (const Case c : {Case {"zh_CN.UTF-8", "English", 1, "Setting"}, Case {"en_US.UTF-8", "Chinese", 0, "设置"}}) {
+    for (const Case c : {Case {"zh_CN.UTF-8", "English", 1, "Live effect", "english"},
+             Case {"en_US.UTF-8", "Chinese", 0, "直播特效", "chinese"}}) {
         SCOPED_TRACE(c.lang);
         const DesktopLanguage desktop(c.lang);
         JourneyProgram::Options options;
         options.language = c.chosen;
         JourneyProgram program(options);
         ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-        ASSERT_NE(openSettings(program, QString::fromUtf8(c.settingsTitle)).id, 0u)
-            << "no settings dialog titled " << c.settingsTitle;
+        // The live-effect window, opened with its button below the preview.
+        program.clickScreen(kLiveEffectsButton);
+        const JourneyDisplay::Window live = program.display().waitFor(
+            [&](const JourneyDisplay::Window& w) { return w.title == QString::fromUtf8(c.liveTitle); }, 30s);
+        ASSERT_NE(live.id, 0u) << "no live-effect window titled " << c.liveTitle;
+        program.keepScreenshot(std::string("live-effect-") + c.name, live.rect);
         EXPECT_EQ(storedLanguage(program), QVariant(QString::number(c.stored)));
     }
 }
