@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
@@ -160,9 +161,27 @@ private:
 // the pipeline through its binding, and a camera client in another process.
 class EffectAdapterEndToEnd : public ::testing::Test {
 protected:
+    // The camera filter, once loaded into this process, stays attached to
+    // the frame area it found first, named and locked through the profile of
+    // that moment: every test of the process shares one profile and one
+    // frame area, which go only when they have all run.
+    static std::string frameArea() { return "vantiro-fx-" + std::to_string(getpid()); }
+    static void SetUpTestSuite()
+    {
+        profile = std::make_unique<TempXdgEnv>();
+        setenv("VANTIRO_SHM_NAME", frameArea().c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        shm_unlink(("/" + frameArea()).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+        profile.reset();
+    }
+
     void SetUp() override
     {
-        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        root = profile->root() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(root);
         ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
         pipeline = boost::make_shared<VideoDataProcess>();
         pipeline->setVideoDataCallback([this](boost::shared_ptr<CallbackImg>) { processed.add(); });
@@ -187,15 +206,13 @@ protected:
         adapter.reset();
         binding.reset();
         pipeline.reset();
-        shm_unlink(("/" + shm).c_str());
-        unsetenv("VANTIRO_SHM_NAME");
     }
 
-    TempXdgEnv env;
+    static inline std::unique_ptr<TempXdgEnv> profile;
+    std::string root; // this test's own files
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening the program.
     NamedMutex instance {"OvVCamRun"};
-    const std::string shm = "vantiro-fx-" + std::to_string(getpid());
     const std::string versionDir = VANTIRO_VERSION_DIR;
     ProcessedFrames processed;
     boost::shared_ptr<VideoDataProcess> pipeline;
@@ -208,7 +225,7 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeUntil(versionDir, env.root() + "/before", [](const Chroma& c) {
+        before = probeUntil(versionDir, root + "/before", [](const Chroma& c) {
             return sameChroma(c, Chroma {128, 128}, 3);
         });
         EffectMan filter;
@@ -218,12 +235,12 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
         filter.YellowValue = -200;
         adapter->onAddEffectSlot(filter);
         ASSERT_TRUE(processed.waitForMore(3));
-        during = probeUntil(versionDir, env.root() + "/during", [&](const Chroma& c) {
+        during = probeUntil(versionDir, root + "/during", [&](const Chroma& c) {
             return std::abs(c.u - before.u) + std::abs(c.v - before.v) > 6;
         });
         adapter->onDelEffectSlot(1);
         ASSERT_TRUE(processed.waitForMore(3));
-        after = probeUntil(versionDir, env.root() + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
+        after = probeUntil(versionDir, root + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
     }
 
     EXPECT_NEAR(before.u, 128, 3);
@@ -236,7 +253,7 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
 TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
 {
     // A red sticker over a quarter of the frame moves the mean chroma far.
-    const QString path = QString::fromStdString(env.root() + "/red.png");
+    const QString path = QString::fromStdString(root + "/red.png");
     QImage red(640, 360, QImage::Format_ARGB32);
     red.fill(qRgba(230, 20, 20, 255));
     ASSERT_TRUE(red.save(path));
@@ -245,7 +262,7 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeUntil(versionDir, env.root() + "/before", [](const Chroma& c) {
+        before = probeUntil(versionDir, root + "/before", [](const Chroma& c) {
             return sameChroma(c, Chroma {128, 128}, 3);
         });
         EffectMan sticker;
@@ -254,10 +271,10 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
         sticker.cell = &cell;
         adapter->onAddEffectSlot(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        during = probeUntil(versionDir, env.root() + "/during", [&](const Chroma& c) { return c.v - before.v > 10; });
+        during = probeUntil(versionDir, root + "/during", [&](const Chroma& c) { return c.v - before.v > 10; });
         adapter->onDelWeirdVisual(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeUntil(versionDir, env.root() + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
+        after = probeUntil(versionDir, root + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
     }
 
     EXPECT_GT(during.v - before.v, 10) << during.u << " " << during.v;
@@ -268,7 +285,7 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
 TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
 {
     // A red blend picture of an odd size (the combining takes any size).
-    const QString path = QString::fromStdString(env.root() + "/weird.png");
+    const QString path = QString::fromStdString(root + "/weird.png");
     QImage red(640, 360, QImage::Format_ARGB32);
     red.fill(qRgba(230, 20, 20, 255));
     ASSERT_TRUE(red.save(path));
@@ -280,7 +297,7 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
     {
         GreySource source(*pipeline, portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO)));
         ASSERT_TRUE(processed.waitForMore(5));
-        before = probeChroma(versionDir, env.root() + "/before", face);
+        before = probeChroma(versionDir, root + "/before", face);
 
         EffectMan weird;
         weird.type = EffectWeird;
@@ -299,13 +316,13 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
         // fresh client reading ten frames made after the change.
         for (int look = 0; look < 6; ++look) {
             ASSERT_TRUE(processed.waitForMore(5));
-            during = probeChroma(versionDir, env.root() + "/during" + std::to_string(look), face);
+            during = probeChroma(versionDir, root + "/during" + std::to_string(look), face);
             if (during.v - before.v > 40)
                 break;
         }
         adapter->onDelWeirdVisual(weird);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeChroma(versionDir, env.root() + "/after", face);
+        after = probeChroma(versionDir, root + "/after", face);
     }
 
     EXPECT_GT(during.v - before.v, 40) << before.v << " -> " << during.v;
