@@ -4,6 +4,7 @@
 
 #include "widgets/OVButton.h"
 #include "widgets/OVLineEdit.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
 #include <QApplication>
@@ -47,6 +48,9 @@ AboutOvelaCamera::AboutOvelaCamera(QWidget* parent, QWidget* owner)
     m_info2->setText(tr("%1 出品").arg(QString::fromUtf8(kCompany)));
     m_info3->setText(tr("Copyright © 2020 %1. All Rights Reserved.").arg(QString::fromUtf8(kCompany)));
     m_info5->setText(tr("标记码："));
+    // A longer name for the id takes room from the margin before it, not from
+    // the id, which needs the whole field.
+    TextFit::label(m_info5, 36, 92);
     m_copyButton->setButtonType(3);
     QPalette palette = m_copyButton->palette();
     palette.setColor(QPalette::All, QPalette::ButtonText, QColor(60, 138, 234));

@@ -848,7 +848,7 @@ Click to see what may have caused it</translation>
     </message>
     <message>
         <source>Minimize</source>
-        <translation>Minimise to the tray</translation>
+        <translation>Minimize</translation>
     </message>
     <message>
         <source>Quit</source>

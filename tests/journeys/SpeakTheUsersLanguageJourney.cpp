@@ -133,9 +133,10 @@ TEST(SpeakTheUsersLanguage, AFreshProfileStartsInTheDesktopsLanguageAndKeepsIt)
             const QImage before = display.grab(panel);
             display.click(tabs[i]);
             // Each tab but the first (shown at start) changes the page.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(panel) != before; }, 20s))
                     << "tab " << tabNames[i];
+            }
             program.keepScreenshot(std::string("tab-") + tabNames[i] + "-" + c.name, panel);
         }
 

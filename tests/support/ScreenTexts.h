@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 
 class QTranslator;
 class QWidget;
@@ -32,3 +33,9 @@ public:
 private:
     std::unique_ptr<QTranslator> translator_;
 };
+
+// Test failures show a text as it reads.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

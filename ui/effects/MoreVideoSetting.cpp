@@ -1,7 +1,7 @@
 #include "ui/effects/MoreVideoSetting.h"
 
 #include "app/settings/SettingConfig.h"
-#include "ui/effects/TextFit.h"
+#include "widgets/TextFit.h"
 
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"

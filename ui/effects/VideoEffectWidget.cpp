@@ -6,7 +6,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
-#include "ui/effects/TextFit.h"
+#include "widgets/TextFit.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
 #include "ui/effects/store/EffectFilePaths.h"

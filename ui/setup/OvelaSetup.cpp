@@ -22,6 +22,7 @@
 #include "widgets/OVMessageBox.h"
 #include "widgets/OVRadioButton.h"
 #include "widgets/OVScrollBar.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
 #include <QButtonGroup>
@@ -258,6 +259,12 @@ void OvelaSetup::setupForm()
     cbxLanguage->setObjectName(QStringLiteral("cbxLanguage"));
     cbxLanguage->setGeometry(100, 752, 190, 26);
     cbxLanguage->setStyleSheet(QString::fromLatin1(kFieldStyle));
+
+    // A label of the left column may take the room up to the field it names
+    // when its text is longer in the user's language.
+    for (const char* name : {"lb_imagepath", "lb_videopath", "lb_videopath_2", "lbFps", "lab_namechg", "lbWindowOut",
+             "lbMinWindow", "lbMinWindow_2"})
+        TextFit::label(scrollAreaWidgetContents->findChild<QLabel*>(QLatin1String(name)), 16, 98);
 
     for (QWidget* w : std::initializer_list<QWidget*> {checkBox_autoRun, radioBtnFlv, radioBtnMp4, radioBtnToTray,
              radioBtnCloseDirectly, chkUseKey, chkKeyConflict})

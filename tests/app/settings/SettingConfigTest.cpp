@@ -2,6 +2,7 @@
 
 #include "tests/support/TempXdgEnv.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 

@@ -9,6 +9,7 @@
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupHost.h"
 #include "ui/setup/SetupScreens.h"
+#include "ui/setup/soundsetupwidget.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
@@ -363,14 +364,17 @@ TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
         OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         EXPECT_EQ(ScreenTexts::cut(dialog), QStringList());
-        EXPECT_EQ(ScreenTexts::otherLanguage(dialog, language, {QStringLiteral("Vantiro")}), QStringList());
+        // The product's name and the recording formats' file patterns are names.
+        EXPECT_EQ(ScreenTexts::otherLanguage(
+                      dialog, language, {QStringLiteral("Vantiro"), QStringLiteral("*.flv"), QStringLiteral("*.mp4")}),
+            QStringList());
         saveScreenshot(dialog, language == 0 ? "settings-dialog-chinese" : "settings-dialog-english");
         QTest::mouseClick(dialog->soungsettbn, Qt::LeftButton);
         ASSERT_NE(dialog->soundPage, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage));
-        EXPECT_EQ(ScreenTexts::cut(dialog->soundPage), QStringList());
-        EXPECT_EQ(ScreenTexts::otherLanguage(dialog->soundPage, language), QStringList());
-        saveScreenshot(dialog->soundPage, language == 0 ? "sound-page-chinese" : "sound-page-english");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data()));
+        EXPECT_EQ(ScreenTexts::cut(dialog->soundPage.data()), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(dialog->soundPage.data(), language), QStringList());
+        saveScreenshot(dialog->soundPage.data(), language == 0 ? "sound-page-chinese" : "sound-page-english");
         delete dialog;
     }
 }
