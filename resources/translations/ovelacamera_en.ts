@@ -382,10 +382,6 @@
 <context>
     <name>CameraVirtualBackground</name>
     <message>
-        <source>mat</source>
-        <translation>Keying</translation>
-    </message>
-    <message>
         <source>On/Off</source>
         <translation>On/Off</translation>
     </message>
@@ -428,6 +424,10 @@
     <message>
         <source>add effects</source>
         <translation>Add effects</translation>
+    </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
+        <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1335,10 @@ Esc or right-click to quit</translation>
         <source>Clean</source>
         <translation>Clean</translation>
     </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
+        <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
+    </message>
 </context>
 <context>
     <name>VsChildDelegate</name>
@@ -1510,6 +1514,10 @@ Esc or right-click to quit</translation>
         <source>Enable </source>
         <translation>Enable </translation>
     </message>
+    <message>
+        <source>Music(*.mp3)</source>
+        <translation>Music(*.mp3)</translation>
+    </message>
 </context>
 <context>
     <name>videosources</name>
@@ -1596,6 +1604,10 @@ Esc or right-click to quit</translation>
         <source>添加图片</source>
         <translation>Add pictures</translation>
     </message>
+    <message>
+        <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
+        <translation>Picture files(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagevideo</name>
@@ -1654,6 +1666,10 @@ Esc or right-click to quit</translation>
     <message>
         <source>Singlecycle</source>
         <translation>Repeat one</translation>
+    </message>
+    <message>
+        <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
+        <translation>Media files(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
     </message>
 </context>
 </TS>

@@ -382,10 +382,6 @@
 <context>
     <name>CameraVirtualBackground</name>
     <message>
-        <source>mat</source>
-        <translation>抠像</translation>
-    </message>
-    <message>
         <source>On/Off</source>
         <translation>开关</translation>
     </message>
@@ -428,6 +424,10 @@
     <message>
         <source>add effects</source>
         <translation>添加特效</translation>
+    </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
+        <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1335,10 @@
         <source>Clean</source>
         <translation>清空</translation>
     </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
+        <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
+    </message>
 </context>
 <context>
     <name>VsChildDelegate</name>
@@ -1510,6 +1514,10 @@
         <source>Enable </source>
         <translation>启用</translation>
     </message>
+    <message>
+        <source>Music(*.mp3)</source>
+        <translation>音乐(*.mp3)</translation>
+    </message>
 </context>
 <context>
     <name>videosources</name>
@@ -1596,6 +1604,10 @@
         <source>添加图片</source>
         <translation>添加图片</translation>
     </message>
+    <message>
+        <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
+        <translation>图片文件(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagevideo</name>
@@ -1654,6 +1666,10 @@
     <message>
         <source>Singlecycle</source>
         <translation>单个循环</translation>
+    </message>
+    <message>
+        <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
+        <translation>媒体文件(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
     </message>
 </context>
 </TS>

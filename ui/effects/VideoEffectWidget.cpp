@@ -685,7 +685,7 @@ void VideoEffectWidget::addEffectItem()
     if (!grid)
         return;
     const QStringList files = QFileDialog::getOpenFileNames(this, QCoreApplication::translate("QObject", "add effects"),
-        SettingConfig::instance().effectOpenPath(), QStringLiteral("Effects files(*.bmp *.jpg *.gif *.jpeg *.png)"));
+        SettingConfig::instance().effectOpenPath(), tr("Effects files(*.bmp *.jpg *.gif *.jpeg *.png)"));
     if (!files.isEmpty())
         addLocalEffectFiles(grid, files);
 }

@@ -213,7 +213,7 @@ void widgetpagepicture::addNewPicture()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("添加图片"),
         MediaFolders::dialogFolder(SettingConfig::instance().pictureOpenPath()),
-        QStringLiteral("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
+        tr("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
     if (!chosen.isEmpty())
         addFiles(chosen);
 }

@@ -261,7 +261,7 @@ void widgetpagevideo::saveMediaList()
 void widgetpagevideo::addLocalSource()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("addvideo"),
-        MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), QStringLiteral("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
+        MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), tr("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
     if (!chosen.isEmpty())
         addFiles(chosen);
 }
