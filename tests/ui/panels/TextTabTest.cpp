@@ -3,6 +3,7 @@
 #include "app/settings/SettingConfig.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/panels/CaptionFonts.h"
 #include "widgets/OVMultiEdit.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,8 @@ TEST(TextTab, TypingPastEightyKeepsTheFirstEightyAndTheCursor)
 TEST(TextTab, SetTextEffectEmitsTheRecordThenTheSwitch)
 {
     PanelEnv env;
-    const QStringList families = QFontDatabase::families();
+    // The families as the font list offers them.
+    const QStringList families = CaptionFonts::families(QFontDatabase::families());
     ASSERT_GE(families.size(), 2);
     struct Case {
         int mode;
@@ -138,7 +140,8 @@ TEST(TextTab, SetTextEffectEmitsTheRecordThenTheSwitch)
 TEST(TextTab, SavedCaptionReadsBackEqual)
 {
     PanelEnv env;
-    const QStringList families = QFontDatabase::families();
+    // The families as the font list offers them.
+    const QStringList families = CaptionFonts::families(QFontDatabase::families());
     CameraSubtitle page;
     TextEffectSettings stored;
     stored.content = QStringLiteral("字幕 caption");
