@@ -1545,6 +1545,22 @@ Esc or right-click to quit</translation>
         <source>Delete the file &quot;%1&quot; from the disk?</source>
         <translation>Delete the file &quot;%1&quot; from the disk?</translation>
     </message>
+    <message>
+        <source>Video list</source>
+        <translation>Video list</translation>
+    </message>
+    <message>
+        <source>Pictrue</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Snapshot</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagepicture</name>

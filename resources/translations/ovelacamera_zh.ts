@@ -1545,6 +1545,22 @@
         <source>Delete the file &quot;%1&quot; from the disk?</source>
         <translation>确定要从磁盘删除文件“%1”吗？</translation>
     </message>
+    <message>
+        <source>Video list</source>
+        <translation>视频列表</translation>
+    </message>
+    <message>
+        <source>Pictrue</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>照片</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagepicture</name>

@@ -122,19 +122,30 @@ TEST(SpeakTheUsersLanguage, AFreshProfileStartsInTheDesktopsLanguageAndKeepsIt)
         const JourneyDisplay& display = program.display();
         const QRect screen = program.waitForScreen().rect;
         EXPECT_EQ(storedLanguage(program), QVariant(QString::number(c.stored)));
-        program.keepScreenshot(std::string("main-screen-") + c.name, screen);
 
-        // Every tab of the panel is there to be clicked, its caption whole.
-        const std::vector<QPoint> tabs = tabCentres(program);
-        EXPECT_EQ(tabs.size(), 6u);
+        // The pointer away from the screen, where no hover tip covers it.
+        display.move(QPoint(1, 1));
+        // Every tab of the panel is there to be clicked, its caption whole,
+        // once the screen has drawn itself.
+        std::vector<QPoint> tabs;
+        EXPECT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                tabs = tabCentres(program);
+                return tabs.size() == 6u;
+            },
+            30s))
+            << tabs.size() << " tabs seen";
+        program.keepScreenshot(std::string("main-screen-") + c.name, screen);
         const char* tabNames[] = {"camera", "capture", "fantasy", "text", "media", "live"};
         const QRect panel(program.onScreen(kPanel.topLeft()), kPanel.size());
+        // The page below the tab row.
+        const QRect page = panel.adjusted(0, kTabRow.height(), 0, 0);
         for (std::size_t i = 0; i < tabs.size() && i < 6; ++i) {
-            const QImage before = display.grab(panel);
+            const QImage before = display.grab(page);
             display.click(tabs[i]);
             // Each tab but the first (shown at start) changes the page.
             if (i > 0) {
-                EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(panel) != before; }, 20s))
+                EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 20s))
                     << "tab " << tabNames[i];
             }
             program.keepScreenshot(std::string("tab-") + tabNames[i] + "-" + c.name, panel);

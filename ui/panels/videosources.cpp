@@ -35,7 +35,9 @@
 
 namespace {
 
-const char* const kTabTexts[] = {"Video list", "Pictrue", "Record", "Snapshot"};
+const char* const kTabTexts[] = {QT_TRANSLATE_NOOP("videosources", "Video list"),
+    QT_TRANSLATE_NOOP("videosources", "Pictrue"), QT_TRANSLATE_NOOP("videosources", "Record"),
+    QT_TRANSLATE_NOOP("videosources", "Snapshot")};
 
 } // namespace
 
