@@ -309,12 +309,12 @@
 <context>
     <name>CameraSubMainScreen</name>
     <message>
-        <source>The effect package held other files</source>
-        <translation>The effect package held other files</translation>
+        <source>Effects installed;</source>
+        <translation>Effects installed;</translation>
     </message>
     <message>
-        <source>Only its effects were kept</source>
-        <translation>Only its effects were kept</translation>
+        <source>other files left out</source>
+        <translation>other files left out</translation>
     </message>
 </context>
 <context>

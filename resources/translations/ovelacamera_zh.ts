@@ -309,12 +309,12 @@
 <context>
     <name>CameraSubMainScreen</name>
     <message>
-        <source>The effect package held other files</source>
-        <translation>特效包中含有其他文件</translation>
+        <source>Effects installed;</source>
+        <translation>特效已安装；</translation>
     </message>
     <message>
-        <source>Only its effects were kept</source>
-        <translation>仅保留了其中的特效</translation>
+        <source>other files left out</source>
+        <translation>其他文件未导入</translation>
     </message>
 </context>
 <context>
