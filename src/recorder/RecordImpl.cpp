@@ -147,9 +147,11 @@ void Record::Impl::startRecord(const QSize& size)
         resetTime = true;
     }
     dropLogged = false;
-    recording = true;
-    needHeaders = true;
+    // The file is open and its key frame asked for before any picture
+    // counts as the recording's.
     flv.setFlvStatus(true, width, height);
+    fileNeedsHeaders = true;
+    recording = true;
 }
 
 void Record::Impl::pauseRecord()
@@ -308,7 +310,8 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         }
         // The encoder's output lives only until its next call.
         encoded.assign(data, std::size_t(length));
-        if (needHeaders.exchange(false))
+        const bool fileHeaders = toFile && fileNeedsHeaders.exchange(false);
+        if (needHeaders.exchange(false) || fileHeaders)
             encoder->headers(&parameterSets);
     }
 

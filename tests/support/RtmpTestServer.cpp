@@ -46,6 +46,18 @@ std::string RtmpTestServer::url(const std::string& stream) const
     return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/" + stream;
 }
 
+bool RtmpTestServer::writing(const std::string& stream) const
+{
+    // The server runs as one process: its open files are its descriptors.
+    std::error_code error;
+    const std::filesystem::path copy = std::filesystem::weakly_canonical(recording(stream), error);
+    const std::string fds = "/proc/" + std::to_string(nginx_.pid()) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error))
+        if (std::filesystem::read_symlink(fd.path(), error) == copy)
+            return true;
+    return false;
+}
+
 int RtmpTestServer::freePort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -13,6 +13,9 @@ public:
     bool ready() const;
     std::string url(const std::string& stream) const;
     std::string recording(const std::string& stream) const { return folder_ + "/rec/" + stream + ".flv"; }
+    // Whether the server still holds the stream's copy open: it closes it
+    // once it has written what the stream brought.
+    bool writing(const std::string& stream) const;
 
     // A loopback port nothing listens on.
     static int freePort();

@@ -353,20 +353,19 @@ TEST(Record, LivePushReachesTheServer)
     record.stop_record();
     EXPECT_TRUE(record.is_rtmp_pusing());
     feeder.run(300ms);
+    EXPECT_TRUE(server.writing("teststream"));
     record.stop_rtmp_push();
     for (int i = 0; i < 100 && record.is_rtmp_pusing(); ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(record.is_rtmp_pusing());
     EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
 
-    // The server finishes its recording when the stream ends.
-    MediaProbe p;
-    for (int i = 0; i < 50; ++i) {
-        p = probeMedia(server.recording("teststream"));
-        if (p.hasCodec("h264") && p.hasCodec("aac") && p.seconds > 1.0)
-            break;
-        std::this_thread::sleep_for(100ms);
-    }
+    // The server finishes its recording when the stream ends; on a busy
+    // machine it may still be writing what the stream brought.
+    for (int i = 0; i < 1500 && server.writing("teststream"); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(server.writing("teststream"));
+    const MediaProbe p = probeMedia(server.recording("teststream"));
     EXPECT_TRUE(p.hasCodec("h264"));
     EXPECT_TRUE(p.hasCodec("aac"));
     EXPECT_EQ(p.width, 320);
