@@ -20,7 +20,7 @@
 
 #include <QStackedWidget>
 
-CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget(parent)
+CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : TabPanel(parent)
 {
     setUpForm();
 

@@ -23,6 +23,7 @@
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OVToolTips.h"
+#include "widgets/TitleBar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -346,7 +347,7 @@ TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
     EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
 }
 
-TEST_F(CameraMainUITest, TabPanelIsReachedByNameAndItsSignalsReachTheScreen)
+TEST_F(CameraMainUITest, TabPanelIsReachedThroughItsInterfaceAndItsSignalsReachTheScreen)
 {
     start("Desk Cam=YUYV 1280x720@30");
     auto* panel = new FakeTabPanel;
@@ -488,7 +489,7 @@ TEST_F(CameraMainUITest, LiveEffectsButtonOpensTheWindowBesideTheScreenAndHidesI
     QTest::mouseClick(effects, Qt::LeftButton);
     EXPECT_EQ(screen->liveEffectWindow(), window);
     EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(QMetaObject::invokeMethod(screen, "onCloseEffectClicked"));
+    window->titleBar()->closeButton()->click();
     EXPECT_FALSE(effects->isChecked());
 }
 

@@ -116,7 +116,8 @@ using PopoutTest = PipelineFixture;
 TEST_F(PopoutTest, SizesFollowTheLayoutAndThePipelineRendersAtThem)
 {
     PopupOwner owner;
-    CameraPopupWidget popout(nullptr, &owner);
+    CameraPopupWidget popout(nullptr, nullptr);
+    QObject::connect(popout.closeButton(), &QPushButton::clicked, &owner, &PopupOwner::onClosePopupScreenClicked);
     popout.onShowCloseBtn(true);
     startFeeding(kOrange);
     ASSERT_TRUE(waitForPreviewSize(QSize(640, 480)));
@@ -147,8 +148,7 @@ TEST_F(PopoutTest, SizesFollowTheLayoutAndThePipelineRendersAtThem)
 
 TEST_F(PopoutTest, FramesShowInThePopoutAndItsPreviewIgnoresTheMouse)
 {
-    PopupOwner owner;
-    CameraPopupWidget popout(nullptr, &owner);
+    CameraPopupWidget popout(nullptr, nullptr);
     popout.setPreviewSize(true, true);
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { popout.showFrame(frame); };
     popout.show();
@@ -171,8 +171,7 @@ using FullScreenTest = PipelineFixture;
 
 TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
 {
-    PopupOwner owner;
-    PlayCameraFullSreen full(&owner);
+    PlayCameraFullSreen full(nullptr);
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { full.showFrame(frame); };
     full.setReturnFlag(true);
     full.showFull(false);
