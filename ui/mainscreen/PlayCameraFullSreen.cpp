@@ -48,6 +48,12 @@ void PlayCameraFullSreen::buildForm()
     labelEsc = new QLabel(widgetFull);
     labelEsc->setObjectName(QStringLiteral("labelEsc"));
     labelEsc->setGeometry(20, 70, 605, 65);
+    // The way out, over the picture for the first seconds.
+    labelEsc->setText(tr("Press Esc to leave full screen"));
+    labelEsc->setAlignment(Qt::AlignCenter);
+    labelEsc->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labelEsc->setStyleSheet(QStringLiteral(
+        "color: rgb(255, 255, 255); background-color: rgba(0, 0, 0, 150); border-radius: 8px; font-size: 24px;"));
     labelRecordTime = new OvTimerLabel(widgetFull);
     labelRecordTime->setObjectName(QStringLiteral("labelRecordTime"));
     labelRecordTime->setGeometry(12, 8, 100, 20);

@@ -89,6 +89,9 @@ void collect(Display* display, ::Window window, int depth, std::vector<JourneyDi
 JourneyDisplay::JourneyDisplay()
     : display_(XOpenDisplay(nullptr))
 {
+    // Windows come and go while the desktop is walked (a menu closes, a
+    // dialog ends): asking about one that just went is no failure.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 JourneyDisplay::~JourneyDisplay()
