@@ -194,6 +194,23 @@ TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
     EXPECT_EQ(hide.size(), 2);
 }
 
+// The window manager gives the view the screen's size after it asked for
+// it: the hint and the open-camera button follow the size the view has.
+TEST(FullScreenView, TheEscHintAndTheOpenCameraButtonFollowTheViewsSize)
+{
+    ensureWidgetApp();
+    PlayCameraFullSreen full(nullptr);
+    full.showFull(true);
+    EXPECT_FALSE(full.escLabel()->text().isEmpty()) << "the hint says how to leave";
+    for (const QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(1280, 1024)}) {
+        full.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return full.size() == size; }, 10000)) << size.width();
+        EXPECT_EQ(full.escLabel()->pos(), QPoint((size.width() - 605) / 2, size.height() / 4)) << size.width();
+        EXPECT_EQ(full.openCameraButton()->pos(), QPoint((size.width() - 180) / 2, (size.height() - 55) / 2))
+            << size.width();
+    }
+}
+
 TEST(FullScreenView, EscHintHidesFourSecondsAfterTheLastEntry)
 {
     ensureWidgetApp();
