@@ -205,72 +205,85 @@ TEST(Recording, RecordThenStopLeavesAFinishedCellWithAThumbnailInTheMediaTab)
 
 TEST(Layout, TheLayoutButtonThereAndBackKeepsThePanel)
 {
-    JourneyProgram program;
-    ASSERT_NO_FATAL_FAILURE(startWithTheCamera(program));
-    const JourneyDisplay& display = program.display();
-    auto band = [&](QPoint panelAt) {
-        return display.grab(QRect(display.find(isScreen).rect.topLeft() + panelAt, kPanelBand));
-    };
-    const QImage horizontal = band(kPanel);
+    for (const std::string language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30", language});
+        ASSERT_NO_FATAL_FAILURE(startWithTheCamera(program));
+        const JourneyDisplay& display = program.display();
+        auto band = [&](QPoint panelAt) {
+            return display.grab(QRect(display.find(isScreen).rect.topLeft() + panelAt, kPanelBand));
+        };
+        const QImage horizontal = band(kPanel);
 
-    program.clickScreen(kLayoutButton);
-    const JourneyDisplay::Window vertical = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return !w.overrideRedirect && w.rect.size() == kVerticalScreen; }, 30s);
-    ASSERT_NE(vertical.id, 0u) << program.output();
-    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(band(kVerticalPanel), horizontal); }, 20s))
-        << "the panel's tabs stand at the right of the vertical layout";
-    // The camera's picture fills the tall preview.
-    const QRect tallPreview(vertical.rect.topLeft() + kVerticalContent + QPoint(90, 0), QSize(360, 640));
-    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return showsTheCamera(display, tallPreview); }, 30s));
-    program.keepScreenshot("layout-vertical", vertical.rect);
+        program.clickScreen(kLayoutButton);
+        const JourneyDisplay::Window vertical = display.waitFor(
+            [](const JourneyDisplay::Window& w) { return !w.overrideRedirect && w.rect.size() == kVerticalScreen; },
+            30s);
+        ASSERT_NE(vertical.id, 0u) << program.output();
+        EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(band(kVerticalPanel), horizontal); }, 20s))
+            << "the panel's tabs stand at the right of the vertical layout";
+        // The camera's picture fills the tall preview.
+        const QRect tallPreview(vertical.rect.topLeft() + kVerticalContent + QPoint(90, 0), QSize(360, 640));
+        EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return showsTheCamera(display, tallPreview); }, 30s));
+        program.keepScreenshot("vertical-layout-" + language, vertical.rect);
 
-    display.click(vertical.rect.topLeft() + kVerticalLayoutButton);
-    ASSERT_NE(program.waitForScreen(30s).id, 0u) << program.output();
-    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(band(kPanel), horizontal); }, 20s))
-        << "back in the horizontal layout the panel is where it was";
-    program.keepScreenshot("layout-horizontal-again", program.waitForScreen().rect);
-    expectNoMissingNames(program);
+        display.click(vertical.rect.topLeft() + kVerticalLayoutButton);
+        ASSERT_NE(program.waitForScreen(30s).id, 0u) << program.output();
+        EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(band(kPanel), horizontal); }, 20s))
+            << "back in the horizontal layout the panel is where it was";
+        program.keepScreenshot("horizontal-layout-again-" + language, program.waitForScreen().rect);
+        expectNoMissingNames(program);
+    }
 }
 
 TEST(FullScreen, ADoubleClickFillsTheScreenWithThePictureAndTheEscHint)
 {
-    JourneyProgram program;
-    ASSERT_NO_FATAL_FAILURE(startWithTheCamera(program));
-    const JourneyDisplay& display = program.display();
-    const QSize screen = display.screenSize();
-    display.doubleClick(program.onScreen(kPreview + QPoint(320, 240)));
-    const JourneyDisplay::Window full = display.waitFor(
-        [&](const JourneyDisplay::Window& w) { return !w.overrideRedirect && w.rect.size() == screen; }, 30s);
-    ASSERT_NE(full.id, 0u) << program.output();
-    // The 4:3 picture fills the screen's height, centred (the 16:9 camera
-    // inside it, across its whole width); the Esc hint stands over its upper
-    // part for a few seconds.
-    const int pictureWidth = screen.height() * 4 / 3;
-    const QRect picture(QPoint((screen.width() - pictureWidth) / 2, 0), QSize(pictureWidth, screen.height()));
-    const int middle = screen.height() / 2;
-    const QRect hint(QPoint((screen.width() - 605) / 2, screen.height() / 4), QSize(605, 65));
-    bool hintSeen = false;
-    EXPECT_TRUE(JourneyDisplay::waitUntil(
-        [&] {
-            if (!hintSeen) {
-                const QImage shot = display.grab(hint);
-                for (int x = 0; x < shot.width() && !hintSeen; ++x)
-                    hintSeen = qGray(shot.pixel(x, shot.height() / 2)) > 200;
-            }
+    for (const std::string language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30", language});
+        ASSERT_NO_FATAL_FAILURE(startWithTheCamera(program));
+        const JourneyDisplay& display = program.display();
+        const QSize screen = display.screenSize();
+        display.doubleClick(program.onScreen(kPreview + QPoint(320, 240)));
+        const JourneyDisplay::Window full = display.waitFor(
+            [&](const JourneyDisplay::Window& w) { return !w.overrideRedirect && w.rect.size() == screen; }, 30s);
+        ASSERT_NE(full.id, 0u) << program.output();
+        // The 4:3 picture fills the screen's height, centred (the 16:9 camera
+        // inside it, across its whole width); the Esc hint, white text on a
+        // dark band, stands over its upper part for a few seconds.
+        const int pictureWidth = screen.height() * 4 / 3;
+        const QRect picture(QPoint((screen.width() - pictureWidth) / 2, 0), QSize(pictureWidth, screen.height()));
+        const int middle = screen.height() / 2;
+        const QRect hint(QPoint((screen.width() - 605) / 2, screen.height() / 4), QSize(605, 65));
+        auto filled = [&] {
             return showsTheCamera(display, picture)
                 && nearColour(display.pixel(QPoint(picture.left() + 8, middle - 100)), 220, 40, 40)
                 && nearColour(display.pixel(QPoint(picture.right() - 8, middle + 100)), 40, 40, 220)
                 && nearColour(display.pixel(QPoint(picture.left() - 8, middle)), 0, 0, 0, 16);
-        },
-        30s))
-        << program.output();
-    program.keepScreenshot("fullscreen");
-    EXPECT_TRUE(hintSeen) << "the Esc hint shows white text over the picture";
+        };
+        bool hintSeen = false;
+        EXPECT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                const QImage shot = display.grab(hint);
+                bool white = false;
+                for (int x = 0; x < shot.width() && !white; ++x)
+                    white = qGray(shot.pixel(x, shot.height() / 2)) > 200;
+                if (!filled())
+                    return false;
+                if (white && !hintSeen)
+                    program.keepScreenshot("full-screen-view-" + language);
+                hintSeen = hintSeen || white;
+                return true;
+            },
+            30s))
+            << program.output();
+        EXPECT_TRUE(hintSeen) << "the Esc hint shows over the picture";
 
-    display.key("Escape");
-    ASSERT_NE(program.waitForScreen(30s).id, 0u);
-    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(full.id); }, 20s));
-    expectNoMissingNames(program);
+        display.key("Escape");
+        ASSERT_NE(program.waitForScreen(30s).id, 0u);
+        EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(full.id); }, 20s));
+        expectNoMissingNames(program);
+    }
 }
 
 TEST(SecondStart, ASecondStartBringsTheMinimisedWindowToTheFront)
