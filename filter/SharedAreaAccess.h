@@ -26,6 +26,11 @@ public:
 
     // The engine's side (the slots of `TrsData_buf`).
     HRESULT setFrameData(const void* record, std::int32_t length);
+    // The same write from a header and `rowCount` rows of `rowBytes` bytes,
+    // `stride` bytes apart (`TrsFrameRows`): what setFrameData writes for
+    // the header followed by the rows.
+    HRESULT setFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
+        std::int32_t rowCount, std::int32_t stride);
     HRESULT getRequestedSize(std::int32_t* width, std::int32_t* height);
     HRESULT setRequestedSize(std::int32_t width, std::int32_t height);
     HRESULT getUsedApplist(char16_t* names, std::int32_t* count);
@@ -56,9 +61,13 @@ public:
     // frame, reads its pixels and then asks whether a write began or ended
     // meanwhile: if so, what it read may mix two frames.
     bool writeUnderWay() const;
+    // The area's write count: odd while a write is under way.
+    std::uint64_t writeCount() const;
     bool unchangedSince(const Frame& frame) const;
 
 private:
+    template <typename Copy> HRESULT writeFrame(Copy&& copy);
+
     SharedFrameArea& area_;
     std::mutex& frameLock_;
     std::mutex& flagLock_;

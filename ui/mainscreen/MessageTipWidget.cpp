@@ -76,6 +76,8 @@ QLabel* MessageTipWidget::makeLine(const char* name, int y)
     label->setTextFormat(Qt::PlainText);
     label->setFont(QFont(QStringLiteral("微软雅黑")));
     label->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    // Tips may carry names from outside (files, effects): shown as text.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
