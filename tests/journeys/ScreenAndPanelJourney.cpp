@@ -7,7 +7,9 @@
 #include "tests/platform/pulse/PulseTestServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,11 @@ TEST(Recording, RecordThenStopLeavesAFinishedCellWithAThumbnailInTheMediaTab)
         const QFileInfoList files = QDir(records).entryInfoList(QDir::Files);
         return files.size() == 1 && files.first().size() > 50000 ? files.first() : QFileInfo();
     };
+    // What the log holds before the recording starts.
+    const QDir logs(QString::fromStdString(program.profile().stateHome()) + "/vantiro/log");
+    QHash<QString, qint64> logged;
+    for (const QFileInfo& log : logs.entryInfoList({"*.log"}, QDir::Files))
+        logged.insert(log.fileName(), log.size());
     program.clickScreen(kRecordButton);
     // The recording grows while the user waits.
     const bool grew = JourneyDisplay::waitUntil([&] { return recorded().exists(); }, 60s);
@@ -201,6 +208,15 @@ TEST(Recording, RecordThenStopLeavesAFinishedCellWithAThumbnailInTheMediaTab)
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return showsTheCamera(program.display(), cell); }, 20s));
     program.keepScreenshot("recording-finished", program.display().find(isScreen).rect);
     expectNoMissingNames(program);
+    // A clean recording is an ordinary event: nothing logged from its start
+    // on is an error.
+    for (const QFileInfo& log : logs.entryInfoList({"*.log"}, QDir::Files)) {
+        QFile file(log.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.seek(logged.value(log.fileName()));
+        for (const QByteArray& line : file.readAll().split('\n'))
+            EXPECT_FALSE(line.contains(" ERROR ")) << line.toStdString();
+    }
 }
 
 TEST(Layout, TheLayoutButtonThereAndBackKeepsThePanel)
