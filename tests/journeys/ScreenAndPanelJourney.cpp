@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -397,17 +398,32 @@ JourneyDisplay::Window waitForTip(const JourneyProgram& program)
     return tip;
 }
 
-TEST(LivePush, StartPushWithNoAddressAsksForOne)
+// What the user presses, and the tip that tells what happened instead of
+// nothing at all.
+TEST(Tips, ARequestThatCannotBeMetSaysWhy)
 {
-    JourneyProgram program;
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    program.clickScreen(kLiveTab);
-    program.clickScreen(kStartPushButton);
-    const JourneyDisplay::Window tip = waitForTip(program);
-    ASSERT_NE(tip.id, 0u) << program.output();
-    EXPECT_TRUE(holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))));
-    program.keepScreenshot("push-no-address", tip.rect);
-    expectNoMissingNames(program);
+    struct Case {
+        const char* name;
+        std::vector<QPoint> clicks;
+    };
+    const Case cases[] = {
+        // Start push with no address: the user is asked for one.
+        {"push-no-address", {kLiveTab, kStartPushButton}},
+        // Group chat with no browser to open its page: the tip names it.
+        {"group-chat", {kGroupChatButton}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JourneyProgram program;
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        for (const QPoint& place : c.clicks)
+            program.clickScreen(place);
+        const JourneyDisplay::Window tip = waitForTip(program);
+        ASSERT_NE(tip.id, 0u) << program.output();
+        EXPECT_TRUE(holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))));
+        program.keepScreenshot(c.name, tip.rect);
+        expectNoMissingNames(program);
+    }
 }
 
 TEST(FantasyHelp, HowToUseShowsTheSteps)
@@ -423,17 +439,5 @@ TEST(FantasyHelp, HowToUseShowsTheSteps)
     const QRect body = help.rect.adjusted(20, help.rect.height() * 2 / 5 + 4, -20, -8);
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return holdsText(program.display().grab(body)); }, 20s));
     program.keepScreenshot("how-to-use", help.rect);
-    expectNoMissingNames(program);
-}
-
-TEST(GroupChat, GroupChatSaysWhereThePageOpens)
-{
-    JourneyProgram program;
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    program.clickScreen(kGroupChatButton);
-    const JourneyDisplay::Window tip = waitForTip(program);
-    ASSERT_NE(tip.id, 0u) << program.output();
-    EXPECT_TRUE(holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))));
-    program.keepScreenshot("group-chat", tip.rect);
     expectNoMissingNames(program);
 }
