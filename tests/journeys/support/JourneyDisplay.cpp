@@ -161,6 +161,28 @@ QRect JourneyDisplay::geometry(WindowId id) const
     return QRect(x, y, attributes.width, attributes.height);
 }
 
+bool JourneyDisplay::hasKeyboardFocus(WindowId id) const
+{
+    if (!display_ || !id)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const ::Window root = DefaultRootWindow(display_);
+    while (focus && focus != root && focus != PointerRoot) {
+        if (focus == id)
+            return true;
+        ::Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &rootOut, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 void JourneyDisplay::flush() const
 {
     XSync(display_, False);

@@ -45,6 +45,9 @@ public:
     // Current geometry of a window, empty when it is gone or unmapped.
     QRect geometry(WindowId id) const;
     bool shown(WindowId id) const { return !geometry(id).isEmpty(); }
+    // The keyboard's input goes to this window or one inside it (a window
+    // that just appeared gets it a moment later; type only once it has it).
+    bool hasKeyboardFocus(WindowId id) const;
 
     // The mouse, at screen coordinates.
     void move(QPoint at) const;
