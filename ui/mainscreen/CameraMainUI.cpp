@@ -701,7 +701,7 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
         // The capture stopped itself, so the stop above found nothing to
         // stop and left its buttons lit: neither shows a capture now.
         m_screenCapButton->setChecked(false);
-        invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
+        withPanel([](TabPanel& panel) { panel.setScreenCaptureChecked(false); });
         return;
     }
     if (event == ScreenCapture::event_record_started || event == ScreenCapture::event_record_paused
