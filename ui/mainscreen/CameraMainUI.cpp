@@ -659,7 +659,9 @@ void CameraMainUI::registerEventCallbacks()
 
 void CameraMainUI::onVideoData(boost::shared_ptr<CallbackImg> frame)
 {
-    if (!frame || m_sourceMode == SourceNone)
+    // A frame the engine posted just before the screen went out of sight
+    // arrives after its feed stopped: it is not shown either.
+    if (!frame || m_sourceMode == SourceNone || !m_previewFed)
         return;
     if (frame->outputWidth != m_lastOutputWidth || frame->outputHeight != m_lastOutputHeight) {
         m_lastOutputWidth = frame->outputWidth;
