@@ -803,7 +803,7 @@ bool specialeffects::localNameExists(const QString& name)
 void specialeffects::addNewMusic()
 {
     const QStringList files
-        = QFileDialog::getOpenFileNames(this, tr("add music"), m_musicFolder, QStringLiteral("Music(*.mp3)"));
+        = QFileDialog::getOpenFileNames(this, tr("add music"), m_musicFolder, tr("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }
