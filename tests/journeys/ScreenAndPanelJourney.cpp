@@ -378,7 +378,7 @@ TEST(WebPages, AdvisorySaysWhenItsAddressCannotBeReached)
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     program.clickScreen(kAdvisoryButton);
     const JourneyDisplay::Window page = program.display().waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Online server"); }, 30s);
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Online service"); }, 30s);
     ASSERT_NE(page.id, 0u) << program.output();
     // Nothing answers at the shipped address: the page's place says so
     // instead of staying blank.
@@ -392,7 +392,7 @@ TEST(WebPages, AdvisorySaysWhenItsAddressCannotBeReached)
 JourneyDisplay::Window waitForTip(const JourneyProgram& program)
 {
     const JourneyDisplay::Window tip = program.display().waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Operate tip"); }, 30s);
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
     if (tip.id)
         JourneyDisplay::waitUntil([&] { return holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))); }, 20s);
     return tip;
