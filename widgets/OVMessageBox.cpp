@@ -20,24 +20,24 @@ struct StandardEntry {
 };
 
 const StandardEntry kStandard[] = {
-    {0x400, "确定", QMessageBox::AcceptRole},
-    {0x800, "保存", QMessageBox::AcceptRole},
-    {0x1000, "全部保存", QMessageBox::AcceptRole},
-    {0x2000, "打开", QMessageBox::AcceptRole},
-    {0x4000, "是", QMessageBox::YesRole},
-    {0x8000, "全部是", QMessageBox::YesRole},
-    {0x10000, "否", QMessageBox::NoRole},
-    {0x20000, "全部否", QMessageBox::NoRole},
-    {0x40000, "中止", QMessageBox::RejectRole},
-    {0x80000, "重试", QMessageBox::AcceptRole},
-    {0x100000, "忽略", QMessageBox::AcceptRole},
-    {0x200000, "关闭", QMessageBox::RejectRole},
-    {0x400000, "取消", QMessageBox::RejectRole},
-    {0x800000, "丢弃", QMessageBox::DestructiveRole},
-    {0x1000000, "帮助", QMessageBox::HelpRole},
-    {0x2000000, "应用", QMessageBox::ApplyRole},
-    {0x4000000, "重设", QMessageBox::ResetRole},
-    {0x8000000, "恢复默认", QMessageBox::ResetRole},
+    {0x400, QT_TRANSLATE_NOOP("OVMessageBox", "确定"), QMessageBox::AcceptRole},
+    {0x800, QT_TRANSLATE_NOOP("OVMessageBox", "保存"), QMessageBox::AcceptRole},
+    {0x1000, QT_TRANSLATE_NOOP("OVMessageBox", "全部保存"), QMessageBox::AcceptRole},
+    {0x2000, QT_TRANSLATE_NOOP("OVMessageBox", "打开"), QMessageBox::AcceptRole},
+    {0x4000, QT_TRANSLATE_NOOP("OVMessageBox", "是"), QMessageBox::YesRole},
+    {0x8000, QT_TRANSLATE_NOOP("OVMessageBox", "全部是"), QMessageBox::YesRole},
+    {0x10000, QT_TRANSLATE_NOOP("OVMessageBox", "否"), QMessageBox::NoRole},
+    {0x20000, QT_TRANSLATE_NOOP("OVMessageBox", "全部否"), QMessageBox::NoRole},
+    {0x40000, QT_TRANSLATE_NOOP("OVMessageBox", "中止"), QMessageBox::RejectRole},
+    {0x80000, QT_TRANSLATE_NOOP("OVMessageBox", "重试"), QMessageBox::AcceptRole},
+    {0x100000, QT_TRANSLATE_NOOP("OVMessageBox", "忽略"), QMessageBox::AcceptRole},
+    {0x200000, QT_TRANSLATE_NOOP("OVMessageBox", "关闭"), QMessageBox::RejectRole},
+    {0x400000, QT_TRANSLATE_NOOP("OVMessageBox", "取消"), QMessageBox::RejectRole},
+    {0x800000, QT_TRANSLATE_NOOP("OVMessageBox", "丢弃"), QMessageBox::DestructiveRole},
+    {0x1000000, QT_TRANSLATE_NOOP("OVMessageBox", "帮助"), QMessageBox::HelpRole},
+    {0x2000000, QT_TRANSLATE_NOOP("OVMessageBox", "应用"), QMessageBox::ApplyRole},
+    {0x4000000, QT_TRANSLATE_NOOP("OVMessageBox", "重设"), QMessageBox::ResetRole},
+    {0x8000000, QT_TRANSLATE_NOOP("OVMessageBox", "恢复默认"), QMessageBox::ResetRole},
 };
 
 } // namespace
@@ -55,8 +55,6 @@ OVMessageBox::OVMessageBox(QMessageBox::Icon icon, const QString& title, const Q
     m_titleBar->setTitleText(windowTitle());
     m_titleBar->setGeometry(0, 1, width() - 1, 32);
     connect(m_titleBar, &TitleBar::closeClicked, this, &QWidget::close);
-    if (parent && parent->metaObject()->indexOfSignal("closeMessageBox()") >= 0)
-        connect(parent, SIGNAL(closeMessageBox()), this, SLOT(close()));
 }
 
 OVMessageBox::~OVMessageBox() = default;

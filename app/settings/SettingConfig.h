@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QLocale;
 class QSettings;
 class QXmlStreamReader;
 class effects_config;
@@ -69,6 +70,12 @@ public:
     void setPushStreamConfig(const PushStreamConfig& config);
     int language();
     void setLanguage(int language);
+    // The language the interface starts in: the stored choice when there is
+    // one; otherwise the system's (Chinese for a Chinese locale, English for
+    // any other), which is then stored, so that every reader of the file
+    // and the settings dialog agree with what the user sees.
+    int startLanguage(const QLocale& system);
+    static int languageOfLocale(const QLocale& locale);
     int frameRate();
     void setFrameRate(int rate);
 
@@ -89,6 +96,12 @@ public:
     void loadQuickMusicList(MusicMap& musics);
 
     static QString settingFilePath();
+    // Why the settings file cannot keep the user's settings: a folder or an
+    // unreadable file stands for none (the defaults run), a read-only file
+    // or folder keeps no change. None when the file is usable or can be
+    // made.
+    enum class FileProblem { None, NotAFile, Unreadable, ReadOnly };
+    static FileProblem settingFileProblem(const QString& path = settingFilePath());
     static QString liveMusicListPath();
     static QString quickMusicListPath();
 

@@ -1,14 +1,22 @@
 #include "launcher/updater/UpdaterGuiRun.h"
 
 #include "launcher/updater/ProgressBar.h"
+#include "launcher/updater/UpdateInstaller.h"
 #include "launcher/updater/UpdaterWindow.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -32,7 +40,43 @@ template <typename Work> void onWindow(UpdaterWindow* window, Work&& work)
     QMetaObject::invokeMethod(window, std::forward<Work>(work), Qt::QueuedConnection);
 }
 
+// The statuses of the run, shown in the user's language.
+[[maybe_unused]] const char* const kStatuses[] = {QT_TRANSLATE_NOOP("UpdaterWindow", "正在下载..."),
+    QT_TRANSLATE_NOOP("UpdaterWindow", "正在安装..."), QT_TRANSLATE_NOOP("UpdaterWindow", "安装完成,正在启动...")};
+
+// The program's language: the one stored by the program (or chosen in its
+// settings), else the desktop's, as the program takes it at its first start.
+bool chineseInterface()
+{
+    const QString file = QString::fromStdString(ov::common::tools::get_app_data_directory_utf8("vantiro\\config"))
+        + QStringLiteral("/settingConfig.ini");
+    const QVariant stored = QSettings(file, QSettings::IniFormat).value(QStringLiteral("language/type"));
+    if (stored.isValid())
+        return stored.toInt() == 0;
+    return QLocale::system().language() == QLocale::Chinese;
+}
+
 } // namespace
+
+std::vector<std::unique_ptr<QTranslator>> UpdaterGuiRun::installCatalogues(const UpdaterOptions& options)
+{
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    const QString folder
+        = QString::fromStdString(options.localPath + "/" + UpdateInstaller::installedVersion(options.localPath));
+    const bool chinese = chineseInterface();
+    const auto load = [&translators](const QString& name, const QString& where) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(name, where)) {
+            QCoreApplication::installTranslator(translator.get());
+            translators.push_back(std::move(translator));
+        }
+    };
+    load(chinese ? QStringLiteral("ovelacamera_zh") : QStringLiteral("ovelacamera_en"), folder);
+    // Qt's own Chinese texts, for the message box's buttons.
+    if (chinese)
+        load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return translators;
+}
 
 bool UpdaterGuiRun::wanted(const UpdaterOptions& options)
 {
@@ -46,6 +90,7 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
     char name[] = "vantiro";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    const auto catalogues = installCatalogues(options);
 
     UpdaterWindow window;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -71,7 +116,8 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
         });
     };
     observer.status = [&window](const std::string& status) {
-        onWindow(&window, [&window, status] { window.setStatus(QString::fromStdString(status)); });
+        onWindow(&window,
+            [&window, status] { window.setStatus(QCoreApplication::translate("UpdaterWindow", status.c_str())); });
     };
     observer.progress = [&window](std::uint64_t received, std::uint64_t size) {
         onWindow(&window, [&window, received, size] { window.setDownloaded(received, size); });
@@ -91,8 +137,8 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
     observer.downloadFailed = [&window, &windowEnds, &app] {
         onWindow(&window, [&windowEnds, &app] {
             windowEnds = true;
-            QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Vantiro更新"),
-                            QString::fromUtf8("下载更新包失败!"), QMessageBox::Ok);
+            QMessageBox box(QMessageBox::Warning, UpdaterWindow::tr("Vantiro更新"),
+                UpdaterWindow::tr("下载更新包失败!"), QMessageBox::Ok);
             box.exec();
             app.exit(0);
         });

@@ -21,7 +21,7 @@ UpdaterWindow::UpdaterWindow(QWidget* parent)
     , close_(new QPushButton(QString::fromUtf8("\u2715"), this))
     , minimise_(new QPushButton(QString::fromUtf8("\u2013"), this))
 {
-    setWindowTitle(QString::fromUtf8("Vantiro升级"));
+    setWindowTitle(tr("Vantiro升级"));
     setFixedSize(600, 400);
     bar_->setGeometry(20, 372, 560, 5);
     close_->setGeometry(567, 1, 32, 32);

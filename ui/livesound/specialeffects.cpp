@@ -119,8 +119,7 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
 
     ui.stackedWidget->setCurrentIndex(0);
     if (TitleBar* bar = titleBar()) {
-        if (m_owner && m_owner->metaObject()->indexOfSlot("onCloseEffectClicked()") >= 0)
-            connect(bar, SIGNAL(closeClicked()), m_owner, SLOT(onCloseEffectClicked()));
+        connect(bar, &TitleBar::closeClicked, this, &specialeffects::closeClicked);
         if (bar->minButton()) {
             bar->minButton()->setButtonType(1);
             bar->minButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_minimize.png"));
@@ -804,7 +803,7 @@ bool specialeffects::localNameExists(const QString& name)
 void specialeffects::addNewMusic()
 {
     const QStringList files
-        = QFileDialog::getOpenFileNames(this, tr("add music"), m_musicFolder, QStringLiteral("Music(*.mp3)"));
+        = QFileDialog::getOpenFileNames(this, tr("add music"), m_musicFolder, tr("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }

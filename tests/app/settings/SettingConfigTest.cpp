@@ -2,12 +2,17 @@
 
 #include "tests/support/TempXdgEnv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -293,4 +298,81 @@ TEST(SettingConfig, SaveHotkeysWritesOnlyChangedEntries)
     later.getHotkeys(fresh, false);
     EXPECT_EQ(fresh[4].text, QStringLiteral("Ctrl+1"));
     EXPECT_FALSE(fresh[4].changed);
+}
+
+// A settings file that cannot keep the user's settings is found before the
+// user loses a change; whoever may write it anyway (the superuser) loses
+// nothing, so nothing is found for them.
+TEST(SettingConfig, FindsASettingsFileThatCannotKeepTheSettings)
+{
+    TempXdgEnv env;
+    const QString folder = QString::fromStdString(env.vantiroConfigDir());
+    const QString file = folder + QStringLiteral("/settingConfig.ini");
+    const bool superuser = geteuid() == 0;
+    using Problem = SettingConfig::FileProblem;
+    const struct Case {
+        const char* what;
+        std::function<void()> make;
+        Problem expected;
+    } cases[] = {
+        {"missing, made at the first write", [] {}, Problem::None},
+        {"a plain file", [&] { writeWholeFile(file.toStdString(), "[language]\ntype=1\n"); }, Problem::None},
+        {"a folder", [&] { QDir().mkpath(file); }, Problem::NotAFile},
+        {"read-only",
+            [&] {
+                writeWholeFile(file.toStdString(), "[language]\ntype=1\n");
+                QFile::setPermissions(file, QFileDevice::ReadOwner);
+            },
+            superuser ? Problem::None : Problem::ReadOnly},
+        {"unreadable",
+            [&] {
+                writeWholeFile(file.toStdString(), "[language]\ntype=1\n");
+                QFile::setPermissions(file, QFileDevice::WriteOwner);
+            },
+            superuser ? Problem::None : Problem::Unreadable},
+        {"missing in a read-only folder", [&] { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
+            superuser ? Problem::None : Problem::ReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        c.make();
+        EXPECT_EQ(SettingConfig::settingFileProblem(), c.expected);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(SettingConfig, TheFirstStartTakesTheLocaleAndAStoredChoiceWins)
+{
+    struct Case {
+        const char* stored; // the file's [language] group, or nothing
+        const char* locale;
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, "zh_CN", 0},
+        {nullptr, "zh_TW", 0},
+        {nullptr, "en_US", 1},
+        {nullptr, "de_DE", 1},
+        {nullptr, "C", 1},
+        {"[language]\ntype=1\n", "zh_CN", 1},
+        {"[language]\ntype=0\n", "en_US", 0},
+    };
+    for (const Case& c : cases) {
+        TempXdgEnv env;
+        if (c.stored)
+            writeWholeFile(settingFile(env), c.stored);
+        else
+            env.vantiroConfigDir();
+        SettingConfig store;
+        EXPECT_EQ(store.startLanguage(QLocale(QLatin1String(c.locale))), c.expected) << c.locale;
+        // What was taken is stored: the next start and every reader agree.
+        EXPECT_EQ(storedValue(env, "language/type").toInt(), c.expected) << c.locale;
+        SettingConfig next;
+        EXPECT_EQ(next.startLanguage(QLocale(QLatin1String(c.expected == 0 ? "en_US" : "zh_CN"))), c.expected)
+            << c.locale;
+    }
 }

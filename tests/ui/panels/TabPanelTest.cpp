@@ -9,6 +9,7 @@
 #include "platform/netpull/HttpTools.h"
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/ui/panels/FakeMediaPanelEngine.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "tests/ui/panels/ParkedHandlers.h"
@@ -22,6 +23,7 @@
 #include "widgets/OVButton.h"
 #include "widgets/OvBasalTablewidget.h"
 #include "widgets/MenuButton.h"
+#include "widgets/OVLineEdit.h"
 #include "widgets/OVMenuAnimation.h"
 #include "widgets/OVSlider.h"
 
@@ -183,8 +185,9 @@ TEST_F(TabPanelTest, MenuAndPages)
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
 
     saveScreenshot(&panel, "tab-panel-text");
-    // The main screen calls the panel by name.
-    ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "showCaptureTab"));
+    // The main screen calls the panel through its interface.
+    TabPanel& seam = panel;
+    seam.showCaptureTab();
     EXPECT_EQ(panel.stack()->currentIndex(), 1);
     EXPECT_EQ(panel.menu()->currentKey(), 1);
     panel.addMediaFile(QStringLiteral("/tmp/x.flv"), 0);
@@ -300,19 +303,20 @@ TEST_F(TabPanelTest, MediaPageTakesTheCallsAndItsSignalsReachThePanel)
 
     // A recording starts and stops: the Media tab shows it first, then ends the mark.
     const QString recording = QString::fromStdString(env.dataHome()) + QStringLiteral("/rec.mp4");
-    QMetaObject::invokeMethod(&panel, "addMediaFile", Q_ARG(QString, recording), Q_ARG(int, 0));
+    TabPanel& seam = panel;
+    seam.addMediaFile(recording, 0);
     EXPECT_EQ(panel.stack()->currentIndex(), 4);
     const auto cells = panel.mediaTab()->cells(panel.mediaTab()->recordGrid());
     ASSERT_EQ(cells.size(), 1);
     EXPECT_TRUE(cells[0]->data(45).toBool());
-    QMetaObject::invokeMethod(&panel, "recordStopped");
+    seam.recordStopped();
     EXPECT_FALSE(cells[0]->data(45).toBool());
 
     QSignalSpy record(&panel, &CameraSubMainScreen::eStartRecord);
     panel.mediaTab()->recordButton()->click();
     EXPECT_EQ(record.size(), 1);
 
-    QMetaObject::invokeMethod(&panel, "saveAll");
+    seam.saveAll();
     EXPECT_TRUE(QFile::exists(source_config::videoListPath()));
     EXPECT_TRUE(QFile::exists(source_config::photoListPath()));
 }
@@ -324,6 +328,7 @@ TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
     auto* live = qobject_cast<PushDataStream*>(panel.stack()->widget(5));
     ASSERT_NE(live, nullptr);
     QSignalSpy relayed(&panel, &CameraSubMainScreen::ePushStreamState);
+    live->streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:1/live/x"));
     live->startButton()->click();
     ASSERT_EQ(relayed.size(), 1);
     EXPECT_TRUE(relayed[0][0].toBool());
@@ -338,4 +343,32 @@ TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
     panel.pushResult(1);
     ASSERT_NE(live->tip(), nullptr);
     EXPECT_EQ(live->tip()->text(1), "push stream failed, please check url");
+}
+
+// A user of either language reads every text of the capture, key colour,
+// caption, media and live pages whole and in that language.
+TEST_F(TabPanelTest, EveryPageShowsItsTextsWholeInTheUsersLanguage)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        CameraSubMainScreen panel(nullptr, parts());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_EQ(ScreenTexts::cut(panel.menu()), QStringList());
+        for (int i = 1; i < panel.stack()->count(); ++i) {
+            SCOPED_TRACE(i);
+            QTest::mouseClick(panel.menuButton(i), Qt::LeftButton);
+            QWidget* page = panel.stack()->widget(i);
+            ASSERT_TRUE(page->isVisible());
+            EXPECT_EQ(ScreenTexts::cut(page), QStringList());
+            // Names and units read the same in both languages.
+            EXPECT_EQ(ScreenTexts::otherLanguage(page, language,
+                          {QStringLiteral("GIF"), QStringLiteral("kb/s"), QStringLiteral("DJ")}),
+                QStringList());
+        }
+    }
 }
