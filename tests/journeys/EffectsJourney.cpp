@@ -211,7 +211,7 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
     program.clickScreen(kAddButton);
     const JourneyDisplay& display = program.display();
     const JourneyDisplay::Window dialog = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); }, 30s);
+        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s);
     ASSERT_NE(dialog.id, 0u) << "the file dialog opens";
     display.type(picture);
     display.key("Return");
@@ -249,7 +249,7 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
     const std::string second = program.profile().root() + "/pictures/door.png";
     writePicture(second, QSize(640, 360), QColor(200, 40, 200));
     program.clickScreen(kAddButton);
-    ASSERT_NE(display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); },
+    ASSERT_NE(display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); },
                   30s)
                   .id,
         0u);
@@ -280,7 +280,7 @@ TEST(Effects, AnOwnStickerComesBackAtItsPlaceAndSize)
     program.clickScreen(kAddButton);
     const JourneyDisplay& display = program.display();
     ASSERT_NE(
-        display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); }, 30s)
+        display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s)
             .id,
         0u)
         << "the file dialog opens";
