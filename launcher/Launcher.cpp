@@ -1,6 +1,7 @@
 #include "launcher/Launcher.h"
 
 #include "launcher/Updater.h"
+#include "launcher/updater/VersionFolders.h"
 #include "platform/basekit/TextCodec.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/win32/ModulePath.h"
@@ -40,6 +41,9 @@ constexpr const char* kUsage = "Usage: vantiro\n"
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
+// The instance name this process holds, when it holds one.
+NamedMutex* g_instance = nullptr;
+
 // A local X display (":N" or ":N.S") answers on its socket, abstract or in
 // /tmp/.X11-unix; other forms (a host before the colon) are taken on trust.
 bool localXDisplayAnswers(const std::string& display)
@@ -67,8 +71,15 @@ bool localXDisplayAnswers(const std::string& display)
     return false;
 }
 
-// Empty when the program can open its windows, else why it cannot.
-std::string displayProblem()
+} // namespace
+
+void Launcher::releaseInstance()
+{
+    if (g_instance)
+        g_instance->release();
+}
+
+std::string Launcher::displayProblem()
 {
     // A platform chosen on purpose (offscreen, minimal) needs no display.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -84,6 +95,8 @@ std::string displayProblem()
             + "; the program needs a running desktop session";
     return {};
 }
+
+namespace {
 
 // The installer registers the camera; here a first start does, when no
 // registration exists or the registered filter file is gone (a moved build).
@@ -185,6 +198,11 @@ bool runMainLibrary(const Launcher::MainLibrary& library)
         std::fprintf(stderr, "vantiro: %s has no appmain\n", library.path.c_str());
         return false;
     }
+    // This version starts: the folders of versions before the one it
+    // replaced are no longer needed.
+    for (const std::string& name :
+        VersionFolders::removeOlder(launcherFolder(), std::filesystem::path(library.folder).filename().string()))
+        std::fprintf(stderr, "vantiro: removed the folder of version %s\n", name.c_str());
     // A normal start has no arguments of its own, so appmain gets exactly
     // one: the launcher's full path.
     std::vector<std::string> arguments {toUtf8(ModulePath::executable())};
@@ -241,7 +259,7 @@ int launcherMain(int argc, char** argv)
     }
     if (argc > 1)
         return runAsUpdater(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::string problem = displayProblem(); !problem.empty()) {
+    if (const std::string problem = Launcher::displayProblem(); !problem.empty()) {
         // Not a crash: a camera client on a machine without a desktop starts
         // us on every connection, and each start says so once and ends.
         std::fprintf(stderr, "vantiro: %s\n", problem.c_str());
@@ -249,8 +267,9 @@ int launcherMain(int argc, char** argv)
     }
 
     // Owned for the whole life of this process, also when it becomes the
-    // updater below.
+    // updater below, until that restarts the product.
     static NamedMutex instance(Launcher::kMutexName);
+    g_instance = &instance;
     if (instance.alreadyExisted()) {
         // No listener (the first instance still starts, or runs as the
         // updater): nothing to show, and this start ends all the same.

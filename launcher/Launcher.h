@@ -29,6 +29,14 @@ public:
     // and nothing for one that is not a plain folder name: the version comes
     // from the update server and must not lead out of the launcher folder.
     static std::optional<MainLibrary> mainLibraryFor(const std::string& launcherFolder, const std::string& version);
+
+    // Empty when windows can be opened, else why not (no display named, or
+    // the named local X display does not answer).
+    static std::string displayProblem();
+
+    // The running instance gives up its name (an updater that restarts the
+    // product it stood in for).
+    static void releaseInstance();
 };
 
 // argv[0] is the program; any further argument means "run as the updater".

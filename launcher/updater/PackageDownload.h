@@ -21,7 +21,7 @@ public:
         std::string caFile;       // extra trust anchor (tests); empty: the system's
     };
 
-    enum class Result { Done, Failed, Discarded };
+    enum class Result { Done, Failed, Discarded, Stalled };
 
     // bytes on disk, speed in KB/s
     using Progress = std::function<void(std::uint64_t, long)>;
@@ -30,7 +30,9 @@ public:
 
     // Failed keeps the partial file for a later resume; Discarded removed it
     // because it cannot belong to the package the server now offers (the
-    // server refused the range, sent another length, or has no such file).
+    // server refused the range, sent another length, or has no such file);
+    // Stalled keeps it too: the server sent nothing for
+    // UpdateFailure::kTimeoutSeconds, or took that long to connect.
     static Result run(const Request& request, const Progress& progress, const RangeLog& ranges, std::string& error);
 
     // Chunk size of a throttled download.

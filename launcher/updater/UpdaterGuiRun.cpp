@@ -1,10 +1,13 @@
 #include "launcher/updater/UpdaterGuiRun.h"
 
 #include "launcher/updater/ProgressBar.h"
+#include "launcher/updater/UpdateInstaller.h"
 #include "launcher/updater/UpdaterWindow.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QScreen>
 #include <QTimer>
 
@@ -24,6 +27,25 @@ bool hasDisplay()
             return true;
     }
     return false;
+}
+
+// Puts a status on the window and tells the log what the user now reads.
+void showStatus(UpdaterWindow& window, const QString& status)
+{
+    window.setStatus(status);
+    std::fprintf(stderr, "vantiro updater: the window says \"%s\"\n", status.toUtf8().constData());
+}
+
+// The catalogue of the installed version, in the system's language (the
+// updater's own texts are those of the program).
+void loadCatalogue(QTranslator& translator, const UpdaterOptions& options)
+{
+    if (QLocale::system().language() != QLocale::Chinese)
+        return;
+    const QString version = QString::fromStdString(UpdateInstaller::installedVersion(options.localPath));
+    const QString folder = QString::fromStdString(options.localPath) + QLatin1Char('/') + version;
+    if (!version.isEmpty() && !version.contains(QLatin1Char('/')) && translator.load(QStringLiteral("ovelacamera_zh"), folder))
+        QCoreApplication::installTranslator(&translator);
 }
 
 // Runs `work` on the window's thread, after what is already queued there.
@@ -46,6 +68,8 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
     char name[] = "vantiro";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    QTranslator translator;
+    loadCatalogue(translator, options);
 
     UpdaterWindow window;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -71,7 +95,7 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
         });
     };
     observer.status = [&window](const std::string& status) {
-        onWindow(&window, [&window, status] { window.setStatus(QString::fromStdString(status)); });
+        onWindow(&window, [&window, status] { showStatus(window, QString::fromStdString(status)); });
     };
     observer.progress = [&window](std::uint64_t received, std::uint64_t size) {
         onWindow(&window, [&window, received, size] { window.setDownloaded(received, size); });
@@ -88,12 +112,22 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
             });
         });
     };
-    observer.downloadFailed = [&window, &windowEnds, &app] {
-        onWindow(&window, [&windowEnds, &app] {
+    observer.failed = [&window, &windowEnds, &app](const UpdateFailure& failure, std::function<void()> afterwards) {
+        onWindow(&window, [&window, &windowEnds, &app, failure, afterwards] {
             windowEnds = true;
-            QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Vantiro更新"),
-                            QString::fromUtf8("下载更新包失败!"), QMessageBox::Ok);
+            showStatus(window, UpdaterWindow::failureStatus(failure));
+            if (!window.isVisible())
+                window.show();
+            window.endInstallAnimation();
+            const QString text = UpdaterWindow::failureMessage(failure, bool(afterwards));
+            QMessageBox box(failure.kind == UpdateFailure::Kind::UpToDate ? QMessageBox::Information
+                                                                          : QMessageBox::Warning,
+                            QString::fromUtf8("Vantiro更新"), text, QMessageBox::Ok, &window);
+            box.setTextFormat(Qt::PlainText);
+            std::fprintf(stderr, "vantiro updater: the box says \"%s\"\n", text.toUtf8().constData());
             box.exec();
+            if (afterwards)
+                afterwards();
             app.exit(0);
         });
     };

@@ -21,6 +21,7 @@ public:
     // or died from a signal.
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // The signal that ended the child in the last wait(), 0 when it exited.
     int termSignal() const { return termSignal_; }
     std::string output() const;

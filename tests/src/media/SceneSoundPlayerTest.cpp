@@ -1,0 +1,223 @@
+#include "src/media/SceneSoundPlayer.h"
+
+#include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the private server's sink carries, as the peak of each 2 ms block.
+class SinkListener {
+public:
+    SinkListener()
+    {
+        pa_sample_spec format {PA_SAMPLE_S16LE, 48000, 2};
+        pa_buffer_attr attr {};
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.fragsize = kBlockBytes;
+        stream_ = pa_simple_new(nullptr, "scene-sound-test", PA_STREAM_RECORD, "test_mic", "listen", &format,
+            nullptr, &attr, nullptr);
+        if (stream_)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~SinkListener()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        if (thread_.joinable())
+            thread_.join();
+        if (stream_)
+            pa_simple_free(stream_);
+    }
+    bool ok() const { return stream_ != nullptr; }
+
+    // The blocks heard from now on.
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        peaks_.clear();
+    }
+    std::vector<int> heard()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return peaks_;
+    }
+    // Waits until the blocks heard since clear() pass the test. The bound
+    // only keeps a broken player from hanging the run.
+    bool waitUntil(const std::function<bool(const std::vector<int>&)>& test,
+        std::chrono::seconds bound = std::chrono::seconds(20))
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return heard_.wait_for(lock, bound, [&] { return test(peaks_); });
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 48000 * 4 / 500;
+
+    void run()
+    {
+        std::int16_t block[kBlockBytes / 2];
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stop_)
+                    return;
+            }
+            if (pa_simple_read(stream_, block, sizeof block, nullptr) < 0)
+                return;
+            int peak = 0;
+            for (std::int16_t s : block)
+                peak = std::max(peak, std::abs(static_cast<int>(s)));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                peaks_.push_back(peak);
+            }
+            heard_.notify_all();
+        }
+    }
+
+    pa_simple* stream_ = nullptr;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable heard_;
+    std::vector<int> peaks_;
+    bool stop_ = false;
+};
+
+// Peak ranges of the test tones (0.6, 0.3 and 0.1 of full scale).
+bool loud(int peak) { return peak > 16000 && peak < 21000; }
+bool middle(int peak) { return peak > 7500 && peak < 11000; }
+bool quiet(int peak) { return peak > 2000 && peak < 4500; }
+bool silent(int peak) { return peak < 300; }
+
+std::size_t countIf(const std::vector<int>& peaks, bool (*kind)(int))
+{
+    return static_cast<std::size_t>(std::count_if(peaks.begin(), peaks.end(), kind));
+}
+
+// Whether the last `blocks` blocks are all silent.
+bool endsInSilence(const std::vector<int>& peaks, std::size_t blocks)
+{
+    return peaks.size() >= blocks && std::all_of(peaks.end() - static_cast<std::ptrdiff_t>(blocks), peaks.end(), silent);
+}
+
+class SceneSoundPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.running())
+            GTEST_SKIP() << "pulseaudio cannot start here";
+        ASSERT_TRUE(listener.ok());
+    }
+
+    // An mp3 of a 440 Hz tone at `amplitude` of full scale.
+    std::string tone(const char* name, double amplitude, int seconds)
+    {
+        const std::string path = env.root() + "/" + name + ".mp3";
+        char command[512];
+        std::snprintf(command, sizeof command,
+            "ffmpeg -v error -y -f lavfi -i 'aevalsrc=%.2f*sin(2*PI*440*t)|%.2f*sin(2*PI*440*t):s=48000:d=%d' "
+            "-b:a 192k '%s'",
+            amplitude, amplitude, seconds, path.c_str());
+        EXPECT_EQ(std::system(command), 0) << command;
+        return path;
+    }
+
+    TempXdgEnv env;
+    PulseTestServer server;
+    SinkListener listener;
+};
+
+TEST_F(SceneSoundPlayerTest, APreparedSoundPlaysAtOnceAndANewOneReplacesIt)
+{
+    const std::string longQuiet = tone("quiet", 0.1, 6);
+    const std::string shortLoud = tone("loud", 0.6, 1);
+    SceneSoundPlayer player;
+    player.prepare({longQuiet, shortLoud});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(player.prepared(longQuiet) && player.prepared(shortLoud)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(player.prepared(longQuiet) && player.prepared(shortLoud));
+
+    player.play(longQuiet, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, quiet) > 20; }));
+    listener.clear();
+    player.play(shortLoud, "Default");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, loud) > 20; }));
+    // The loud second ends in silence: the six-second sound it replaced
+    // does not come back.
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
+    const std::vector<int> peaks = listener.heard();
+    EXPECT_EQ(std::count_if(std::find_if(peaks.begin(), peaks.end(), loud), peaks.end(), quiet), 0);
+}
+
+TEST_F(SceneSoundPlayerTest, ALongFilePlaysPastItsDecodedBeginningAndStops)
+{
+    // Longer than the beginning kept decoded, and never prepared: it plays
+    // once its beginning is decoded and goes on decoding while it plays.
+    const std::string song = tone("song", 0.3, 6);
+    SceneSoundPlayer player;
+    player.play(song, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, middle) > 2250; }, std::chrono::seconds(30)))
+        << "4.5 s of the song";
+    player.stop();
+    listener.clear();
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
+    EXPECT_LT(countIf(listener.heard(), middle), 25u) << "at most what the server held when it stopped";
+}
+
+TEST_F(SceneSoundPlayerTest, TheLevelScalesTheSound)
+{
+    const std::string song = tone("song", 0.6, 6);
+    SceneSoundPlayer player;
+    struct Case {
+        int level;
+        bool (*kind)(int);
+    };
+    for (const Case c : {Case {100, loud}, Case {50, middle}, Case {0, silent}}) {
+        SCOPED_TRACE(c.level);
+        player.setLevel(c.level);
+        player.play(song, "");
+        listener.clear();
+        // Half a second of it (more than the server held of the level before).
+        ASSERT_TRUE(listener.waitUntil([&](const auto& p) { return countIf(p, c.kind) > 250; }));
+    }
+    player.stop();
+}
+
+TEST_F(SceneSoundPlayerTest, AFileWithoutSoundPlaysNothingAndTheNextOneStillPlays)
+{
+    const std::string noise = env.root() + "/noise.mp3";
+    FILE* f = std::fopen(noise.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 4096; ++i)
+        std::fputc('Z', f);
+    std::fclose(f);
+    const std::string shortLoud = tone("loud", 0.6, 1);
+    SceneSoundPlayer player;
+    for (const std::string& missing : {noise, env.root() + "/missing.mp3"}) {
+        player.prepare({missing});
+        player.play(missing, "");
+    }
+    listener.clear();
+    player.play(shortLoud, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, loud) > 20; }));
+    EXPECT_FALSE(player.prepared(noise));
+}
+
+} // namespace
