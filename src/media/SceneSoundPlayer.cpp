@@ -195,7 +195,8 @@ struct SceneSoundPlayer::Impl {
                     continue;
                 }
             }
-            wake.wait(lock, [this] { return quit || !toPrepare.empty() || wantMore; });
+            // A wish for more left by a sound that no longer plays is no work.
+            wake.wait(lock, [this] { return quit || !toPrepare.empty() || (streaming && wantMore); });
         }
     }
 

@@ -11,7 +11,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -116,6 +120,32 @@ bool endsInSilence(const std::vector<int>& peaks, std::size_t blocks)
     return peaks.size() >= blocks && std::all_of(peaks.end() - static_cast<std::ptrdiff_t>(blocks), peaks.end(), silent);
 }
 
+// CPU time the decoder's thread ("scene-sound") has used, in clock ticks.
+long decoderTicks()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "scene-sound")
+            continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long user = 0;
+        long system = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14)
+                user = std::stol(field);
+            if (i == 15)
+                system = std::stol(field);
+        }
+        return user + system;
+    }
+    return -1;
+}
+
 class SceneSoundPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -164,6 +194,17 @@ TEST_F(SceneSoundPlayerTest, APreparedSoundPlaysAtOnceAndANewOneReplacesIt)
     ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
     const std::vector<int> peaks = listener.heard();
     EXPECT_EQ(std::count_if(std::find_if(peaks.begin(), peaks.end(), loud), peaks.end(), quiet), 0);
+
+    // Two keys at once: the long sound is replaced before its decoding
+    // began, and the decoder rests once the short one has ended.
+    listener.clear();
+    player.play(longQuiet, "");
+    player.play(shortLoud, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, loud) > 20 && endsInSilence(p, 5); }));
+    const long ticksBefore = decoderTicks();
+    ASSERT_GE(ticksBefore, 0);
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 250); }));
+    EXPECT_LE(decoderTicks() - ticksBefore, 3) << "the decoder's thread works while nothing is to be decoded";
 }
 
 TEST_F(SceneSoundPlayerTest, ALongFilePlaysPastItsDecodedBeginningAndStops)
