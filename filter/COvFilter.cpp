@@ -40,6 +40,8 @@ HRESULT COvFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (riid == IID_TrsData_buf)
         return GetInterface(static_cast<TrsData_buf*>(this), ppv);
+    if (riid == IID_TrsFrameRows)
+        return GetInterface(static_cast<TrsFrameRows*>(this), ppv);
     return CSource::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -48,6 +50,13 @@ HRESULT COvFilter::SetFrameData(const void* record, std::int32_t length)
 {
     SharedAreaAccess* area = FilterModule::area();
     return area ? area->setFrameData(record, length) : E_UNEXPECTED;
+}
+
+HRESULT COvFilter::SetFrameRows(
+    const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes, std::int32_t rowCount, std::int32_t stride)
+{
+    SharedAreaAccess* area = FilterModule::area();
+    return area ? area->setFrameRows(header, rows, rowBytes, rowCount, stride) : E_UNEXPECTED;
 }
 
 HRESULT COvFilter::GetRequestedSize(std::int32_t* width, std::int32_t* height)

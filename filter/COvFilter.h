@@ -2,12 +2,13 @@
 
 #include "platform/dshow/CSource.h"
 #include "filter/TrsData_buf.h"
+#include "filter/TrsFrameRows.h"
 
 class COvPin;
 
 // The virtual camera: a source filter with one output pin, and the engine's
 // way into the shared frame area.
-class COvFilter final : public CSource, public TrsData_buf {
+class COvFilter final : public CSource, public TrsData_buf, public TrsFrameRows {
 public:
     static CUnknown* CreateInstance(IUnknown* outer, HRESULT* phr);
 
@@ -27,6 +28,9 @@ public:
     HRESULT SetFlagB() override;
     HRESULT ClearFlagB() override;
     HRESULT SetFlagValue(std::int32_t value) override;
+
+    HRESULT SetFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
+        std::int32_t rowCount, std::int32_t stride) override;
 
 private:
     explicit COvFilter(IUnknown* outer);

@@ -63,28 +63,60 @@ SharedAreaAccess::SharedAreaAccess(
 {
 }
 
-HRESULT SharedAreaAccess::setFrameData(const void* record, std::int32_t length)
+// One write under the frame lock: the area is marked as being written
+// (odd write count) while `copy` fills it, then stamped and marked done.
+template <typename Copy> HRESULT SharedAreaAccess::writeFrame(Copy&& copy)
 {
-    if (!record && length > 0)
-        return E_POINTER;
     std::lock_guard<std::mutex> lock(frameLock_);
-    // The area holds the header and 1920 × 1080 pixels; a longer record is cut.
-    const std::size_t n = std::min<std::size_t>(std::max(length, 0), SharedFrameArea::kRecordBytes);
     auto sequence = writeSequence(area_);
     const std::uint64_t before = sequence.load(std::memory_order_relaxed) | 1u;
     sequence.store(before, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    // Copying the record's bytes 0 to 27 as well would zero the write time
-    // for a moment, and a reader in that gap would judge the frame stale.
-    if (n > kOwnHeaderBytes)
-        std::memcpy(reinterpret_cast<std::uint8_t*>(&area_) + kOwnHeaderBytes,
-            static_cast<const std::uint8_t*>(record) + kOwnHeaderBytes, n - kOwnHeaderBytes);
+    copy(reinterpret_cast<std::uint8_t*>(&area_));
     std::atomic_ref<std::int64_t>(*monotonicStamp(area_)).store(clock_.monotonicNs(), std::memory_order_release);
     store(area_.payloadBytes, area_.header.payloadBytes);
     store(area_.writeTimeMs, clock_.msWithinHour());
     store(area_.frameValid, 1);
     sequence.store(before + 1, std::memory_order_release);
     return S_OK;
+}
+
+HRESULT SharedAreaAccess::setFrameData(const void* record, std::int32_t length)
+{
+    if (!record && length > 0)
+        return E_POINTER;
+    // The area holds the header and 1920 × 1080 pixels; a longer record is cut.
+    const std::size_t n = std::min<std::size_t>(std::max(length, 0), SharedFrameArea::kRecordBytes);
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    return writeFrame([&](std::uint8_t* area) {
+        // Copying the record's bytes 0 to 27 as well would zero the write
+        // time for a moment, and a reader in that gap would judge the frame
+        // stale.
+        if (n > kOwnHeaderBytes)
+            std::memcpy(area + kOwnHeaderBytes, bytes + kOwnHeaderBytes, n - kOwnHeaderBytes);
+    });
+}
+
+HRESULT SharedAreaAccess::setFrameRows(
+    const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes, std::int32_t rowCount, std::int32_t stride)
+{
+    if (!header || rowBytes < 0 || rowCount < 0 || (!rows && rowBytes > 0 && rowCount > 0))
+        return E_POINTER;
+    const std::size_t room = SharedFrameArea::kPixelRoom;
+    const std::size_t payload = std::min(std::size_t(rowBytes) * std::size_t(rowCount), room);
+    return writeFrame([&](std::uint8_t* area) {
+        std::memcpy(area + kOwnHeaderBytes, reinterpret_cast<const std::uint8_t*>(header) + kOwnHeaderBytes,
+            SharedFrameArea::kHeaderBytes - kOwnHeaderBytes);
+        std::uint8_t* pixels = area + SharedFrameArea::kHeaderBytes;
+        if (std::size_t(stride) == std::size_t(rowBytes)) {
+            std::memcpy(pixels, rows, payload);
+            return;
+        }
+        // Rows that would run past the pixel room are cut, as a long record is.
+        for (std::size_t done = 0, y = 0; done < payload; done += std::size_t(rowBytes), ++y) {
+            std::memcpy(pixels + done, rows + std::ptrdiff_t(y) * stride, std::min(std::size_t(rowBytes), payload - done));
+        }
+    });
 }
 
 HRESULT SharedAreaAccess::getRequestedSize(std::int32_t* width, std::int32_t* height)

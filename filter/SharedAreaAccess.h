@@ -26,6 +26,11 @@ public:
 
     // The engine's side (the slots of `TrsData_buf`).
     HRESULT setFrameData(const void* record, std::int32_t length);
+    // The same write from a header and `rowCount` rows of `rowBytes` bytes,
+    // `stride` bytes apart (`TrsFrameRows`): what setFrameData writes for
+    // the header followed by the rows.
+    HRESULT setFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
+        std::int32_t rowCount, std::int32_t stride);
     HRESULT getRequestedSize(std::int32_t* width, std::int32_t* height);
     HRESULT setRequestedSize(std::int32_t width, std::int32_t height);
     HRESULT getUsedApplist(char16_t* names, std::int32_t* count);
@@ -59,6 +64,8 @@ public:
     bool unchangedSince(const Frame& frame) const;
 
 private:
+    template <typename Copy> HRESULT writeFrame(Copy&& copy);
+
     SharedFrameArea& area_;
     std::mutex& frameLock_;
     std::mutex& flagLock_;

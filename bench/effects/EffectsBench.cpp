@@ -1,8 +1,10 @@
 // The effect pass on one 1280 x 720 frame: every runner on each effect case
-// (none, colour, smoothing, sharpening, stretch, key, all), next to OpenCV's
-// bilateral filter (d = 5) on the same frame in the same run, on one thread
-// and on all threads, and next to one plain copy of the frame. The ratios to
-// OpenCV are printed at the end.
+// (none, colour, smoothing, sharpening, stretch, key, all), and the fast
+// runner with each instruction set forced, next to OpenCV's bilateral filter
+// (d = 5) on the same frame in the same run, on one thread and on all
+// threads, and next to one plain copy of the frame. The ratios to OpenCV are
+// printed at the end. `--benchmark_filter='opencv|fast_AVX2/all'` gives the
+// AVX2 case alone.
 #include "src/effects/ComputeEffectRunner.h"
 #include "src/effects/CpuEffectRunner.h"
 #include "src/effects/FastEffectRunner.h"
@@ -198,14 +200,18 @@ void registerAll()
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        // Each instruction set the fast runner has here, on one thread.
+        // Each instruction set the fast runner has here, forced, on one thread
+        // and on all: most processors have AVX2 and no AVX-512.
         for (int64_t target : FastEffectKernels::targets()) {
             const FastEffectKernels& kernels = FastEffectKernels::forTarget(target);
             const std::string name = std::string("fast_") + kernels.target;
-            benchmark::RegisterBenchmark((name + "/" + c.name + "/threads:1").c_str(),
-                [&c, &kernels, name](benchmark::State& s) { runFrames<FastEffectRunner>(s, name, c, 1, kernels); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            for (int t : {1, threads}) {
+                benchmark::RegisterBenchmark((name + "/" + c.name + "/threads:" + std::to_string(t)).c_str(),
+                    [&c, &kernels, name, t](
+                        benchmark::State& s) { runFrames<FastEffectRunner>(s, name, c, t, kernels); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
         }
         const std::string suffix = std::string("/") + c.name + "/threads:" + std::to_string(threads);
         benchmark::RegisterBenchmark(("processor" + suffix).c_str(),

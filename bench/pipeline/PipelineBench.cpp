@@ -1,8 +1,10 @@
-// Worker time per frame with no effects and with every effect the worker can
-// run without overlays (colour, contrast, balance, smoothing, sharpening,
-// stretch), next to one plain copy of the same frame in the same run. Run it
-// under `taskset -c 0,1` for a two-core machine; fps_capacity is the frame
+// Worker time per frame with no effects (with the preview shown and without
+// one) and with every effect the worker can run without overlays (colour,
+// contrast, balance, smoothing, sharpening, stretch) through the engine's own
+// effect pass, next to one plain copy of the same frame in the same run. Run
+// it under `taskset -c 0,1` for a two-core machine; fps_capacity is the frame
 // rate the worker could keep.
+#include "src/pipeline/EffectPassAdapter.h"
 #include "src/pipeline/VideoDataProcessImpl.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,18 @@ public:
         copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return S_OK;
     }
+    // As the real filter takes the rows where they lie.
+    HRESULT SetFrameRows(const FrameHeader& header, const std::uint8_t* rows, std::int32_t rowBytes,
+        std::int32_t rowCount, std::int32_t stride) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(area_.data(), &header, sizeof header);
+        for (std::int32_t y = 0; y < rowCount; ++y)
+            std::memcpy(area_.data() + sizeof header + std::size_t(y) * std::size_t(rowBytes),
+                rows + std::ptrdiff_t(y) * stride, std::size_t(rowBytes));
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return S_OK;
+    }
     // Time spent copying each record into the area.
     double copySeconds = 0;
     HRESULT GetRequestedSize(std::int32_t* w, std::int32_t* h) override
@@ -53,10 +67,16 @@ private:
     int w_, h_;
 };
 
-void workerPerFrame(benchmark::State& state, bool effects)
+enum class Case { NoEffects, NoEffectsNoPreview, AllEffects };
+
+void workerPerFrame(benchmark::State& state, Case which)
 {
+    const bool effects = which == Case::AllEffects;
     const int w = int(state.range(0)), h = int(state.range(1));
     PipelineParts parts;
+    // The engine's own effect pass, as the program makes it.
+    if (effects)
+        parts.effectPass = std::make_shared<EffectPassAdapter>();
     AreaLink* link = nullptr;
     parts.connector = [w, h, &link](HRESULT& hr) -> std::unique_ptr<FilterLink> {
         hr = S_OK;
@@ -69,8 +89,10 @@ void workerPerFrame(benchmark::State& state, bool effects)
     auto impl = boost::make_shared<VideoDataProcess::Impl>(std::move(parts));
     while (!impl->hasFilter())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    impl->setVideoDataCallback(
-        [](boost::shared_ptr<CallbackImg> img) { benchmark::DoNotOptimize(img->pixels.data()); });
+    // Nothing receives a preview while none is shown.
+    if (which != Case::NoEffectsNoPreview)
+        impl->setVideoDataCallback(
+            [](boost::shared_ptr<CallbackImg> img) { benchmark::DoNotOptimize(img->pixels.data()); });
     if (effects) {
         // Sliders as a user might leave them; the worker is idle here.
         auto& ws = impl->workerState();
@@ -131,9 +153,13 @@ void previewFit(benchmark::State& state)
 } // namespace
 
 BENCHMARK(previewFit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(workerPerFrame, no_effects, false)
+BENCHMARK_CAPTURE(workerPerFrame, no_effects, Case::NoEffects)
     ->Args({1280, 720})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(workerPerFrame, all_effects, true)->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(workerPerFrame, no_effects_no_preview, Case::NoEffectsNoPreview)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(workerPerFrame, all_effects, Case::AllEffects)->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -56,23 +56,51 @@ EGLDisplay initialise(EGLenum platform)
     return display;
 }
 
-// One display for the process: terminating it would pull every context made
-// on it, so it is initialised once and kept.
-EGLDisplay processDisplay()
+// One display for the process, shared by every context made on it:
+// terminating it would pull every context, so it is initialised with the
+// first context and terminated after the last one has gone. That lets the
+// driver go again when no context is left (a software renderer, learned by a
+// probe, is not kept loaded for nothing).
+std::mutex displayMutex;
+EGLDisplay sharedDisplay = EGL_NO_DISPLAY;
+int displayUsers = 0;
+
+EGLDisplay openDisplay()
 {
-    static EGLDisplay display = [] {
-        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        EGLDisplay chosen = EGL_NO_DISPLAY;
-        const char* x = std::getenv("DISPLAY");
-        if (x && *x && hasExtension(clientExtensions, "EGL_EXT_platform_x11")) {
-            chosen = initialise(EGL_PLATFORM_X11_EXT);
-        }
-        if (chosen == EGL_NO_DISPLAY && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-            chosen = initialise(EGL_PLATFORM_SURFACELESS_MESA);
-        }
-        return chosen;
-    }();
-    return display;
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    EGLDisplay chosen = EGL_NO_DISPLAY;
+    const char* x = std::getenv("DISPLAY");
+    if (x && *x && hasExtension(clientExtensions, "EGL_EXT_platform_x11")) {
+        chosen = initialise(EGL_PLATFORM_X11_EXT);
+    }
+    if (chosen == EGL_NO_DISPLAY && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        chosen = initialise(EGL_PLATFORM_SURFACELESS_MESA);
+    }
+    return chosen;
+}
+
+// Counts one more user of the display; EGL_NO_DISPLAY (and no count) when
+// there is none here.
+EGLDisplay acquireDisplay()
+{
+    std::lock_guard<std::mutex> lock(displayMutex);
+    if (displayUsers == 0) {
+        sharedDisplay = openDisplay();
+    }
+    if (sharedDisplay == EGL_NO_DISPLAY) {
+        return EGL_NO_DISPLAY;
+    }
+    ++displayUsers;
+    return sharedDisplay;
+}
+
+void releaseDisplay()
+{
+    std::lock_guard<std::mutex> lock(displayMutex);
+    if (displayUsers > 0 && --displayUsers == 0) {
+        eglTerminate(sharedDisplay);
+        sharedDisplay = EGL_NO_DISPLAY;
+    }
 }
 
 EGLContext makeContext(EGLDisplay display, EGLConfig config, GlVersion version, bool robust)
@@ -91,8 +119,14 @@ EGLContext makeContext(EGLDisplay display, EGLConfig config, GlVersion version, 
 
 std::unique_ptr<GlContext> GlContext::create(GlVersion version)
 {
-    EGLDisplay display = processDisplay();
-    if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) {
+    EGLDisplay display = acquireDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        return nullptr;
+    }
+    // From here on the context owns the display count: giving it up ends it.
+    std::unique_ptr<GlContext> result(new GlContext);
+    result->display_ = display;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
         return nullptr;
     }
     // The context never draws to a surface, so it needs no configuration
@@ -115,19 +149,19 @@ std::unique_ptr<GlContext> GlContext::create(GlVersion version)
     if (context == EGL_NO_CONTEXT) {
         return nullptr;
     }
-    std::unique_ptr<GlContext> result(new GlContext);
-    result->display_ = display;
     result->context_ = context;
     result->robust_ = robust;
-    Scope scope(*result);
-    if (!scope.ok() || !result->gl_.load()) {
-        return nullptr;
+    {
+        Scope scope(*result);
+        if (!scope.ok() || !result->gl_.load()) {
+            return nullptr;
+        }
+        GLint major = 0;
+        GLint minor = 0;
+        result->gl_.GetIntegerv(GL_MAJOR_VERSION, &major);
+        result->gl_.GetIntegerv(GL_MINOR_VERSION, &minor);
+        result->version_ = {major, minor};
     }
-    GLint major = 0;
-    GLint minor = 0;
-    result->gl_.GetIntegerv(GL_MAJOR_VERSION, &major);
-    result->gl_.GetIntegerv(GL_MINOR_VERSION, &minor);
-    result->version_ = {major, minor};
     if (result->version_ < version) {
         return nullptr;
     }
@@ -139,6 +173,35 @@ GlContext::~GlContext()
     if (context_) {
         eglDestroyContext(display_, context_);
     }
+    if (display_) {
+        releaseDisplay();
+    }
+}
+
+bool GlContext::hasGraphicsDevice()
+{
+    const auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    const auto queryDeviceString
+        = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (!queryDevices || !queryDeviceString) {
+        // No way to tell without a context: take it that there may be one.
+        return true;
+    }
+    EGLint count = 0;
+    if (!queryDevices(0, nullptr, &count) || count <= 0) {
+        return false;
+    }
+    std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
+    if (!queryDevices(count, devices.data(), &count)) {
+        return true;
+    }
+    for (EGLint i = 0; i < count; ++i) {
+        if (!hasExtension(queryDeviceString(devices[static_cast<size_t>(i)], EGL_EXTENSIONS),
+                "EGL_MESA_device_software")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GlContext::makeCurrent()

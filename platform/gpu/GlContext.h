@@ -19,8 +19,13 @@ struct GlVersion {
 // that display, otherwise on Mesa's surfaceless platform, which needs no X.
 class GlContext {
 public:
-    // Null when no context of at least `version` can be made here.
+    // Null when no context of at least `version` can be made here. The
+    // driver is loaded with the first context and let go after the last.
     static std::unique_ptr<GlContext> create(GlVersion version);
+    // Whether EGL lists a device here other than a software renderer; asked
+    // without loading a driver. False means any context would draw on the
+    // processor.
+    static bool hasGraphicsDevice();
     ~GlContext();
 
     GlContext(const GlContext&) = delete;

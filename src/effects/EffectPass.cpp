@@ -19,15 +19,23 @@ std::vector<uint32_t> packRows(const EffectPicture& picture)
 } // namespace
 
 EffectPass::EffectPass(const EffectRunnerOptions& options)
-    : runner_(chooseEffectRunner(options, kFirstWidth, kFirstHeight))
+    : options_(options)
     , keys_(EffectKeys::fromColour(0, 0, 0, 255))
-    , width_(kFirstWidth)
-    , height_(kFirstHeight)
-    , ready_(true)
 {
 }
 
 EffectPass::~EffectPass() = default;
+
+EffectRunner& EffectPass::runner() const
+{
+    if (!runner_) {
+        runner_ = chooseEffectRunner(options_, kFirstWidth, kFirstHeight);
+        width_ = kFirstWidth;
+        height_ = kFirstHeight;
+        ready_ = true;
+    }
+    return *runner_;
+}
 
 void EffectPass::reportFirstFrame()
 {
@@ -69,7 +77,7 @@ void EffectPass::uploadFilter()
 {
     const EffectPicture source {
         reinterpret_cast<const uint8_t*>(filterSource_.data()), filterWidth_, filterHeight_, filterWidth_ * 4};
-    runner_->uploadFilter(fitToFrame(source).data());
+    runner().uploadFilter(fitToFrame(source).data());
     filterPending_ = false;
 }
 
@@ -79,10 +87,11 @@ bool EffectPass::process(
     if (!bgra || width <= 0 || height <= 0) {
         return false;
     }
+    EffectRunner& chosen = runner();
     if (width != width_ || height != height_) {
         width_ = width;
         height_ = height;
-        ready_ = runner_->setup(width, height);
+        ready_ = chosen.setup(width, height);
         filterPending_ = !filterSource_.empty();
     }
     // A runner that could not be set up for this size has written nothing:
@@ -91,11 +100,11 @@ bool EffectPass::process(
         return false;
     }
     if (background && background->pixels && background->width > 0 && background->height > 0) {
-        runner_->uploadBackground(fitToFrame(*background).data());
+        chosen.uploadBackground(fitToFrame(*background).data());
     }
     if (filterPending_) {
         uploadFilter();
     }
     const EffectFrame frame {bgra, width, height, stride};
-    return runner_->run(frame, params, keys_) != EffectRunner::Result::Unchanged;
+    return chosen.run(frame, params, keys_) != EffectRunner::Result::Unchanged;
 }

@@ -16,8 +16,9 @@ using EffectPicture = ConstPictureView;
 
 // The pipeline's effect pass: colour, filter, colour key, skin smoothing,
 // sharpening and stretch over one frame at a time. It picks its runner once,
-// when it is made (set up for 640 x 480 on the making thread); later calls
-// may come from another thread, one at a time.
+// when it is first needed (set up for 640 x 480), so that a program that never
+// runs an effect never loads a graphics driver; calls may come from any
+// thread, one at a time.
 class EffectPass {
 public:
     static constexpr int kFirstWidth = 640;
@@ -32,7 +33,7 @@ public:
     EffectPass(const EffectPass&) = delete;
     EffectPass& operator=(const EffectPass&) = delete;
 
-    EffectRunnerKind runnerKind() const { return runner_->kind(); }
+    EffectRunnerKind runnerKind() const { return runner().kind(); }
     bool fragmentRunnerInUse() const { return runnerKind() == EffectRunnerKind::Fragment; }
 
     void setStateCallback(StateCallback callback) { stateCallback_ = std::move(callback); }
@@ -55,19 +56,20 @@ public:
     bool process(uint8_t* bgra, int width, int height, int stride, const EffectParams& params,
         const EffectPicture* background = nullptr);
 
-    EffectRunner& runner() { return *runner_; }
+    EffectRunner& runner() const;
 
 private:
     std::vector<uint32_t> fitToFrame(const EffectPicture& picture) const;
     void uploadFilter();
 
-    std::unique_ptr<EffectRunner> runner_;
+    EffectRunnerOptions options_;
+    mutable std::unique_ptr<EffectRunner> runner_;
     StateCallback stateCallback_;
     bool stateReported_ = false;
     EffectKeys keys_;
-    int width_ = 0;
-    int height_ = 0;
-    bool ready_ = false;
+    mutable int width_ = 0;
+    mutable int height_ = 0;
+    mutable bool ready_ = false;
     std::vector<uint32_t> filterSource_;
     int filterWidth_ = 0;
     int filterHeight_ = 0;

@@ -1,14 +1,8 @@
-// oneTBB's headers use `emit` as a name, which Qt defines as a macro.
-#pragma push_macro("emit")
-#undef emit
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#pragma pop_macro("emit")
-
 #include "src/effects/EffectReference.h"
 
 #include "src/effects/EffectTables.h"
 #include "src/effects/HueBoundaries.h"
+#include "src/effects/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,8 +333,8 @@ void EffectReference::runStep(EffectStep step, const uint32_t* source, uint32_t*
     const std::vector<int32_t> columns
         = stretching ? EffectTables::stretchColumns(in.width, p[EffectParams::StretchRate]) : std::vector<int32_t> {};
     const std::array<int32_t, 12> spatial = EffectTables::spatialWeights(p[EffectParams::Derma]);
-    const auto band = [&](const tbb::blocked_range<int>& rows) {
-        for (int y = rows.begin(); y != rows.end(); ++y) {
+    const auto band = [&](int first, int end) {
+        for (int y = first; y != end; ++y) {
             uint32_t* out = target + static_cast<size_t>(y) * in.width;
             for (int x = 0; x < in.width; ++x) {
                 switch (step) {
@@ -360,12 +354,7 @@ void EffectReference::runStep(EffectStep step, const uint32_t* source, uint32_t*
             }
         }
     };
-#ifdef VANTIRO_THREAD_SANITIZER
-    // The system TBB is not instrumented for the race detector; run on this thread there.
-    band(tbb::blocked_range<int>(0, in.height));
-#else
-    tbb::parallel_for(tbb::blocked_range<int>(0, in.height), band);
-#endif
+    RowBands::run(in.height, std::max(1, in.height / (4 * RowBands::threads())), band);
 }
 
 void EffectReference::run(std::vector<uint32_t>& frame, const Inputs& inputs, const std::vector<EffectStep>& steps)

@@ -37,6 +37,18 @@ std::string lower(std::string text)
     return text;
 }
 
+// Why the graphics runners were passed over, for the log.
+std::string whyNoGraphics(bool graphicsSkipped)
+{
+    if (graphicsSkipped && !ov::gpu::GlContext::hasGraphicsDevice()) {
+        return ", no graphics processor here";
+    }
+    const std::string& renderer = openGlRenderer();
+    return renderer.empty() ? ", no OpenGL here"
+        : graphicsSkipped   ? ", OpenGL renderer \"" + renderer + "\" is a software renderer"
+                            : ", OpenGL renderer \"" + renderer + "\" could not start the graphics runners";
+}
+
 // Once per process and runner kind: a pass made again with the same kind
 // says nothing new.
 void logChoice(const EffectRunner& runner, bool graphicsSkipped)
@@ -45,15 +57,12 @@ void logChoice(const EffectRunner& runner, bool graphicsSkipped)
     if (lastKind.exchange(static_cast<int>(runner.kind())) == static_cast<int>(runner.kind())) {
         return;
     }
-    const std::string& renderer = openGlRenderer();
     std::string line = std::string(" effect pass runs on the ") + effectRunnerName(runner.kind()) + " runner";
     if (runner.kind() == EffectRunnerKind::FastCpu) {
         line += std::string(" (") + static_cast<const FastEffectRunner&>(runner).target() + ")";
-        line += renderer.empty() ? ", no OpenGL here"
-            : graphicsSkipped    ? ", OpenGL renderer \"" + renderer + "\" is a software renderer"
-                                 : ", OpenGL renderer \"" + renderer + "\" could not start the graphics runners";
+        line += whyNoGraphics(graphicsSkipped);
     } else {
-        line += ", OpenGL renderer \"" + renderer + "\"";
+        line += ", OpenGL renderer \"" + openGlRenderer() + "\"";
     }
     OV_LOG(ov::logger::kNotice, "src\\effectpass", __LINE__, line);
 }
@@ -77,6 +86,14 @@ const std::string& openGlRenderer()
     return name;
 }
 
+bool graphicsProcessorHere()
+{
+    // Without a graphics device no context can be anything but a software
+    // renderer: the driver is then never loaded to ask it.
+    static const bool here = ov::gpu::GlContext::hasGraphicsDevice() && !isSoftwareRenderer(openGlRenderer());
+    return here;
+}
+
 bool isSoftwareRenderer(const std::string& renderer)
 {
     const std::string name = lower(renderer);
@@ -90,7 +107,7 @@ bool isSoftwareRenderer(const std::string& renderer)
 
 std::unique_ptr<EffectRunner> chooseEffectRunner(const EffectRunnerOptions& options, int width, int height)
 {
-    const bool skipGraphics = !options.acceptSoftwareRenderer && isSoftwareRenderer(openGlRenderer());
+    const bool skipGraphics = !options.acceptSoftwareRenderer && !graphicsProcessorHere();
     for (RunnerFactory make : kRankedRunners) {
         if (skipGraphics && make != makeFast) {
             continue;

@@ -25,7 +25,12 @@ struct EffectRunnerOptions {
 // from the last one logged.
 std::unique_ptr<EffectRunner> chooseEffectRunner(const EffectRunnerOptions& options, int width, int height);
 
-// The OpenGL renderer's name here ("" without OpenGL), read once.
+// The OpenGL renderer's name here ("" without OpenGL), read once by a probe
+// context that is let go at once (with the driver, when nothing else holds it).
 const std::string& openGlRenderer();
+// Whether the graphics runners would run on a graphics processor here: a
+// graphics device is listed and the renderer is no software one. Learned
+// once, without loading a driver when no graphics device is listed.
+bool graphicsProcessorHere();
 // Whether that renderer draws on the processor (llvmpipe, softpipe, swrast).
 bool isSoftwareRenderer(const std::string& renderer);

@@ -118,25 +118,51 @@ void Opaque(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1)
     }
 }
 
-void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns, int y0, int y1)
+void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns,
+    const FastStretchGroups& groups, int y0, int y1)
 {
     const DI di;
     const int lanes = static_cast<int>(hn::Lanes(di));
     const VI low = hn::Set(di, 0xFF);
     const VI one = hn::Set(di, 65536);
+#if HWY_TARGET == HWY_AVX2
+    // Eight lanes shuffle the neighbours out of 16 bytes where a group's lie
+    // that close together (nearly everywhere): gathers are slow on many
+    // processors of this set.
+    static_assert(FastStretchGroups::kPixels == 8);
+    const hn::Full128<uint8_t> d16;
+#else
+    (void)groups;
+#endif
     for (int y = y0; y < y1; ++y) {
         for (int c = 0; c < 3; ++c) {
             const uint8_t* HWY_RESTRICT src = in.row(c, y);
             uint8_t* HWY_RESTRICT dst = out.row(c, y);
             int x = 0;
             // Each gather reads the two neighbours as the low bytes of one
-            // word; the bytes past them lie in the row's border or padding.
+            // word; the bytes past them lie in the row's border or padding
+            // (and the shuffle's 16 bytes at worst in the rows below, which
+            // every plane has).
             for (; x + lanes <= width; x += lanes) {
                 const VI at = hn::LoadU(di, columns + x);
                 const VI f = hn::And(at, hn::Set(di, 0xFFFF));
-                const VI pair = hn::GatherOffset(di, reinterpret_cast<const int32_t*>(src), hn::ShiftRight<16>(at));
-                const VI a = hn::And(pair, low);
-                const VI b = hn::And(hn::ShiftRight<8>(pair), low);
+                VI a;
+                VI b;
+#if HWY_TARGET == HWY_AVX2
+                const int32_t start = groups.start[x / FastStretchGroups::kPixels];
+                if (start >= 0) {
+                    const auto picked = hn::TableLookupBytes(
+                        hn::LoadU(d16, src + start), hn::LoadU(d16, groups.picks + 2 * x));
+                    a = hn::BitCast(di, hn::PromoteTo(DU(), hn::LowerHalf(picked)));
+                    b = hn::BitCast(di, hn::PromoteTo(DU(), hn::UpperHalf(hn::Half<decltype(d16)>(), picked)));
+                } else
+#endif
+                {
+                    const VI pair
+                        = hn::GatherOffset(di, reinterpret_cast<const int32_t*>(src), hn::ShiftRight<16>(at));
+                    a = hn::And(pair, low);
+                    b = hn::And(hn::ShiftRight<8>(pair), low);
+                }
                 storeLevels(hn::ShiftRight<16>(hn::Add(hn::Mul(a, hn::Sub(one, f)), hn::Mul(b, f))), dst + x);
             }
             for (; x < width; ++x) {
@@ -205,6 +231,22 @@ HWY_INLINE VI weightOf(VI d2, const int32_t* table)
     p = hn::Add(hn::Set(di, -22710), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
     p = hn::Add(hn::Set(di, 32768), hn::ShiftRight<15>(hn::Add(hn::Mul(p, x), half)));
     return hn::ShiftRight<15>(hn::Mul(p >> whole, hn::Set(di, table[0])));
+#elif HWY_TARGET == HWY_AVX2
+    // Eight lanes compute it too, as fast as they gather it here and without
+    // the gathers that are slow on many processors of this set: the steps run
+    // on 16-bit lanes, whose rounding multiply is each step's
+    // (p * x + 16384) >> 15 in one instruction (every p and x of the steps
+    // fits in 16 bits).
+    using D16 = hn::Rebind<int16_t, DI>;
+    const D16 d16;
+    const VI t = hn::Mul(hn::Min(d2, last), hn::Set(di, 18612));
+    const VI whole = hn::ShiftRight<24>(t);
+    const auto x = hn::DemoteTo(d16, hn::And(hn::ShiftRight<9>(t), hn::Set(di, 0x7FFF)));
+    auto p = hn::Add(hn::Set(d16, -1744), hn::MulFixedPoint15(hn::Set(d16, 224), x));
+    p = hn::Add(hn::Set(d16, 7846), hn::MulFixedPoint15(p, x));
+    p = hn::Add(hn::Set(d16, -22710), hn::MulFixedPoint15(p, x));
+    const VI p32 = hn::Add(hn::Set(di, 32768), hn::PromoteTo(di, hn::MulFixedPoint15(p, x)));
+    return hn::ShiftRight<15>(hn::Mul(p32 >> whole, hn::Set(di, table[0])));
 #else
     return hn::GatherIndex(di, table, hn::Min(d2, last));
 #endif
@@ -528,8 +570,22 @@ HWY_INLINE void hlsVector(
     h = hn::IfThenElse(hn::Eq(u100, zero), hn::IfThenElse(hn::Gt(v100, zero), zero, hn::Set(di, 180)), h);
     h = hn::IfThenElseZero(hn::Gt(s, zero), h);
 
+#if HWY_TARGET == HWY_AVX3
     const VF Y = hn::GatherIndex(df, job.lightness, y100);
     const VF s2 = hn::ConvertTo(df, hn::GatherIndex(di, job.saturated, s));
+#else
+    // Narrower vectors compute the lightness and saturation tables' entries
+    // as they were made: cheaper than gathering them.
+    const VF y = hn::Div(hn::ConvertTo(df, y100), hn::Set(df, 100.0f));
+    const VF change = hn::Set(df, job.lightnessChange);
+    const VF half = hn::Set(df, 0.5f);
+    const VF lighter = hn::Add(y, hn::Mul(hn::Mul(hn::Sub(hn::Set(df, 255.0f), y), change), half));
+    const VF darker = hn::Add(y, hn::Mul(hn::Mul(y, change), half));
+    VF Y = hn::IfThenElse(hn::RebindMask(df, hn::Gt(y100, hn::Set(di, 12800))), lighter, darker);
+    Y = hn::IfThenElse(hn::Lt(Y, hn::Zero(df)), hn::Zero(df), Y);
+    Y = hn::IfThenElse(hn::Lt(hn::Set(df, 255.0f), Y), hn::Set(df, 255.0f), Y);
+    const VF s2 = hn::ConvertTo(df, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, s), hn::Set(df, job.saturationFactor))));
+#endif
     const VF U = hn::Mul(s2, hn::GatherIndex(df, job.sine, h));
     const VF V = hn::Mul(s2, hn::GatherIndex(df, job.cosine, h));
     const VF red = hn::Add(Y, U);
@@ -539,6 +595,168 @@ HWY_INLINE void hlsVector(
     hn::Store(hn::Div(hn::Min(hn::Max(red, hn::Zero(df)), top), top), df, cr);
     hn::Store(hn::Div(hn::Min(hn::Max(green, hn::Zero(df)), top), top), df, cg);
     hn::Store(hn::Div(hn::Min(hn::Max(blue, hn::Zero(df)), top), top), df, cb);
+}
+
+// The tests of std::clamp, so that a NaN goes through as it does there.
+HWY_INLINE VF clamp01Vector(VF x)
+{
+    const DF df;
+    const VF zero = hn::Zero(df);
+    const VF one = hn::Set(df, 1.0f);
+    x = hn::IfThenElse(hn::Lt(x, zero), zero, x);
+    return hn::IfThenElse(hn::Lt(one, x), one, x);
+}
+
+// The level table's entries (each level / 255) for eight or sixteen levels.
+HWY_INLINE VF levelVector(const float* level, const uint8_t* p)
+{
+#if HWY_TARGET == HWY_AVX3
+    return hn::GatherIndex(DF(), level, loadLevels(p));
+#else
+    // Narrower vectors divide as the table was made: cheaper than gathering.
+    (void)level;
+    return hn::Div(hn::ConvertTo(DF(), loadLevels(p)), hn::Set(DF(), 255.0f));
+#endif
+}
+
+// filterChannel over whole vectors, in the same order of operations.
+HWY_INLINE VF filterVector(VF x, VF f)
+{
+    const DF df;
+    const VF c03 = hn::Set(df, 0.3f);
+    const VF two = hn::Set(df, 2.0f);
+    const VF one = hn::Set(df, 1.0f);
+    const VF half = hn::Set(df, 0.5f);
+    const VF slope = hn::Mul(c03, hn::Sub(hn::Mul(two, x), one));
+    const VF low = hn::Add(x, hn::Mul(slope, hn::Sub(x, hn::Mul(x, x))));
+    const VF high = hn::Add(x, hn::Mul(slope, hn::Sub(hn::Sqrt(x), x)));
+    x = hn::IfThenElse(hn::Le(x, half), low, high);
+    const VF low2 = hn::Add(x, hn::Mul(c03, hn::Sub(hn::Mul(hn::Mul(two, x), f), x)));
+    const VF high2
+        = hn::Add(x, hn::Mul(c03, hn::Sub(hn::Sub(one, hn::Mul(hn::Mul(two, hn::Sub(one, f)), hn::Sub(one, x))), x)));
+    return hn::IfThenElse(hn::Le(x, half), low2, high2);
+}
+
+// The filter blend of one chunk of a row: whole vectors, then the rest.
+void filterRun(const FastColourJob& job, int y, int x0, int n, float* cr, float* cg, float* cb)
+{
+    const float* level = job.level;
+    const uint8_t* HWY_RESTRICT fr = job.filterPlanes.row(0, y) + x0;
+    const uint8_t* HWY_RESTRICT fg = job.filterPlanes.row(1, y) + x0;
+    const uint8_t* HWY_RESTRICT fb = job.filterPlanes.row(2, y) + x0;
+    const DF df;
+    const int lanes = static_cast<int>(hn::Lanes(df));
+    int x = 0;
+    for (; x + lanes <= n; x += lanes) {
+        hn::Store(filterVector(hn::Load(df, cr + x), levelVector(level, fr + x)), df, cr + x);
+        hn::Store(filterVector(hn::Load(df, cg + x), levelVector(level, fg + x)), df, cg + x);
+        hn::Store(filterVector(hn::Load(df, cb + x), levelVector(level, fb + x)), df, cb + x);
+    }
+    for (; x < n; ++x) {
+        cr[x] = filterChannel(cr[x], level[fr[x]]);
+        cg[x] = filterChannel(cg[x], level[fg[x]]);
+        cb[x] = filterChannel(cb[x], level[fb[x]]);
+    }
+}
+
+HWY_INLINE VF keyDistanceVector(VF r, VF g, VF b, const std::array<float, 2>& key)
+{
+    const DF df;
+    const VF cb = hn::Add(hn::Add(hn::Sub(hn::Mul(hn::Set(df, -0.100644f), r), hn::Mul(hn::Set(df, 0.338572f), g)),
+                              hn::Mul(hn::Set(df, 0.439216f), b)),
+        hn::Set(df, 0.501961f));
+    const VF cr = hn::Add(hn::Sub(hn::Sub(hn::Mul(hn::Set(df, 0.439216f), r), hn::Mul(hn::Set(df, 0.398942f), g)),
+                              hn::Mul(hn::Set(df, 0.040274f), b)),
+        hn::Set(df, 0.501961f));
+    const VF dcb = hn::Sub(cb, hn::Set(df, key[0]));
+    const VF dcr = hn::Sub(cr, hn::Set(df, key[1]));
+    return hn::Sqrt(hn::Add(hn::Mul(dcb, dcb), hn::Mul(dcr, dcr)));
+}
+
+HWY_INLINE VF power15Vector(VF x)
+{
+    return hn::Mul(x, hn::Sqrt(x));
+}
+
+// One pixel of the colour key, as the vectors below do it.
+inline void keyPixel(const FastColourJob& job, const float* up, const float* mid, const float* down, float lr,
+    float lg, float lb, float& cr, float& cg, float& cb)
+{
+    float d = keyDistanceOf(cr, cg, cb, job.chromaKey);
+    d += up[-1];
+    d += up[0];
+    d += up[1];
+    d += mid[-1];
+    d += mid[1];
+    d += down[-1];
+    d += down[0];
+    d += down[1];
+    d /= 9.0f;
+    const float base = d - job.similarity;
+    const float full = power15(clamp01(base / job.broderSmooth));
+    const float spill = power15(clamp01(base / job.reduceFlow));
+    const float grey = 0.2126f * cr + 0.7152f * cg + 0.0722f * cb;
+    const float gr = clamp01(grey);
+    const float r = gr * (1.0f - spill) + cr * spill;
+    const float g = gr * (1.0f - spill) + cg * spill;
+    const float b = gr * (1.0f - spill) + cb * spill;
+    const float alpha = full * (1.0f - job.blend);
+    cr = lr * (1.0f - alpha) + r * alpha;
+    cg = lg * (1.0f - alpha) + g * alpha;
+    cb = lb * (1.0f - alpha) + b * alpha;
+}
+
+// The colour key of one chunk of a row: whole vectors, then the rest.
+void keyRun(const FastColourJob& job, int y, int x0, int n, float* cr, float* cg, float* cb)
+{
+    const float* level = job.level;
+    const float* up = job.distance + (y - 1) * job.distanceStride + x0;
+    const float* mid = job.distance + y * job.distanceStride + x0;
+    const float* down = job.distance + (y + 1) * job.distanceStride + x0;
+    const uint8_t* HWY_RESTRICT br = job.backPlanes.row(0, y) + x0;
+    const uint8_t* HWY_RESTRICT bg = job.backPlanes.row(1, y) + x0;
+    const uint8_t* HWY_RESTRICT bb = job.backPlanes.row(2, y) + x0;
+    const DF df;
+    const int lanes = static_cast<int>(hn::Lanes(df));
+    const VF similarity = hn::Set(df, job.similarity);
+    const VF broderSmooth = hn::Set(df, job.broderSmooth);
+    const VF reduceFlow = hn::Set(df, job.reduceFlow);
+    const VF keep = hn::Sub(hn::Set(df, 1.0f), hn::Set(df, job.blend));
+    const VF one = hn::Set(df, 1.0f);
+    int x = 0;
+    for (; x + lanes <= n; x += lanes) {
+        const VF r0 = hn::Load(df, cr + x);
+        const VF g0 = hn::Load(df, cg + x);
+        const VF b0 = hn::Load(df, cb + x);
+        VF d = keyDistanceVector(r0, g0, b0, job.chromaKey);
+        d = hn::Add(d, hn::LoadU(df, up + x - 1));
+        d = hn::Add(d, hn::LoadU(df, up + x));
+        d = hn::Add(d, hn::LoadU(df, up + x + 1));
+        d = hn::Add(d, hn::LoadU(df, mid + x - 1));
+        d = hn::Add(d, hn::LoadU(df, mid + x + 1));
+        d = hn::Add(d, hn::LoadU(df, down + x - 1));
+        d = hn::Add(d, hn::LoadU(df, down + x));
+        d = hn::Add(d, hn::LoadU(df, down + x + 1));
+        d = hn::Div(d, hn::Set(df, 9.0f));
+        const VF base = hn::Sub(d, similarity);
+        const VF full = power15Vector(clamp01Vector(hn::Div(base, broderSmooth)));
+        const VF spill = power15Vector(clamp01Vector(hn::Div(base, reduceFlow)));
+        const VF grey = hn::Add(hn::Add(hn::Mul(hn::Set(df, 0.2126f), r0), hn::Mul(hn::Set(df, 0.7152f), g0)),
+            hn::Mul(hn::Set(df, 0.0722f), b0));
+        const VF gr = clamp01Vector(grey);
+        const VF rest = hn::Mul(gr, hn::Sub(one, spill));
+        const VF alpha = hn::Mul(full, keep);
+        const VF behind = hn::Sub(one, alpha);
+        hn::Store(hn::Add(hn::Mul(levelVector(level, br + x), behind), hn::Mul(hn::Add(rest, hn::Mul(r0, spill)), alpha)),
+            df, cr + x);
+        hn::Store(hn::Add(hn::Mul(levelVector(level, bg + x), behind), hn::Mul(hn::Add(rest, hn::Mul(g0, spill)), alpha)),
+            df, cg + x);
+        hn::Store(hn::Add(hn::Mul(levelVector(level, bb + x), behind), hn::Mul(hn::Add(rest, hn::Mul(b0, spill)), alpha)),
+            df, cb + x);
+    }
+    for (; x < n; ++x) {
+        keyPixel(job, up + x, mid + x, down + x, level[br[x]], level[bg[x]], level[bb[x]], cr[x], cg[x], cb[x]);
+    }
 }
 
 void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& job, int y0, int y1)
@@ -608,50 +826,10 @@ void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& jo
                 }
             }
             if (job.filter) {
-                const uint8_t* HWY_RESTRICT fr = job.filterPlanes.row(0, y) + x0;
-                const uint8_t* HWY_RESTRICT fg = job.filterPlanes.row(1, y) + x0;
-                const uint8_t* HWY_RESTRICT fb = job.filterPlanes.row(2, y) + x0;
-                for (int x = 0; x < n; ++x) {
-                    cr[x] = filterChannel(cr[x], level[fr[x]]);
-                    cg[x] = filterChannel(cg[x], level[fg[x]]);
-                    cb[x] = filterChannel(cb[x], level[fb[x]]);
-                }
+                filterRun(job, y, x0, n, cr, cg, cb);
             }
             if (job.key) {
-                const float* up = job.distance + (y - 1) * job.distanceStride + x0;
-                const float* mid = job.distance + y * job.distanceStride + x0;
-                const float* down = job.distance + (y + 1) * job.distanceStride + x0;
-                const uint8_t* HWY_RESTRICT br = job.backPlanes.row(0, y) + x0;
-                const uint8_t* HWY_RESTRICT bg = job.backPlanes.row(1, y) + x0;
-                const uint8_t* HWY_RESTRICT bb = job.backPlanes.row(2, y) + x0;
-                const float similarity = job.similarity;
-                const float broderSmooth = job.broderSmooth;
-                const float reduceFlow = job.reduceFlow;
-                const float blend = job.blend;
-                for (int x = 0; x < n; ++x) {
-                    float d = keyDistanceOf(cr[x], cg[x], cb[x], job.chromaKey);
-                    d += up[x - 1];
-                    d += up[x];
-                    d += up[x + 1];
-                    d += mid[x - 1];
-                    d += mid[x + 1];
-                    d += down[x - 1];
-                    d += down[x];
-                    d += down[x + 1];
-                    d /= 9.0f;
-                    const float base = d - similarity;
-                    const float full = power15(clamp01(base / broderSmooth));
-                    const float spill = power15(clamp01(base / reduceFlow));
-                    const float grey = 0.2126f * cr[x] + 0.7152f * cg[x] + 0.0722f * cb[x];
-                    const float gr = clamp01(grey);
-                    const float r = gr * (1.0f - spill) + cr[x] * spill;
-                    const float g = gr * (1.0f - spill) + cg[x] * spill;
-                    const float b = gr * (1.0f - spill) + cb[x] * spill;
-                    const float alpha = full * (1.0f - blend);
-                    cr[x] = level[br[x]] * (1.0f - alpha) + r * alpha;
-                    cg[x] = level[bg[x]] * (1.0f - alpha) + g * alpha;
-                    cb[x] = level[bb[x]] * (1.0f - alpha) + b * alpha;
-                }
+                keyRun(job, y, x0, n, cr, cg, cb);
             }
             uint8_t* HWY_RESTRICT outR = out.row(0, y) + x0;
             uint8_t* HWY_RESTRICT outG = out.row(1, y) + x0;

@@ -37,6 +37,8 @@ struct FastColourJob {
     bool roundedIsLevel = false; // whether that gives every level back unchanged
     const float* lightness = nullptr; // Y after the lightness change, by 100 Y (0..25500)
     const int* saturated = nullptr; // saturation after the change, by saturation (0..288)
+    float lightnessChange = 0; // what the two tables above are made from: the lightness value
+    float saturationFactor = 0; // and 1 + the saturation value
     const float* sine = nullptr; // sine of the shifted hue, by hue (0..360)
     const float* cosine = nullptr; // cosine of the shifted hue, by hue (0..360)
     const int* directions = nullptr; // hue boundary directions, two per degree
@@ -44,6 +46,17 @@ struct FastColourJob {
     FastPlanes backPlanes;
     const float* distance = nullptr; // key distance plane of the source, border 1
     ptrdiff_t distanceStride = 0;
+};
+
+// The stretch's source columns in groups of eight output pixels. Where the
+// two neighbours of all eight lie within 16 bytes of the row, `start` is
+// the first of those bytes and `picks` (16 per group) the place of each
+// pixel's left neighbour, then of each one's right neighbour, so that one
+// byte shuffle fetches them; elsewhere `start` is -1.
+struct FastStretchGroups {
+    static constexpr int kPixels = 8;
+    const int32_t* start = nullptr;
+    const uint8_t* picks = nullptr;
 };
 
 // One tap of the folded sharpening kernel.
@@ -64,7 +77,8 @@ struct FastEffectKernels {
     void (*split)(const uint8_t* packed, ptrdiff_t stride, int width, const FastPlanes& out, int y0, int y1) = nullptr;
     void (*join)(const FastPlanes& in, int width, uint8_t* packed, ptrdiff_t stride, int y0, int y1) = nullptr;
     void (*opaque)(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1) = nullptr;
-    void (*stretch)(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns, int y0, int y1)
+    void (*stretch)(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns,
+        const FastStretchGroups& groups, int y0, int y1)
         = nullptr;
     // `weightTables`: for each offset (i, j) at |j| * 3 + |i|, the weight of
     // each squared colour distance, kWeightTableSize entries each.

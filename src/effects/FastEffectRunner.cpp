@@ -1,16 +1,8 @@
-// oneTBB's headers use `emit` as a name, which Qt defines as a macro.
-#pragma push_macro("emit")
-#undef emit
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
-#pragma pop_macro("emit")
-
 #include "src/effects/FastEffectRunner.h"
 
 #include "src/effects/EffectTables.h"
 #include "src/effects/HueBoundaries.h"
+#include "src/effects/RowBands.h"
 
 #include <algorithm>
 #include <bit>
@@ -87,19 +79,9 @@ FastEffectRunner::FastEffectRunner(const FastEffectKernels& kernels)
 
 template <typename Rows> void FastEffectRunner::forRows(Rows&& rows) const
 {
-#ifdef VANTIRO_THREAD_SANITIZER
-    // TBB comes from the system without the race detector's instrumentation, so
-    // its hand-offs between workers are invisible to it and every row band would
-    // be reported. The detector build runs the bands on the calling thread.
-    rows(0, height_);
-#else
-    const int bands = std::max(1, tbb::this_task_arena::max_concurrency() * kBandsPerThread);
+    const int bands = std::max(1, RowBands::threads() * kBandsPerThread);
     const int grain = std::max(kMinBandRows, (height_ + bands - 1) / bands);
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, height_, grain),
-        [&rows](const tbb::blocked_range<int>& range) { rows(range.begin(), range.end()); },
-        tbb::simple_partitioner());
-#endif
+    RowBands::run(height_, grain, rows);
 }
 
 bool FastEffectRunner::setup(int width, int height)
@@ -116,6 +98,8 @@ bool FastEffectRunner::setup(int width, int height)
     distanceStride_ = width + 2;
     distance_.assign(static_cast<size_t>(distanceStride_ * (height + 2)), 0.0f);
     columns_.clear();
+    groupStarts_.clear();
+    groupPicks_.clear();
     return true;
 }
 
@@ -190,6 +174,8 @@ void FastEffectRunner::prepareColour(const EffectParams& p, const EffectKeys& ke
     const float H = p[EffectParams::Hue];
     const float L = p[EffectParams::Lightness];
     const float S = p[EffectParams::Saturation];
+    job.lightnessChange = L;
+    job.saturationFactor = 1.0f + S;
     if (!job.hls || (hlsReady_ && sameBits(H, hlsFor_[0]) && sameBits(L, hlsFor_[1]) && sameBits(S, hlsFor_[2]))) {
         return;
     }
@@ -218,6 +204,36 @@ void FastEffectRunner::prepareColour(const EffectParams& p, const EffectKeys& ke
     }
     hlsFor_ = {H, L, S};
     hlsReady_ = true;
+}
+
+void FastEffectRunner::prepareStretch(float rate)
+{
+    if (!columns_.empty() && sameBits(columnsRate_, rate)) {
+        return;
+    }
+    columns_ = EffectTables::stretchColumns(width_, rate);
+    columnsRate_ = rate;
+    constexpr int n = FastStretchGroups::kPixels;
+    const int count = width_ / n;
+    groupStarts_.assign(static_cast<size_t>(count), -1);
+    groupPicks_.assign(static_cast<size_t>(count) * 2 * n, 0);
+    for (int g = 0; g < count; ++g) {
+        int32_t first = columns_[static_cast<size_t>(g * n)] >> 16;
+        int32_t last = first;
+        for (int i = 1; i < n; ++i) {
+            first = std::min(first, columns_[static_cast<size_t>(g * n + i)] >> 16);
+            last = std::max(last, columns_[static_cast<size_t>(g * n + i)] >> 16);
+        }
+        if (last + 1 - first >= 16) {
+            continue;
+        }
+        groupStarts_[static_cast<size_t>(g)] = first;
+        for (int i = 0; i < n; ++i) {
+            const auto left = static_cast<uint8_t>((columns_[static_cast<size_t>(g * n + i)] >> 16) - first);
+            groupPicks_[static_cast<size_t>(g * 2 * n + i)] = left;
+            groupPicks_[static_cast<size_t>(g * 2 * n + n + i)] = static_cast<uint8_t>(left + 1);
+        }
+    }
 }
 
 // The eight bilinear samples around a pixel, folded into one list of taps:
@@ -325,10 +341,7 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
     };
     add(Step::Split, false, false);
     if (stretch) {
-        if (columns_.empty() || !sameBits(columnsRate_, rate)) {
-            columns_ = EffectTables::stretchColumns(width_, rate);
-            columnsRate_ = rate;
-        }
+        prepareStretch(rate);
         add(Step::Stretch, false, true);
     }
     if (colour) {
@@ -396,7 +409,8 @@ void FastEffectRunner::runStep(
         kernels_.split(frame.pixels, frame.stride, width_, step.out, y0, y1);
         break;
     case Step::Stretch:
-        kernels_.stretch(step.in, step.out, width_, columns_.data(), y0, y1);
+        kernels_.stretch(
+            step.in, step.out, width_, columns_.data(), {groupStarts_.data(), groupPicks_.data()}, y0, y1);
         break;
     case Step::KeyDistance:
         kernels_.keyDistance(step.in, distance_.data() + distanceStride_ + 1, distanceStride_, width_,

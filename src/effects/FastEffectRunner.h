@@ -53,6 +53,7 @@ private:
     void fillTopAndBottom(const FastPlanes& planes);
     void prepareColour(const EffectParams& params, const EffectKeys& keys);
     bool colourChanges(const EffectParams& params) const;
+    void prepareStretch(float rate);
     void prepareSharpen(int offset);
     void sharpenFar(const FastPlanes& in, const FastPlanes& out, int offset, int y0, int y1) const;
 
@@ -79,6 +80,8 @@ private:
     std::array<float, 3> hlsFor_ {};
     bool hlsReady_ = false;
     std::vector<int32_t> columns_;
+    std::vector<int32_t> groupStarts_;
+    std::vector<uint8_t> groupPicks_;
     float columnsRate_ = 0;
     std::vector<int32_t> weightTables_;
     float spatialSigma_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/dshow/IBaseFilter.h"
 #include "filter/TrsData_buf.h"
+#include "filter/TrsFrameRows.h"
 
 namespace {
 
@@ -10,17 +11,28 @@ namespace {
 // reference the pipeline keeps to the filter object.
 class TrsDataBufLink : public FilterLink {
 public:
-    explicit TrsDataBufLink(TrsData_buf* buffer)
+    TrsDataBufLink(TrsData_buf* buffer, TrsFrameRows* rows)
         : buffer_(buffer)
+        , rows_(rows)
     {
     }
-    ~TrsDataBufLink() override { buffer_->Release(); }
+    ~TrsDataBufLink() override
+    {
+        if (rows_)
+            rows_->Release();
+        buffer_->Release();
+    }
     TrsDataBufLink(const TrsDataBufLink&) = delete;
     TrsDataBufLink& operator=(const TrsDataBufLink&) = delete;
 
     HRESULT SetFrameData(const void* record, std::int32_t length) override
     {
         return buffer_->SetFrameData(record, length);
+    }
+    HRESULT SetFrameRows(const FrameHeader& header, const std::uint8_t* rows, std::int32_t rowBytes,
+        std::int32_t rowCount, std::int32_t stride) override
+    {
+        return rows_ ? rows_->SetFrameRows(&header, rows, rowBytes, rowCount, stride) : E_NOTIMPL;
     }
     HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) override
     {
@@ -37,6 +49,7 @@ public:
 
 private:
     TrsData_buf* buffer_;
+    TrsFrameRows* rows_; // null for a filter without the rows write
 };
 
 static_assert(TrsData_buf::kRecordBytes == 8294448, "the engine's output buffer holds a whole record");
@@ -56,11 +69,14 @@ std::unique_ptr<FilterLink> connectToFilter(HRESULT& hr)
     }
     TrsData_buf* buffer = nullptr;
     hr = filter->QueryInterface(IID_TrsData_buf, reinterpret_cast<void**>(&buffer));
+    TrsFrameRows* rows = nullptr;
+    if (SUCCEEDED(hr) && buffer && FAILED(filter->QueryInterface(IID_TrsFrameRows, reinterpret_cast<void**>(&rows))))
+        rows = nullptr;
     filter->Release();
     if (FAILED(hr) || !buffer) {
         if (SUCCEEDED(hr))
             hr = E_NOINTERFACE;
         return nullptr;
     }
-    return std::make_unique<TrsDataBufLink>(buffer);
+    return std::make_unique<TrsDataBufLink>(buffer, rows);
 }

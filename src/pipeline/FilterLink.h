@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/com/HResult.h"
+#include "platform/shm/SharedFrameArea.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,15 @@ public:
 
     virtual ~FilterLink() = default;
     virtual HRESULT SetFrameData(const void* record, std::int32_t length) = 0;
+    // The same write from a header and pixel rows wherever they lie, where the
+    // filter can take them so; E_NOTIMPL where it cannot (the caller then
+    // gathers a record).
+    virtual HRESULT SetFrameRows(const FrameHeader& header, const std::uint8_t* rows, std::int32_t rowBytes,
+        std::int32_t rowCount, std::int32_t stride)
+    {
+        (void)header, (void)rows, (void)rowBytes, (void)rowCount, (void)stride;
+        return E_NOTIMPL;
+    }
     virtual HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) = 0;
     virtual HRESULT SetRequestedSize(std::int32_t width, std::int32_t height) = 0;
     virtual HRESULT GetUsedApplist(char16_t* names, std::int32_t* count) = 0;

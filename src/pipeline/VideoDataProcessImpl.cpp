@@ -737,6 +737,11 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     std::uint8_t* pixels = out + kHeaderBytes;
     if (frame.constBits() == pixels) {
         // Fitted in place (see fitToOutput) and worked on there.
+    } else if (filter_->SetFrameRows(header, frame.constBits(), static_cast<std::int32_t>(rowBytes), h,
+                   static_cast<std::int32_t>(frame.bytesPerLine()))
+        == S_OK) {
+        // The filter took the rows where they lie: no record to gather.
+        return;
     } else if (std::size_t(frame.bytesPerLine()) == rowBytes) {
         std::memcpy(pixels, frame.constBits(), rowBytes * h);
     } else {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -226,3 +228,38 @@ TEST_F(SharedAreaAccessTest, FlagSlotsSetTheirWords)
 }
 
 } // namespace
+
+// The engine's write from a header and rows lying elsewhere leaves the area
+// as the write of the whole record does: rows packed or padded apart, and
+// rows that would run past the pixel room cut where the record's are.
+TEST_F(SharedAreaAccessTest, RowsWriteAsTheirRecordDoes)
+{
+    struct Case {
+        std::int32_t width, height, padding;
+    } cases[] = {{640, 480, 0}, {97, 61, 12}, {1920, 1080, 64}, {1920, 1200, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " padding " + std::to_string(c.padding));
+        const std::int32_t rowBytes = c.width * 4;
+        const std::int32_t stride = rowBytes + c.padding;
+        std::vector<std::uint8_t> rows(std::size_t(stride) * std::size_t(c.height));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+        const std::size_t payload = std::size_t(rowBytes) * std::size_t(c.height);
+        auto r = record(c.width, c.height, std::min(SharedFrameArea::kHeaderBytes + payload, SharedFrameArea::kRecordBytes));
+        for (std::int32_t y = 0; y < c.height; ++y) {
+            const std::size_t at = SharedFrameArea::kHeaderBytes + std::size_t(y) * std::size_t(rowBytes);
+            if (at >= r.size())
+                break;
+            std::memcpy(r.data() + at, rows.data() + std::size_t(y) * std::size_t(stride),
+                std::min(std::size_t(rowBytes), r.size() - at));
+        }
+        std::memset(area_, 0, sizeof(SharedFrameArea));
+        ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+        auto byRecord = std::make_unique<SharedFrameArea>(*area_);
+        std::memset(area_, 0, sizeof(SharedFrameArea));
+        FrameHeader header {};
+        std::memcpy(&header, r.data(), sizeof header);
+        ASSERT_EQ(access_.setFrameRows(&header, rows.data(), rowBytes, c.height, stride), S_OK);
+        EXPECT_EQ(std::memcmp(area_, byRecord.get(), sizeof(SharedFrameArea)), 0);
+    }
+}

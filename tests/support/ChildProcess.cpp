@@ -21,6 +21,9 @@ ChildProcess::~ChildProcess()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    // What the child started and left behind goes too.
+    if (group_ > 0)
+        kill(-group_, SIGKILL);
     if (!outputPath_.empty())
         std::remove(outputPath_.c_str());
 }
@@ -44,13 +47,19 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, fd, 1);
     posix_spawn_file_actions_adddup2(&actions, fd, 2);
     posix_spawn_file_actions_addclose(&actions, fd);
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    int rc = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fd);
     if (rc != 0) {
         pid_ = -1;
         return false;
     }
+    group_ = pid_;
     return true;
 }
 
@@ -79,6 +88,11 @@ int ChildProcess::wait(std::chrono::milliseconds timeout)
     pid_ = -1;
     termSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ChildProcess::signal(int number) const
+{
+    return pid_ > 0 && kill(pid_, number) == 0;
 }
 
 std::string ChildProcess::output() const

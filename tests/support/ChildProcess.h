@@ -8,7 +8,8 @@
 // Runs a second process for two-process tests (a writer and a reader of
 // shared memory, a camera client). The child inherits the environment, so a
 // TempXdgEnv set up before start() is shared by both sides. Output goes to a
-// file that the test can read afterwards.
+// file that the test can read afterwards. The child leads a process group of
+// its own, and what it started itself ends with it when the test is done.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -22,6 +23,9 @@ public:
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
+    // Sends a signal to the child alone (the program's own handling of it is
+    // what a test checks); false when it has ended.
+    bool signal(int number) const;
     // The signal that ended the child in the last wait(), 0 when it exited.
     int termSignal() const { return termSignal_; }
     std::string output() const;
@@ -32,6 +36,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t group_ = -1;
     int termSignal_ = 0;
     std::string outputPath_;
 };

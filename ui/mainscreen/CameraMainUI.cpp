@@ -565,10 +565,8 @@ void CameraMainUI::registerPipelineCallbacks()
     VideoDataProcess* p = pipeline();
     if (!p)
         return;
-    const QPointer<CameraMainUI> self(this);
-    p->setVideoDataCallback([self](boost::shared_ptr<CallbackImg> frame) {
-        postToScreen(self, [frame](CameraMainUI* screen) { screen->onVideoData(frame); });
-    });
+    m_previewFed = false;
+    updatePreviewFeed();
     // The usage report does not need the screen: it is sent even when the
     // screen has gone meanwhile.
     p->setUsedApplistCallBack([](boost::shared_ptr<QList<QString>> names) {
@@ -581,6 +579,45 @@ void CameraMainUI::registerPipelineCallbacks()
         });
     });
     p->setd3dFaildCallBack([](boost::shared_ptr<bool> failed) { qt_post::instance().post([failed]() {}); });
+}
+
+void CameraMainUI::updatePreviewFeed()
+{
+    // Before its first showing the screen takes previews, so that nothing
+    // waits for a window that is still being made.
+    const bool seen = !m_shownOnce || (isVisible() && !isMinimized()) || m_displayTarget != 0;
+    VideoDataProcess* p = pipeline();
+    if (!p || seen == m_previewFed)
+        return;
+    m_previewFed = seen;
+    if (!seen) {
+        p->setVideoDataCallback({});
+        return;
+    }
+    const QPointer<CameraMainUI> self(this);
+    p->setVideoDataCallback([self](boost::shared_ptr<CallbackImg> frame) {
+        postToScreen(self, [frame](CameraMainUI* screen) { screen->onVideoData(frame); });
+    });
+}
+
+void CameraMainUI::showEvent(QShowEvent* event)
+{
+    CamerBasalWidget::showEvent(event);
+    m_shownOnce = true;
+    updatePreviewFeed();
+}
+
+void CameraMainUI::hideEvent(QHideEvent* event)
+{
+    CamerBasalWidget::hideEvent(event);
+    updatePreviewFeed();
+}
+
+void CameraMainUI::changeEvent(QEvent* event)
+{
+    CamerBasalWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updatePreviewFeed();
 }
 
 void CameraMainUI::registerEventCallbacks()

@@ -190,6 +190,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Construction steps.
@@ -207,6 +210,9 @@ private:
     void recordingFailed();
     void onRecordCaptureEvent(ScreenCapture::capture_event event);
     void registerPipelineCallbacks();
+    // The engine fits a preview only while one is seen: this window shown
+    // and not minimised, or the pop-out or full-screen view showing it.
+    void updatePreviewFeed();
     void registerEventCallbacks();
     void registerSetupHost();
     void chooseDefaultSoundDevices();
@@ -286,6 +292,8 @@ private:
     ChannelMicroSlider* m_micVolumePopup = nullptr;
     QPointer<QWidget> m_tabPanel;
     int m_displayTarget = 0; // 0 this window, 1 full screen, 2 pop-out
+    bool m_previewFed = true; // whether the engine hands this screen previews
+    bool m_shownOnce = false;
     QTimer* m_recordTimer = nullptr;
     int m_recordSeconds = 0;
     QString m_recordFilePath;

@@ -514,6 +514,7 @@ void CameraMainUI::onBtnPopupClicked()
     m_popupWindow->setPreviewSize(popped, horizontal);
     m_video->setPoppedOut(popped);
     m_displayTarget = popped ? 2 : 0;
+    updatePreviewFeed();
     if (!popped) {
         m_popupWindow->showImage(m_defaultImage);
         m_popupWindow->hide();
@@ -528,6 +529,7 @@ void CameraMainUI::onBtnPopupClicked()
 void CameraMainUI::onClosePopupScreenClicked()
 {
     m_displayTarget = 0;
+    updatePreviewFeed();
     m_popupWindow->setPreviewSize(false, !m_changeModeButton->isChecked());
     m_popupWindow->showImage(m_defaultImage);
     m_popupWindow->hide();
@@ -543,6 +545,7 @@ void CameraMainUI::onShowCameraScreen()
     if (m_displayTarget == 2)
         return;
     m_displayTarget = 1;
+    updatePreviewFeed();
     m_fullScreenWindow->setReturnFlag(true);
     const bool noSource =
         m_sourceMode == SourceBeforeFirstSwitch || m_sourceMode == SourceInitial || m_sourceMode == SourceNone;
@@ -555,6 +558,7 @@ void CameraMainUI::onHideFullCameraScreen(bool)
 {
     m_fullScreenWindow->hide();
     m_displayTarget = 0;
+    updatePreviewFeed();
     showWindow();
     if (m_tabPanel)
         m_tabPanel->show();

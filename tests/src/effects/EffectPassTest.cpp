@@ -3,6 +3,7 @@
 #include "src/effects/FastEffectRunner.h"
 #include "src/effects/FragmentEffectRunner.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MappedModules.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,21 @@ TEST(EffectRunnerChoice, DefaultFollowsTheRenderer)
         EXPECT_EQ(pass.runnerKind(), EffectRunnerKind::FastCpu) << renderer;
     } else {
         EXPECT_NE(pass.runnerKind(), EffectRunnerKind::FastCpu) << renderer;
+    }
+}
+
+// A pass loads no graphics driver before it is first used, and none at all
+// when it runs on the processor.
+TEST(EffectRunnerChoice, NoGraphicsDriverStaysLoadedForTheProcessorRunner)
+{
+    EffectPass pass;
+    EXPECT_FALSE(moduleMapped("_dri.so"));
+    std::vector<uint32_t> frame = camera(64, 48, 2);
+    EffectParams params;
+    params.values[EffectParams::Contrast] = 0.5f;
+    ASSERT_TRUE(pass.process(reinterpret_cast<uint8_t*>(frame.data()), 64, 48, 256, params));
+    if (pass.runnerKind() == EffectRunnerKind::FastCpu) {
+        EXPECT_FALSE(moduleMapped("_dri.so"));
     }
 }
 

@@ -157,6 +157,27 @@ TEST_P(FastRunnerOnTarget, EqualsReferenceOnRandomValues)
     }
 }
 
+// Weak and strong stretches, up to far beyond the slider, where the source
+// columns of neighbouring pixels lie far apart: every way the runner fetches
+// them gives the reference's bytes.
+TEST_P(FastRunnerOnTarget, StretchOfEveryStrengthEqualsReference)
+{
+    for (const auto& [w, h] : kSizes) {
+        FastEffectRunner runner = makeRunner();
+        ASSERT_TRUE(runner.setup(w, h));
+        const std::vector<uint32_t> input = camera(w, h, 7);
+        for (int strength : {1, 20, 100, 250, 400}) {
+            EffectSettings s;
+            s.stretchRate2 = strength;
+            const EffectParams params = fillEffectParams(s);
+            const std::vector<uint32_t> actual = runPadded(runner, input, w, h, params, EffectKeys {});
+            const std::vector<uint32_t> expected = reference(input, {w, h, nullptr, nullptr, params, EffectKeys {}});
+            EXPECT_TRUE(actual == expected)
+                << "strength " << strength << " at " << w << "x" << h << ", " << firstDifference(actual, expected, w);
+        }
+    }
+}
+
 // The hue step finds its degrees without a search: every colour there is,
 // through hue, lightness and saturation, against the reference.
 TEST_P(FastRunnerOnTarget, EqualsReferenceOnEveryColour)

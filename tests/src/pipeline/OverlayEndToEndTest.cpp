@@ -1,6 +1,7 @@
 // Overlays and the background video as a camera client in another process
 // receives them: the pipeline here, vcam-probe beside it.
 #include "src/audio/AudioHandle.h"
+#include "platform/win32/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
 #include "src/media/PlayFileControl.h"
 #include "src/recorder/Record.h"
@@ -192,6 +193,10 @@ protected:
     }
 
     TempXdgEnv env;
+    // The client's connection starts the program; with its instance lock held
+    // here that start ends at once instead of opening a whole program that no
+    // test would end.
+    NamedMutex instance {"OvVCamRun"};
     const std::string versionDir = VANTIRO_VERSION_DIR;
     std::unique_ptr<QApplication> app;
 };

@@ -242,12 +242,13 @@ TEST_F(CaptureFixture, WindowCaptureSendsTheClientAreaAndSurvivesItsWindowClosin
     EXPECT_EQ(sink->frames().back()->image.size(), QSize(200, 120));
     EXPECT_EQ(log.sizes().back(), QSize(200, 120));
 
+    // Once the capture has seen the window go (it reports the size 0 x 0),
+    // no stale picture of the closed window follows, however busy the machine.
     window.reset();
-    pump(200);
+    ASSERT_TRUE(pumpUntil([&] { return log.sizes().back() == QSize(0, 0); }));
     const std::size_t afterClose = sink->count();
     pump(200);
-    EXPECT_EQ(sink->count(), afterClose); // no stale picture of a closed window
-    EXPECT_EQ(log.sizes().back(), QSize(0, 0));
+    EXPECT_EQ(sink->count(), afterClose);
     EXPECT_EQ(capture.getState(), ScreenCapture::state_rebroadcasting);
     capture.stopCapture();
     EXPECT_EQ(capture.getState(), ScreenCapture::state_none);

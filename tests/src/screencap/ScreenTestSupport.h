@@ -69,6 +69,21 @@ inline void pump(int ms)
     }
 }
 
+// Runs the event loop until `done()` holds; false after a generous limit
+// (something that never happens, not something slow, fails the test).
+template <typename Condition> bool pumpUntil(Condition done, int limitMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // A plain X window: red in its top half, blue below, placed where the test
 // says (override redirect: no window manager moves or frames it).
 class PaintedWindow {

@@ -123,9 +123,12 @@ TEST_F(CameraFixture, WithoutTheEngineTheSplashPicturesArrive)
 
 TEST_F(CameraFixture, EngineFramesArriveAtEverySizeAndFormat)
 {
+    // The writer runs until the test ends it (its destructor), however long
+    // the grabs take on a busy machine.
     ChildProcess writer;
-    ASSERT_TRUE(writer.start(FRAME_WRITER, {"120"}));
-    for (int i = 0; i < 500 && writer.output().find("writing") == std::string::npos; ++i)
+    ASSERT_TRUE(writer.start(FRAME_WRITER, {}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (writer.output().find("writing") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_NE(writer.output().find("writing"), std::string::npos) << writer.output();
 

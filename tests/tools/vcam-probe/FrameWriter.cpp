@@ -1,6 +1,7 @@
 // Stands in for the engine in camera tests: writes 640 × 480 frames through
 // the filter's TrsData_buf, the top half of the picture in one colour and
-// the bottom half in another, until it is ended (or after the given seconds).
+// the bottom half in another, until it is ended (or after the given seconds,
+// when given): a test ends it when it is done, however long that took.
 #include "platform/com/ComRuntime.h"
 #include "filter/TrsData_buf.h"
 
@@ -13,7 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 0;
     TrsData_buf* area = nullptr;
     const HRESULT hr = CoCreateInstance(
         CLSID_OvFilter, nullptr, CLSCTX_INPROC_SERVER, IID_TrsData_buf, reinterpret_cast<void**>(&area));
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
         }
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+    for (int n = 0; seconds <= 0 || std::chrono::steady_clock::now() < end; ++n) {
         header.sampleTime = n * 333333LL;
         std::memcpy(record.data(), &header, sizeof header);
         area->SetFrameData(record.data(), std::int32_t(record.size()));

@@ -122,6 +122,35 @@ TEST_F(CameraMainUITest, CameraPictureIsUprightInThePreviewAndReachesAClientInAn
     expectCameraPicture(seen, 180, 540);
 }
 
+// While nobody sees the preview (the screen hidden to the tray or
+// minimised) the engine fits none for it; shown again, the screen gets the
+// live picture back.
+TEST_F(CameraMainUITest, AHiddenOrMinimisedScreenGetsNoPreviewUntilShownAgain)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(cameraRuns());
+    screen->show();
+    ASSERT_TRUE(waitForPreviewFrame());
+    const struct {
+        const char* name;
+        void (QWidget::*away)();
+        void (QWidget::*back)();
+    } ways[] = {{"hidden", &QWidget::hide, &QWidget::show}, {"minimised", &QWidget::showMinimized, &QWidget::showNormal}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        (screen->*way.away)();
+        ASSERT_TRUE(drainDispatcher());
+        screen->preview()->setImage(QImage());
+        // Frames keep coming from the camera meanwhile (a client sees them).
+        EXPECT_FALSE(clientFrame(5).isNull());
+        ASSERT_TRUE(drainDispatcher());
+        EXPECT_FALSE(screen->preview()->hasFrame());
+        (screen->*way.back)();
+        EXPECT_TRUE(waitForPreviewFrame());
+    }
+}
+
 TEST_F(CameraMainUITest, EngineCallbacksAfterTheScreenIsGoneAreDropped)
 {
     start("Desk Cam=YUYV 1280x720@30");

@@ -26,7 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kBound = 30s; // a bound only, so a broken start cannot hang the run
+// A bound only, so that a broken start cannot hang the run: generous, since
+// a whole program starts and a camera opens on a machine that may be busy.
+constexpr auto kBound = 120s;
 
 struct Rgb {
     int r, g, b;

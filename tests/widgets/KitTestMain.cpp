@@ -1,0 +1,13 @@
+#include "tests/support/OwnDisplay.h"
+
+#include <gtest/gtest.h>
+
+// Some cases wait for their window to become active or for a field to take
+// the keyboard focus, which another test's window on a shared display could
+// take away: each case runs on a display of its own.
+int main(int argc, char** argv)
+{
+    runOnOwnDisplay(argc, argv, VANTIRO_OWN_DISPLAY_SCRIPT);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
