@@ -37,6 +37,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
 
@@ -99,6 +100,13 @@ void removeQuickKeyHook()
     state.listener.reset();
 }
 
+// Where the add dialog first looks: the user's music folder, else home.
+QString defaultMusicFolder()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return QFileInfo(music).isDir() ? music : QDir::homePath();
+}
+
 QString mmss(int seconds)
 {
     return QTime(0, 0, 0).addSecs(seconds).toString(QStringLiteral("mm:ss"));
@@ -113,7 +121,7 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
 {
     if (!m_engine)
         m_engine = std::make_shared<HalvaneLiveSoundEngine>(nullptr, nullptr);
-    m_musicFolder = tr("C:\\Users\\Public\\Music\\Sample Music");
+    m_musicFolder = defaultMusicFolder();
     ui.setupUi(this);
 
     setBackgroundPicture(QStringLiteral(":/Resources/mainui_image/live_effect_bg.png"));
@@ -829,8 +837,10 @@ bool specialeffects::localNameExists(const QString& name)
 
 void specialeffects::addNewMusic()
 {
+    // A folder that is gone (or a stored Windows path) starts in the user's music.
+    const QString start = QFileInfo(m_musicFolder).isDir() ? m_musicFolder : defaultMusicFolder();
     const QStringList files
-        = QFileDialog::getOpenFileNames(this, tr("add music"), m_musicFolder, QStringLiteral("Music(*.mp3)"));
+        = QFileDialog::getOpenFileNames(this, tr("add music"), start, QStringLiteral("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }

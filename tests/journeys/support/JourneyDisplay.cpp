@@ -89,6 +89,10 @@ void collect(Display* display, ::Window window, int depth, std::vector<JourneyDi
 JourneyDisplay::JourneyDisplay()
     : display_(XOpenDisplay(nullptr))
 {
+    // Windows come and go while the tree is walked (a dialog closing): a
+    // request about one that is gone fails, and is no reason to end the test
+    // (Xlib's own handler exits the process).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 JourneyDisplay::~JourneyDisplay()

@@ -1,14 +1,13 @@
 #include "src/media/SceneSoundPlayer.h"
 
 #include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/SinkListener.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
-#include <pulse/simple.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,92 +15,11 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// What the private server's sink carries, as the peak of each 2 ms block.
-class SinkListener {
-public:
-    SinkListener()
-    {
-        pa_sample_spec format {PA_SAMPLE_S16LE, 48000, 2};
-        pa_buffer_attr attr {};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = kBlockBytes;
-        stream_ = pa_simple_new(nullptr, "scene-sound-test", PA_STREAM_RECORD, "test_mic", "listen", &format,
-            nullptr, &attr, nullptr);
-        if (stream_)
-            thread_ = std::thread([this] { run(); });
-    }
-    ~SinkListener()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        if (thread_.joinable())
-            thread_.join();
-        if (stream_)
-            pa_simple_free(stream_);
-    }
-    bool ok() const { return stream_ != nullptr; }
-
-    // The blocks heard from now on.
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        peaks_.clear();
-    }
-    std::vector<int> heard()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return peaks_;
-    }
-    // Waits until the blocks heard since clear() pass the test. The bound
-    // only keeps a broken player from hanging the run.
-    bool waitUntil(const std::function<bool(const std::vector<int>&)>& test,
-        std::chrono::seconds bound = std::chrono::seconds(20))
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return heard_.wait_for(lock, bound, [&] { return test(peaks_); });
-    }
-
-private:
-    static constexpr std::size_t kBlockBytes = 48000 * 4 / 500;
-
-    void run()
-    {
-        std::int16_t block[kBlockBytes / 2];
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stop_)
-                    return;
-            }
-            if (pa_simple_read(stream_, block, sizeof block, nullptr) < 0)
-                return;
-            int peak = 0;
-            for (std::int16_t s : block)
-                peak = std::max(peak, std::abs(static_cast<int>(s)));
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                peaks_.push_back(peak);
-            }
-            heard_.notify_all();
-        }
-    }
-
-    pa_simple* stream_ = nullptr;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable heard_;
-    std::vector<int> peaks_;
-    bool stop_ = false;
-};
 
 // Peak ranges of the test tones (0.6, 0.3 and 0.1 of full scale).
 bool loud(int peak) { return peak > 16000 && peak < 21000; }
