@@ -228,10 +228,11 @@ TEST_F(UpdaterEndToEnd, AnEmptyInstallationUpdatesAndRestartsIntoTheNewVersion)
 {
     publish("2.1.0.0");
     const std::string root = makeRoot("root", "", server.url(""), signer.publicHex);
-    std::string out;
     // Under the test display the update shows its window; the restart comes from the window.
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    ASSERT_EQ(ChildProcess::run(root + "/vantiro", {}, &out), 0) << out;
+    const UpdaterSeen seen = runAsAUser(root + "/vantiro", {});
+    const std::string& out = seen.output;
+    ASSERT_EQ(seen.rc, 0) << out;
     EXPECT_NE(out.find("the window shows version \"2.1.0.0\""), std::string::npos) << out;
     EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
     EXPECT_NE(readAll(root + "/version.ini").find("ver=2.1.0.0"), std::string::npos);

@@ -99,7 +99,8 @@ std::string lastQuoted(const std::string& output, const std::string& mark)
 UpdaterSeen runAsAUser(const std::string& program, const std::vector<std::string>& args)
 {
     UpdaterSeen seen;
-    ChildProcess child;
+    seen.process = std::make_shared<ChildProcess>();
+    ChildProcess& child = *seen.process;
     const auto started = std::chrono::steady_clock::now();
     if (!child.start(program, args))
         return seen;

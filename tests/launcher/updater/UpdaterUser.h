@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ChildProcess;
 
 // What a user saw of an updater run: the last status line of its window and
 // the text of the box it ended with (empty: none), as the updater reports
@@ -13,6 +16,9 @@ struct UpdaterSeen {
     std::string box;
     std::string output;
     std::chrono::seconds took {0};
+    // The ended updater's process group: what it started (the product it
+    // restarted) runs until this goes.
+    std::shared_ptr<ChildProcess> process;
 };
 
 // Runs the launcher as a user starts it and, when its updater ends with a
