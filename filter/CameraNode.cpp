@@ -54,7 +54,10 @@ std::unique_ptr<CameraNode> CameraNode::start()
     std::unique_ptr<CameraNode> node(new CameraNode);
     node->description_ = ov::common::tools::utf16_to_utf8(CameraName::read(true));
     std::string mapError;
-    node->section_ = SharedSection::attach(&mapError);
+    std::string notice;
+    node->section_ = SharedSection::attach(&mapError, &notice);
+    if (!notice.empty())
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, "camera node: " << notice);
     if (node->section_)
         node->area_ = std::make_unique<SharedAreaAccess>(*node->section_->area(), node->frameLock_, node->flagLock_);
     else

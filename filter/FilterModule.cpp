@@ -17,7 +17,10 @@ void FilterModule::load()
     State& s = state();
     refreshCameraName();
     std::string error;
-    s.section = SharedSection::attach(&error);
+    std::string notice;
+    s.section = SharedSection::attach(&error, &notice);
+    if (!notice.empty())
+        OV_LOG(ov::logger::kWarning, "filter\\sorvex", __LINE__, notice);
     if (s.section) {
         s.access = std::make_unique<SharedAreaAccess>(*s.section->area(), s.frameLock, s.flagLock);
     } else {

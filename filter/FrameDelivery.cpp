@@ -5,9 +5,29 @@
 #include <algorithm>
 #include <thread>
 
-FrameDelivery::FrameDelivery(SharedAreaAccess* area)
+FrameDelivery::FrameDelivery(SharedAreaAccess* area, std::function<void()> yield)
     : area_(area)
+    , yield_(yield ? std::move(yield) : [] { std::this_thread::yield(); })
 {
+}
+
+bool FrameDelivery::writeEnded()
+{
+    std::uint64_t count = area_->writeCount();
+    for (int spin = 0; spin < kWaitSpins; ++spin) {
+        if (!(count & 1u))
+            return true;
+        // A count that stayed odd through a whole wait before belongs to a
+        // writer that died in its write: no wait ends it.
+        if (count == deadWriteCount_)
+            return false;
+        yield_();
+        count = area_->writeCount();
+    }
+    if (!(count & 1u))
+        return true;
+    deadWriteCount_ = count;
+    return false;
 }
 
 int FrameDelivery::paceMs(std::int64_t avgTimePerFrame)
@@ -37,10 +57,10 @@ void FrameDelivery::fill(
     // The engine may write the next frame while this one is read. A fill
     // that overlapped a write is done again from the newer frame; a write
     // under way is let finish first (it takes about a millisecond).
+    // A write that does not end (its writer died in it) leaves a frame that
+    // is never whole: it is stale at once.
     for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
-        for (int spin = 0; spin < kWaitSpins && area_->writeUnderWay(); ++spin)
-            std::this_thread::yield();
-        if (!area_->takeFreshFrame(&frame))
+        if (!writeEnded() || !area_->takeFreshFrame(&frame))
             break;
         const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
         if (frame.width == width && frame.height == height)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Fills one media sample: the newest engine frame when it is fresh, else the
 // splash picture that suits the output's orientation, brought to the output
@@ -13,7 +14,9 @@
 class FrameDelivery {
 public:
     // `area` may be null (the shared area could not be mapped): splash only.
-    explicit FrameDelivery(SharedAreaAccess* area);
+    // `yield` gives the writer time while a write is under way (tests count
+    // it); null: the thread yields.
+    explicit FrameDelivery(SharedAreaAccess* area, std::function<void()> yield = {});
 
     void fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format);
 
@@ -28,8 +31,14 @@ private:
     static constexpr int kWaitSpins = 10000;
 
     const SplashPicture* splashFor(int width, int height);
+    // Waits for a write under way to end; false when it does not, or when
+    // its count is one that already outlasted a whole wait.
+    bool writeEnded();
 
     SharedAreaAccess* area_;
+    std::function<void()> yield_;
+    // The odd write count of a writer found dead (0: none yet).
+    std::uint64_t deadWriteCount_ = 0;
     FrameFitter fitter_;
     SplashPicture landscape_;
     SplashPicture portrait_;

@@ -69,7 +69,11 @@ template <typename Copy> HRESULT SharedAreaAccess::writeFrame(Copy&& copy)
 {
     std::lock_guard<std::mutex> lock(frameLock_);
     auto sequence = writeSequence(area_);
-    const std::uint64_t before = sequence.load(std::memory_order_relaxed) | 1u;
+    // Odd while writing. A count left odd by a writer that died mid-write
+    // moves on by two, so that readers that judged that count dead see this
+    // write as a new one.
+    const std::uint64_t last = sequence.load(std::memory_order_relaxed);
+    const std::uint64_t before = (last & 1u) ? last + 2 : last + 1;
     sequence.store(before, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     copy(reinterpret_cast<std::uint8_t*>(&area_));
@@ -255,6 +259,11 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
         frame->sequence = sequence;
     }
     return true;
+}
+
+std::uint64_t SharedAreaAccess::writeCount() const
+{
+    return writeSequence(area_).load(std::memory_order_acquire);
 }
 
 bool SharedAreaAccess::writeUnderWay() const

@@ -61,6 +61,8 @@ public:
     // frame, reads its pixels and then asks whether a write began or ended
     // meanwhile: if so, what it read may mix two frames.
     bool writeUnderWay() const;
+    // The area's write count: odd while a write is under way.
+    std::uint64_t writeCount() const;
     bool unchangedSince(const Frame& frame) const;
 
 private:

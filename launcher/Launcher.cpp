@@ -2,6 +2,7 @@
 
 #include "launcher/Updater.h"
 #include "launcher/updater/VersionFolders.h"
+#include "platform/basekit/AppPaths.h"
 #include "platform/basekit/TextCodec.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/win32/ModulePath.h"
@@ -26,6 +27,7 @@ using AppMain = int (*)(int, char**);
 
 constexpr int kUpdaterCannotStart = -1;
 constexpr int kNoDisplay = 3;
+constexpr int kNoHome = 4;
 
 constexpr const char* kUsage = "Usage: vantiro\n"
                                "       vantiro --help | --version\n"
@@ -37,30 +39,49 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "Needs a display (DISPLAY or WAYLAND_DISPLAY). The camera filter starts it when\n"
                                "a program opens the camera.\n"
                                "Exit status: 0 the program ran and ended, or another instance was asked to show\n"
-                               "itself, or the updater ended; 3 no display.\n";
+                               "itself, or the updater ended; 3 no display; 4 no home folder to keep the\n"
+                               "user's files in (HOME unset and no password entry).\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
 // The instance name this process holds, when it holds one.
 NamedMutex* g_instance = nullptr;
 
-// A local X display (":N" or ":N.S") answers on its socket, abstract or in
-// /tmp/.X11-unix; other forms (a host before the colon) are taken on trust.
-bool localXDisplayAnswers(const std::string& display)
+} // namespace
+
+std::string Launcher::localXDisplaySocket(const std::string& display)
+{
+    if (display.empty() || display[0] != ':')
+        return {};
+    const std::string number = display.substr(1, display.find('.') - 1);
+    // Display numbers are small; a longer run of digits names no socket and
+    // would not fit a socket address.
+    if (number.empty() || number.size() > kMaxDisplayDigits
+        || number.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    return "/tmp/.X11-unix/X" + number;
+}
+
+bool Launcher::localXDisplayAnswers(const std::string& display)
 {
     if (display.empty() || display[0] != ':')
         return true;
     const std::string number = display.substr(1, display.find('.') - 1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
         return true;
-    const std::string path = "/tmp/.X11-unix/X" + number;
+    // All digits, but too many for any display: nothing can answer there.
+    const std::string path = localXDisplaySocket(display);
+    if (path.empty())
+        return false;
     for (bool abstract : {true, false}) {
+        sockaddr_un address {};
+        const std::size_t offset = abstract ? 1 : 0;
+        if (offset + path.size() + 1 > sizeof address.sun_path)
+            return false;
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return true;
-        sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;
         std::memcpy(address.sun_path + offset, path.c_str(), path.size());
         const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
         const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
@@ -71,23 +92,19 @@ bool localXDisplayAnswers(const std::string& display)
     return false;
 }
 
-} // namespace
-
 void Launcher::releaseInstance()
 {
     if (g_instance)
         g_instance->release();
 }
 
-std::string Launcher::displayProblem()
+std::string Launcher::displayProblem(const char* platform, const char* wayland, const char* display)
 {
     // A platform chosen on purpose (offscreen, minimal) needs no display.
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0)
         return {};
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+    if (wayland && *wayland)
         return {};
-    const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return "no display (DISPLAY and WAYLAND_DISPLAY are unset); the program needs a desktop session";
     if (!localXDisplayAnswers(display))
@@ -257,9 +274,16 @@ int launcherMain(int argc, char** argv)
         std::printf("vantiro %s\n", VANTIRO_VERSION_STRING);
         return 0;
     }
+    if (const std::string problem = ov::common::tools::user_folders_problem(); !problem.empty()) {
+        // Our files would otherwise land in a folder another user can reach.
+        std::fprintf(stderr, "vantiro: cannot start: %s\n", problem.c_str());
+        return kNoHome;
+    }
     if (argc > 1)
         return runAsUpdater(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::string problem = Launcher::displayProblem(); !problem.empty()) {
+    if (const std::string problem
+        = Launcher::displayProblem(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+        !problem.empty()) {
         // Not a crash: a camera client on a machine without a desktop starts
         // us on every connection, and each start says so once and ends.
         std::fprintf(stderr, "vantiro: %s\n", problem.c_str());

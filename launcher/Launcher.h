@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,13 +31,21 @@ public:
     // from the update server and must not lead out of the launcher folder.
     static std::optional<MainLibrary> mainLibraryFor(const std::string& launcherFolder, const std::string& version);
 
-    // Empty when windows can be opened, else why not (no display named, or
-    // the named local X display does not answer).
-    static std::string displayProblem();
-
     // The running instance gives up its name (an updater that restarts the
     // product it stood in for).
     static void releaseInstance();
+
+    // Digits of a display number that can name a socket at all.
+    static constexpr std::size_t kMaxDisplayDigits = 9;
+    // The socket path of a local X display (":N" or ":N.S"); empty for any
+    // other form, and for a number too long to be one.
+    static std::string localXDisplaySocket(const std::string& display);
+    // A local X display answers on its socket, abstract or in /tmp/.X11-unix;
+    // other forms (a host before the colon) are taken on trust.
+    static bool localXDisplayAnswers(const std::string& display);
+    // Empty when the program can open its windows, else why it cannot; the
+    // arguments are QT_QPA_PLATFORM, WAYLAND_DISPLAY and DISPLAY (null: unset).
+    static std::string displayProblem(const char* platform, const char* wayland, const char* display);
 };
 
 // argv[0] is the program; any further argument means "run as the updater".

@@ -41,7 +41,8 @@ int runUpdaterMessageLoop()
     // A display named but not there (a session that ended) runs the update
     // without its window, as a silent run does, instead of failing in Qt.
     if (UpdaterGuiRun::wanted(*options)) {
-        const std::string problem = Launcher::displayProblem();
+        const std::string problem
+            = Launcher::displayProblem(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
         if (problem.empty())
             return UpdaterGuiRun::run(*options, settings);
         std::fprintf(stderr, "vantiro updater: %s; updating without a window\n", problem.c_str());

@@ -421,7 +421,9 @@ OV_VBMI inline void storeStep(const Values16& top, const Values16& bottom, const
     // Pixel pairs added and halved twice: U of eight blocks, then V.
     const __m128i means = _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_madd_epi16(columns, _mm512_set1_epi16(1)), 2));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(u), means);
-    _mm_storeh_pd(reinterpret_cast<double*>(v), _mm_castsi128_pd(means));
+    // The high half moved down and stored as bytes: the row of V has no
+    // alignment a store of a double could count on.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi64(means, means));
 }
 
 // Two steps side by side, 32 pixels of each row: a row's luma in one

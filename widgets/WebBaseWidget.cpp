@@ -10,9 +10,12 @@
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -55,12 +58,21 @@ QByteArray narrow(const QString& text)
     return text.toUtf8();
 }
 
+// The leading digits after `key`, 0 when there are none; a number past
+// what an int holds reads as INT_MAX, never wraps.
 int numberAfter(const QByteArray& part, const char* key)
 {
     const int at = part.indexOf(key);
     if (at < 0)
         return 0;
-    return std::atoi(part.constData() + at + static_cast<int>(std::strlen(key)));
+    const char* digits = part.constData() + at + static_cast<int>(std::strlen(key));
+    const bool negative = *digits == '-';
+    if (negative || *digits == '+')
+        ++digits;
+    long long value = 0;
+    for (; *digits >= '0' && *digits <= '9'; ++digits)
+        value = std::min<long long>(value * 10 + (*digits - '0'), INT_MAX);
+    return static_cast<int>(negative ? -value : value);
 }
 
 } // namespace
@@ -332,10 +344,17 @@ bool WebBaseWidget::applyResizeCommand(const QString& text)
     const QList<QByteArray> parts = text.toUtf8().split('&');
     if (parts.size() < 3)
         return false;
-    const int width = numberAfter(parts[1], "width=");
-    const int height = numberAfter(parts[2], "height=");
-    if (width == 0 || height == 0)
+    int width = numberAfter(parts[1], "width=");
+    int height = numberAfter(parts[2], "height=");
+    if (width <= 0 || height <= 0)
         return false;
+    // A page asks; the screen decides: never larger than the screen the
+    // window is on can show.
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        width = std::min(width, std::max(1, room.width() - m_marginLeft - m_marginRight));
+        height = std::min(height, std::max(1, room.height() - m_marginTop - m_marginBottom));
+    }
     const QSize wanted(width + m_marginLeft + m_marginRight, height + m_marginTop + m_marginBottom);
     if (size() == wanted)
         return false;

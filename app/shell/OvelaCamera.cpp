@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <boost/asio/io_context.hpp>
@@ -35,6 +36,9 @@ OvelaCameraApp* application()
 
 // How long the quit command waits for the quit report.
 constexpr int kQuitReportWaitMs = 2000;
+// A signal's quit waits this often this long for a dialog's loop to return.
+constexpr int kNestedLoopAttempts = 100;
+constexpr int kNestedLoopRetryMs = 50;
 
 } // namespace
 
@@ -48,6 +52,7 @@ OvelaCamera::OvelaCamera(QWidget* parent, Qt::WindowFlags flags)
     setupForm();
     OvelaCameraApp* app = application();
     connect(app, &OvelaCameraApp::eShowWindows, this, &OvelaCamera::onShowWindowSlot);
+    connect(app, &OvelaCameraApp::quitRequested, this, &OvelaCamera::onQuitRequested);
 
     m_trayIcon = new QSystemTrayIcon();
     m_trayIcon->setToolTip(tr("Vantiro"));
@@ -395,8 +400,35 @@ void OvelaCamera::closePopups()
     }
 }
 
+void OvelaCamera::onQuitRequested(int signal)
+{
+    OV_LOG(ov::logger::kNotice, "ovelacamera", __LINE__, "signal " << signal << " asks the program to end");
+    quitFromMainLoop(0);
+}
+
+void OvelaCamera::quitFromMainLoop(int attempt)
+{
+    // The signal may arrive while a dialog or a menu runs its own event loop
+    // (the live-mode notice, the tray menu). The teardown deletes the screens
+    // those belong to, so they close first and the quit runs once their
+    // loops have returned; one that does not end in time is not waited for.
+    if (QThread::currentThread()->loopLevel() > 1 && attempt < kNestedLoopAttempts) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        closePopups();
+        QTimer::singleShot(kNestedLoopRetryMs, this, [this, attempt] { quitFromMainLoop(attempt + 1); });
+        return;
+    }
+    on_action_quit_triggered();
+}
+
 void OvelaCamera::on_action_quit_triggered()
 {
+    // Asked again while the teardown runs (a signal handled in a dialog's
+    // own event loop that the teardown closes): the first quit finishes.
+    if (m_quitting)
+        return;
+    m_quitting = true;
     closePopups();
     if (SettingConfig::instance().main_mode == 1)
         saveMainScreen();
@@ -406,11 +438,8 @@ void OvelaCamera::on_action_quit_triggered()
         if (widget->isVisible())
             widget->hide();
     }
-    HalvaneInterface& holder = HalvaneInterface::instance();
-    // The face-model loader ends on its own, also when loading fails.
-    while (holder.videoDataProcess() && holder.videoDataProcess()->isLoadStatus())
-        QThread::msleep(20);
-    holder.stopAll();
+    // A face-model load still under way is abandoned when the pipeline goes.
+    HalvaneInterface::instance().stopAll();
     // The quit report gets a bounded wait; whether or not it got through,
     // the event loop ends and the teardown (settings written back, threads
     // joined) always runs.

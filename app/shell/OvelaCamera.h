@@ -47,6 +47,8 @@ public slots:
     void onShowWindowSlot();
     void on_click_close_triggered();
     void terminateExe();
+    // A termination signal: the quit command, as the tray's Exit runs it.
+    void onQuitRequested(int signal);
 
 signals:
     // The version check's reply has been handled (tests wait on it).
@@ -67,6 +69,7 @@ private:
     void disconnectMainScreen();
     void applyMode();
     void closePopups();
+    void quitFromMainLoop(int attempt);
     void saveMainScreen();
     QWidget* mainScreen() const;
     QWidget* visibleWindow();
@@ -79,4 +82,5 @@ private:
     QPointer<QWidget> m_hotkeyTip;
     QString m_localEffectVersion;
     int m_refusedHotkeys = 0;
+    bool m_quitting = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/win32/ModulePath.h"
 #include "app/settings/SettingConfig.h"
 #include "platform/win32/ShowRequestListener.h"
+#include "platform/signals/TerminationSignals.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -61,6 +62,8 @@ OvelaCameraApp::~OvelaCameraApp()
     m_hotkeyNotifier = nullptr;
     delete m_showNotifier;
     m_showNotifier = nullptr;
+    delete m_quitNotifier;
+    m_quitNotifier = nullptr;
 }
 
 QString OvelaCameraApp::libraryFolder()
@@ -138,6 +141,21 @@ void OvelaCameraApp::listenForShowRequests()
         return;
     m_showNotifier = new QSocketNotifier(m_showRequests->fd(), QSocketNotifier::Read, this);
     connect(m_showNotifier, &QSocketNotifier::activated, this, &OvelaCameraApp::onShowRequestReadable);
+}
+
+void OvelaCameraApp::listenForQuitSignals()
+{
+    const int fd = ov::termination::TerminationSignals::fd();
+    if (fd < 0 || m_quitNotifier)
+        return;
+    m_quitNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_quitNotifier, &QSocketNotifier::activated, this, &OvelaCameraApp::onQuitSignalReadable);
+}
+
+void OvelaCameraApp::onQuitSignalReadable()
+{
+    if (const int signal = ov::termination::TerminationSignals::take())
+        emit quitRequested(signal);
 }
 
 void OvelaCameraApp::onShowRequestReadable()

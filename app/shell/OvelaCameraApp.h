@@ -34,6 +34,9 @@ public:
     // Opened once there is a window to show: until then a second start
     // finds no listener and simply ends.
     void listenForShowRequests();
+    // From here on SIGTERM, SIGINT and SIGHUP arrive as quitRequested. A
+    // signal that came earlier (during the start) waits until this call.
+    void listenForQuitSignals();
 
     void setMainWindow(OvelaCamera* window) { m_mainWindow = window; }
     OvelaCamera* mainWindow() const { return m_mainWindow; }
@@ -81,6 +84,8 @@ signals:
     void eCastSceneClick(int index);
     // The public address arrived (tests wait on it).
     void publicAddressKnown();
+    // The session, the system or a user's `kill` asks the program to end.
+    void quitRequested(int signal);
 
 public slots:
     void hotKeyResponseChanged(bool enabled);
@@ -88,6 +93,7 @@ public slots:
 private slots:
     void onHotkeysReadable();
     void onShowRequestReadable();
+    void onQuitSignalReadable();
     void onPublicAddress(const QString& address);
 
 private:
@@ -115,4 +121,5 @@ private:
     QSocketNotifier* m_hotkeyNotifier = nullptr;
     std::unique_ptr<ShowRequestListener> m_showRequests;
     QSocketNotifier* m_showNotifier = nullptr;
+    QSocketNotifier* m_quitNotifier = nullptr;
 };

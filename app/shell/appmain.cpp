@@ -4,12 +4,15 @@
 #include "app/shell/OvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
 #include "app/settings/SettingConfig.h"
+#include "app/settings/StaleTempFiles.h"
 #include "app/shell/StartupArguments.h"
 #include "app/qtpost/qt_post.h"
 
 #include "platform/crash/CrashHandler.h"
+#include "platform/signals/TerminationSignals.h"
 #include "widgets/KitUtils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -18,6 +21,11 @@
 // UTF-8. Runs the GUI and returns when the application quits.
 extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** argv)
 {
+    // From here on logout, shutdown and `kill` end the program through its
+    // own quit, which finishes a recording and saves; a signal that arrives
+    // during the start waits until the main window listens.
+    ov::termination::TerminationSignals::install();
+    const QDateTime started = QDateTime::currentDateTime();
     OvelaCameraApp app(argc, argv);
 
     QApplication::setFont(kitApplicationFont());
@@ -54,6 +62,10 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     if (const int taken = ov::crash::CrashHandler::reclaim())
         OV_LOG(ov::logger::kFailure, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");
     OV_LOG(ov::logger::kNotice, "main", 200, "main param, width:" << arguments.width << " height:" << arguments.height);
+    // Saves and downloads that an earlier run could not finish (it was
+    // killed, or crashed) left their temporary files beside the lists.
+    if (const int stale = StaleTempFiles::removeBelow(productFolder + QStringLiteral("config"), started))
+        OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__, "removed " << stale << " temporary files of an earlier run");
 
     QCoreApplication::addLibraryPath(QStringLiteral("%1/plugin").arg(libraryFolder));
     qt_post::instance().init();
@@ -63,6 +75,7 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
         OvelaCamera window;
         app.setMainWindow(&window);
         app.listenForShowRequests();
+        app.listenForQuitSignals();
         result = QApplication::exec();
         app.setMainWindow(nullptr);
     }

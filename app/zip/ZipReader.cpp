@@ -447,9 +447,9 @@ const char* messageOf(std::int32_t code)
 
 // Refuses archives whose directory promises more than one extraction may
 // write; the item streams then hold every item to its declared size.
-bool withinExtractLimits(ZipReader& r)
+bool withinExtractLimits(ZipReader& r, const ZipLimits& limits)
 {
-    if (r.itemCount > kZipMaxExtractItems)
+    if (r.itemCount > limits.items)
         return false;
     std::uint64_t total = 0;
     r.directoryIndex = kDirectoryUnknown;
@@ -457,8 +457,10 @@ bool withinExtractLimits(ZipReader& r)
         unz_file_info64 info {};
         if (goToItem(r, i) != kZipOk || currentItemInfo(r, info, nullptr) != kZipOk)
             return false;
+        if (!zipItemWithinLimits(info.compressed_size, info.uncompressed_size, limits))
+            return false;
         total += info.uncompressed_size;
-        if (info.uncompressed_size > kZipMaxExtractBytes || total > kZipMaxExtractBytes)
+        if (total > limits.totalBytes)
             return false;
     }
     return true;
@@ -595,11 +597,20 @@ int zipResultText(std::int32_t code, char* buffer, int length)
     return size;
 }
 
-bool extractZipToFolder(const std::string& archivePath, const std::string& folder, const char* password)
+bool zipItemWithinLimits(std::uint64_t packed, std::uint64_t unpacked, const ZipLimits& limits)
+{
+    if (unpacked > limits.itemBytes)
+        return false;
+    // Division, not multiplication: no product of two sizes can overflow.
+    return unpacked <= limits.ratioFloor || (packed > 0 && unpacked / packed < limits.ratio);
+}
+
+bool extractZipToFolder(
+    const std::string& archivePath, const std::string& folder, const char* password, const ZipLimits& limits)
 {
     std::int32_t code = kZipOk;
     std::unique_ptr<ZipReader> r = openReader(ZipSource::openFile(archivePath), password, code);
-    if (!r || !withinExtractLimits(*r))
+    if (!r || !withinExtractLimits(*r, limits))
         return false;
     r->baseFolder = withSeparator(withSlashes(folder));
     for (std::int32_t i = 0; i < r->itemCount; ++i) {

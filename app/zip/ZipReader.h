@@ -73,11 +73,33 @@ bool zipHandleValid(const ZipHandle* handle);
 // returns the message's full length.
 int zipResultText(std::int32_t code, char* buffer, int length);
 
-// Unpacks every item below `folder`. True only when every item was unpacked;
-// an item that would land outside the folder, a damaged item, or an archive
-// past the size and item limits makes it false.
-bool extractZipToFolder(const std::string& archivePath, const std::string& folder, const char* password);
+// Limits of one extraction, against archives built to fill the disk: the
+// archive's directory is checked against them before anything is written,
+// and every item is then held to the size its directory entry declares.
+struct ZipLimits {
+    std::uint64_t totalBytes; // all items unpacked together
+    std::uint64_t itemBytes; // any one item
+    std::int64_t items;
+    // Unpacked size over packed size of an item larger than ratioFloor bytes;
+    // real pictures, sounds and models stay far below it, bombs far above.
+    std::uint64_t ratio;
+    std::uint64_t ratioFloor;
+};
 
-// Limits of one extraction, against archives built to fill the disk.
 constexpr std::uint64_t kZipMaxExtractBytes = 4ull << 30;
 constexpr std::int64_t kZipMaxExtractItems = 65536;
+// Anything unpacked without a kind of its own (the face model archive).
+constexpr ZipLimits kZipDefaultLimits {kZipMaxExtractBytes, kZipMaxExtractBytes, kZipMaxExtractItems, 200, 1u << 20};
+// A whole library: the effect catalogue package, the live-sound package.
+constexpr ZipLimits kZipLibraryLimits {1ull << 30, 256ull << 20, 65536, 100, 1u << 20};
+// One effect or one pendant.
+constexpr ZipLimits kZipPackageLimits {256ull << 20, 128ull << 20, 4096, 100, 1u << 20};
+
+// Whether an item of these sizes passes the limits' per-item checks.
+bool zipItemWithinLimits(std::uint64_t packed, std::uint64_t unpacked, const ZipLimits& limits);
+
+// Unpacks every item below `folder`. True only when every item was unpacked;
+// an item that would land outside the folder, a damaged item, or an archive
+// past the limits makes it false.
+bool extractZipToFolder(const std::string& archivePath, const std::string& folder, const char* password,
+    const ZipLimits& limits = kZipDefaultLimits);

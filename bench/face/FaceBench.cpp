@@ -24,6 +24,7 @@ FaceShapingStep& sharedStep()
         FaceModelSources sources;
         sources.installedModel = FaceModelSources::kInstalledModel;
         auto s = std::make_unique<FaceShapingStep>(sources);
+        s->loader().request();
         s->loader().waitUntilDone(120000);
         return s;
     }();

@@ -1,6 +1,9 @@
 // Fills camera samples from a fresh engine frame and compares the time with
 // libyuv's bilinear ARGBScale (clipped to the kept part) plus its conversion.
-// Counters: ours_ms, libyuv_ms and ratio (ours / libyuv) per sample.
+// Counters: ours_ms, libyuv_ms and ratio (ours / libyuv) per sample. Both
+// sides are warmed alike before the timing (first-call set-up, page faults
+// of their buffers) and take turns going first, so a case's ratio does not
+// depend on the cases that ran before it in the process.
 
 #include "filter/FrameDelivery.h"
 
@@ -49,14 +52,11 @@ void fillBuffer(benchmark::State& state, Case c)
     const FrameFitter::Plan plan = FrameFitter::plan(c.sw, c.sh, c.W, c.H);
     std::vector<std::uint8_t> scaled(std::size_t(plan.fullWidth) * plan.fullHeight * 4);
     const std::uint8_t* src = area->pixels;
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        {
-            std::lock_guard<std::mutex> lock(frameLock);
-            delivery.fill(sample.data(), bytes, c.W, c.H, c.format);
-        }
-        auto t1 = std::chrono::steady_clock::now();
+    const auto oursOnce = [&] {
+        std::lock_guard<std::mutex> lock(frameLock);
+        delivery.fill(sample.data(), bytes, c.W, c.H, c.format);
+    };
+    const auto theirsOnce = [&] {
         const bool same = c.sw == c.W && c.sh == c.H;
         const std::uint8_t* kept = src;
         int keptStride = c.sw * 4;
@@ -75,9 +75,27 @@ void fillBuffer(benchmark::State& state, Case c)
             // Bottom-up in, top-down out: a negative height flips.
             libyuv::ARGBToI420(kept, keptStride, y, c.W, u, c.W / 2, v, c.W / 2, c.W, -c.H);
         }
-        auto t2 = std::chrono::steady_clock::now();
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    };
+    for (int i = 0; i < 3; ++i) {
+        oursOnce();
+        theirsOnce();
+    }
+    double ours = 0, theirs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const auto time = [](const auto& work) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        if (oursFirst) {
+            ours += time(oursOnce);
+            theirs += time(theirsOnce);
+        } else {
+            theirs += time(theirsOnce);
+            ours += time(oursOnce);
+        }
+        oursFirst = !oursFirst;
         benchmark::DoNotOptimize(sample.data());
     }
     const double n = double(state.iterations());

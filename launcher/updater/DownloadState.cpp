@@ -1,18 +1,17 @@
 #include "launcher/updater/DownloadState.h"
 
+#include "launcher/updater/StateFiles.h"
 #include "launcher/updater/UpdateConfigText.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
+
+namespace {
+constexpr std::size_t kRecordLimit = 65536;
+} // namespace
 
 std::string DownloadState::read(const std::string& recordPath, const std::string& key, const std::string& fallback)
 {
-    std::ifstream in(recordPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return UpdateConfigText::value(text.str(), "config", key, fallback, 4096);
+    return UpdateConfigText::value(StateFiles::read(recordPath, kRecordLimit), "config", key, fallback, 4096);
 }
 
 bool DownloadState::reconcile(const std::string& recordPath, const std::string& partialPath, const std::string& version,
@@ -23,14 +22,6 @@ bool DownloadState::reconcile(const std::string& recordPath, const std::string& 
         ::unlink(partialPath.c_str());
     // Written whole under another name and moved over the record, so a cut
     // run never leaves half a record.
-    const std::string temporary = recordPath + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "[config]\nIntallPath=" << productFolder << "\nTmpDownloadedVer=" << version
-            << "\nfilesize=" << sizeText << "\n";
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), recordPath.c_str()) == 0;
+    return StateFiles::write(recordPath,
+        "[config]\nIntallPath=" + productFolder + "\nTmpDownloadedVer=" + version + "\nfilesize=" + sizeText + "\n");
 }

@@ -181,6 +181,11 @@ PackageDownload::Result PackageDownload::run(const Request& request, const Progr
         error = "the package size is not announced";
         return Result::Failed;
     }
+    if (request.size > kMaxPackageBytes) {
+        error = "the package is announced at " + std::to_string(request.size) + " bytes, more than the "
+                + std::to_string(kMaxPackageBytes) + " an update may have";
+        return Result::Failed;
+    }
     if (request.url.rfind("https://", 0) != 0) {
         error = "the package address is not an https:// address: " + request.url;
         return Result::Failed;

@@ -21,6 +21,10 @@ public:
         std::string caFile;       // extra trust anchor (tests); empty: the system's
     };
 
+    // The largest update accepted: an announced size past it is refused
+    // before anything is fetched (the body never passes the announced size).
+    static constexpr std::uint64_t kMaxPackageBytes = 4ull << 30;
+
     enum class Result { Done, Failed, Discarded, Stalled };
 
     // bytes on disk, speed in KB/s

@@ -79,10 +79,20 @@ std::string paxPath(const std::string& records)
     std::string path;
     while (at < records.size()) {
         const std::size_t space = records.find(' ', at);
-        if (space == std::string::npos)
+        if (space == std::string::npos || space == at)
             break;
-        const std::size_t length = std::strtoul(records.c_str() + at, nullptr, 10);
-        if (length == 0 || at + length > records.size())
+        // "<length> <key>=<value>\n": the length is plain decimal digits and
+        // covers the whole record, its own digits and the line break
+        // included; anything else (a sign, a length that cannot hold the
+        // record or runs past the header) ends the reading.
+        std::size_t length = 0;
+        bool digits = true;
+        for (std::size_t i = at; i < space && digits; ++i) {
+            const char c = records[i];
+            digits = c >= '0' && c <= '9' && length <= records.size();
+            length = length * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (!digits || length <= space - at + 1 || length > records.size() - at)
             break;
         const std::string record = records.substr(space + 1, at + length - space - 2);
         if (record.rfind("path=", 0) == 0)

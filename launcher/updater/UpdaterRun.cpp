@@ -3,10 +3,12 @@
 #include "launcher/updater/DownloadState.h"
 #include "launcher/updater/PackageDownload.h"
 #include "launcher/updater/PackageManifest.h"
+#include "launcher/updater/StateFiles.h"
 #include "launcher/updater/UpdateConfigText.h"
 #include "launcher/updater/UpdateInstaller.h"
 #include "launcher/updater/VersionFolders.h"
 #include "launcher/updater/VersionOrder.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <curl/curl.h>
 
@@ -44,6 +46,9 @@ std::string readFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// The manifest and its signature as they were stored beside the package.
+constexpr std::size_t kManifestLimit = 65536;
 
 std::string fromHex(const std::string& hex)
 {
@@ -155,10 +160,8 @@ UpdaterRun::Settings UpdaterRun::settingsFor(const std::string& launcherFolder)
     s.server2 = UpdateConfigText::value(text, "updater", "server2", s.server2, 1023);
     s.publicKey = fromHex(UpdateConfigText::value(text, "updater", "publicKey", "", 64));
     s.caFile = UpdateConfigText::value(text, "updater", "caFile", "", 4095);
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string base = data && *data ? data : std::string(home ? home : "/tmp") + "/.local/share";
-    s.installFolder = base + "/vantiro/install";
+    // Empty without a home folder: the run then refuses to work.
+    s.installFolder = ov::common::tools::get_app_data_directory_utf8("vantiro/install");
     return s;
 }
 
@@ -216,11 +219,18 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
         return 0;
     }
 
+    // Our files go only where nobody else can place or redirect them.
+    if (settings.installFolder.empty()) {
+        say("cannot work: " + ov::common::tools::user_folders_problem());
+        return 0;
+    }
+    if (std::string error; !StateFiles::ownFolder(settings.installFolder, error)) {
+        say("cannot keep the update files: " + error);
+        return 0;
+    }
     // One updater at a time for this user.
-    std::error_code ec;
-    std::filesystem::create_directories(settings.installFolder, ec);
-    ::chmod(settings.installFolder.c_str(), 0700);
-    const int lock = ::open((settings.installFolder + "/updater.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lock = ::open((settings.installFolder + "/updater.lock").c_str(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         say("another updater is at work");
         return 0;
@@ -255,7 +265,8 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
     };
 
     auto installStored = [&]() {
-        UpdateInstaller::Package p{package, readFile(package + ".manifest"), readFile(package + ".manifest.sig"), key};
+        UpdateInstaller::Package p{package, StateFiles::read(package + ".manifest", kManifestLimit),
+                                   StateFiles::read(package + ".manifest.sig", kManifestLimit), key};
         std::string version, error;
         if (observer.status)
             observer.status("正在安装...");
@@ -378,8 +389,11 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
                     "download from " + base + " failed: " + error, version, {}};
             continue;
         }
-        std::ofstream(package + ".manifest", std::ios::binary | std::ios::trunc) << manifestText;
-        std::ofstream(package + ".manifest.sig", std::ios::binary | std::ios::trunc) << signature;
+        if (!StateFiles::write(package + ".manifest", manifestText)
+            || !StateFiles::write(package + ".manifest.sig", signature)) {
+            say("cannot store the manifest beside the package in " + settings.installFolder);
+            continue;
+        }
         if (!options.install)
             return 0;
         return installStored();

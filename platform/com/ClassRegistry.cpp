@@ -83,6 +83,9 @@ public:
         : guard_(threadMutex())
     {
         const std::string path = ClassRegistry::filePath();
+        // No registry without a home folder (see filePath()).
+        if (path.empty())
+            return;
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -109,6 +112,8 @@ private:
 // the change, so the entries of other servers are never written away.
 HRESULT loadForChange(ProfileFile* file)
 {
+    if (ClassRegistry::filePath().empty())
+        return E_ACCESSDENIED;
     ProfileFile::Status status;
     *file = ProfileFile::load(ClassRegistry::filePath(), &status, nullptr);
     return status == ProfileFile::Status::Unreadable ? E_ACCESSDENIED : S_OK;
@@ -117,7 +122,7 @@ HRESULT loadForChange(ProfileFile* file)
 HRESULT saveRegistry(const ProfileFile& file)
 {
     const std::string path = ClassRegistry::filePath();
-    if (!file.save(path))
+    if (path.empty() || !file.save(path))
         return E_ACCESSDENIED;
     chmod(path.c_str(), 0600);
     return S_OK;

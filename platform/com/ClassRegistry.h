@@ -20,6 +20,8 @@ class ClassRegistry {
 public:
     static constexpr const char* kDefaultValue = "@";
 
+    // Empty when the user has no home folder: then nothing is registered
+    // and no registration is read, never one from a shared folder.
     static std::string filePath();
     // Joins raw components into a key path, escaping each.
     static std::string keyPath(const std::vector<std::string>& components);

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <istream>
+#include <vector>
 
 struct LandmarkTracker::Regressor {
     dlib::shape_predictor predictor;
@@ -29,6 +32,39 @@ constexpr double kMinOverlap = 0.3;
 constexpr double kMinLikeness = 0.4;
 constexpr int kPatchSide = 32;
 
+// The model file as a stream that ends early once the load is abandoned:
+// dlib then finds the data cut short and throws, and the load ends.
+class AbandonableFile : public std::streambuf {
+public:
+    AbandonableFile(const std::string& path, std::function<bool()> abandoned)
+        : abandoned_(std::move(abandoned))
+        , buffer_(kChunk)
+    {
+        file_.open(path, std::ios::in | std::ios::binary);
+    }
+    bool isOpen() const { return file_.is_open(); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (abandoned_ && abandoned_())
+            return traits_type::eof();
+        const std::streamsize n = file_.sgetn(buffer_.data(), std::streamsize(buffer_.size()));
+        if (n <= 0)
+            return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    std::function<bool()> abandoned_;
+    std::filebuf file_;
+    std::vector<char> buffer_;
+};
+
 double overlap(const cv::Rect2d& a, const cv::Rect2d& b)
 {
     const double common = (a & b).area();
@@ -38,11 +74,15 @@ double overlap(const cv::Rect2d& a, const cv::Rect2d& b)
 
 } // namespace
 
-LandmarkTracker::LandmarkTracker(const std::string& predictorPath)
+LandmarkTracker::LandmarkTracker(const std::string& predictorPath, std::function<bool()> abandoned)
     : regressor_(std::make_unique<Regressor>())
 {
     try {
-        dlib::deserialize(predictorPath) >> regressor_->predictor;
+        AbandonableFile file(predictorPath, std::move(abandoned));
+        if (!file.isOpen())
+            return;
+        std::istream in(&file);
+        dlib::deserialize(regressor_->predictor, in);
         regressor_->loaded = regressor_->predictor.num_parts() == kLandmarks;
     } catch (const std::exception&) {
         regressor_->loaded = false;

@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ public:
     static constexpr int kLandmarks = 68;
     using Points = std::array<cv::Point2d, kLandmarks>;
 
-    // Loads dlib's 68-point regressor; check loaded().
-    explicit LandmarkTracker(const std::string& predictorPath);
+    // Loads dlib's 68-point regressor; check loaded(). Reading the 100 MB
+    // file takes seconds: when `abandoned` (asked between reads) says so,
+    // the load stops where it is and nothing is loaded.
+    explicit LandmarkTracker(const std::string& predictorPath, std::function<bool()> abandoned = {});
     ~LandmarkTracker();
     LandmarkTracker(const LandmarkTracker&) = delete;
     LandmarkTracker& operator=(const LandmarkTracker&) = delete;

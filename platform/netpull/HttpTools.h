@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ enum http_kind : int {
 constexpr int http_status_ok = 0;
 constexpr int http_status_ok_cached = 105;
 constexpr int http_status_file_error = 3; // the target file could not be written or put in place
-constexpr int http_status_too_large = 4; // a reply text larger than http_max_text_bytes
+constexpr int http_status_too_large = 4; // a reply text or file larger than its kind allows
 constexpr int http_status_transport = 1000;
 
 // Results of http_send other than 0.
@@ -35,6 +36,14 @@ constexpr int http_send_not_running = 1; // ov::http::client::start() was not ca
 constexpr int http_send_bad_request = 2; // the record is not one this library can run
 
 constexpr std::size_t http_max_text_bytes = 16u << 20;
+
+// The largest file a kind-2 request accepts, by what it fetches; a reply
+// past it ends with http_status_too_large and leaves nothing behind.
+// A whole library (the effect catalogue package, the live-sound package).
+constexpr std::uint64_t http_max_catalogue_bytes = 512ull << 20;
+// One effect package or one sound: the default of a download. (Program
+// updates come through the updater's own download, with its own limit.)
+constexpr std::uint64_t http_max_package_bytes = 64ull << 20;
 
 struct http_info {
     int first = 1; // record layout mark; only 1 is accepted
@@ -45,6 +54,7 @@ struct http_info {
     std::string file; // kind 2: absolute UTF-8 path where the file stands after success
     long timeout_ms = 0; // bounds the whole request when above 0; else the library's own limit
     std::string ca_file; // the authorities a secure peer must chain to; empty: the system's
+    std::uint64_t max_bytes = 0; // kind 2: the largest file accepted; 0: http_max_package_bytes
 };
 
 // Prepares the transfer library; safe to call more than once. Returns 0.

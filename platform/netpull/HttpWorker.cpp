@@ -88,6 +88,9 @@ struct HttpWorker::Transfer {
     bool openFailed = false;
     bool writeFailed = false;
     bool tooLarge = false;
+    // Bytes of a download so far, and the most it may bring.
+    std::uint64_t received = 0;
+    std::uint64_t limit = info.max_bytes > 0 ? info.max_bytes : tools::http_max_package_bytes;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -98,6 +101,11 @@ size_t onData(char* data, size_t size, size_t count, void* user)
     auto* transfer = static_cast<HttpWorker::Transfer*>(user);
     const size_t bytes = size * count;
     if (transfer->file) {
+        if (transfer->received + bytes > transfer->limit) {
+            transfer->tooLarge = true;
+            return 0;
+        }
+        transfer->received += bytes;
         if (!transfer->file->write(data, bytes)) {
             transfer->writeFailed = true;
             return 0;
@@ -243,6 +251,9 @@ void HttpWorker::adopt(CURLM* multi, std::unique_ptr<Transfer> transfer, std::ve
     CURL* e = t.easy;
     applyCommonOptions(e, t.info.urls.front(),
         t.info.kind == tools::http_kind_download ? kDownloadTimeoutSeconds : kTextTimeoutSeconds);
+    if (t.file)
+        // A length announced past the limit ends the transfer before its body.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
     if (t.info.timeout_ms > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.info.timeout_ms);
     if (!t.info.ca_file.empty())
@@ -313,8 +324,9 @@ int HttpWorker::outcomeOf(Transfer& t, int curlResult, std::string& message)
         message = curl_easy_strerror(static_cast<CURLcode>(curlResult));
         return tools::http_status_transport + curlResult;
     }
-    if (t.tooLarge) {
-        message = "reply text too large";
+    if (t.tooLarge || (t.file && curlResult == CURLE_FILESIZE_EXCEEDED)) {
+        message = t.file ? "the download is larger than " + std::to_string(t.limit) + " bytes"
+                         : std::string("reply text too large");
         return tools::http_status_too_large;
     }
     if (t.writeFailed) {

@@ -1,9 +1,13 @@
 #include "platform/quorvel/QuorvelHost.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <memory>
+#include "platform/quorvel/QuorvelResources.h"
 #include "platform/quorvel/QuorvelView.h"
 
 QuorvelHost::QuorvelHost(QWidget* parent, QuorvelEventCallback callback, void* notifyWindow,
@@ -20,10 +24,16 @@ QuorvelHost::QuorvelHost(QWidget* parent, QuorvelEventCallback callback, void* n
     connect(m_browser, &QTextBrowser::anchorClicked, this, &QuorvelHost::onAnchor);
     m_network = new QNetworkAccessManager(this);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_resources = new QuorvelResources([this](const QUrl& url) { fetchResource(url); }, this);
+    m_browser->setResources(m_resources);
+    // Pictures that arrive after the page are shown by laying it out again.
+    connect(m_resources, &QuorvelResources::arrived, this, [this] { m_browser->setHtml(m_html); });
     if (!loadingPage.isEmpty()) {
+        // The program's own page: the caller's file, read once; what it
+        // names is held to the same rules as any page's.
         QFile page(loadingPage);
         if (page.open(QIODevice::ReadOnly))
-            m_browser->setHtml(QString::fromUtf8(page.read(kMaxPageBytes)));
+            showPage(QString::fromUtf8(page.read(kMaxPageBytes)), false);
     }
     m_browser->show();
 }
@@ -77,6 +87,7 @@ void QuorvelHost::load(const QUrl& url)
     if (m_reply)
         m_reply->abort();
     m_current = url;
+    m_resources->setPage(url);
     QNetworkRequest request(url);
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
@@ -99,9 +110,36 @@ void QuorvelHost::onFinished(QNetworkReply* reply)
     }
     const QByteArray body = reply->read(kMaxPageBytes);
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    if (type.startsWith(QLatin1String("text/plain")))
-        m_browser->setPlainText(QString::fromUtf8(body));
-    else
-        m_browser->setHtml(QString::fromUtf8(body));
+    showPage(QString::fromUtf8(body), type.startsWith(QLatin1String("text/plain")));
     report(quorvel::kLoaded, address);
+}
+
+void QuorvelHost::showPage(const QString& html, bool plain)
+{
+    m_html = plain ? QString() : html;
+    if (plain)
+        m_browser->setPlainText(html);
+    else
+        m_browser->setHtml(html);
+}
+
+void QuorvelHost::fetchResource(const QUrl& url)
+{
+    QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+    // Past the limit the transfer ends at once; what came is not used.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 received, qint64 total) {
+        if (received > QuorvelResources::kMaxResourceBytes || total > QuorvelResources::kMaxResourceBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QPointer<QuorvelResources> resources(m_resources);
+    connect(reply, &QNetworkReply::finished, this, [reply, url, resources, tooLarge] {
+        reply->deleteLater();
+        if (!resources)
+            return;
+        const bool ok = !*tooLarge && reply->error() == QNetworkReply::NoError;
+        resources->deliver(url, ok ? reply->read(QuorvelResources::kMaxResourceBytes + 1) : QByteArray(), ok);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/quorvel/QuorvelApi.h"
+#include "platform/quorvel/QuorvelView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,13 +11,15 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QuorvelResources;
 
 class QWidget;
 
 // One browser child: a read-only text browser inside its parent window,
 // fed by a network manager. Pages are shown as rich text: no scripts, no
 // plug-ins; nothing a page holds is run. Replies are read up to a size
-// limit, and only http and https pages are fetched.
+// limit, and only http and https pages are fetched; so are the pictures and
+// style sheets a page names, never a file of this machine.
 class QuorvelHost : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +40,13 @@ private:
     void report(int code, const QString& text);
     void onAnchor(const QUrl& url);
     void onFinished(QNetworkReply* reply);
+    // Fetches one resource of the page, up to the size limit.
+    void fetchResource(const QUrl& url);
+    void showPage(const QString& html, bool plain);
 
-    QPointer<QTextBrowser> m_browser;
+    QPointer<QuorvelView> m_browser;
+    QuorvelResources* m_resources = nullptr;
+    QString m_html;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     QuorvelEventCallback m_callback = nullptr;

@@ -87,7 +87,55 @@ std::string SharedSection::objectName()
     return "/vantiro-OvShared-" + std::to_string(getuid());
 }
 
-std::unique_ptr<SharedSection> SharedSection::attach(std::string* error)
+namespace {
+
+// The object of the design's name, when this user may use it: fd >= 0.
+// `takenBy` is set to the owner's uid when another user holds the name.
+int openDesignObject(const std::string& name, bool create, uid_t& takenBy, std::string& cause)
+{
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    struct stat st { };
+    if (fd < 0) {
+        cause = std::strerror(errno);
+        if (errno == EACCES && stat(("/dev/shm" + name).c_str(), &st) == 0 && st.st_uid != getuid())
+            takenBy = st.st_uid;
+        return -1;
+    }
+    if (fstat(fd, &st) == 0 && st.st_uid != getuid()) {
+        takenBy = st.st_uid;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A file of the same name in our own runtime folder, which no other user can
+// enter: nobody can take it first.
+int openOwnFile(const std::string& path, bool create, std::string& cause)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    struct stat st { };
+    if (fd < 0) {
+        cause = std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        cause = "it is not a plain file";
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isOwnFile(const std::string& path)
+{
+    struct stat st { };
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+}
+
+} // namespace
+
+std::unique_ptr<SharedSection> SharedSection::attach(std::string* error, std::string* notice)
 {
     const std::string folder = lockFolder(error);
     if (folder.empty())
@@ -114,34 +162,57 @@ std::unique_ptr<SharedSection> SharedSection::attach(std::string* error)
     }
     const bool first = flock(section->holderLockFd_, LOCK_EX | LOCK_NB) == 0;
 
+    // The area is the object of the design's name in /dev/shm. Another user
+    // can create that name first (the folder is open to all, and only its
+    // owner can remove it again): then it is a file of the same name in our
+    // runtime folder. The first holder decides; later holders find the file
+    // there exactly while the holders use it.
+    const std::string ownFile = base;
+    uid_t takenBy = getuid();
     int fd = -1;
     std::string cause;
     if (first) {
-        fd = shm_open(section->name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            cause = std::strerror(errno);
+        fd = openDesignObject(section->name_, true, takenBy, cause);
+        if (fd >= 0) {
+            unlink(ownFile.c_str());
+        } else if (takenBy != getuid()) {
+            fd = openOwnFile(ownFile, true, cause);
+            section->filePath_ = ownFile;
+        }
         // Truncating to nothing and back gives an all-zero object, whatever a
         // crashed holder left in it.
-        else if (!ownedByUs(fd) || ftruncate(fd, 0) != 0 || ftruncate(fd, kSize) != 0)
-            cause = "it belongs to another user, is open to others or cannot be sized";
+        if (fd >= 0 && (!ownedByUs(fd) || ftruncate(fd, 0) != 0 || ftruncate(fd, kSize) != 0)) {
+            cause = "it is open to others or cannot be sized";
+            close(fd);
+            fd = -1;
+        }
     } else {
-        fd = shm_open(section->name_.c_str(), O_RDWR | O_CLOEXEC, 0600);
+        if (isOwnFile(ownFile)) {
+            fd = openOwnFile(ownFile, false, cause);
+            section->filePath_ = ownFile;
+        } else {
+            fd = openDesignObject(section->name_, false, takenBy, cause);
+        }
         struct stat st { };
-        if (fd < 0)
-            cause = std::strerror(errno);
-        else if (!ownedByUs(fd) || fstat(fd, &st) != 0 || std::size_t(st.st_size) != kSize)
-            cause = "it belongs to another user, is open to others or has the wrong size";
+        if (fd >= 0 && (!ownedByUs(fd) || fstat(fd, &st) != 0 || std::size_t(st.st_size) != kSize)) {
+            cause = "it is open to others or has the wrong size";
+            close(fd);
+            fd = -1;
+        }
     }
+    if (takenBy != getuid() && notice)
+        *notice = "the shared frame area /dev/shm" + section->name_ + " belongs to another user (uid "
+            + std::to_string(takenBy) + "); the camera uses " + ownFile + " instead";
     void* map = MAP_FAILED;
-    if (fd >= 0 && cause.empty()) {
+    if (fd >= 0) {
         map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (map == MAP_FAILED)
             cause = std::strerror(errno);
-    }
-    if (fd >= 0)
         close(fd);
+    }
     if (map == MAP_FAILED) {
-        setError(error, "cannot use the shared frame area /dev/shm" + section->name_ + ": " + cause
+        const std::string where = section->filePath_.empty() ? "/dev/shm" + section->name_ : section->filePath_;
+        setError(error, "cannot use the shared frame area " + where + ": " + cause
                 + "; end every program that uses the camera, then remove it");
         flock(section->holderLockFd_, LOCK_UN);
         flock(section->initLockFd_, LOCK_UN);
@@ -157,12 +228,20 @@ std::unique_ptr<SharedSection> SharedSection::attach(std::string* error)
     return section;
 }
 
+void SharedSection::removeArea() const
+{
+    if (filePath_.empty())
+        shm_unlink(name_.c_str());
+    else
+        unlink(filePath_.c_str());
+}
+
 void SharedSection::leave()
 {
     if (initLockFd_ < 0 || holderLockFd_ < 0 || !area_ || lockRetrying(initLockFd_, LOCK_EX) != 0)
         return;
     if (flock(holderLockFd_, LOCK_EX | LOCK_NB) == 0)
-        shm_unlink(name_.c_str());
+        removeArea();
     // No longer a holder: the next loader is the first and makes the area anew.
     flock(holderLockFd_, LOCK_UN);
     flock(initLockFd_, LOCK_UN);
@@ -177,7 +256,7 @@ SharedSection::~SharedSection()
             munmap(area_, kSize);
         // The last holder removes the object; the next first loader makes it anew.
         if (area_ && holderLockFd_ >= 0 && flock(holderLockFd_, LOCK_EX | LOCK_NB) == 0)
-            shm_unlink(name_.c_str());
+            removeArea();
         flock(initLockFd_, LOCK_UN);
     } else if (area_) {
         munmap(area_, kSize);

@@ -17,10 +17,11 @@ public:
     SharedSection& operator=(const SharedSection&) = delete;
 
     // Maps the area, setting its load values when this is the first holder.
-    // Null when the object cannot be opened, has the wrong size or belongs to
-    // another user; *error then names the object or folder, the cause and
-    // what to do.
-    static std::unique_ptr<SharedSection> attach(std::string* error = nullptr);
+    // Null when the object cannot be opened or has the wrong size; *error
+    // then names the object or folder, the cause and what to do. When
+    // another user took the object's name first, the area is a file of that
+    // name in this user's runtime folder instead, and *notice says so.
+    static std::unique_ptr<SharedSection> attach(std::string* error = nullptr, std::string* notice = nullptr);
 
     // Gives up this holder's share for a process that ends with the area
     // still mapped (its threads may yet touch it): the last holder removes
@@ -35,9 +36,13 @@ public:
 
 private:
     SharedSection() = default;
+    // The last holder's clean-up: the object, or our own file.
+    void removeArea() const;
 
     SharedFrameArea* area_ = nullptr;
     int initLockFd_ = -1;
     int holderLockFd_ = -1;
     std::string name_;
+    // Set when the area is our own file instead of the object of the name.
+    std::string filePath_;
 };

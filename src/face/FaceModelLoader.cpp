@@ -7,20 +7,38 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 FaceModelLoader::FaceModelLoader(FaceModelSources sources)
     : sources_(std::move(sources))
 {
     if (!sources_.makeTracker)
         sources_.makeTracker = FaceModelSources::loadTracker;
-    // Loading is under way from here, so a caller asking before the thread
-    // has started waits too.
-    thread_ = std::thread([this] { loadFaceModels(); });
 }
 
 FaceModelLoader::~FaceModelLoader()
 {
-    thread_.join();
+    abandon();
+    std::lock_guard<std::mutex> lock(startMutex_);
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void FaceModelLoader::request()
+{
+    if (requested())
+        return;
+    std::lock_guard<std::mutex> lock(startMutex_);
+    if (requested_.load(std::memory_order_relaxed))
+        return;
+    // Loading is under way from here, so a caller asking before the thread
+    // has started waits too.
+    modelsLoading_.store(true, std::memory_order_release);
+    requested_.store(true, std::memory_order_release);
+    thread_ = std::thread([this] { loadFaceModels(); });
 }
 
 bool FaceModelLoader::waitUntilDone(int timeoutMs)
@@ -50,21 +68,58 @@ std::string FaceModelLoader::modelPath()
     if (sources_.archivePath.empty() || !std::filesystem::is_regular_file(sources_.archivePath, error))
         return sources_.installedModel;
     const char* password = sources_.password.empty() ? nullptr : sources_.password.c_str();
-    ZipHandle* probe = openZipFile(sources_.archivePath, password);
-    if (!probe)
+    ZipHandle* zip = openZipFile(sources_.archivePath, password);
+    if (!zip)
         return {};
-    closeZip(probe);
+    std::string target;
     const std::string folder = ov::common::tools::make_private_temp_directory(sources_.folderPrefix);
-    if (folder.empty())
-        return {};
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        folder_ = folder;
+    if (!folder.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            folder_ = folder;
+        }
+        target = folder + "/" + FaceModelSources::kArchivedModel;
+        if (!unpackModel(zip, target))
+            target.clear();
     }
-    // An item that fails to unpack is not fatal here: loading the regressor
-    // tells whether what is needed arrived.
-    extractZipToFolder(sources_.archivePath, folder, password);
-    return folder + "/" + FaceModelSources::kArchivedModel;
+    closeZip(zip);
+    return target;
+}
+
+// Only the regressor is unpacked (the detector needs no file), a chunk at a
+// time, so an abandoned load stops within one chunk.
+bool FaceModelLoader::unpackModel(ZipHandle* zip, const std::string& target)
+{
+    std::int32_t index = -1;
+    ZipEntry entry;
+    bool ok = findZipItem(zip, FaceModelSources::kArchivedModel, false, &index, &entry) == kZipOk
+        && entry.uncompressedSize <= kMaxModelBytes;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+    const int fd = ok && !error ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    ok = fd >= 0;
+    std::vector<char> chunk(std::size_t(1) << 20);
+    std::int64_t total = 0;
+    for (std::int32_t result = kZipMoreData; ok && result == kZipMoreData;) {
+        if (isAbandoned()) {
+            ok = false;
+            break;
+        }
+        result = unzipItemToMemory(zip, index, chunk.data(), chunk.size());
+        if (result != kZipOk && result != kZipMoreData) {
+            ok = false;
+            break;
+        }
+        // The last piece fills the buffer only as far as the item goes.
+        const std::int64_t size = result == kZipMoreData ? std::int64_t(chunk.size())
+                                                          : entry.uncompressedSize - total;
+        total += size;
+        ok = size >= 0 && size <= std::int64_t(chunk.size()) && total <= kMaxModelBytes
+            && ::write(fd, chunk.data(), std::size_t(size)) == size;
+    }
+    if (fd >= 0)
+        ok = ::close(fd) == 0 && ok;
+    return ok;
 }
 
 LandmarkParameters FaceModelLoader::trackerParameters()
@@ -92,8 +147,8 @@ void FaceModelLoader::loadFaceModels()
 {
     setThreadName("face-models");
     const std::string path = modelPath();
-    if (!path.empty()) {
-        tracker_ = sources_.makeTracker(path);
+    if (!path.empty() && !isAbandoned()) {
+        tracker_ = sources_.makeTracker(path, [this] { return isAbandoned(); });
         if (tracker_) {
             parameters_ = trackerParameters();
             modelsLoaded_.store(true, std::memory_order_release);

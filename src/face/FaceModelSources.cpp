@@ -6,9 +6,9 @@
 #include <QSettings>
 #include <QString>
 
-std::unique_ptr<LandmarkTracker> FaceModelSources::loadTracker(const std::string& modelPath)
+std::unique_ptr<LandmarkTracker> FaceModelSources::loadTracker(const std::string& modelPath, const Abandoned& abandoned)
 {
-    auto tracker = std::make_unique<LandmarkTracker>(modelPath);
+    auto tracker = std::make_unique<LandmarkTracker>(modelPath, abandoned);
     if (!tracker->loaded())
         return nullptr;
     return tracker;

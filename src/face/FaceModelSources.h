@@ -17,8 +17,11 @@ struct FaceModelSources {
     std::string installedModel;
     // Prefix of the private folder the archive is unpacked into.
     std::string folderPrefix = "vantirotmp";
-    // Builds the tracker from the regressor file; null when it cannot.
-    std::function<std::unique_ptr<LandmarkTracker>(const std::string& modelPath)> makeTracker;
+    // Builds the tracker from the regressor file; null when it cannot, or
+    // when `abandoned` said so while it read.
+    using Abandoned = std::function<bool()>;
+    std::function<std::unique_ptr<LandmarkTracker>(const std::string& modelPath, const Abandoned& abandoned)>
+        makeTracker;
 
     static constexpr const char* kArchiveName = "vntlog.xox";
     static constexpr const char* kArchivedModel = "model/shape_predictor_68_face_landmarks.dat";
@@ -29,5 +32,5 @@ struct FaceModelSources {
     // ("faceModels/archivePassword" in "settingConfig.ini", the archive's own
     // password when unset) and the installed regressor.
     static FaceModelSources standard();
-    static std::unique_ptr<LandmarkTracker> loadTracker(const std::string& modelPath);
+    static std::unique_ptr<LandmarkTracker> loadTracker(const std::string& modelPath, const Abandoned& abandoned = {});
 };

@@ -59,7 +59,13 @@ void FaceShapingStep::wrapFrame(QImage& frame)
 
 void FaceShapingStep::apply(QImage& frame, const Settings& settings, OverlayList* overlays)
 {
-    if (!loader_.loaded() || frame.isNull() || frame.depth() != 32)
+    if (!loader_.loaded()) {
+        // The first frame that wants a face effect asks for the models;
+        // frames pass unchanged while they load.
+        loader_.request();
+        return;
+    }
+    if (frame.isNull() || frame.depth() != 32)
         return;
     wrapFrame(frame);
     // The tracker and the drawing want the rows top-down.

@@ -14,10 +14,10 @@
 
 // The face step of the pipeline: tracks the face in camera frames, enlarges
 // the eyes, pulls jaw line, cheeks and chin inwards and draws the face
-// pendant on it. Inert until the loader has the models.
+// pendant on it. Its first frame starts loading the models; it is inert
+// until the loader has them.
 class FaceShapingStep : public FaceShaper {
 public:
-    // Starts loading the models at once.
     explicit FaceShapingStep(FaceModelSources sources = FaceModelSources::standard());
 
     bool modelsLoaded() const override { return loader_.loaded(); }

@@ -15,6 +15,7 @@
 #include "src/media/PlayFileRules.h"
 #include "src/media/PulseRendererDevices.h"
 #include "src/media/SceneSoundPlayer.h"
+#include "platform/pulse/PulseDeviceProvider.h"
 #include "platform/basekit/TextCodec.h"
 #include "src/base/WideText.h"
 #include "platform/threads/AutoResetEvent.h"
@@ -419,7 +420,8 @@ void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t* player, co
         return;
     libvlc_audio_output_device_t* list = libvlc_audio_output_device_enum(player);
     for (auto* entry = list; entry; entry = entry->p_next) {
-        if (entry->psz_description && *wanted == entry->psz_description) {
+        if ((entry->psz_device && *wanted == entry->psz_device)
+            || (entry->psz_description && *wanted == entry->psz_description)) {
             libvlc_audio_output_device_set(player, nullptr, entry->psz_device);
             break;
         }
@@ -587,7 +589,8 @@ long PlayFileControl::Impl::enumAudioRendererDevice(std::vector<DeviceMsg>& devi
                 std::u16string display;
                 if (FAILED(moniker->GetDisplayName(nullptr, nullptr, &display)))
                     display.clear();
-                if (display.find(u"DirectSound") != std::u16string::npos) {
+                if (display.find(u"DirectSound") != std::u16string::npos
+                    || display.rfind(ov::pulse::kPulseDisplayPrefix, 0) == 0) {
                     if (friendly == u"Default DirectSound Device")
                         friendly = u"默认设备";
                     devices.push_back(DeviceMsg {wideFromUtf16(friendly), wideFromUtf16(display)});

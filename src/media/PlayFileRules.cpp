@@ -48,6 +48,13 @@ std::optional<std::string> PlayFileRules::wantedOutputDevice(const std::wstring&
 
 std::optional<std::string> PlayFileRules::wantedOutputDevice(const std::string& displayName)
 {
+    static const std::string pulse = "@device:pulse:";
+    if (displayName.compare(0, pulse.size(), pulse) == 0) {
+        const std::string sink = displayName.substr(pulse.size(), kDeviceTextBytes - 1);
+        if (sink.empty() || sink == kDefaultSink)
+            return std::nullopt;
+        return sink;
+    }
     const auto mark = displayName.find("}\\");
     if (mark == std::string::npos || mark == 0)
         return std::nullopt;

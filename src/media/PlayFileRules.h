@@ -14,9 +14,11 @@ public:
     // valid Unicode skipped, every backslash a slash.
     static std::string mediaPath(const std::wstring& path);
 
-    // The LibVLC device description wanted for an audio renderer's display
-    // name; empty when the player should keep its current device (no "}\"
-    // after the first character, or nothing usable after it).
+    // The LibVLC output device wanted for an audio renderer's display name:
+    // the sink's name for "@device:pulse:<sink>"; for the names stored by
+    // earlier versions ("...}\DirectSound: <description>") the device's
+    // description. Empty when the player should keep its current device:
+    // the server's default sink, or a name without a usable device.
     static std::optional<std::string> wantedOutputDevice(const std::string& displayName);
     // The same for the display name as the caller holds it. The name is
     // text, not a path: its "}\" mark must survive the conversion.
@@ -36,4 +38,6 @@ public:
     static std::optional<float> seekFraction(int seconds, std::int64_t lengthMs);
 
     static constexpr std::size_t kDeviceTextBytes = 260;
+    // PulseAudio's name for whichever sink is the default.
+    static constexpr const char* kDefaultSink = "@DEFAULT_SINK@";
 };

@@ -3,19 +3,21 @@
 #include "platform/dshow/MediaTypes.h"
 #include "platform/basekit/TextCodec.h"
 
+#include "platform/pulse/PulseDeviceProvider.h"
 #include "platform/pulse/PulseServer.h"
+#include "src/media/PlayFileRules.h"
 
 #include <mutex>
 
 namespace {
 
-constexpr char16_t kCategoryPrefix[] = u"@device:cm:{E0F158E1-CB04-11D0-BD4E-00A0C911CE86}\\";
-
-DeviceEntry entryFor(const std::u16string& friendly, const std::u16string& tail)
+DeviceEntry entryFor(const std::u16string& friendly, const std::string& sinkName)
 {
     DeviceEntry entry;
     entry.friendlyName = friendly;
-    entry.displayName = std::u16string(kCategoryPrefix) + tail;
+    // The sink's name as the sound server knows it: stays right when the
+    // description changes with the language or another card of its kind.
+    entry.displayName = std::u16string(ov::pulse::kPulseDisplayPrefix) + ov::common::tools::utf8_to_utf16(sinkName);
     // Sound goes to the sink through the player's own output; there is no
     // renderer filter to make.
     entry.bind = [](REFIID, void** object) {
@@ -34,12 +36,12 @@ std::vector<DeviceEntry> PulseRendererDevices::list()
     const auto sinks = ov::pulse::listSinks();
     if (!sinks)
         return entries;
-    entries.push_back(entryFor(u"Default DirectSound Device", u"Default DirectSound Device"));
+    // First the server's default output, whichever sink that is at the time.
+    entries.push_back(entryFor(u"Default DirectSound Device", PlayFileRules::kDefaultSink));
     for (const auto& sink : *sinks) {
-        if (sink.description.empty())
+        if (sink.description.empty() || sink.name.empty())
             continue;
-        const auto name = ov::common::tools::utf8_to_utf16(sink.description);
-        entries.push_back(entryFor(name, u"DirectSound: " + name));
+        entries.push_back(entryFor(ov::common::tools::utf8_to_utf16(sink.description), sink.name));
     }
     return entries;
 }

@@ -19,7 +19,9 @@ bool readItem(ZipHandle* zip, const QString& name, QByteArray& out, QString& err
         error = QStringLiteral("no item %1").arg(name);
         return false;
     }
-    if (entry.uncompressedSize < 0 || entry.uncompressedSize > PendantPackage::kMaxItemBytes) {
+    if (entry.uncompressedSize < 0 || entry.compressedSize < 0 || entry.uncompressedSize > PendantPackage::kMaxItemBytes
+        || !zipItemWithinLimits(std::uint64_t(entry.compressedSize), std::uint64_t(entry.uncompressedSize),
+            kZipPackageLimits)) {
         error = QStringLiteral("item %1 is too large").arg(name);
         return false;
     }

@@ -18,6 +18,8 @@ public:
     virtual bool modelsLoaded() const = 0;
     virtual bool isLoading() const = 0;
     // Reshapes the frame (rows bottom-up) in place and draws the first face
-    // pendant of `overlays` (may be null) on the face.
+    // pendant of `overlays` (may be null) on the face. Called only while a
+    // face effect is on; until the models are in it leaves the frame alone
+    // (the first call starts loading them).
     virtual void apply(QImage& frame, const Settings& settings, OverlayList* overlays) = 0;
 };

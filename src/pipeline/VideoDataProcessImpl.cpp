@@ -626,7 +626,8 @@ void VideoDataProcess::Impl::effectPass(QImage& frame)
 
 void VideoDataProcess::Impl::faceStep(QImage& frame)
 {
-    if (!parts_.face || !parts_.face->modelsLoaded())
+    // The face step loads its models when a face effect first asks for them.
+    if (!parts_.face)
         return;
     FaceShaper::Settings settings;
     {

@@ -105,8 +105,17 @@ void PictureSource::Impl::setCurrentPixmap(const QImage& picture)
 {
     if (!started)
         startThread();
-    auto self = shared_from_this();
-    boost::asio::post(*queue_, [self, picture] { self->takePicture(picture); });
+    // Queued work holds the implementation weakly: a task left in the
+    // stopped queue must not keep it (and the queue it owns) alive.
+    boost::asio::post(*queue_, [weak = weakSelf(), picture] {
+        if (auto self = weak.lock())
+            self->takePicture(picture);
+    });
+}
+
+boost::weak_ptr<PictureSource::Impl> PictureSource::Impl::weakSelf()
+{
+    return boost::weak_ptr<Impl>(shared_from_this());
 }
 
 void PictureSource::Impl::stop()
@@ -174,6 +183,8 @@ void PictureSource::Impl::tick(const boost::system::error_code& error)
     }
     sink.reset();
     timer_.expires_after(std::chrono::milliseconds(interval > 0 ? interval : 1));
-    auto self = shared_from_this();
-    timer_.async_wait([self](const boost::system::error_code& e) { self->tick(e); });
+    timer_.async_wait([weak = weakSelf()](const boost::system::error_code& e) {
+        if (auto self = weak.lock())
+            self->tick(e);
+    });
 }

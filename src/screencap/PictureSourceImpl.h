@@ -38,6 +38,7 @@ private:
     using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
 
     void startThread();
+    boost::weak_ptr<Impl> weakSelf();
     void takePicture(const QImage& picture);
     void tick(const boost::system::error_code& error);
     QSize outputSize();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -302,19 +303,32 @@ public:
     std::int64_t now = 1'000'000'000;
 };
 
-TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
-{
+// An area the engine wrote one 640 x 480 frame of 0x40 bytes into.
+struct WrittenArea {
+    WrittenArea()
+    {
+        FrameHeader header {};
+        header.width = 640;
+        header.height = 480;
+        header.payloadBytes = 640 * 480 * 4;
+        std::memcpy(record.data(), &header, sizeof header);
+        access.setFrameData(record.data(), static_cast<std::int32_t>(record.size()));
+    }
+    ~WrittenArea() { std::free(area); }
+
     SharedFrameArea* area = static_cast<SharedFrameArea*>(std::calloc(1, sizeof(SharedFrameArea)));
     std::mutex frameLock, flagLock;
     SteppingClock clock;
-    SharedAreaAccess access(*area, frameLock, flagLock, clock);
-    std::vector<std::uint8_t> record(SharedFrameArea::kRecordBytes, 0x40);
-    FrameHeader header {};
-    header.width = 640;
-    header.height = 480;
-    header.payloadBytes = 640 * 480 * 4;
-    std::memcpy(record.data(), &header, sizeof header);
-    access.setFrameData(record.data(), static_cast<std::int32_t>(record.size()));
+    SharedAreaAccess access {*area, frameLock, flagLock, clock};
+    std::vector<std::uint8_t> record = std::vector<std::uint8_t>(SharedFrameArea::kRecordBytes, 0x40);
+};
+
+TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
+{
+    WrittenArea written;
+    SharedFrameArea* area = written.area;
+    SteppingClock& clock = written.clock;
+    SharedAreaAccess& access = written.access;
 
     FrameDelivery delivery(&access);
     FrameDelivery splashOnly(nullptr);
@@ -334,7 +348,64 @@ TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
     clock.now -= 5'000'000'000;
     delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
     EXPECT_EQ(out, splash) << "a clock turned back does not revive the frame";
-    std::free(area);
+}
+
+// A writer that died in the middle of a write leaves the count odd for good.
+// The first sample that meets it waits once; every later one gives the
+// splash without waiting, until a new write ends.
+TEST(FrameDelivery, AWriteThatNeverEndsIsStaleAtOnceAfterOneWait)
+{
+    WrittenArea written;
+    SharedFrameArea* area = written.area;
+    SharedAreaAccess& access = written.access;
+    const std::vector<std::uint8_t>& record = written.record;
+    auto count = [&] {
+        std::uint64_t value = 0;
+        std::memcpy(&value, area->header.reserved + 8, sizeof value);
+        return value;
+    };
+    auto setCount = [&](std::uint64_t value) { std::memcpy(area->header.reserved + 8, &value, sizeof value); };
+
+    int yields = 0;
+    std::function<void()> onYield;
+    FrameDelivery delivery(&access, [&] {
+        ++yields;
+        if (onYield)
+            onYield();
+    });
+    const std::size_t bytes = 640 * 480 * 3;
+    std::vector<std::uint8_t> out(bytes), splash(bytes);
+    FrameDelivery(nullptr).fill(splash.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    const std::vector<std::uint8_t> engine(bytes, 0x40);
+
+    // A live writer ends its write while the reader waits: its frame is taken.
+    setCount(count() + 1);
+    onYield = [&] { setCount(count() + 1); };
+    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(out, engine);
+    EXPECT_EQ(yields, 1);
+
+    // The writer dies mid-write: one bounded wait, then the splash.
+    onYield = nullptr;
+    setCount(count() + 1);
+    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(out, splash) << "a frame under a write that never ends is never whole";
+    const int afterFirstWait = yields;
+    EXPECT_GT(afterFirstWait, 1);
+    for (int sample = 0; sample < 3; ++sample) {
+        delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+        EXPECT_EQ(out, splash);
+    }
+    EXPECT_EQ(yields, afterFirstWait) << "the same odd count is not waited for again";
+
+    // A new writer: its write counts on past the dead one and its frame is shown.
+    const std::uint64_t dead = count();
+    ASSERT_EQ(access.setFrameData(record.data(), static_cast<std::int32_t>(record.size())), S_OK);
+    EXPECT_EQ(count() % 2, 0u);
+    EXPECT_GT(count(), dead + 1);
+    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(out, engine);
+    EXPECT_EQ(yields, afterFirstWait);
 }
 
 TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)

@@ -191,3 +191,34 @@ TEST_F(LauncherTest, ASecondStartAsksTheRunningOneToShowAndEnds)
 }
 
 } // namespace
+
+// DISPLAY comes from whoever starts the program: a display number of any
+// length is checked without writing past the socket address, and one that
+// names no socket means no display.
+TEST_F(LauncherTest, DisplaysOfAnyLengthAreCheckedAndOneThatCannotAnswerIsNoDisplay)
+{
+    const std::string root = makeRoot("root");
+    setVersion(root, "3.1.0.7");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    const char* saved[3] = {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM")};
+    const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    for (const std::string& display : {":" + std::string(100, '9'), ":" + std::string(120, '1') + ".0", std::string(":4294967297")}) {
+        SCOPED_TRACE(display.size());
+        setenv("DISPLAY", display.c_str(), 1);
+        ChildProcess child;
+        ASSERT_TRUE(child.start(root + "/vantiro", {}));
+        EXPECT_EQ(child.wait(), 3) << child.output();
+        EXPECT_EQ(child.termSignal(), 0) << child.output();
+        EXPECT_NE(child.output().find("nothing answers on DISPLAY"), std::string::npos) << child.output();
+    }
+    const char* names[3] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(names[i], keep[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    EXPECT_EQ(appmainLog(), "");
+}

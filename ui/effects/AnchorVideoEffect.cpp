@@ -21,6 +21,8 @@ AnchorVideoEffect::AnchorVideoEffect(QWidget* parent, EffectAdapter* adapter, Vi
 
     VideoEffectWidget* p = m_page;
     EffectAdapter* a = m_adapter;
+    // A filter's removal brings the page's own colour values back.
+    a->setCurrentColourValues([p] { return p->colourValues(); });
     connect(p, &VideoEffectWidget::eAddEffectInfo, a, &EffectAdapter::onAddEffectSlot);
     connect(p, &VideoEffectWidget::eDeleteEffect, a, &EffectAdapter::onDelEffectSlot);
     connect(p, &VideoEffectWidget::eDeleteAdvancedEffect, a, &EffectAdapter::onDelWeirdVisual);

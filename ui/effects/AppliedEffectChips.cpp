@@ -195,6 +195,7 @@ void AppliedEffectChips::onCheckEffectValid(bool on)
     const EffectMan record = it->record;
     if (on) {
         emit eAddEffectInfo(record);
+        emit changed();
         return;
     }
     switch (record.type) {
@@ -210,6 +211,7 @@ void AppliedEffectChips::onCheckEffectValid(bool on)
     default:
         break;
     }
+    emit changed();
 }
 
 // ---- The chip list ----
@@ -253,15 +255,20 @@ void AppliedEffectChips::layoutChips()
     }
     if (m_area)
         m_area->setFixedHeight(ChipLayout::height(static_cast<int>(m_chips.size())));
+    // Every change of the list ends here.
+    emit changed();
 }
 
 void AppliedEffectChips::removeChipByPath(const QString& path)
 {
-    const auto it = firstChipWithPath(path);
-    if (it != m_chips.end()) {
+    // Every chip of the file goes, not only the first: a list saved twice
+    // over (a crash mid-session) can hold one effect twice, and a chip left
+    // behind would keep the cell that is about to be deleted.
+    auto it = firstChipWithPath(path);
+    if (it != m_chips.end())
         sendRemoval(it->record);
+    for (; it != m_chips.end(); it = firstChipWithPath(path))
         dropChip(it);
-    }
     layoutChips();
 }
 
@@ -449,7 +456,8 @@ const EffectCatalogueEntry* AppliedEffectChips::catalogueEntry(int type, const Q
         return nullptr;
     const bool english = m_hooks.english && m_hooks.english();
     for (const EffectCatalogueEntry& e : list->second) {
-        if ((english ? e.englishname : e.name) == name)
+        // As the cells are named: an entry without an English name keeps its own.
+        if ((english && !e.englishname.isEmpty() ? e.englishname : e.name) == name)
             return &e;
     }
     return nullptr;

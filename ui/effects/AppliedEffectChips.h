@@ -87,6 +87,8 @@ signals:
     void eAddEffectInfo(EffectMan effect);
     void eDeleteEffect(int type);
     void eDeleteAdvancedEffect(EffectMan effect);
+    // The chips, their order or a chip's switch changed (after the change).
+    void changed();
 
 private slots:
     void effectHide();

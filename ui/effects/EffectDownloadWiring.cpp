@@ -26,6 +26,8 @@ EffectPackageDownloads::Hooks EffectDownloadWiring::hooks()
     EffectPackageDownloads::Hooks hooks;
     hooks.post = [](std::function<void()> handler) { qt_post::instance().post(std::move(handler)); };
     hooks.unpack
-        = [](const std::string& archive, const std::string& folder) { return extractZipToFolder(archive, folder, ""); };
+        = [](const std::string& archive, const std::string& folder) {
+              return extractZipToFolder(archive, folder, "", kZipPackageLimits);
+          };
     return hooks;
 }

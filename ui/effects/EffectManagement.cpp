@@ -34,6 +34,8 @@ EffectManagement::EffectManagement(QWidget* parent)
     font.setFamily(QStringLiteral("微软雅黑"));
     lbEffect->setFont(font);
     lbEffect->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The effect's name comes with the downloaded catalogue.
+    lbEffect->setTextFormat(Qt::PlainText);
 
     btnEffect->setObjectName(QStringLiteral("btnEffect"));
     btnEffect->setGeometry(88, 5, 16, 16);

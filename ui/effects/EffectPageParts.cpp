@@ -60,6 +60,8 @@ EffectPageParts::EffectPageParts(VideoEffectWidget* page, Options options)
         chips->restoreAppliedEffects(entries);
     };
     connect(ui.btnCleanMgr, &QPushButton::clicked, m_chips, &AppliedEffectChips::onClearMgrList);
+    // What is applied is kept as it changes, not only at quit.
+    connect(m_chips, &AppliedEffectChips::changed, page, &VideoEffectWidget::requestSave);
 
     m_downloads = new EffectPackageDownloads(m_options.downloads, m_options.net, this);
     EffectDownloadCells::Hooks cellHooks;
@@ -162,5 +164,5 @@ void EffectPageParts::apply(const UsedEffectSettings& config)
     colour.UsedConfig.clear();
     if (auto* dialog = m_page->findChild<MoreVideoSetting*>())
         dialog->setMoreSettingData(colour);
-    m_page->restoreColorSettings(colour);
+    m_page->setColourValues(colour);
 }

@@ -1,6 +1,7 @@
 #include "ui/effects/MoreVideoSetting.h"
 
 #include "app/settings/SettingConfig.h"
+#include "ui/effects/TextFit.h"
 
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
@@ -124,6 +125,10 @@ MoreVideoSetting::Row MoreVideoSetting::makeRow(int y, const char* labelName, co
     QPalette palette = row.reset->palette();
     palette.setColor(QPalette::All, QPalette::ButtonText, QColor(11, 193, 240));
     row.reset->setPalette(palette);
+    // A catalogue's text may be longer than the design's: the name may take
+    // the room left of its slider, the reset button the room right of it.
+    TextFit::label(row.label, 2, 80);
+    TextFit::button(row.reset, 392, 490);
     return row;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
+#include "ui/effects/TextFit.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
 #include "ui/effects/store/EffectFilePaths.h"
@@ -28,9 +29,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMovie>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -47,6 +50,7 @@ VideoEffectWidget::VideoEffectWidget(QWidget* parent, Hooks hooks)
 {
     m_language = SettingConfig::instance().language();
     ui.setupUi(this);
+    fitTexts();
     installGridDelegates();
     applySliderStyles();
 
@@ -67,7 +71,7 @@ VideoEffectWidget::VideoEffectWidget(QWidget* parent, Hooks hooks)
     connect(ui.menu_widget, &OVMenuAnimation::buttonClicked, this, &VideoEffectWidget::onCameraMenu);
     for (int k = 0; k < TabCount; ++k)
         ui.menu_widget->addButton(m_tabs[k], k);
-    ui.menu_widget->m_step = english() ? 20 : 38;
+    ui.menu_widget->m_step = fitTabs(tabFont, english() ? 20 : 38);
     ui.menu_widget->setHintPictures(QStringLiteral(":/Resources/submainui_image/camera_navbar_selected.png"),
                                     QStringLiteral(":/Resources/submainui_image/camera_navbar_default.png"));
     ui.menu_widget->setTextStyle(QColor(144, 144, 144), QColor(80, 79, 89), tabFont);
@@ -125,6 +129,50 @@ VideoEffectWidget::Hooks VideoEffectWidget::applicationHooks()
             sources->saveCameraSetting(choice);
     };
     return hooks;
+}
+
+void VideoEffectWidget::fitTexts()
+{
+    // Each text within the room its row leaves it: up to a few pixels before
+    // the control it names, or across the empty part of its row.
+    struct Room {
+        QLabel* label;
+        int left, right;
+    };
+    const Room labels[] = {
+        {ui.choseCamerlabel, 5, 96}, {ui.collectFromlabel, 5, 96}, {ui.lbBeauty, 25, 455},
+        {ui.Dermalabel, 2, 92}, {ui.Lightnesslabel, 2, 92}, {ui.Distinctlabel, 2, 92}, {ui.lbMirror, 15, 152},
+        {ui.lbHor, 180, 275}, {ui.lbVer, 303, 396}, {ui.lbConfig, 25, 81}, {ui.lbPageCount, 85, 381},
+        {ui.adjustFace, 25, 455}, {ui.adjustCamera, 25, 380}, {ui.Similaritylabel, 5, 106}, {ui.lbCheekbone, 5, 106},
+        {ui.lbCheek, 5, 106}, {ui.lbChin, 5, 106}, {ui.adjustDistance, 5, 106}, {ui.adjustX, 5, 106},
+        {ui.adjustY, 5, 106}, {ui.lbRecommend, 25, 455}, {ui.lbRecFun, 25, 455}, {ui.lbEffectMgr, 25, 394},
+    };
+    for (const Room& r : labels)
+        TextFit::label(r.label, r.left, r.right);
+    TextFit::comboBox(ui.cbThin, 8, 96); // the slider starts at 96
+    TextFit::button(ui.btnRecover, 300, 455);
+    TextFit::button(ui.btnCleanMgr, 300, 458);
+}
+
+int VideoEffectWidget::fitTabs(QFont& font, int step) const
+{
+    // The bar lays out half a step, then each caption (10 pixels wider than
+    // its text) with a step less 8 after it, and leaves the rest empty: all
+    // seven fit when that rest is not negative. The spacing narrows first,
+    // down to none between the captions, then the text.
+    const int width = ui.menu_widget->minimumWidth();
+    for (;;) {
+        const QFontMetrics metrics(font);
+        int captions = 0;
+        for (const MenuButton* tab : m_tabs)
+            captions += metrics.boundingRect(tab->text()).width() + 2;
+        for (int s = step; s >= 8; --s)
+            if (width + 8 - s / 2 - s * TabCount - captions >= 0)
+                return s;
+        if (font.pixelSize() <= 9)
+            return 8;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
 }
 
 bool VideoEffectWidget::english() const
@@ -288,6 +336,8 @@ void VideoEffectWidget::loadEffectCatalogue()
         m_statusLabel = new QLabel(this);
         m_statusLabel->setGeometry(51, 90, 360, 260);
         m_statusLabel->setAlignment(Qt::AlignCenter);
+        // It lies over the grids: a click on it belongs to the cell below.
+        m_statusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         startLoadingMovie();
         updateStatusVisibility();
     }
@@ -315,7 +365,17 @@ void VideoEffectWidget::startLoadingMovie()
 
 void VideoEffectWidget::updateStatusVisibility()
 {
-    const bool catalogueTab = ui.vestackedWidget->currentIndex() > 1;
+    // A grid that holds the user's own effects shows them, not the state of
+    // a catalogue it does not need.
+    const int tab = ui.vestackedWidget->currentIndex();
+    QTableWidget* grid = nullptr;
+    if (tab == ScenesTab)
+        grid = ui.ScenetabWidget;
+    else if (tab == LightingTab)
+        grid = ui.LightTabWidget;
+    else if (tab == PendantTab)
+        grid = ui.PendantTabWidget;
+    const bool catalogueTab = tab > ShapingTab && !(grid && lastGridItem(grid));
     if (m_statusLabel)
         m_statusLabel->setVisible(catalogueTab);
     if (m_refreshButton)
@@ -473,7 +533,13 @@ QTableWidgetItem* VideoEffectWidget::makeEffectCell(const EffectCatalogueEntry& 
     if (picture.isNull())
         return nullptr;
     auto* cell = new QTableWidgetItem(0);
-    cell->setData(NameRole, english() ? entry.englishname : entry.name);
+    // The user's own effects have one name in every language; a catalogue
+    // entry without an English name keeps its own. A list saved without
+    // names gives its cells their files' names back.
+    QString name = english() && system && !entry.englishname.isEmpty() ? entry.englishname : entry.name;
+    if (name.isEmpty() && !system)
+        name = QFileInfo(entry.path).baseName();
+    cell->setData(NameRole, name);
     cell->setData(PathRole, entry.path);
     cell->setData(ShowTypeRole, entry.ShowType);
     cell->setData(TransparentRole, entry.ColorTransparent);
@@ -670,9 +736,16 @@ bool VideoEffectWidget::addLocalEffectFiles(QTableWidget* grid, const QStringLis
                     mapToGlobal(QPoint(width() / 2 - m_duplicateTip->width() / 2,
                                        height() / 2 - m_duplicateTip->height() / 2)));
                 m_duplicateTip->showWindow();
+                // The pictures added before this one stay, and are kept.
+                writeLocalEffects();
+                updateStatusVisibility();
                 return false;
             }
 
+        // A file left in the folder by an earlier add (one the list never
+        // kept, after a crash) gives way to the one chosen now.
+        if (QFileInfo(target).exists() && QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+            QFile::remove(target);
         QFile::copy(chosen, target);
         if (column == kColumns - 1) {
             column = 0;
@@ -691,6 +764,8 @@ bool VideoEffectWidget::addLocalEffectFiles(QTableWidget* grid, const QStringLis
         cell->setIcon(QIcon(picture));
         grid->setItem(row, column, cell);
     }
+    writeLocalEffects();
+    updateStatusVisibility();
     return true;
 }
 
@@ -708,10 +783,11 @@ void VideoEffectWidget::DeleteWidgetItem(QTableWidgetItem* cell)
     if (!grid || cell->data(SystemRole).toBool())
         return;
     const QString path = cell->data(PathRole).toString();
-    delete grid->takeItem(cell->row(), cell->column());
-    QFile::remove(path);
+    // The chips let go of the cell before it goes.
     if (m_hooks.removeChipByPath)
         m_hooks.removeChipByPath(path);
+    delete grid->takeItem(cell->row(), cell->column());
+    QFile::remove(path);
 
     // Close the gap: every later cell moves one position back.
     const QList<QTableWidgetItem*> rest = takeLocalCells(grid);
@@ -725,6 +801,8 @@ void VideoEffectWidget::DeleteWidgetItem(QTableWidgetItem* cell)
         setGridRows(grid, rows);
     grid->setCurrentItem(nullptr);
     grid->update();
+    writeLocalEffects();
+    updateStatusVisibility();
 }
 
 EffectCatalogue* VideoEffectWidget::localEffectCatalogue(EffectCatalogue* out) const
@@ -735,12 +813,17 @@ EffectCatalogue* VideoEffectWidget::localEffectCatalogue(EffectCatalogue* out) c
 
 void VideoEffectWidget::saveEffectLists()
 {
+    writeLocalEffects();
+    writeUsedEffects();
+}
+
+void VideoEffectWidget::writeLocalEffects()
+{
     // A list that was never read must not replace the user's file.
     if (m_localLoaded && m_hooks.writeLocalEffects) {
         EffectCatalogue local;
         m_hooks.writeLocalEffects(*localEffectCatalogue(&local));
     }
-    writeUsedEffects();
 }
 
 // ---- saving ----------------------------------------------------------------
@@ -1021,6 +1104,7 @@ void VideoEffectWidget::onSaveMoreSettingData(video_setting_effect values)
 {
     m_colour = values;
     m_colour.UsedConfig.clear();
+    requestSave();
 }
 
 void VideoEffectWidget::onVisualEffect()
@@ -1160,6 +1244,26 @@ void VideoEffectWidget::setSmartBeauty(SmartBeautySettings beauty)
 }
 
 void VideoEffectWidget::restoreColorSettings(const video_setting_effect& colour)
+{
+    setColourValues(colour);
+    // The dialog opens on the values in use, and its sliders move from them.
+    {
+        const QSignalBlocker quiet(m_colourDialog);
+        m_colourDialog->setMoreSettingData(colour);
+    }
+    // The saved values reach the picture at once, as the dialog's sliders
+    // would send them.
+    onHueModiyEffect(colour.HueValue);
+    onSaturationModiyEffect(colour.SaturationValue);
+    onCyanModiyEffect(colour.CyanValue);
+    onMagentaModiyEffect(colour.MagentaValue);
+    onYellowModiyEffect(colour.YellowValue);
+    onContrastChange(colour.ContrastValue);
+    if (m_hooks.usageEvent)
+        m_hooks.usageEvent(6, EffectPageState::colourUsageText(colour));
+}
+
+void VideoEffectWidget::setColourValues(const video_setting_effect& colour)
 {
     onSaveMoreSettingData(colour);
     m_configPath = colour.UsedConfig;

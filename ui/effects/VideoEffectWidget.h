@@ -24,6 +24,7 @@
 
 class CameraPanelDevice;
 class QAbstractItemDelegate;
+class QFont;
 class EffectPagePipeline;
 class MenuButton;
 class MoreVideoSetting;
@@ -133,7 +134,12 @@ public:
     void beginRestore() { m_saver.beginRestore(); }
     void endRestore() { m_saver.endRestore(); }
     void setSmartBeauty(SmartBeautySettings beauty);
+    // The saved colour values: kept, set on the colour dialog, sent to the
+    // pipeline and reported (usage event 6).
     void restoreColorSettings(const video_setting_effect& colour);
+    // Keeps the colour values and the configuration they came with; sends
+    // nothing (the colour dialog's sliders do that).
+    void setColourValues(const video_setting_effect& colour);
     void setDistanceValues(int distance, int x, int y);
     void setFaceShapeValues(const FaceAdjustSettings& face);
 
@@ -146,6 +152,9 @@ public:
     EffectCatalogue* localEffectCatalogue(EffectCatalogue* out) const;
     // Writes the local effect list (only when it was loaded) and the record.
     void saveEffectLists();
+    // A change that is to reach the record; written at once unless a restore
+    // or a slider drag is under way, which write once at their end.
+    void requestSave();
 
     void cameraSelection(CameraChoice* out) const { *out = m_selection; }
     // The first item of the format list showing this format and size; -1 none.
@@ -244,13 +253,18 @@ private:
     void connectFormatList();
     QString currentCamera() const;
     void dropAppliedConfiguration();
-    void requestSave();
     void writeUsedEffects();
+    void writeLocalEffects();
     void beautyBoxChanged(int row);
     void beautySliderChanged(int row, int value);
     EffectPagePipeline* pipeline() const;
     QString imageFolder() const;
     bool english() const;
+    // The tab spacing (the design's, or less) and the font at which every
+    // tab's caption fits the bar; the font shrinks only when no spacing does.
+    int fitTabs(QFont& font, int step) const;
+    // The form's texts in the catalogue's language, each fitted to its row.
+    void fitTexts();
 
     Ui_VideoEffectWidget ui;
     Hooks m_hooks;

@@ -1052,6 +1052,7 @@ void specialeffects::requestLivePackage()
         (LiveLibrary::serverAddress() + QStringLiteral("/static/config/LiveEffect.zip")).toStdString());
     request.folder = LiveLibrary::cacheFolder().toStdString();
     request.file = target.toStdString();
+    request.max_bytes = ov::http::tools::http_max_catalogue_bytes;
     QPointer<specialeffects> self(this);
     request.callback = [self, target](ov::http::tools::http_result result, ov::http::tools::http_body) {
         const int status = std::get<0>(result);

@@ -88,6 +88,8 @@ QLabel* makeWhiteLabel(QWidget* parent, const char* name)
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setStyleSheet(QString::fromLatin1(kWhiteText));
+    // Shows names of files the user plays: whatever they hold is text.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

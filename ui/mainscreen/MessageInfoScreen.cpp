@@ -28,6 +28,8 @@ QLabel* addLabel(QWidget* parent, const char* name, const QRect& geometry, const
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     label->setStyleSheet(QLatin1String(kLabelStyle));
+    // Messages name files and addresses: shown as text.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

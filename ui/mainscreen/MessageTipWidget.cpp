@@ -74,6 +74,8 @@ QLabel* MessageTipWidget::makeLine(const char* name, int y)
     label->setGeometry(70, y, 210, 22);
     label->setFont(QFont(QStringLiteral("微软雅黑")));
     label->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
+    // Tips may carry names from outside (files, effects): shown as text.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/panels/CameraSubMainScreen.h"
 
 #include "ui/panels/CameraSubtitle.h"
+#include "ui/panels/MediaTips.h"
 #include "ui/panels/CameraVirtualBackground.h"
 #include "ui/panels/EffectTab.h"
 #include "ui/panels/HalvaneMediaPanelEngine.h"
@@ -53,6 +54,7 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
         parts.post = [](std::function<void()> handler) { qt_post::instance().post(std::move(handler)); };
     m_packageCheck = new EffectPackageCheck(parts.packagePlaces, parts.post, this);
     connect(m_packageCheck, &EffectPackageCheck::finished, this, &CameraSubMainScreen::onPackageFinished);
+    connect(m_packageCheck, &EffectPackageCheck::foreignItemsRefused, this, &CameraSubMainScreen::onPackageItemsRefused);
     checkLoadEffects();
 
     if (auto store = SettingConfig::instance().effectsConfig()) {
@@ -173,6 +175,13 @@ void CameraSubMainScreen::onPackageFinished(bool ok)
 {
     m_fantasy->effectPackageLoaded(ok);
     m_effectTab->effectPackageLoaded(ok);
+}
+
+// The names stay in the log: the tip says what happened in the program's
+// own words.
+void CameraSubMainScreen::onPackageItemsRefused(const QStringList&)
+{
+    MediaTips::tell(this, m_packageTip, tr("The effect package held other files"), tr("Only its effects were kept"));
 }
 
 void CameraSubMainScreen::setScreenCaptureChecked(bool checked)

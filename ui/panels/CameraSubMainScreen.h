@@ -18,6 +18,7 @@ class CameraVirtualBackground;
 class EffectTab;
 class MatEngine;
 class MenuButton;
+class MessageTipWidget;
 class OVMenuAnimation;
 class PushDataStream;
 class QStackedWidget;
@@ -102,6 +103,7 @@ private:
     void setUpMenu();
     void connectPages();
     void onPackageFinished(bool ok);
+    void onPackageItemsRefused(const QStringList& items);
 
     QStackedWidget* stackedWidget = nullptr;
     OVMenuAnimation* menu_widget = nullptr;
@@ -116,4 +118,5 @@ private:
     PushDataStream* m_live = nullptr;
     MenuButton* m_buttons[6] = {};
     EffectPackageCheck* m_packageCheck = nullptr;
+    MessageTipWidget* m_packageTip = nullptr;
 };

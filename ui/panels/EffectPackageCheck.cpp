@@ -54,6 +54,7 @@ EffectPackageCheck::Outcome EffectPackageCheck::check()
     request.urls.push_back(m_places.url.toStdString());
     request.folder = m_places.cacheFolder.toStdString();
     request.file = QDir(m_places.configFolder).filePath(archiveName).toStdString();
+    request.max_bytes = ov::http::tools::http_max_catalogue_bytes;
     QPointer<EffectPackageCheck> self(this);
     Post post = m_post;
     request.callback = [self, post, archiveName](ov::http::tools::http_result result, ov::http::tools::http_body) {
@@ -79,7 +80,16 @@ void EffectPackageCheck::complete(int status, const QString& archiveName)
     bool ok = status == ov::http::tools::http_status_ok || status == ov::http::tools::http_status_ok_cached;
     if (ok) {
         const QString archive = QDir(m_places.configFolder).filePath(archiveName);
-        if (EffectPackageUnpack::unpack(archive, m_places.configFolder)) {
+        const EffectPackageUnpack::Result unpacked = EffectPackageUnpack::unpack(archive, m_places.configFolder);
+        if (!unpacked.refused.isEmpty()) {
+            // Only the effects are installed; what else came is named, as
+            // the server sent it, never acted on.
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "the effect package holds more than its effects; left out: "
+                    << unpacked.refused.join(QStringLiteral(", ")).toStdString());
+            emit foreignItemsRefused(unpacked.refused);
+        }
+        if (unpacked.placed) {
             QFile::remove(archive);
             EffectPackageUnpack::removeArchives(m_places.cacheFolder);
         } else {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,6 +51,9 @@ public:
 signals:
     // True when the catalogue is in place.
     void finished(bool ok);
+    // The package held more than the effect system's folder: these entries
+    // (paths inside the package) were left out. Before finished().
+    void foreignItemsRefused(const QStringList& items);
 
 private:
     Places m_places;

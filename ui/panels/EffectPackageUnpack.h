@@ -1,19 +1,34 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The file side of the effect package: unpacking the downloaded archive
 // into the configuration folder and clearing the download folder.
 class EffectPackageUnpack {
 public:
-    // Unpacks `archive` into `folder` through a staging folder beside it, so
-    // that a damaged archive, or one with an item that would land outside,
-    // leaves the folder as it was. True when every item is in place.
-    static bool unpack(const QString& archive, const QString& folder);
+    // What the package brings: the effect system's folder, and nothing else.
+    static constexpr const char* kOwnFolder = "VideoEffect/EffectSystem";
+
+    struct Result {
+        bool placed = false; // the package's own folder is in place
+        // What else the package held, by its path in the package (its first
+        // level that is not the package's own), left out and deleted.
+        QStringList refused;
+    };
+
+    // Unpacks `archive` into a scratch folder inside `folder` and moves only
+    // the package's own folder into place, over its earlier copy (a file
+    // never over a folder, nor a folder over a file). Nothing else of
+    // `folder` is touched: a package cannot replace the user's files,
+    // settings or own effects. A damaged archive, one past the size limits,
+    // or one without its own folder leaves `folder` as it was.
+    static Result unpack(const QString& archive, const QString& folder);
     // Deletes every entry of `folder` (files and folders) whose complete
     // suffix, everything after the first dot of its name, is exactly "zip".
     static void removeArchives(const QString& folder);
 
 private:
-    static bool moveInto(const QString& from, const QString& to);
+    static void listForeign(const QString& root, const QString& relative, QStringList& out);
+    static bool mergeInto(const QString& from, const QString& to, const QString& relative, QStringList& refused);
 };

@@ -18,6 +18,23 @@ bool usableName(const QString& name)
         && !name.startsWith(QLatin1Char('.'));
 }
 
+// One argument of the Exec key. Inside the quotes a backslash, a double
+// quote, a backquote and a dollar sign are escaped with a backslash; the
+// string rules of the file then double every backslash once more, and "%"
+// starts a field code.
+QString quotedArgument(const QString& text)
+{
+    QString quoted;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace
 
 QString AutoStartEntry::folder()
@@ -35,18 +52,13 @@ QString AutoStartEntry::filePath(const QString& applicationName)
 
 QString AutoStartEntry::execLine(const QString& program)
 {
-    // Inside the quotes a backslash, a double quote, a backquote and a
-    // dollar sign are escaped with a backslash; the string rules of the file
-    // then double every backslash once more, and "%" starts a field code.
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    // GLib looks for the program named first before it turns "%%" back into
+    // "%": a program whose path holds "%" is started through the shell,
+    // which it finds, with the path as the shell's argument.
+    if (program.contains(QLatin1Char('%')))
+        return QStringLiteral("/bin/sh -c ") + quotedArgument(QStringLiteral("exec \"$0\"")) + QLatin1Char(' ')
+            + quotedArgument(program);
+    return quotedArgument(program);
 }
 
 QString AutoStartEntry::entryText(const QString& applicationName, const QString& program)

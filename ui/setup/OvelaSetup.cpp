@@ -506,8 +506,9 @@ void OvelaSetup::onRestartPlatform(bool agreed)
 {
     if (!agreed)
         return;
-    // The name travels as the tool's one argument, untouched by any shell.
-    Process::startDetached(resetToolPath().toStdString(), {lePlatformName->text().toStdString()});
+    // The name travels as the tool's one argument, untouched by any shell,
+    // after "--" so that a name beginning with a dash is a name, not an option.
+    Process::startDetached(resetToolPath().toStdString(), {"--", lePlatformName->text().toStdString()});
 }
 
 void OvelaSetup::onLanguageChange(int)

@@ -240,3 +240,50 @@ for n in range(1, 5):
     EXPECT_FALSE(extractZipToFolder(path("not.zip"), path("dest2"), ""));
     EXPECT_FALSE(extractZipToFolder(path("missing.zip"), path("dest2"), ""));
 }
+
+// A small archive that unpacks to far more than it holds is refused by the
+// ratio of its items, and items past a kind's size limit by their size,
+// before anything is written; real content of the same kinds unpacks.
+TEST_F(ZipExtractTest, BombsAreRefusedByRatioAndByEachKindsSizes)
+{
+    // 8 MiB of zeros deflate to a few KiB.
+    ASSERT_TRUE(craftZip(path("bomb.zip"), "z.writestr('zeros.bin', bytes(8 << 20))\n"));
+    // 2 MiB that do not compress, as pictures and sounds do not.
+    ASSERT_TRUE(craftZip(path("picture.zip"), "import os\nz.writestr('noise.bin', os.urandom(2 << 20))\n"));
+    // Text that compresses well but stays under the floor of the ratio test.
+    ASSERT_TRUE(craftZip(path("text.zip"), "z.writestr('list.xml', b'<a/>' * 200000)\n"));
+    // One item whose records declare 200 MiB packed into 200 MiB: no ratio,
+    // only its size tells.
+    ASSERT_TRUE(craftZip(path("large.zip"), R"(
+z.writestr('big.bin', b'b', compress_type=zipfile.ZIP_STORED)
+z.close()
+d = bytearray(open(sys.argv[1], 'rb').read())
+c = d.find(b'PK\x01\x02')
+struct.pack_into('<II', d, c + 20, 200 << 20, 200 << 20)
+open(sys.argv[1], 'wb').write(d)
+)"));
+    const struct {
+        const char* archive;
+        const ZipLimits* limits;
+        bool unpacks;
+    } cases[] = {
+        {"bomb.zip", &kZipDefaultLimits, false},
+        {"bomb.zip", &kZipLibraryLimits, false},
+        {"bomb.zip", &kZipPackageLimits, false},
+        {"picture.zip", &kZipPackageLimits, true},
+        {"text.zip", &kZipPackageLimits, true},
+        {"large.zip", &kZipPackageLimits, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string dest = path("dest");
+        fs::remove_all(dest);
+        EXPECT_EQ(extractZipToFolder(path(c.archive), dest, "", *c.limits), c.unpacks);
+        if (!c.unpacks) {
+            EXPECT_FALSE(fs::exists(dest)) << "nothing is written for a refused archive";
+        }
+    }
+    // The same large item is over one kind's limit and within another's.
+    EXPECT_FALSE(zipItemWithinLimits(200u << 20, 200u << 20, kZipPackageLimits));
+    EXPECT_TRUE(zipItemWithinLimits(200u << 20, 200u << 20, kZipLibraryLimits));
+}

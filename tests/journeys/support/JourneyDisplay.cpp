@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -89,10 +90,15 @@ void collect(Display* display, ::Window window, int depth, std::vector<JourneyDi
 JourneyDisplay::JourneyDisplay()
     : display_(XOpenDisplay(nullptr))
 {
-    // Windows come and go while the tree is walked (a dialog closing): a
-    // request about one that is gone fails, and is no reason to end the test
-    // (Xlib's own handler exits the process).
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // The program's windows come and go while a journey looks at them (it
+    // is ended, killed, a pop-up closes): a request about a window that has
+    // just gone fails and reads as "no such window", instead of Xlib's
+    // default of ending the test.
+    XSetErrorHandler([](Display*, XErrorEvent* error) {
+        return error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch
+            ? 0
+            : (std::fprintf(stderr, "journey display: X error %d\n", int(error->error_code)), 0);
+    });
 }
 
 JourneyDisplay::~JourneyDisplay()

@@ -188,6 +188,15 @@ TEST_F(Download, SizesPastTwoGibibytesResume)
     EXPECT_EQ(progress.front(), size - 50000);
 }
 
+TEST_F(Download, AnUpdateAnnouncedPastItsLimitIsRefusedBeforeAnyTransfer)
+{
+    const std::uint64_t size = PackageDownload::kMaxPackageBytes + 1;
+    EXPECT_EQ(fetch(request("/big.tar.gz", size)), PackageDownload::Result::Failed);
+    EXPECT_NE(error.find("more than"), std::string::npos) << error;
+    EXPECT_TRUE(ranges.empty());
+    EXPECT_FALSE(fs::exists(target()));
+}
+
 TEST(DownloadStateTest, AnotherVersionOrSizeDiscardsThePartialFile)
 {
     char pattern[] = "/tmp/vantiro-state-XXXXXX";

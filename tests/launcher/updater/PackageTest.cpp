@@ -272,6 +272,45 @@ TEST(Unpack, RefusesEntriesThatLeaveTheFolderAndLeavesNothing)
     }
 }
 
+// A pax record's length counts the whole record, its digits included. A
+// sign, a length that cannot hold the record or one past the header must
+// end the reading of the records (the entry keeps the name in its own
+// header), never send it back or round without end.
+TEST(Unpack, PaxRecordsWithImpossibleLengthsEndTheirReading)
+{
+    auto record = [](const std::string& text) {
+        const std::string line = " " + text + "\n";
+        std::size_t digits = 1;
+        while (std::to_string(line.size() + digits).size() != digits)
+            ++digits;
+        return std::to_string(line.size() + digits) + line;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string records;
+        const char* landsAt;
+    } cases[] = {
+        {"well formed", record("path=b/c.txt"), "b/c.txt"},
+        {"negative length", "-5 path=evil\n" + record("path=b/c.txt"), "a"},
+        {"negative length after a record", record("mtime=1") + "-20 path=evil\n", "a"},
+        {"length past the header", "999 path=evil\n", "a"},
+        {"length inside its own digits", "2 path=evil\n", "a"},
+        {"no digits", " path=evil\n", "a"},
+        {"digits without end", std::string(40, '9') + " path=evil\n", "a"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir.path() / "p.tar.gz";
+        writeGz(file, tarOf({{"PaxHeader", 'x', c.records}, {"a", '0', "payload"}}));
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        std::string error;
+        EXPECT_TRUE(TarUnpacker::unpack(fd, dir.path() / "v", error)) << c.what << ": " << error;
+        ::close(fd);
+        EXPECT_EQ(readAll(dir.path() / "v" / c.landsAt), "payload") << c.what;
+    }
+}
+
 TEST(Unpack, RefusesCutAndForeignArchivesAndAnExistingFolder)
 {
     TempDir dir;

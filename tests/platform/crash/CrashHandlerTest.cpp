@@ -49,8 +49,17 @@ std::string waitForFile(const std::string& path)
 
 } // namespace
 
+// The crashes here are made on purpose; in the AddressSanitizer build the
+// sanitizer's own handler takes them over, so there is nothing to judge.
+#ifdef __SANITIZE_ADDRESS__
+#define SKIP_CRASHES_UNDER_SANITIZER() GTEST_SKIP() << "crashes on purpose: the sanitizer takes the crash over"
+#else
+#define SKIP_CRASHES_UNDER_SANITIZER() (void)0
+#endif
+
 TEST_P(CrashHandlerTest, WritesReportStartsReportProgramAndEndsWithTheSignal)
 {
+    SKIP_CRASHES_UNDER_SANITIZER();
     const CrashCase& c = GetParam();
     TempXdgEnv env;
     ChildProcess child;
@@ -140,6 +149,7 @@ TEST(CrashHandler, ReportProgramFollowsTheVersionFolderOnlyWhenItIsAPlainName)
 
 TEST(CrashHandler, MainLibraryInstallsItWhenLoaded)
 {
+    SKIP_CRASHES_UNDER_SANITIZER();
     TempXdgEnv env;
     ChildProcess child;
     ASSERT_TRUE(child.start(CRASH_CHILD, {"library", MAIN_LIBRARY}));

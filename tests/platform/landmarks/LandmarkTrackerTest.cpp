@@ -166,4 +166,16 @@ TEST(LandmarkTrackerLoad, MissingOrForeignModelFileIsNotLoaded)
     EXPECT_FALSE(LandmarkTracker(VANTIRO_FACE_PHOTO).loaded());
 }
 
+TEST(LandmarkTrackerLoad, AnAbandonedLoadStopsAtItsNextReadAndLoadsNothing)
+{
+    // The regressor is read in pieces of 64 KiB (about 1500 of them), and
+    // the load asks before each whether it is still wanted.
+    int asked = 0;
+    EXPECT_TRUE(LandmarkTracker(VANTIRO_FACE_PREDICTOR, [&asked] { return ++asked < 0; }).loaded());
+    EXPECT_GT(asked, 1000);
+    asked = 0;
+    EXPECT_FALSE(LandmarkTracker(VANTIRO_FACE_PREDICTOR, [&asked] { return ++asked > 3; }).loaded());
+    EXPECT_LE(asked, 8) << "the load went on reading";
+}
+
 } // namespace

@@ -72,6 +72,24 @@ std::vector<std::string> LoopbackHttpServer::received()
     return received_;
 }
 
+void LoopbackHttpServer::routeEndless(const std::string& path, std::string chunk)
+{
+    std::lock_guard lock(mutex_);
+    endless_[path] = std::move(chunk);
+}
+
+void LoopbackHttpServer::setContentType(const std::string& path, const std::string& type)
+{
+    std::lock_guard lock(mutex_);
+    types_[path] = type;
+}
+
+std::uint64_t LoopbackHttpServer::endlessBytesSent()
+{
+    std::lock_guard lock(mutex_);
+    return endlessSent_;
+}
+
 std::string LoopbackHttpServer::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -151,7 +169,36 @@ void LoopbackHttpServer::serve(int fd)
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Test\r\nConnection: close\r\n";
     if (!reply.location.empty())
         head += "Location: " + reply.location + "\r\n";
-    if (reply.hold) {
+    std::string type;
+    std::string chunk;
+    bool endless = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = types_.find(path); it != types_.end())
+            type = it->second;
+        if (auto it = endless_.find(path); it != endless_.end()) {
+            endless = true;
+            chunk = it->second;
+            head = "HTTP/1.1 200 Test\r\nConnection: close\r\n";
+        }
+    }
+    if (!type.empty())
+        head += "Content-Type: " + type + "\r\n";
+    if (endless) {
+        sendAll(fd, head + "\r\n");
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (closing_)
+                    break;
+            }
+            const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            std::lock_guard lock(mutex_);
+            endlessSent_ += static_cast<std::uint64_t>(n);
+        }
+    } else if (reply.hold) {
         sendAll(fd, head + "Content-Length: 1000000\r\n\r\n" + reply.body);
         std::unique_lock lock(mutex_);
         ++held_;

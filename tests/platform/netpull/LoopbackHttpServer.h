@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,8 +26,15 @@ public:
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     void route(const std::string& path, Reply reply);
+    // A 200 whose body has no length and no end: `chunk` sent again and
+    // again until the client hangs up or the server goes away.
+    void routeEndless(const std::string& path, std::string chunk = std::string(65536, 'z'));
+    // The Content-Type header of a path's replies.
+    void setContentType(const std::string& path, const std::string& type);
     std::string url(const std::string& path) const;
     int port() const { return port_; }
+    // Bytes sent of endless bodies so far.
+    std::uint64_t endlessBytesSent();
     // Every request so far as "METHOD path body".
     std::vector<std::string> received();
     // Waits (generously) until this many connections are being held.
@@ -44,8 +52,11 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, Reply> routes_;
+    std::map<std::string, std::string> endless_;
+    std::map<std::string, std::string> types_;
     std::vector<std::string> received_;
     int held_ = 0;
+    std::uint64_t endlessSent_ = 0;
     bool closing_ = false;
     std::vector<std::thread> connections_;
     std::thread acceptor_;

@@ -212,6 +212,45 @@ TEST_F(NetpullTest, OversizedReplyTextIsAFailureWithoutABody)
     EXPECT_EQ(largest.body.size(), http_max_text_bytes);
 }
 
+// A server that never ends its body, or announces more than the kind of
+// download may bring, is cut off at the kind's limit: an error, nothing on
+// disk, an older copy kept.
+TEST_F(NetpullTest, DownloadsStopAtTheirKindsLimitWithAnError)
+{
+    constexpr std::uint64_t limit = 1u << 20;
+    server.routeEndless("/endless.zip");
+    server.route("/announced.zip", {200, std::string(limit + 1, 'a'), {}, false});
+    server.route("/exact.zip", {200, std::string(limit, 'e'), {}, false});
+    fs::create_directories(configDir);
+    const std::string target = configDir + "/VideoEffect.zip";
+    const struct {
+        const char* path;
+        std::uint64_t maxBytes;
+        int status;
+    } cases[] = {
+        {"/endless.zip", limit, http_status_too_large},
+        {"/endless.zip", 0, http_status_too_large}, // the default: one package's limit
+        {"/announced.zip", limit, http_status_too_large},
+        {"/exact.zip", limit, http_status_ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        writeWholeFile(target, "the copy we already had");
+        http_info info = downloadRequest(server.url(c.path), target);
+        info.max_bytes = c.maxBytes;
+        const Outcome outcome = run(info);
+        EXPECT_EQ(outcome.status, c.status) << outcome.message;
+        EXPECT_EQ(folderEntries(configDir), std::vector<std::string> {"VideoEffect.zip"});
+        if (c.status == http_status_ok) {
+            EXPECT_EQ(fs::file_size(target), limit);
+        } else {
+            EXPECT_EQ(readWholeFile(target), "the copy we already had");
+            EXPECT_NE(outcome.message.find("larger than"), std::string::npos) << outcome.message;
+        }
+    }
+    EXPECT_LT(server.endlessBytesSent(), http_max_package_bytes + (64u << 20)) << "the endless body was cut off";
+}
+
 TEST_F(NetpullTest, SecureRequestsRefuseAnUntrustedServer)
 {
     LoopbackTlsServer tls(env.root());

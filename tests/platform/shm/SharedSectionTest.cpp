@@ -167,3 +167,41 @@ TEST_F(SharedSectionTest, TheLastHolderToLeaveRemovesTheObject)
     ASSERT_TRUE(third);
     EXPECT_TRUE(onlyLoadValuesSet(*third->area()));
 }
+
+// Another user creates the area's name first: the camera still works, in a
+// file of that name in our own runtime folder that every later holder (a
+// camera client in another process) finds the same way; the message says
+// plainly what happened; the other user's object is left alone.
+TEST_F(SharedSectionTest, ANameTakenByAnotherUserMovesTheAreaIntoOurRuntimeFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making an object of another user needs root";
+    const std::string object = "/dev/shm/" + name_;
+    const int squat = shm_open(("/" + name_).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(squat, 0);
+    ASSERT_EQ(fchown(squat, 65534, 65534), 0);
+    close(squat);
+
+    std::string error, notice;
+    auto first = SharedSection::attach(&error, &notice);
+    ASSERT_TRUE(first) << error;
+    const std::string ownFile = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name_;
+    EXPECT_NE(notice.find("belongs to another user (uid 65534)"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(ownFile), std::string::npos) << notice;
+    EXPECT_TRUE(onlyLoadValuesSet(*first->area()));
+    struct stat st { };
+    ASSERT_EQ(lstat(ownFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    first->area()->flagValue = 77;
+    ChildProcess client;
+    ASSERT_TRUE(client.start(helper(), {"check"}));
+    EXPECT_EQ(client.wait(), 0) << "a client finds the same area";
+
+    ASSERT_EQ(stat(object.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "the other user's object stays theirs";
+    EXPECT_EQ(st.st_size, 0);
+    first.reset();
+    EXPECT_FALSE(access(ownFile.c_str(), F_OK) == 0) << "the last holder removes our file";
+}

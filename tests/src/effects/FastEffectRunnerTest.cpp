@@ -182,6 +182,11 @@ TEST_P(FastRunnerOnTarget, StretchOfEveryStrengthEqualsReference)
 // through hue, lightness and saturation, against the reference.
 TEST_P(FastRunnerOnTarget, EqualsReferenceOnEveryColour)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    // Sixteen million pixels per instruction set take the race detector far
+    // too long; its build checks the bands' threads on the other cases.
+    GTEST_SKIP() << "every colour is checked in the uninstrumented build";
+#endif
     const int w = 4096;
     const int h = 4096;
     std::vector<uint32_t> input(static_cast<size_t>(w) * h);

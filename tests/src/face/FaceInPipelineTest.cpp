@@ -2,7 +2,9 @@
 #include "tests/src/pipeline/PipelineFixture.h"
 #include "tests/support/PortraitPicture.h"
 
+#include <atomic>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -41,14 +43,17 @@ TEST_F(FaceInPipeline, OnlyCameraFramesAreShapedAndOnlyOnceTheModelsAreIn)
     std::shared_future<void> released = release.get_future().share();
     FaceModelSources sources;
     sources.installedModel = FaceModelSources::kInstalledModel;
-    sources.makeTracker = [released](const std::string& path) {
+    sources.makeTracker = [released](const std::string& path, const FaceModelSources::Abandoned& abandoned) {
         released.wait();
-        return FaceModelSources::loadTracker(path);
+        return FaceModelSources::loadTracker(path, abandoned);
     };
     startWith(sources);
     const QImage portrait = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO));
 
-    // Still loading: camera frames pass untouched.
+    // The first camera frame with a face effect on asks for the models;
+    // while they load, camera frames pass untouched.
+    EXPECT_FALSE(vdp->isLoadStatus());
+    EXPECT_TRUE(through(portrait, 0) == portrait);
     EXPECT_TRUE(vdp->isLoadStatus());
     EXPECT_TRUE(through(portrait, 0) == portrait);
 
@@ -70,10 +75,39 @@ TEST_F(FaceInPipeline, ModelsThatFailToLoadLeaveCameraFramesAlone)
     FaceModelSources sources;
     sources.installedModel = "/nonexistent/model.dat";
     startWith(sources);
-    ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
-    EXPECT_FALSE(vdp->isLoadStatus());
     const QImage portrait = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO));
     EXPECT_TRUE(through(portrait, 0) == portrait);
+    ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
+    EXPECT_FALSE(vdp->isLoadStatus());
+    EXPECT_TRUE(through(portrait, 0) == portrait);
+}
+
+TEST_F(FaceInPipeline, TheModelsAreReadOnlyOnceAFaceEffectIsOn)
+{
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    FaceModelSources sources;
+    sources.installedModel = "/nonexistent/model.dat";
+    sources.makeTracker = [reads](const std::string&, const FaceModelSources::Abandoned&) {
+        ++*reads;
+        return std::unique_ptr<LandmarkTracker>();
+    };
+    startWith(sources);
+    vdp->setEyesEnable(false);
+    vdp->setCheekboneEnable(false);
+    const QImage portrait = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO));
+    // Camera frames with every face effect off, and frames of other
+    // sources with it on, read nothing.
+    for (int frame = 0; frame < 3; ++frame)
+        through(portrait, 0);
+    vdp->setChinEnable(true);
+    for (const int type : {1, 2, 3})
+        through(portrait, type);
+    EXPECT_FALSE(face->loader().requested());
+    // The first camera frame with a face effect reads the models, once.
+    through(portrait, 0);
+    ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
+    through(portrait, 0);
+    EXPECT_EQ(*reads, 1);
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -31,7 +34,7 @@ FaceModelSources recordingSources(const std::shared_ptr<Seen>& seen)
 {
     FaceModelSources s;
     s.installedModel = "/nonexistent/installed.dat";
-    s.makeTracker = [seen](const std::string& path) -> std::unique_ptr<LandmarkTracker> {
+    s.makeTracker = [seen](const std::string& path, const FaceModelSources::Abandoned&) -> std::unique_ptr<LandmarkTracker> {
         std::lock_guard<std::mutex> lock(seen->mutex);
         ++seen->calls;
         seen->path = path;
@@ -72,6 +75,16 @@ protected:
         return left;
     }
 
+    // The archive, opened with this password, and a factory that notes
+    // what it was handed.
+    FaceModelSources archiveSources(const std::shared_ptr<Seen>& seen, const char* password) const
+    {
+        FaceModelSources s = recordingSources(seen);
+        s.archivePath = archive_;
+        s.password = password;
+        return s;
+    }
+
     TempXdgEnv env_;
     std::string archive_;
 };
@@ -79,10 +92,8 @@ protected:
 TEST_F(FaceModelArchive, UnpackedWithThePasswordIntoAPrivateFolderThatIsRemoved)
 {
     auto seen = std::make_shared<Seen>();
-    FaceModelSources s = recordingSources(seen);
-    s.archivePath = archive_;
-    s.password = "s3cret";
-    FaceModelLoader loader(s);
+    FaceModelLoader loader(archiveSources(seen, "s3cret"));
+    loader.request();
     ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
     std::lock_guard<std::mutex> lock(seen->mutex);
     EXPECT_EQ(seen->calls, 1);
@@ -98,10 +109,8 @@ TEST_F(FaceModelArchive, UnpackedWithThePasswordIntoAPrivateFolderThatIsRemoved)
 TEST_F(FaceModelArchive, WrongPasswordLoadsNothingAndLeavesNothing)
 {
     auto seen = std::make_shared<Seen>();
-    FaceModelSources s = recordingSources(seen);
-    s.archivePath = archive_;
-    s.password = "wrong";
-    FaceModelLoader loader(s);
+    FaceModelLoader loader(archiveSources(seen, "wrong"));
+    loader.request();
     ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
     EXPECT_FALSE(loader.loaded());
     {
@@ -118,6 +127,7 @@ TEST_F(FaceModelArchive, WithoutAnArchiveTheInstalledModelIsRead)
     FaceModelSources s = recordingSources(seen);
     s.archivePath = env_.root() + "/lib/absent.xox";
     FaceModelLoader loader(s);
+    loader.request();
     ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
     std::lock_guard<std::mutex> lock(seen->mutex);
     EXPECT_EQ(seen->path, "/nonexistent/installed.dat");
@@ -148,17 +158,27 @@ TEST(FaceModelSettings, ArchivePasswordComesFromTheSettingsWithTheArchivesOwnAsD
     EXPECT_EQ(fs::path(FaceModelSources::standard().archivePath).filename(), "vntlog.xox");
 }
 
-TEST(FaceModelLoading, LoadingIsReportedFromConstructionUntilTheModelsAreIn)
+TEST(FaceModelLoading, NothingIsReadUntilAskedThenLoadingIsReportedUntilTheModelsAreIn)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
+    auto calls = std::make_shared<std::atomic<int>>(0);
     FaceModelSources s;
     s.installedModel = FaceModelSources::kInstalledModel;
-    s.makeTracker = [released](const std::string& path) {
+    s.makeTracker = [released, calls](const std::string& path, const FaceModelSources::Abandoned& abandoned) {
+        ++*calls;
         released.wait();
-        return FaceModelSources::loadTracker(path);
+        return FaceModelSources::loadTracker(path, abandoned);
     };
     FaceModelLoader loader(s);
+    // A start without a face effect reads no model and waits for none.
+    EXPECT_FALSE(loader.requested());
+    EXPECT_FALSE(loader.loading());
+    EXPECT_TRUE(loader.waitUntilDone(0));
+    EXPECT_EQ(*calls, 0);
+
+    loader.request();
+    loader.request();
     EXPECT_TRUE(loader.loading());
     EXPECT_FALSE(loader.loaded());
     EXPECT_FALSE(loader.waitUntilDone(50));
@@ -168,10 +188,47 @@ TEST(FaceModelLoading, LoadingIsReportedFromConstructionUntilTheModelsAreIn)
     EXPECT_FALSE(loader.loading());
     EXPECT_TRUE(loader.loaded());
     EXPECT_TRUE(loader.tracker().loaded());
+    EXPECT_EQ(*calls, 1) << "asked twice, loaded once";
 }
 
-// The application's quit path waits while the pipeline says the models are
-// loading; that wait ends once they are in, and also when they fail.
+TEST(FaceModelLoading, ALoadInProgressIsAbandonedWhenTheLoaderGoes)
+{
+    // The factory reads "chunks" until it is told to stop, as the real one
+    // does; the loader's end must tell it, or this test never ends.
+    std::promise<void> reading;
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    FaceModelSources s;
+    s.installedModel = FaceModelSources::kInstalledModel;
+    s.makeTracker = [&reading, stopped](const std::string&, const FaceModelSources::Abandoned& abandoned) {
+        reading.set_value();
+        while (!abandoned())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // one chunk
+        *stopped = true;
+        return std::unique_ptr<LandmarkTracker>();
+    };
+    auto loader = std::make_unique<FaceModelLoader>(s);
+    loader->request();
+    reading.get_future().wait();
+    EXPECT_TRUE(loader->loading());
+    loader.reset();
+    EXPECT_TRUE(*stopped);
+}
+
+TEST_F(FaceModelArchive, AnAbandonedLoadUnpacksNothingAndLeavesNothing)
+{
+    auto seen = std::make_shared<Seen>();
+    FaceModelLoader loader(archiveSources(seen, "s3cret"));
+    loader.abandon();
+    loader.request();
+    ASSERT_TRUE(loader.waitUntilDone(kLoadTimeoutMs));
+    EXPECT_FALSE(loader.loaded());
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    EXPECT_EQ(seen->calls, 0);
+    EXPECT_TRUE(leftoverFolders().empty());
+}
+
+// The pipeline's load status follows the loader: not loading before a face
+// step asks, and clear again once the models are in or have failed.
 TEST(FaceModelLoading, PipelinesLoadStatusClearsOnceTheModelsAreLoadedOrFailed)
 {
     for (const bool present : {true, false}) {
@@ -181,7 +238,8 @@ TEST(FaceModelLoading, PipelinesLoadStatusClearsOnceTheModelsAreLoadedOrFailed)
         PipelineParts parts;
         parts.face = face;
         VideoDataProcess::Impl pipeline(parts);
-        EXPECT_TRUE(pipeline.isLoadStatus()) << present;
+        EXPECT_FALSE(pipeline.isLoadStatus()) << present;
+        face->loader().request();
         ASSERT_TRUE(face->loader().waitUntilDone(kLoadTimeoutMs));
         EXPECT_FALSE(pipeline.isLoadStatus()) << present;
         EXPECT_EQ(face->modelsLoaded(), present);

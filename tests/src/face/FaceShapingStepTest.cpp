@@ -64,6 +64,7 @@ protected:
         FaceModelSources sources;
         sources.installedModel = FaceModelSources::kInstalledModel;
         step_ = std::make_unique<FaceShapingStep>(sources);
+        step_->loader().request();
         ASSERT_TRUE(step_->loader().waitUntilDone(kLoadTimeoutMs));
     }
     static void TearDownTestSuite() { step_.reset(); }

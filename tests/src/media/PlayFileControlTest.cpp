@@ -381,7 +381,9 @@ TEST_F(PlayFileControlTest, PlaysOnANamedOutputOfASoundServer)
     const auto chosen = std::find_if(
         devices.begin(), devices.end(), [](const auto& d) { return d.friendlyName == L"TestSink"; });
     ASSERT_NE(chosen, devices.end());
-    EXPECT_NE(chosen->displayName.find(L"}\\DirectSound: TestSink"), std::wstring::npos);
+    // Named as the sound server names the sink, the default by its own name.
+    EXPECT_EQ(devices[0].displayName, L"@device:pulse:@DEFAULT_SINK@");
+    EXPECT_EQ(chosen->displayName, L"@device:pulse:test_sink");
 
     // The sink each playing stream is on, by name, as the server reports it.
     const auto streamSinks = [] {

@@ -31,6 +31,14 @@ TEST(PlayFileRules, OutputDeviceFromRendererDisplayName)
         std::optional<std::string> wanted;
     };
     const Case cases[] = {
+        // Sinks by their PulseAudio name; the default sink leaves the
+        // player's own default in place.
+        {"@device:pulse:alsa_output.pci-0000_00_1f.3.analog-stereo",
+            std::string("alsa_output.pci-0000_00_1f.3.analog-stereo")},
+        {"@device:pulse:@DEFAULT_SINK@", std::nullopt},
+        {"@device:pulse:", std::nullopt},
+        {"@device:pulse:" + std::string(400, 's'), std::string(259, 's')},
+        // The names earlier versions stored.
         {category + "Default DirectSound Device", std::string("Default")},
         {category + "DirectSound: Built-in Audio Analog Stereo", std::string("Built-in Audio Analog Stereo")},
         {"", std::nullopt},

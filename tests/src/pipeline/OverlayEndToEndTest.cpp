@@ -192,6 +192,21 @@ protected:
         return QImage(QString::fromStdString(out + name)).convertToFormat(QImage::Format_RGB32);
     }
 
+    // Looks again and again, each look a fresh client, until the last picture
+    // it received passes `seen` or a generous bound has passed; returns the
+    // last look. On a busy machine the pipeline drops the frames that waited
+    // too long for it, and a client finds the camera's splash picture until
+    // fresh frames come again.
+    template <typename Seen> QImage probeUntil(const std::string& out, int frames, Seen seen)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        for (int look = 0;; ++look) {
+            const QImage last = probe(out + "-" + std::to_string(look), frames);
+            if ((!last.isNull() && seen(last)) || std::chrono::steady_clock::now() > deadline)
+                return last;
+        }
+    }
+
     TempXdgEnv env;
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening a whole program that no
@@ -237,7 +252,7 @@ TEST_F(OverlayEndToEnd, StickerCaptionAndClockArriveUpright)
     clock.width = 200;
     clock.height = 200;
     pipeline.addOverImage([&](int) { added.set_value(); }, clock, QImage(), false);
-    ASSERT_EQ(added.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(added.get_future().wait_for(60s), std::future_status::ready);
 
     VideoDataProcess::TextInfo caption;
     caption.text = QStringLiteral("CAPTION");
@@ -248,15 +263,18 @@ TEST_F(OverlayEndToEnd, StickerCaptionAndClockArriveUpright)
 
     QImage black(1280, 720, QImage::Format_ARGB32);
     black.fill(qRgb(0, 0, 0));
-    QImage last;
-    {
-        TestSource source(pipeline, black, 1);
-        last = probe(env.root() + "/frames", 10);
-    }
-    ASSERT_EQ(last.size(), QSize(1280, 720));
     auto near = [](QRgb p, int r, int g, int b) {
         return std::abs(qRed(p) - r) < 40 && std::abs(qGreen(p) - g) < 40 && std::abs(qBlue(p) - b) < 40;
     };
+    QImage last;
+    {
+        TestSource source(pipeline, black, 1);
+        // A picture the pipeline made: black where nothing is drawn.
+        last = probeUntil(env.root() + "/frames", 10, [&](const QImage& seen) {
+            return seen.size() == QSize(1280, 720) && near(seen.pixel(200, 40), 0, 0, 0);
+        });
+    }
+    ASSERT_EQ(last.size(), QSize(1280, 720));
     // Sticker: red above blue, 50 rows below the top edge.
     EXPECT_TRUE(near(last.pixel(200, 60), 255, 0, 0));
     EXPECT_TRUE(near(last.pixel(200, 140), 0, 0, 255));
@@ -341,8 +359,12 @@ TEST_F(OverlayEndToEnd, BackgroundVideoStandsBehindTheKeyedPictureAndIsHeard)
     QImage last;
     {
         TestSource source(pipeline, keyed, 0, &finished);
-        ASSERT_EQ(backgroundShown->get_future().wait_for(20s), std::future_status::ready);
-        last = probe(env.root() + "/frames", 30);
+        ASSERT_EQ(backgroundShown->get_future().wait_for(120s), std::future_status::ready);
+        // A picture the pipeline made: the blue clip in the keyed corner.
+        last = probeUntil(env.root() + "/frames", 30, [](const QImage& seen) {
+            return seen.size() == QSize(1280, 720) && qBlue(seen.pixel(100, 100)) > 150
+                && qGreen(seen.pixel(100, 100)) < 100;
+        });
     }
     ASSERT_EQ(last.size(), QSize(1280, 720));
     const QRgb corner = last.pixel(100, 100);

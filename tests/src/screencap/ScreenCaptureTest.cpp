@@ -219,8 +219,15 @@ TEST_F(CaptureFixture, WindowCaptureSendsTheClientAreaAndSurvivesItsWindowClosin
     ASSERT_TRUE(sink->waitFor(1));
     pump(100);
     window->paint();
-    sink->clear();
-    ASSERT_TRUE(sink->waitFor(3));
+    // The newest frame shows the painted window, however busy the machine.
+    const auto newest = [&] {
+        const auto frames = sink->frames();
+        return frames.empty() ? QImage() : frames.back()->image;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        const QImage shown = newest();
+        return shown.size() == QSize(120, 160) && shown.pixel(60, 159 - 60) == qRgb(255, 0, 0);
+    }));
     const QImage image = sink->frames().back()->image;
     ASSERT_EQ(image.size(), QSize(120, 160));
     EXPECT_EQ(sink->frames().back()->sourceType, 2);
@@ -233,13 +240,9 @@ TEST_F(CaptureFixture, WindowCaptureSendsTheClientAreaAndSurvivesItsWindowClosin
     // A window that shrinks or grows under the capture: every frame is made
     // for the area it was read from.
     window->resize(80, 100);
-    sink->clear();
-    ASSERT_TRUE(sink->waitFor(3));
-    EXPECT_EQ(sink->frames().back()->image.size(), QSize(80, 100));
+    EXPECT_TRUE(pumpUntil([&] { return newest().size() == QSize(80, 100); }));
     window->resize(200, 120);
-    sink->clear();
-    ASSERT_TRUE(sink->waitFor(3));
-    EXPECT_EQ(sink->frames().back()->image.size(), QSize(200, 120));
+    EXPECT_TRUE(pumpUntil([&] { return newest().size() == QSize(200, 120); }));
     EXPECT_EQ(log.sizes().back(), QSize(200, 120));
 
     // Once the capture has seen the window go (it reports the size 0 x 0),

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,14 @@ enum Flags : unsigned {
     kUnprivileged = 2, // run as another user when the test runs as root, so modes bind
     kManyLines = 4, // usage texts: more than one line is right
     kDeadDisplay = 8, // DISPLAY names a display nobody serves
+    // Run as a user without a password entry, HOME and XDG folders unset, with
+    // another user's registry planted where the old fallback looked
+    // (/tmp/.local/share/vantiro, in a mount of its own). Needs root.
+    kNoHome = 16,
 };
+
+constexpr uid_t kUserWithoutEntry = 54321;
+const char* const kPlantedFolder = "/tmp/.local/share/vantiro";
 
 // The private world of one case: XDG folders, an install copy of the tools
 // and the paths a case prepares.
@@ -174,6 +183,34 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         args.push_back(a);
     }
     std::string prog = program(c.tool, s);
+    std::map<std::string, std::string> savedHome;
+    bool madeTmpLocal = false;
+    if (c.flags & kNoHome) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "running as a user without a password entry needs root";
+        ASSERT_FALSE(getpwuid(kUserWithoutEntry)) << "uid " << kUserWithoutEntry << " has a password entry here";
+        // Another user's registry, naming the camera "Planted".
+        registerCamera(s, "Planted");
+        const std::string planted = s.env.root() + "/planted-registry.ini";
+        fs::copy_file(s.registry, planted);
+        fs::remove(s.registry);
+        chownTree(s.env.root(), kUserWithoutEntry, kUserWithoutEntry);
+        madeTmpLocal = !fs::exists("/tmp/.local");
+        std::string quotedArgs;
+        for (const auto& a : args)
+            quotedArgs += " '" + a + "'";
+        const std::string script = "mkdir -p /tmp/.local && mount -t tmpfs planted /tmp/.local && mkdir -p "
+            + std::string(kPlantedFolder) + " && cp '" + planted + "' " + kPlantedFolder
+            + "/com-registry.ini && exec setpriv --reuid=" + std::to_string(kUserWithoutEntry)
+            + " --regid=" + std::to_string(kUserWithoutEntry) + " --clear-groups -- '" + prog + "'" + quotedArgs;
+        args = {"--mount", "--propagation", "private", "--", "/bin/sh", "-c", script};
+        prog = "/usr/bin/unshare";
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+            if (const char* v = std::getenv(name))
+                savedHome[name] = v;
+            unsetenv(name);
+        }
+    }
     if ((c.flags & kUnprivileged) && geteuid() == 0) {
         // Root reads every file whatever its mode; another user does not.
         chownTree(s.env.root(), 65534, 65534);
@@ -196,6 +233,14 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         unsetenv("DISPLAY");
     for (const auto& [name, value] : savedEnv)
         setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : savedHome)
+        setenv(name.c_str(), value.c_str(), 1);
+    if (c.flags & kNoHome) {
+        chownTree(s.env.root(), 0, 0);
+        EXPECT_FALSE(fs::exists(kPlantedFolder)) << "the planted files stay in their own mount";
+        if (madeTmpLocal)
+            fs::remove("/tmp/.local");
+    }
 
     // -1: killed by a signal (an abort, a crash) or still running.
     EXPECT_EQ(status, c.status) << out;
@@ -263,6 +308,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         Case {"LauncherWithADisplayNobodyServes", Tool::Launcher, {}, nullptr, 3, "nothing answers on DISPLAY :7391",
             kDeadDisplay, {}, [](Scene& s, const std::string&) { EXPECT_TRUE(fs::is_empty(s.dump)); }},
         Case {"GalleryWithoutDisplay", Tool::Gallery, {}, nullptr, 3, "no display", kNoDisplay, {}, nullptr},
+
+        // No home folder to keep the user's files in: the program refuses to
+        // start, and a camera client never reads a registry another user
+        // planted in a shared folder.
+        Case {"LauncherWithoutAHomeFolder", Tool::Launcher, {}, nullptr, 4, "no home folder", kNoHome, {}, nullptr},
+        Case {"ProbeWithoutAHomeFolderIgnoresAPlantedRegistry", Tool::Probe, {"--list"}, nullptr, 0, "", kNoHome, {},
+            nullptr},
 
         // A first start registers the camera when nothing is registered; the
         // main library missing here, it then runs the updater, which finds no

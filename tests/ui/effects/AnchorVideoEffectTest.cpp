@@ -5,6 +5,7 @@
 #include "tests/ui/effects/store/RecordingPipeline.h"
 #include "ui/effects/AppliedEffectChips.h"
 #include "ui/effects/EffectManagement.h"
+#include "ui/effects/MoreVideoSetting.h"
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectType.h"
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSlider>
 #include <QTableWidgetItem>
+#include <QTest>
 
 #include <algorithm>
 
@@ -165,4 +168,123 @@ TEST_F(AnchorVideoEffectTest, RestoresTheSavedValuesThroughTheAdapter)
     EXPECT_EQ(log.last(), QStringLiteral("setStretchRate2(0)"));
     anchor.saveEffectLists();
     EXPECT_EQ(readUsedEffects().beauty.SlimType, 1);
+}
+
+// Saved colour adjustments reach the pipeline at start, before anyone opens
+// the colour dialog, and are reported once; the dialog then opens on them
+// and sends nothing new.
+TEST_F(AnchorVideoEffectTest, SavedColourValuesReachThePipelineAtStart)
+{
+    QDir().mkpath(EffectFilePaths::configFolder("LocalData"));
+    UsedEffectSettings saved;
+    saved.colour = {12, -100, 5, -6, 7, 20, QString()};
+    effects_config().writeUsedEffectXml(saved);
+
+    RecordingPipeline pipeline;
+    AnchorVideoEffect anchor(nullptr, recordingAdapter(pipeline), hooks());
+    const std::vector<std::string> calls = pipeline.takeCalls();
+    for (const char* call : {"setHueValue -12", "setSaturationValue -100", "setCyanValue 5", "setMagentaValue -6",
+             "setYellowValue 7", "setContrast 20"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    EXPECT_EQ(log.filter(QStringLiteral("usage(6,")), QStringList {QStringLiteral("usage(6,5,-6,7,20,-100,12)")});
+
+    anchor.page()->cmdMoreBtn();
+    auto* dialog = anchor.page()->findChild<MoreVideoSetting*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QSlider*>(QStringLiteral("SaturationSlider"))->value(), -100);
+    dialog->saveData();
+    EXPECT_TRUE(pipeline.takeCalls().empty());
+    EXPECT_EQ(readUsedEffects().colour.SaturationValue, -100);
+}
+
+// A colour filter's values are added while it is applied; its removal
+// brings back the page's own values, whichever way it is removed.
+TEST_F(AnchorVideoEffectTest, RemovingAColourFilterBringsBackThePagesColours)
+{
+    EffectCatalogueFixture catalogue;
+    catalogue.add({QStringLiteral("filter"), QStringLiteral("grey"), QStringLiteral("Grey"), 1, 1, 65, true,
+        QStringLiteral("<SaturationValue>-100</SaturationValue>")});
+    catalogue.write();
+    QDir().mkpath(EffectFilePaths::configFolder("LocalData"));
+    UsedEffectSettings saved;
+    saved.colour.SaturationValue = 30;
+    saved.colour.HueValue = 4;
+    effects_config().writeUsedEffectXml(saved);
+
+    RecordingPipeline pipeline;
+    EffectAdapter::Hooks adapterHooks;
+    adapterHooks.pipeline = [&]() -> EffectPipeline* { return &pipeline; };
+    adapterHooks.post = [](std::function<void()> f) { f(); };
+    adapterHooks.cellData = [](const QTableWidgetItem* cell, int role) { return cell ? cell->data(role) : QVariant(); };
+    // No colour source: the anchor gives the adapter the page's.
+    AnchorVideoEffect anchor(nullptr, new EffectAdapter(adapterHooks), hooks());
+    Ui_VideoEffectWidget& ui = anchor.page()->form();
+    AppliedEffectChips* chips = anchor.parts()->chips();
+    QTableWidgetItem* grey = ui.FilterSytabWidget->item(0, 0);
+    ASSERT_TRUE(grey);
+    pipeline.takeCalls();
+
+    const std::vector<std::string> back {"setCyanValue 0", "setMagentaValue 0", "setYellowValue 0", "setContrast 0",
+        "setSaturationValue 30", "setHueValue -4"};
+    const std::pair<const char*, std::function<void()>> removals[] = {
+        {"the cell clicked again", [&] { chips->effectDisplay(grey); }},
+        {"the chip's cross", [&] { emit chips->chipWidgets().front()->deleteEffect(); }},
+        {"Clean", [&] { chips->onClearMgrList(); }},
+    };
+    for (const auto& [how, remove] : removals) {
+        chips->effectDisplay(grey);
+        ASSERT_EQ(chips->chipCount(), 1) << how;
+        EXPECT_EQ(pipeline.takeCalls(), (std::vector<std::string> {"setCyanValue 0", "setMagentaValue 0",
+                                            "setYellowValue 0", "setContrast 0", "setSaturationValue -100",
+                                            "setHueValue 0"}))
+            << how;
+        remove();
+        EXPECT_EQ(chips->chipCount(), 0) << how;
+        EXPECT_EQ(pipeline.takeCalls(), back) << how;
+    }
+}
+
+// A usedEffect.xml that lists one of the user's own pendants twice (written
+// over by a crash mid-session): deleting the pendant's cell takes both chips
+// with it, and what comes after (saving, Clean, the next start) never reads
+// the deleted cell.
+TEST_F(AnchorVideoEffectTest, DeletingAnOwnEffectListedTwiceLeavesNoChipBehind)
+{
+    const QString folder = EffectFilePaths::configFolder("VideoEffect\\EffectLocal");
+    const QString own = folder + QStringLiteral("/pendant/star.png");
+    EffectCatalogueFixture::writePicture(own, Qt::yellow);
+    EffectCatalogue local;
+    EffectCatalogueEntry entry;
+    entry.name = QStringLiteral("star");
+    entry.path = QStringLiteral("star.png");
+    local[EffectPendant].push_back(entry);
+    effects_config().writeLocalEffectXml(local);
+    QDir().mkpath(EffectFilePaths::configFolder("LocalData"));
+    UsedFilterEntry applied;
+    applied.EffectType = EffectPendant;
+    applied.name = applied.realname = QStringLiteral("star");
+    applied.path = own;
+    UsedEffectSettings saved;
+    saved.effects = {applied, applied};
+    effects_config().writeUsedEffectXml(saved);
+
+    RecordingPipeline pipeline;
+    pipeline.setAnswering(false); // the pendant stays requested: no answer races the end of the test
+    auto anchor = std::make_unique<AnchorVideoEffect>(nullptr, recordingAdapter(pipeline), hooks());
+    AppliedEffectChips* chips = anchor->parts()->chips();
+    QTableWidget* pendants = anchor->page()->form().PendantTabWidget;
+    ASSERT_EQ(chips->chipCount(), 2);
+    ASSERT_TRUE(pendants->item(0, 0));
+
+    emit static_cast<OvBasalTablewidget*>(pendants)->deleteItem(pendants->item(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pendants->item(0, 0); }));
+    EXPECT_EQ(chips->chipCount(), 0);
+    EXPECT_TRUE(readUsedEffects().effects.empty()) << "written when the chips went";
+    anchor->saveEffectLists();
+    chips->onClearMgrList();
+    anchor.reset();
+
+    auto restarted = std::make_unique<AnchorVideoEffect>(nullptr, recordingAdapter(pipeline), hooks());
+    EXPECT_EQ(restarted->parts()->chips()->chipCount(), 0);
+    EXPECT_FALSE(restarted->page()->form().PendantTabWidget->item(0, 0));
 }

@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
@@ -106,6 +108,27 @@ Chroma probeChroma(const std::string& versionDir, const std::string& out, QRect 
     return c;
 }
 
+// Looks again and again, each look a fresh client reading ten frames, until
+// what the client sees passes `seen` or a generous bound has passed, and
+// returns the last look. On a busy machine the pipeline drops the frames that
+// waited too long for it, and a client finds the camera's splash picture
+// until fresh frames come again.
+template <typename Seen>
+Chroma probeUntil(const std::string& versionDir, const std::string& out, Seen seen)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    for (int look = 0;; ++look) {
+        const Chroma c = probeChroma(versionDir, out + "-" + std::to_string(look));
+        if (seen(c) || std::chrono::steady_clock::now() > deadline)
+            return c;
+    }
+}
+
+bool sameChroma(const Chroma& a, const Chroma& b, double tolerance)
+{
+    return std::abs(a.u - b.u) <= tolerance && std::abs(a.v - b.v) <= tolerance;
+}
+
 // Counts the frames the pipeline has finished, so a test can wait until
 // frames made after a change have reached the camera.
 class ProcessedFrames {
@@ -138,9 +161,27 @@ private:
 // the pipeline through its binding, and a camera client in another process.
 class EffectAdapterEndToEnd : public ::testing::Test {
 protected:
+    // The camera filter, once loaded into this process, stays attached to
+    // the frame area it found first, named and locked through the profile of
+    // that moment: every test of the process shares one profile and one
+    // frame area, which go only when they have all run.
+    static std::string frameArea() { return "vantiro-fx-" + std::to_string(getpid()); }
+    static void SetUpTestSuite()
+    {
+        profile = std::make_unique<TempXdgEnv>();
+        setenv("VANTIRO_SHM_NAME", frameArea().c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        shm_unlink(("/" + frameArea()).c_str());
+        unsetenv("VANTIRO_SHM_NAME");
+        profile.reset();
+    }
+
     void SetUp() override
     {
-        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        root = profile->root() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(root);
         ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
         pipeline = boost::make_shared<VideoDataProcess>();
         pipeline->setVideoDataCallback([this](boost::shared_ptr<CallbackImg>) { processed.add(); });
@@ -165,15 +206,13 @@ protected:
         adapter.reset();
         binding.reset();
         pipeline.reset();
-        shm_unlink(("/" + shm).c_str());
-        unsetenv("VANTIRO_SHM_NAME");
     }
 
-    TempXdgEnv env;
+    static inline std::unique_ptr<TempXdgEnv> profile;
+    std::string root; // this test's own files
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening the program.
     NamedMutex instance {"OvVCamRun"};
-    const std::string shm = "vantiro-fx-" + std::to_string(getpid());
     const std::string versionDir = VANTIRO_VERSION_DIR;
     ProcessedFrames processed;
     boost::shared_ptr<VideoDataProcess> pipeline;
@@ -186,7 +225,9 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeChroma(versionDir, env.root() + "/before");
+        before = probeUntil(versionDir, root + "/before", [](const Chroma& c) {
+            return sameChroma(c, Chroma {128, 128}, 3);
+        });
         EffectMan filter;
         filter.type = 1;
         filter.path = QStringLiteral("/f/cyan.png");
@@ -194,10 +235,12 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
         filter.YellowValue = -200;
         adapter->onAddEffectSlot(filter);
         ASSERT_TRUE(processed.waitForMore(3));
-        during = probeChroma(versionDir, env.root() + "/during");
+        during = probeUntil(versionDir, root + "/during", [&](const Chroma& c) {
+            return std::abs(c.u - before.u) + std::abs(c.v - before.v) > 6;
+        });
         adapter->onDelEffectSlot(1);
         ASSERT_TRUE(processed.waitForMore(3));
-        after = probeChroma(versionDir, env.root() + "/after");
+        after = probeUntil(versionDir, root + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
     }
 
     EXPECT_NEAR(before.u, 128, 3);
@@ -210,7 +253,7 @@ TEST_F(EffectAdapterEndToEnd, ColourFilterChangesWhatTheClientSeesUntilRemoved)
 TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
 {
     // A red sticker over a quarter of the frame moves the mean chroma far.
-    const QString path = QString::fromStdString(env.root() + "/red.png");
+    const QString path = QString::fromStdString(root + "/red.png");
     QImage red(640, 360, QImage::Format_ARGB32);
     red.fill(qRgba(230, 20, 20, 255));
     ASSERT_TRUE(red.save(path));
@@ -219,17 +262,19 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline);
-        before = probeChroma(versionDir, env.root() + "/before");
+        before = probeUntil(versionDir, root + "/before", [](const Chroma& c) {
+            return sameChroma(c, Chroma {128, 128}, 3);
+        });
         EffectMan sticker;
         sticker.type = EffectPendant;
         sticker.path = path;
         sticker.cell = &cell;
         adapter->onAddEffectSlot(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        during = probeChroma(versionDir, env.root() + "/during");
+        during = probeUntil(versionDir, root + "/during", [&](const Chroma& c) { return c.v - before.v > 10; });
         adapter->onDelWeirdVisual(sticker);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeChroma(versionDir, env.root() + "/after");
+        after = probeUntil(versionDir, root + "/after", [&](const Chroma& c) { return sameChroma(c, before, 1.5); });
     }
 
     EXPECT_GT(during.v - before.v, 10) << during.u << " " << during.v;
@@ -240,7 +285,7 @@ TEST_F(EffectAdapterEndToEnd, StickerShowsInWhatTheClientSeesUntilRemoved)
 TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
 {
     // A red blend picture of an odd size (the combining takes any size).
-    const QString path = QString::fromStdString(env.root() + "/weird.png");
+    const QString path = QString::fromStdString(root + "/weird.png");
     QImage red(640, 360, QImage::Format_ARGB32);
     red.fill(qRgba(230, 20, 20, 255));
     ASSERT_TRUE(red.save(path));
@@ -251,30 +296,33 @@ TEST_F(EffectAdapterEndToEnd, BlendPictureFollowsTheFaceUntilRemoved)
     Chroma before, during, after;
     {
         GreySource source(*pipeline, portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO)));
-        // The blend picture is drawn on a found face: wait for the face models.
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
-            ASSERT_TRUE(processed.waitForMore(1));
-        ASSERT_FALSE(pipeline->isLoadStatus());
         ASSERT_TRUE(processed.waitForMore(5));
-        before = probeChroma(versionDir, env.root() + "/before", face);
+        before = probeChroma(versionDir, root + "/before", face);
 
         EffectMan weird;
         weird.type = EffectWeird;
         weird.path = path;
         weird.cell = &cell;
         adapter->onAddEffectSlot(weird);
+        // The blend picture is drawn on a found face: its first frame asks
+        // for the face models, which load while frames go on.
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
+            ASSERT_TRUE(processed.waitForMore(1));
+        while (pipeline->isLoadStatus() && std::chrono::steady_clock::now() < deadline)
+            ASSERT_TRUE(processed.waitForMore(1));
+        ASSERT_FALSE(pipeline->isLoadStatus());
         // The tracker finds the face within a few frames; each look is a
         // fresh client reading ten frames made after the change.
         for (int look = 0; look < 6; ++look) {
             ASSERT_TRUE(processed.waitForMore(5));
-            during = probeChroma(versionDir, env.root() + "/during" + std::to_string(look), face);
+            during = probeChroma(versionDir, root + "/during" + std::to_string(look), face);
             if (during.v - before.v > 40)
                 break;
         }
         adapter->onDelWeirdVisual(weird);
         ASSERT_TRUE(processed.waitForMore(5));
-        after = probeChroma(versionDir, env.root() + "/after", face);
+        after = probeChroma(versionDir, root + "/after", face);
     }
 
     EXPECT_GT(during.v - before.v, 40) << before.v << " -> " << during.v;

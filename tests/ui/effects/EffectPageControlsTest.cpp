@@ -249,6 +249,8 @@ TEST_F(EffectPageControls, RestoreRunsInOrderAndWritesOnceAtItsEnd)
                        "LightnessModiyEffect(24)", "LightnessModiyEffect(24)", "LightnessModiyEffect(24)",
                        "DistinctModiyEffect(80)", "SetSharpening(80)", "SetSharpening(80)",
                        "usage(3,0,12,70,24,80)",
+                       // the colour values go out as the dialog's sliders send them, and are reported
+                       "HueModiyEffect(3)", "ContrastChange(0)", "usage(6,0,0,0,0,0,3)",
                        "setCameraDistance(5,20,30)", "setCameraDistance(5,10,30)", "setCameraDistance(5,10,15)",
                        "setEyesEnable(1)", "setEyesRange(0.30)",
                        "setCheekboneEnable(1)", "setCheekboneRange(20)", "setCheekboneEnable(0)",

@@ -2,6 +2,7 @@
 
 #include "ui/effects/VideoEffectWidget.h"
 
+#include "app/settings/SettingConfig.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/effects/EffectWidgetsSupport.h"
 #include "tests/ui/effects/RecordingPagePipeline.h"
@@ -25,7 +26,16 @@ struct PageFixture : ::testing::Test {
     QStringList removedChips;
     std::unique_ptr<VideoEffectWidget> page;
 
-    PageFixture() { ensureWidgetApp(); }
+    // The settings store outlives the test: a language a test picks must not
+    // reach the tests after it.
+    const int startLanguage = (ensureWidgetApp(), SettingConfig::instance().language());
+
+    PageFixture() = default;
+    ~PageFixture() override
+    {
+        page.reset();
+        SettingConfig::instance().setLanguage(startLanguage);
+    }
 
     VideoEffectWidget::Hooks hooks()
     {

@@ -110,6 +110,9 @@ TEST_F(EffectPagePartsTest, GridsChipsDownloadsAndConfigurationsWorkOnThePage)
     EXPECT_EQ(log, QStringList {QStringLiteral("eAddEffectInfo(warm)")});
     ASSERT_EQ(parts->chips()->chipCount(), 1);
     EXPECT_EQ(parts->chips()->chipWidgets().front()->parentWidget(), ui.effectmgr_widget);
+    // It is on file at once, not only at quit.
+    ASSERT_EQ(readUsedEffects().effects.size(), 1u);
+    EXPECT_EQ(readUsedEffects().effects.front().name, "warm");
 
     // The pendant's download mark fetches, installs and applies it.
     QSignalSpy finished(parts->chips(), &AppliedEffectChips::eAddEffectInfo);
@@ -140,4 +143,5 @@ TEST_F(EffectPagePartsTest, GridsChipsDownloadsAndConfigurationsWorkOnThePage)
     ui.btnCleanMgr->click();
     EXPECT_EQ(parts->chips()->chipCount(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("eDeleteAdvancedEffect(hat)")));
+    EXPECT_TRUE(readUsedEffects().effects.empty());
 }

@@ -7,6 +7,7 @@
 #include "tests/ui/effects/EffectWidgetsSupport.h"
 #include "tests/ui/effects/RecordingPagePipeline.h"
 #include "ui/effects/EffectScrollArea.h"
+#include "ui/effects/MoreVideoSetting.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -21,14 +22,17 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 
@@ -49,7 +53,9 @@ TEST_F(EffectPageForm, ObjectNamesGeometryRangesAndTexts)
     } placed[] = {
         {"cameraSetting", {0, 0, 460, 110}}, {"pixelcbx", {400, 30, 55, 25}}, {"CamercomboBox", {100, 25, 250, 26}},
         {"FromcomboBox", {100, 65, 250, 26}}, {"Updatabtn", {365, 30, 18, 15}}, {"btnAdjust", {365, 65, 70, 26}},
-        {"smartBeauty", {0, 111, 460, 240}}, {"cbThin", {15, 32, 80, 26}}, {"FacehSlider", {96, 36, 270, 18}},
+        {"smartBeauty", {0, 111, 460, 240}},
+        // Widened into the row's margin, up to the slider: "classicslim" shows whole beside the arrow.
+        {"cbThin", {8, 32, 88, 26}}, {"FacehSlider", {96, 36, 270, 18}},
         {"FacecheckBox", {400, 37, 20, 18}}, {"DistinctSlider", {96, 126, 270, 18}}, {"chkVer", {400, 161, 20, 18}},
         {"RecoverBtn", {346, 195, 70, 26}}, {"btnSave", {385, 351, 50, 26}}, {"btnRight", {430, 422, 10, 20}},
         {"ConfigscrollArea", {30, 383, 400, 115}}, {"configTabWidget", {0, 0, 400, 115}},
@@ -481,4 +487,221 @@ TEST_F(EffectPageLocal, WithoutTheCatalogueLocalEffectsLoadAndSurviveTheSaveAtQu
     catalogue.write();
     p.catalogueDownloaded(true);
     EXPECT_EQ(cellNames(p.form().ScenetabWidget), (QStringList {"sys0", "sys1", "own", "-"}));
+}
+
+// In English the catalogue's cells take their English names; the user's own
+// effects have only the one name they were added with, and keep it through
+// every save. A list an earlier version saved without names gives its cells
+// their files' names back, so the duplicate check works on them again.
+TEST_F(EffectPageLocal, InEnglishOwnEffectsKeepTheirNamesThroughSaves)
+{
+    SettingConfig::instance().setLanguage(1);
+    EffectCatalogueFixture catalogue;
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("海滩"), QStringLiteral("Beach"), 1, 1});
+    catalogue.add({QStringLiteral("scene"), QStringLiteral("森林"), QString(), 1, 1});
+    catalogue.write();
+    const QString folder = EffectFilePaths::configFolder("VideoEffect\\EffectLocal");
+    EffectCatalogue local;
+    for (const char* name : {"sunset", ""}) {
+        EffectCatalogueEntry entry;
+        entry.name = QString::fromLatin1(name);
+        entry.path = QStringLiteral("%1.png").arg(*name ? QLatin1String(name) : QLatin1String("garden"));
+        EffectCatalogueFixture::writePicture(folder + "/scene/" + entry.path, Qt::green);
+        local[6].push_back(entry);
+    }
+    effects_config().writeLocalEffectXml(local);
+
+    VideoEffectWidget& p = make();
+    QTableWidget* scenes = p.form().ScenetabWidget;
+    EXPECT_EQ(cellNames(scenes), (QStringList {"Beach", "森林", "sunset", "garden"}));
+
+    // A picture added now is written at once, with its name.
+    const QString pictures = QString::fromStdString(env.root()) + QStringLiteral("/pictures/");
+    EffectCatalogueFixture::writePicture(pictures + "lake.png", Qt::blue);
+    ASSERT_TRUE(p.addLocalEffectFiles(scenes, {pictures + "lake.png"}));
+    const auto savedNames = [] {
+        EffectCatalogue reread;
+        effects_config().readLocalEffectXml(reread);
+        QStringList names;
+        for (const EffectCatalogueEntry& e : reread[6])
+            names << e.name + '=' + QFileInfo(e.path).fileName();
+        return names;
+    };
+    EXPECT_EQ(savedNames(), (QStringList {"sunset=sunset.png", "garden=garden.png", "lake=lake.png"}));
+
+    // Restarted: the same names, and a second "sunset" is refused.
+    p.saveEffectLists();
+    page.reset();
+    VideoEffectWidget& again = make();
+    EXPECT_EQ(cellNames(again.form().ScenetabWidget).mid(2, 3), (QStringList {"sunset", "garden", "lake"}));
+    EffectCatalogueFixture::writePicture(pictures + "sunset.png", Qt::red);
+    EXPECT_FALSE(again.addLocalEffectFiles(again.form().ScenetabWidget, {pictures + "sunset.png"}));
+    EXPECT_EQ(savedNames(), (QStringList {"sunset=sunset.png", "garden=garden.png", "lake=lake.png"}));
+}
+
+// Each add and each delete reaches localEffect.xml at once: a program that
+// is killed afterwards still has the user's effects at its next start.
+TEST_F(EffectPageLocal, AddsAndDeletesAreWrittenWhenTheyHappen)
+{
+    VideoEffectWidget& p = make();
+    QTableWidget* pendants = p.form().PendantTabWidget;
+    const QString pictures = QString::fromStdString(env.root()) + QStringLiteral("/pictures/");
+    QStringList files;
+    for (const char* name : {"cap", "bow", "cap"}) {
+        files << pictures + QLatin1String(name) + QStringLiteral(".png");
+        EffectCatalogueFixture::writePicture(files.back(), Qt::red);
+    }
+    const auto saved = [] {
+        EffectCatalogue reread;
+        effects_config().readLocalEffectXml(reread);
+        QStringList names;
+        for (const EffectCatalogueEntry& e : reread[7])
+            names << e.name;
+        return names;
+    };
+    // The duplicate stops the batch; the two before it are kept.
+    EXPECT_FALSE(p.addLocalEffectFiles(pendants, files));
+    EXPECT_EQ(saved(), (QStringList {"cap", "bow"}));
+    emit static_cast<OvBasalTablewidget*>(pendants)->deleteItem(pendants->item(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved() == QStringList {"bow"}; }));
+
+    // A file a lost list left in the folder gives way to the one added now.
+    const QString left = EffectFilePaths::configFolder("VideoEffect\\EffectLocal") + "/pendant/star.png";
+    EffectCatalogueFixture::writePicture(left, Qt::yellow);
+    EffectCatalogueFixture::writePicture(pictures + "star.png", Qt::blue);
+    ASSERT_TRUE(p.addLocalEffectFiles(pendants, {pictures + "star.png"}));
+    EXPECT_EQ(saved(), (QStringList {"bow", "star"}));
+    EXPECT_EQ(QImage(left).pixelColor(1, 1), QColor(Qt::blue));
+}
+
+// Without the catalogue the status picture lies over the grids: it never
+// takes a click, and a grid with the user's own effects shows them instead.
+TEST_F(EffectPageCatalogue, TheStatusPictureLeavesTheGridsToTheUser)
+{
+    VideoEffectWidget& p = make();
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    p.catalogueDownloaded(false);
+    QLabel* status = p.statusLabel();
+    ASSERT_TRUE(status);
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::ScenesTab));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_NE(p.childAt(status->geometry().center()), status) << "a click there goes to what lies below";
+
+    const QString picture = QString::fromStdString(env.root()) + QStringLiteral("/pictures/own.png");
+    EffectCatalogueFixture::writePicture(picture, Qt::green);
+    QTableWidget* scenes = p.form().ScenetabWidget;
+    ASSERT_TRUE(p.addLocalEffectFiles(scenes, {picture}));
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(p.refreshButton()->isVisible());
+    QSignalSpy clicked(static_cast<OvBasalTablewidget*>(scenes), &OvBasalTablewidget::clickedItem);
+    const QRect cell = scenes->visualItemRect(scenes->item(0, 0));
+    QTest::mouseClick(scenes->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(clicked.count(), 1);
+
+    // Other tabs still say why their grids are empty; the last own effect
+    // gone, so does this one.
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::FilterTab));
+    EXPECT_TRUE(status->isVisible());
+    p.onCameraMenu(p.tabButton(VideoEffectWidget::ScenesTab));
+    emit static_cast<OvBasalTablewidget*>(scenes)->deleteItem(scenes->item(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }));
+}
+
+namespace {
+
+// The widgets of `root` whose text is cut: shown narrower than the text in
+// their own font.
+QStringList cutTexts(QWidget* root)
+{
+    QStringList cut;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        QString text;
+        int room = 0;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull() && !label->movie()) {
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin() - (label->indent() > 0 ? label->indent() : 0);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+            room = button->width();
+        }
+        if (text.trimmed().isEmpty() || !w->isVisibleTo(root))
+            continue;
+        const int need = w->fontMetrics().horizontalAdvance(text);
+        if (need > room)
+            cut << QStringLiteral("%1 \"%2\" needs %3 of %4").arg(w->objectName(), text).arg(need).arg(room);
+    }
+    return cut;
+}
+
+// A catalogue whose texts run longer than the design's, as a translation or
+// a corrected spelling may.
+class LongerTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        static const std::map<std::string, const char*> longer = {
+            {"Graphics", "Picture"}, {"Shaping", "Face shape"}, {"Pendant", "Stickers"}, {"Lighting", "Light effects"},
+            {"Select Camera", "Choose a camera"}, {"Format", "Video format"}, {"Buffing", "Smoothing"},
+            {"White", "Whitening"}, {"Horizon", "Horizontal"}, {"Vertical", "Vertical flip"},
+            {"Deploy", "Saved looks"}, {"Eyes", "Bigger eyes"}, {"Chins", "Chin shape"}, {"Adjust Lens", "Lens distance"},
+            {"Recover", "Restore"}, {"Selected", "Applied effects"}, {"Clean", "Remove all"}, {"Saturat", "Saturation"},
+            {"Contrast", "Contrast level"}, {"Reset", "Default"}, {"classicslim", "classic slimming"}};
+        const auto found = longer.find(source);
+        return found == longer.end() ? QString() : QString::fromUtf8(found->second);
+    }
+};
+
+} // namespace
+
+// The page and its colour dialog in each language, with the program's own
+// catalogue and the font the program draws in, and with texts longer than
+// the design's: every text shows whole, and all seven tabs lie within the bar.
+TEST_F(EffectPageForm, EveryTextShowsWholeInBothLanguages)
+{
+    const struct {
+        int language;
+        const char* catalogue; // null: the longer texts
+        const char* shot;
+    } languages[] = {{0, "ovelacamera_zh", "zh"}, {1, "ovelacamera_en", "en"}, {1, nullptr, "longer"}};
+    for (const auto& l : languages) {
+        SettingConfig::instance().setLanguage(l.language);
+        QTranslator file;
+        LongerTexts longer;
+        QTranslator& catalogue = l.catalogue ? file : longer;
+        if (l.catalogue) {
+            ASSERT_TRUE(file.load(QLatin1String(l.catalogue), QStringLiteral(VANTIRO_VERSION_DIR))) << l.catalogue;
+        }
+        QCoreApplication::installTranslator(&catalogue);
+        VideoEffectWidget& p = make();
+        p.restoreSavedState(UsedEffectSettings()); // the slimming list shows its longer item
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+
+        OVMenuAnimation* bar = p.form().menu_widget;
+        for (int k = 0; k < VideoEffectWidget::TabCount; ++k) {
+            MenuButton* tab = p.tabButton(k);
+            const QRect at(tab->mapTo(bar, QPoint(0, 0)), tab->size());
+            EXPECT_LE(at.right(), bar->width() - 1) << l.shot << " tab " << k;
+            EXPECT_GE(tab->width(), tab->fontMetrics().horizontalAdvance(tab->text())) << l.shot << " tab " << k;
+        }
+        for (int k : {VideoEffectWidget::GraphicsTab, VideoEffectWidget::ShapingTab, VideoEffectWidget::ScenesTab}) {
+            p.onCameraMenu(p.tabButton(k));
+            EXPECT_EQ(cutTexts(&p), QStringList()) << l.shot << " page " << k;
+        }
+        p.onCameraMenu(p.tabButton(VideoEffectWidget::GraphicsTab));
+        saveScreenshot(&p, (std::string("effect_page_") + l.shot).c_str());
+
+        p.cmdMoreBtn();
+        auto* dialog = p.findChild<MoreVideoSetting*>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(cutTexts(dialog), QStringList()) << l.shot << " colour dialog";
+        saveScreenshot(dialog, (std::string("colour_dialog_") + l.shot).c_str());
+        dialog->hide();
+        page.reset();
+        QCoreApplication::removeTranslator(&catalogue);
+    }
 }

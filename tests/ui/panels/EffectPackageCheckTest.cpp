@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <vector>
 #include <memory>
 
@@ -36,6 +37,27 @@ QCoreApplication& app()
 std::string fileBytes(const std::string& path)
 {
     return fs::exists(path) ? readWholeFile(path) : std::string();
+}
+
+// The unpack's scratch folders go with it.
+bool noScratchLeft(const std::string& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".VideoEffect.unpack", 0) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Every file below `folder` with its bytes ("<folder>" for folders).
+std::map<std::string, std::string> treeOf(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        tree[relative] = entry.is_directory() ? std::string("<folder>") : readWholeFile(entry.path().string());
+    }
+    return tree;
 }
 
 class EffectPackageCheckTest : public ::testing::Test {
@@ -161,7 +183,7 @@ TEST_F(EffectPackageCheckTest, FailuresAreReportedAndPutNothingInPlace)
         EXPECT_FALSE(finished.at(0).at(0).toBool());
         EXPECT_FALSE(fs::exists(places.catalogueFile.toStdString()));
         EXPECT_FALSE(fs::exists(config + "VideoEffect"));
-        EXPECT_FALSE(fs::exists(config + ".VideoEffect.unpack"));
+        EXPECT_TRUE(noScratchLeft(config));
         EXPECT_TRUE(fs::exists(cache + "/old.zip"));
         EXPECT_EQ(fs::exists(config + "VideoEffect.zip"), c.archiveStays);
         fs::remove(config + "VideoEffect.zip");
@@ -190,7 +212,50 @@ TEST_F(EffectPackageCheckTest, ZipSlipItemsWriteNothingOutside)
         }
     }
     EXPECT_FALSE(fs::exists("/tmp/escaped3.txt"));
-    EXPECT_FALSE(fs::exists(config + ".VideoEffect.unpack"));
+    EXPECT_TRUE(noScratchLeft(config));
+}
+
+// A package that holds more than the effect system: the user's settings,
+// camera name, own effects and own music, or a file where the system keeps
+// a folder. Only the effect system's own files are put in place; nothing of
+// the user's is replaced or removed, and what was left out is reported.
+TEST_F(EffectPackageCheckTest, AHostilePackageReplacesNothingOfTheUsersAndIsReported)
+{
+    const std::map<std::string, std::string> own = {
+        {"settingConfig.ini", "[push]\naddress=rtmp://mine\n"},
+        {"filtername.ini", "[filtername]\nname=My Cam\n"},
+        {"VideoEffect/EffectLocal/pendant/cat.png", "my sticker"},
+        {"LiveEffect/local/song.mp3", "my song"},
+        {"VideoEffect/EffectSystem/scene/flower/flower.png", "system flower"},
+    };
+    for (const auto& [path, bytes] : own) {
+        fs::create_directories(fs::path(config + path).parent_path());
+        writeWholeFile(config + path, bytes);
+    }
+    const auto before = treeOf(config);
+    servePackage(200,
+        zipBytes("z.writestr('VideoEffect/EffectSystem/sysEffect.xml', '<GroupEffects/>')\n"
+                 "z.writestr('VideoEffect/EffectSystem/scene', 'a file over the folder')\n"
+                 "z.writestr('settingConfig.ini', '[push]\\naddress=rtmp://elsewhere\\n')\n"
+                 "z.writestr('filtername.ini', '[filtername]\\nname=Owned\\n')\n"
+                 "z.writestr('VideoEffect/EffectLocal/pendant/cat.png', 'theirs')\n"
+                 "z.writestr('LiveEffect/local', 'a file over the music folder')\n"));
+    EffectPackageCheck check(places, queued());
+    QSignalSpy finished(&check, &EffectPackageCheck::finished);
+    QSignalSpy refused(&check, &EffectPackageCheck::foreignItemsRefused);
+    ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool()) << "the catalogue itself is in place";
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toStringList(),
+        (QStringList {QStringLiteral("LiveEffect"), QStringLiteral("VideoEffect/EffectLocal"),
+            QStringLiteral("filtername.ini"), QStringLiteral("settingConfig.ini"),
+            QStringLiteral("VideoEffect/EffectSystem/scene")}));
+
+    auto after = treeOf(config);
+    EXPECT_EQ(after["VideoEffect/EffectSystem/sysEffect.xml"], "<GroupEffects/>");
+    after.erase("VideoEffect/EffectSystem/sysEffect.xml");
+    EXPECT_EQ(after, before) << "nothing else was written, replaced or removed";
 }
 
 // A failed unpack keeps the archive; the next good package unpacks over what

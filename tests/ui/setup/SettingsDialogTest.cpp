@@ -295,22 +295,28 @@ TEST_F(SettingsDialogTest, RenamingRunsTheResetToolOnceAndOnlyTheNewNameIsListed
     ASSERT_EQ(ChildProcess::run(versionDir + "/vcam-probe", {"--list"}, &out), 0);
     ASSERT_EQ(out, "Vantiro\n");
 
-    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
-    const QString name = QStringLiteral("Studio \"Cam\" $(x) 2");
-    dialog->lePlatformName->setText(name);
-    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
-    ASSERT_TRUE(tip);
-    EXPECT_EQ(tip->texts.value(0), QStringLiteral("Please close platfrom"));
-    emit tip->eIsAgree(false);
-    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
-    emit tip->eIsAgree(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(log + ".done")); }, 30000));
-    EXPECT_EQ(readWholeFile(log), "[" + name.toStdString() + "]\n") << "one start, one argument";
-    EXPECT_EQ(readWholeFile(log + ".done"), "0\n");
-    EXPECT_EQ(dialog->lePlatformName->text(), name);
-    ASSERT_EQ(ChildProcess::run(versionDir + "/vcam-probe", {"--list"}, &out), 0);
-    EXPECT_EQ(out, name.toStdString() + "\n");
-    closeDialog(dialog);
+    // Shell characters, and a dash first that an option parser would take
+    // for an option: each name arrives whole as the one name.
+    for (const QString& name : {QStringLiteral("Studio \"Cam\" $(x) 2"), QStringLiteral("-Cam")}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(QString::fromStdString(log));
+        QFile::remove(QString::fromStdString(log + ".done"));
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+        dialog->lePlatformName->setText(name);
+        QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->texts.value(0), QStringLiteral("Please close platfrom"));
+        emit tip->eIsAgree(false);
+        QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+        emit tip->eIsAgree(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(log + ".done")); }, 30000));
+        EXPECT_EQ(readWholeFile(log), "[--]\n[" + name.toStdString() + "]\n") << "one start, the name after --";
+        EXPECT_EQ(readWholeFile(log + ".done"), "0\n");
+        EXPECT_EQ(dialog->lePlatformName->text(), name);
+        ASSERT_EQ(ChildProcess::run(versionDir + "/vcam-probe", {"--list"}, &out), 0);
+        EXPECT_EQ(out, name.toStdString() + "\n");
+        closeDialog(dialog);
+    }
     shm_unlink(("/" + shm).c_str());
 }
 

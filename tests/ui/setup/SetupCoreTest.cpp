@@ -1,3 +1,6 @@
+// Before any Qt header: GLib's own names include Qt's keywords.
+#include <gio/gdesktopappinfo.h>
+
 #include "ui/setup/AutoStartEntry.h"
 #include "ui/setup/HotkeyPair.h"
 #include "ui/setup/SetupRules.h"
@@ -7,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <filesystem>
+#include <sys/wait.h>
 
 TEST(HotkeyPair, CapturedKeysBecomeTheRegistrationPairAndBack)
 {
@@ -93,7 +99,7 @@ TEST(AutoStartEntry, ExecQuotesEveryCharacterThatWouldSplitOrExpand)
         {R"(/x/"q"/v)", R"("/x/\\"q\\"/v")"},
         {"/x/$HOME/`id`/v", R"("/x/\\$HOME/\\`id\\`/v")"},
         {R"(/x/back\slash/v)", R"("/x/back\\\\slash/v")"},
-        {"/x/100%/v", R"("/x/100%%/v")"},
+        {"/x/100%/v", R"(/bin/sh -c "exec \\"\\$0\\"" "/x/100%%/v")"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AutoStartEntry::execLine(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
@@ -117,4 +123,34 @@ TEST(AutoStartEntry, WrittenIntoTheAutostartFolderAndRemovedAgain)
     EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("../OvelaCamera"), QStringLiteral("/opt/vantiro")));
     EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QStringLiteral("/opt/v\nExec=/bin/sh")));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The desktop starts the entry through GLib: a "%" in the program's folder
+// must reach the started program as it stands, or autostart silently fails.
+TEST(AutoStartEntry, GLibStartsTheProgramOfAPathWithPercentQuotesAndSpaces)
+{
+    TempXdgEnv env;
+    const std::string folder = env.root() + "/100% sure/it's \"v\" $HOME";
+    std::filesystem::create_directories(folder);
+    const std::string program = folder + "/vantiro";
+    const std::string marker = env.root() + "/started";
+    writeWholeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QString::fromStdString(program)));
+
+    const QByteArray entry = AutoStartEntry::filePath(QStringLiteral("OvelaCamera")).toLocal8Bit();
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.constData());
+    ASSERT_TRUE(info) << "GLib refuses the entry";
+    GPid pid = 0;
+    GError* error = nullptr;
+    const gboolean launched = g_desktop_app_info_launch_uris_as_manager(info, nullptr, nullptr,
+        GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+        [](GDesktopAppInfo*, GPid started, gpointer out) { *static_cast<GPid*>(out) = started; }, &pid, &error);
+    g_object_unref(info);
+    ASSERT_TRUE(launched) << (error ? error->message : "");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readWholeFile(marker), program);
 }

@@ -12,8 +12,16 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QBuffer>
+#include <QImage>
+#include <QScreen>
+#include <QUrl>
 
+#include <algorithm>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +132,27 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
     }
     EXPECT_EQ(window->resizes.front(), QSize(400, 300));
 
+    // Sizes no screen holds are brought to the screen; sizes below one, and
+    // numbers past any int, never reach the window as they stand.
+    const QRect room = window->screen()->availableGeometry();
+    const struct {
+        const char* text;
+        QSize size;
+    } hostile[] = {
+        {"http://command/info/?cmd=resize&width=30000&height=30000", room.size()},
+        {"http://command/info/?cmd=resize&width=99999999999999&height=200", {room.width(), 233}},
+        {"http://command/info/?cmd=resize&width=-30000&height=-30000", {room.width(), 233}},
+        {"http://command/info/?cmd=resize&width=300&height=0", {room.width(), 233}},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.text);
+        report(window, 1, c.text);
+        report(window, 6, "marker");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")); }));
+        EXPECT_EQ(window->size(), c.size);
+        window->events.clear();
+    }
+
     // Reports may come from any thread of the host.
     std::thread([window] { report(window, 6, "from another thread"); }).join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("from another thread")); }));
@@ -160,6 +189,77 @@ TEST(WebWindow, BrandLinksOpenTheirWebAddressInTheUsersBrowser)
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("http://example.org/help?topic=camera"));
     EXPECT_TRUE(window->has(1, QStringLiteral("ovelahttp://example.org/help?topic=camera")));
+    delete window;
+}
+
+// A page from the web names files of this machine as pictures and style
+// sheets (file addresses, a bare path, a device that never ends) and a
+// picture whose body never ends. None of the files is opened; the bare
+// path goes to the page's own server; the endless picture is cut off at
+// the limit; the picture the server has is shown.
+TEST(WebWindow, APageNeverReadsLocalFilesAndItsPicturesStayWithinTheLimit)
+{
+    QTemporaryDir local;
+    const QString picture = local.filePath(QStringLiteral("secret.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    QFile style(local.filePath(QStringLiteral("style.css")));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write("p { color: red }");
+    style.close();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, local.path().toLocal8Bit().constData(), IN_OPEN | IN_ACCESS), 0);
+
+    QApplication app(g_argc, g_argv);
+    LoopbackHttpServer server;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(12, 7, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    server.route("/ok.png", {200, png.toStdString(), {}, false});
+    server.setContentType("/ok.png", "image/png");
+    server.routeEndless("/endless.png");
+    const QString file = QUrl::fromLocalFile(picture).toString();
+    LoopbackHttpServer::Reply page;
+    page.body = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body><p>page</p>"
+                               "<img src=\"%2\"><img src=\"%3\"><img src=\"file:///dev/zero\">"
+                               "<img src=\"/ok.png\"><img src=\"/endless.png\"></body></html>")
+                    .arg(QUrl::fromLocalFile(style.fileName()).toString(), file, picture)
+                    .toStdString();
+    server.route("/page", page);
+
+    auto* window = new RecordingWebWindow();
+    const QString url = QString::fromStdString(server.url("/page"));
+    window->openPage(url, QString(), QString(), false);
+    window->showPage(true, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, url); }, 30000));
+    auto* browser = window->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    const QUrl okPicture(QString::fromStdString(server.url("/ok.png")));
+    auto shown = [&] {
+        return browser->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/ok.png")))
+            .value<QImage>()
+            .size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QSize(12, 7); }, 30000)) << "the server's picture is shown";
+
+    // Events name the file opened; the folder's own events have no name.
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        ADD_FAILURE() << "opened for the page: " << (event->len ? event->name : "<the folder>") << " mask "
+                      << event->mask;
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    close(watch);
+    const std::vector<std::string> asked = server.received();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "GET " + picture.toStdString() + " "), asked.end())
+        << "a bare path is a path on the page's server";
+    EXPECT_LT(server.endlessBytesSent(), std::uint64_t(64) << 20) << "the endless picture was cut off";
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("page")));
     delete window;
 }
 

@@ -551,10 +551,13 @@ void EffectAdapter::onDelEffectSlot(int type)
         drop(FilterSlot);
         m_filterOn = false;
         m_filterApplied = false;
+        // The page's own values come back as its sliders send them: the
+        // hue negated, as the hue slot does, so removing a filter leaves the
+        // user's tint where it was.
         if (m_hooks.currentColourValues) {
             const video_setting_effect v = m_hooks.currentColourValues();
             sendColourValues(v.CyanValue, v.MagentaValue, v.YellowValue, v.ContrastValue, v.SaturationValue,
-                             v.HueValue);
+                             -v.HueValue);
         }
         break;
     }

@@ -53,6 +53,13 @@ public:
     explicit EffectAdapter(Hooks hooks, QObject* parent = nullptr);
     ~EffectAdapter() override;
 
+    // Where the page's colour values come from, once the page exists (the
+    // values that come back when a filter is removed).
+    void setCurrentColourValues(std::function<video_setting_effect()> values)
+    {
+        m_hooks.currentColourValues = std::move(values);
+    }
+
     void movePendant(const PendantMoveInfo& info);
     void setStickerAnswerTimeout(int ms) { m_stickerTimer.setInterval(ms); }
 

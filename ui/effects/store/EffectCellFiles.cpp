@@ -29,6 +29,14 @@ QString EffectCellFiles::thumbnailPath(const QString& effectPath, int type, bool
     const QString base = QFileInfo(effectPath).completeBaseName();
     if (base.isEmpty())
         return QString();
-    const int at = effectPath.indexOf(base);
-    return effectPath.left(at) + base + QStringLiteral(".png");
+    // The catalogue keeps an effect in a folder named like its file, and the
+    // picture named after it in the folder above. Only that folder counts:
+    // the same name earlier in the path (a home folder, a longer folder
+    // name) is not where the effect lives.
+    const int slash = effectPath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : effectPath.left(slash);
+    const QString folderName = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    if (folderName == base)
+        return folder + QStringLiteral(".png");
+    return effectPath.left(slash + 1) + base + QStringLiteral(".png");
 }

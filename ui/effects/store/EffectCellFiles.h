@@ -19,6 +19,8 @@ public:
 
     // The picture file a cell shows: the effect's own file for visual
     // effects and the user's own effects, else the picture named after the
-    // effect in its category folder ("<category>/<name>.png").
+    // effect in its category folder ("<category>/<name>.png" for
+    // "<category>/<name>/<name>.<extension>"; a file without its own folder
+    // takes "<name>.png" beside it).
     static QString thumbnailPath(const QString& effectPath, int type, bool system);
 };

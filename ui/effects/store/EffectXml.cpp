@@ -105,7 +105,45 @@ void EffectXml::writeBool(QXmlStreamWriter& writer, const char* name, bool value
     writer.writeTextElement(QLatin1String(name), boolText(value));
 }
 
+namespace {
+
+// What XML 1.0 lets a document hold; a tab, a line feed and a carriage
+// return are the only control characters it takes.
+bool xmlCharacter(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xFFFE);
+}
+
+} // namespace
+
 void EffectXml::writeText(QXmlStreamWriter& writer, const char* name, const QString& value)
 {
-    writer.writeTextElement(QLatin1String(name), value);
+    // A character the writer refuses would cancel the whole file, and every
+    // later write of it too; such characters are dropped instead. A carriage
+    // return goes as a reference, since a reader turns a plain one into a
+    // line feed.
+    writer.writeStartElement(QLatin1String(name));
+    QString run;
+    int dropped = 0;
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && value.at(i + 1).isLowSurrogate()) {
+            run += c;
+            run += value.at(++i);
+        } else if (c == u'\r') {
+            writer.writeCharacters(run);
+            run.clear();
+            writer.writeEntityReference(QStringLiteral("#13"));
+        } else if (c.isSurrogate() || !xmlCharacter(c.unicode())) {
+            ++dropped;
+        } else {
+            run += c;
+        }
+    }
+    writer.writeCharacters(run);
+    writer.writeEndElement();
+    if (dropped > 0)
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+               "left out " << dropped << " control characters of " << name << " that the file cannot hold");
 }

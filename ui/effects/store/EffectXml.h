@@ -41,5 +41,8 @@ public:
 
     static void writeInt(QXmlStreamWriter& writer, const char* name, int value);
     static void writeBool(QXmlStreamWriter& writer, const char* name, bool value);
+    // The text as the element's content; it reads back the same, but for
+    // control characters XML cannot hold (all but tab, line feed and carriage
+    // return), which are left out with a log line.
     static void writeText(QXmlStreamWriter& writer, const char* name, const QString& value);
 };

@@ -157,7 +157,7 @@ LiveLibrary::Install LiveLibrary::install(const QString& packagePath, QString& e
         error = QStringLiteral("cannot make ") + staging;
         return Install::Failed;
     }
-    if (!extractZipToFolder(packagePath.toStdString(), staging.toStdString(), "")) {
+    if (!extractZipToFolder(packagePath.toStdString(), staging.toStdString(), "", kZipLibraryLimits)) {
         removeTree(staging);
         error = QStringLiteral("unzip effects failed");
         return Install::Failed;

@@ -212,9 +212,9 @@ TEST_F(Adapter, ColourSlidersAddTheActiveFiltersValues)
               (Calls{"setContrast 15", "setContrast 9", "setContrast -1", "setHueValue -23", "setCyanValue 1",
                      "setMagentaValue 1", "setYellowValue 1", "setContrast 1", "setSaturationValue 1",
                      "setHueValue 1", "setCyanValue 5",
-                     // the page's values come back, hue as stored
+                     // the page's values come back as its slots send them: hue negated
                      "setCyanValue 9", "setMagentaValue 10", "setYellowValue 11", "setContrast 12",
-                     "setSaturationValue 8", "setHueValue 7", "setContrast -1"}));
+                     "setSaturationValue 8", "setHueValue -7", "setContrast -1"}));
 }
 
 TEST_F(Adapter, PictureFilterOverlayIsRemovedWithTheFilter)

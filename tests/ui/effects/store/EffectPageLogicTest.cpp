@@ -133,8 +133,12 @@ TEST(EffectCellFiles, ThumbnailIsNamedAfterTheEffectInItsCategoryFolder)
         {"/d/local/scene/beach.day.png", 6, false, "/d/local/scene/beach.day.png"},
         {"", 6, true, ""},
         {"/v/EffectSystem/scene/abc/abc.swf", 6, true, "/v/EffectSystem/scene/abc.png"},
-        // Cut at the first occurrence of the base name.
-        {"/v/EffectSystem/scene/xabcx/abc/abc.swf", 6, true, "/v/EffectSystem/scene/xabc.png"},
+        // The name earlier in the path (a longer folder name, a home folder
+        // named like the effect) is not the effect's folder.
+        {"/v/EffectSystem/scene/xabcx/abc/abc.swf", 6, true, "/v/EffectSystem/scene/xabcx/abc.png"},
+        {"/home/glow/.local/share/v/EffectSystem/light/glow/glow.swf", 8, true,
+         "/home/glow/.local/share/v/EffectSystem/light/glow.png"},
+        {"/home/sea/v/EffectSystem/scene/sea.swf", 6, true, "/home/sea/v/EffectSystem/scene/sea.png"},
         {"/v/EffectSystem/visualeffect/mirror.png", 2, true, "/v/EffectSystem/visualeffect/mirror.png"},
         {"/home/u/mine.jpg", 7, false, "/home/u/mine.jpg"},
     };

@@ -226,3 +226,67 @@ TEST(UsedEffectFile, MissingOrUnwritableFileChangesNothing)
     EXPECT_FALSE(UsedEffectFile::write(QString::fromStdString(dir + "/blocked.xml"), s));
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/blocked.xml/inside"));
 }
+
+// A name may hold any character (a pasted caption, a file named by another
+// program); the files stay writable whatever it is. Characters XML cannot
+// hold are left out, everything else reads back as it was.
+TEST(EffectFiles, ControlCharactersNeverStopAFileFromBeingWritten)
+{
+    const struct {
+        const char* what;
+        QString stored;
+        QString readBack;
+    } cases[] = {
+        {"carriage return", QStringLiteral("a\rb\r\n"), QStringLiteral("a\rb\r\n")},
+        {"tab and line feed", QStringLiteral("\tx\ny"), QStringLiteral("\tx\ny")},
+        {"other control characters", QStringLiteral("\x01s\x1f\vt\f"), QStringLiteral("st")},
+        {"markup and wide characters", QStringLiteral("<&>\"猫") + QString::fromUcs4(U"\U0001F600"),
+         QStringLiteral("<&>\"猫") + QString::fromUcs4(U"\U0001F600")},
+        {"lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QStringLiteral("ab")},
+        {"only a refused character", QStringLiteral("\x02"), QString()},
+    };
+    for (const auto& c : cases) {
+        TempXdgEnv env;
+        configSubdir(env, "LocalData");
+        configSubdir(env, "VideoEffect/EffectLocal");
+        effects_config store;
+
+        UsedEffectSettings used;
+        used.effects = {entry(6, "x", "/e/x.png")};
+        used.effects.front().name = c.stored;
+        used.colour.UsedConfig = c.stored;
+        store.writeUsedEffectXml(used);
+        UsedEffectSettings usedBack;
+        store.readUsedEffectXml(usedBack);
+        ASSERT_EQ(usedBack.effects.size(), 1u) << c.what;
+        EXPECT_EQ(usedBack.effects.front().name, c.readBack) << c.what;
+        EXPECT_EQ(usedBack.colour.UsedConfig, c.readBack) << c.what;
+
+        EffectCatalogue local;
+        EffectCatalogueEntry own;
+        own.name = c.stored;
+        own.path = QStringLiteral("own.png");
+        local[7].push_back(own);
+        store.writeLocalEffectXml(local);
+        EffectCatalogue localBack;
+        store.readLocalEffectXml(localBack);
+        ASSERT_EQ(localBack[7].size(), 1u) << c.what;
+        EXPECT_EQ(localBack[7].front().name, c.readBack) << c.what;
+
+        TextEffectSettings text;
+        text.content = c.stored;
+        store.writeTextEffectXml(text);
+        TextEffectSettings textBack;
+        store.readTextEffectXml(textBack);
+        EXPECT_EQ(textBack.content, c.readBack) << c.what;
+
+        UsedEffectSettings config;
+        config.camera.EffectPath = QStringLiteral("/p/1.jpg");
+        config.camera.DeviceName = c.stored;
+        store.writeUsedGraphicsConfigXml({config});
+        std::list<UsedEffectSettings> configsBack;
+        store.readUsedGraphicsConfigXml(configsBack);
+        ASSERT_EQ(configsBack.size(), 1u) << c.what;
+        EXPECT_EQ(configsBack.front().camera.DeviceName, c.readBack) << c.what;
+    }
+}

@@ -1,0 +1,243 @@
+// Effects as a user meets them on the camera's effect page: a filter that
+// comes off again, colours saved last time that are there at once, and an
+// own effect that survives the program being killed. What counts is the
+// picture a chat program receives from the virtual camera and what the user
+// finds on the page after a restart.
+#include "tests/journeys/support/JourneyProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Places in the main screen (its own coordinates). The preview with its big
+// open-camera button; the right-hand panel's first page, the effect page,
+// starts below the panel's own tab row.
+constexpr QPoint kPreview(6, 96);
+constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
+constexpr QPoint kEffectPage(646, 96);
+// The effect page's tabs in English, and what lies on its pages: the first
+// cell of a grid, a local grid's add button, and the close mark of the first
+// chip in the applied-effect panel below the grids.
+constexpr QPoint kFilterTab = kEffectPage + QPoint(168, 22);
+constexpr QPoint kScenesTab = kEffectPage + QPoint(225, 22);
+constexpr QPoint kFirstCell = kEffectPage + QPoint(16 + 52, 96 + 47);
+constexpr QPoint kAddButton = kEffectPage + QPoint(25 + 30, 46 + 12 + 13);
+constexpr QPoint kFirstChipClose = kEffectPage + QPoint(25 + 88 + 8, 392 + 38 + 5 + 8);
+
+// The fake webcam's picture: red above, blue below.
+bool upright(const QImage& frame)
+{
+    return nearColour(frame.pixel(640, 180), 220, 40, 40) && nearColour(frame.pixel(640, 540), 40, 40, 220);
+}
+
+bool grey(QRgb c)
+{
+    return std::abs(qRed(c) - qGreen(c)) < 16 && std::abs(qGreen(c) - qBlue(c)) < 16
+        && std::abs(qRed(c) - qBlue(c)) < 16;
+}
+
+// Both halves without colour, and not the black of no picture.
+bool greyed(const QImage& frame)
+{
+    const QRgb top = frame.pixel(640, 180), bottom = frame.pixel(640, 540);
+    return grey(top) && grey(bottom) && qGray(top) > 40 && qGray(bottom) > 40;
+}
+
+bool green(const QImage& frame)
+{
+    return nearColour(frame.pixel(640, 180), 20, 200, 60, 60) && nearColour(frame.pixel(640, 540), 20, 200, 60, 60);
+}
+
+// The picture a chat program receives at 1280 x 720.
+QImage clientFrame(const JourneyProgram& program)
+{
+    static int look = 0;
+    const std::string out = program.profile().root() + "/client" + std::to_string(++look);
+    std::string log;
+    if (program.runTool("vcam-probe", {"--size", "1280x720", "--format", "RGB32", "--frames", "10", "--out", out},
+            &log)
+        != 0)
+        return QImage();
+    return QImage(QString::fromStdString(out + "/frame-0009.png"));
+}
+
+// Waits until a chat program receives a picture that passes the test.
+bool clientSees(const JourneyProgram& program, const std::function<bool(const QImage&)>& test)
+{
+    return JourneyDisplay::waitUntil(
+        [&] {
+            const QImage frame = clientFrame(program);
+            return frame.size() == QSize(1280, 720) && test(frame);
+        },
+        90s);
+}
+
+bool openCamera(JourneyProgram& program)
+{
+    program.clickScreen(kOpenCameraButton);
+    const JourneyDisplay& display = program.display();
+    const QPoint upper = program.onScreen(kPreview + QPoint(320, 150));
+    const QPoint lower = program.onScreen(kPreview + QPoint(320, 330));
+    return JourneyDisplay::waitUntil(
+        [&] { return nearColour(display.pixel(upper), 220, 40, 40) && nearColour(display.pixel(lower), 40, 40, 220); },
+        30s);
+}
+
+QString fileText(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writePicture(const std::string& path, QSize size, QColor colour)
+{
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(QString::fromStdString(path));
+}
+
+// An effect catalogue as its package installs it, offering one colour
+// filter that takes all colour out of the picture.
+void installGreyFilter(const JourneyProgram& program)
+{
+    const std::string folder = program.configDir() + "/VideoEffect/EffectSystem";
+    QDir().mkpath(QString::fromStdString(folder + "/filter/grey"));
+    writeWholeFile(folder + "/version.ini", "[config]\nver=1\n");
+    writePicture(folder + "/filter/grey.png", QSize(84, 72), QColor(128, 128, 128));
+    writeWholeFile(folder + "/sysEffect.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GroupEffects>\n<effects videoType=\"filter\">\n"
+        "<Effect><name>灰色</name><englishname>Grey</englishname><path>grey.flt</path>"
+        "<EffectId>65</EffectId><SaturationValue>-100</SaturationValue></Effect>\n</effects>\n</GroupEffects>\n");
+}
+
+} // namespace
+
+// The user applies a grey filter from the Filter tab and takes it off again
+// with its chip's close mark: the chat program sees the grey picture, then
+// the webcam's own colours again.
+TEST(Effects, AGreyFilterComesOffAgain)
+{
+    JourneyProgram program;
+    installGreyFilter(program);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(clientSees(program, upright));
+
+    program.clickScreen(kFilterTab);
+    const QPoint cell = program.onScreen(kFirstCell);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return grey(program.display().pixel(cell)); }, 20s))
+        << "the filter's cell shows on the Filter tab";
+    program.clickScreen(kFirstCell);
+    EXPECT_TRUE(clientSees(program, greyed)) << program.output();
+    program.keepScreenshot("grey-filter-applied");
+    const std::string used = program.configDir() + "/LocalData/usedEffect.xml";
+    EXPECT_TRUE(fileText(used).contains(QStringLiteral("<name>Grey</name>"))) << "kept as it was applied";
+
+    program.clickScreen(kFirstChipClose);
+    EXPECT_TRUE(clientSees(program, upright)) << "the webcam's colours come back";
+    program.keepScreenshot("grey-filter-removed");
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !fileText(used).contains(QStringLiteral("Grey")); }, 10s));
+    EXPECT_TRUE(program.running());
+}
+
+// Colours the user turned down last time are in the picture as soon as the
+// camera is open, without opening the colour dialog.
+TEST(Effects, SavedColoursAreInThePictureFromTheStart)
+{
+    JourneyProgram program;
+    QDir().mkpath(QString::fromStdString(program.configDir() + "/LocalData"));
+    writeWholeFile(program.configDir() + "/LocalData/usedEffect.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<effects>\n"
+        "<smart_beauty><SlimType>1</SlimType><VantiroSlimValue>0</VantiroSlimValue><ClassSlimValue>0</ClassSlimValue>"
+        "<UsedSlim>0</UsedSlim><DermaValue>0</DermaValue><usedDerma>0</usedDerma><LightnessValue>0</LightnessValue>"
+        "<isUseLightness>0</isUseLightness><DistinctValue>0</DistinctValue><isUseDistinct>0</isUseDistinct>"
+        "</smart_beauty>\n"
+        "<video_setting_effect><HueValue>0</HueValue><SaturationValue>-100</SaturationValue><CyanValue>0</CyanValue>"
+        "<MagentaValue>0</MagentaValue><YellowValue>0</YellowValue><ContrastValue>0</ContrastValue>"
+        "<UsedConfig></UsedConfig></video_setting_effect>\n"
+        "<distance_adjust><Distance>0</Distance><XPos>20</XPos><YPos>30</YPos></distance_adjust>\n"
+        "<face_adjust/>\n</effects>\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(kOpenCameraButton);
+    EXPECT_TRUE(clientSees(program, greyed)) << program.output();
+    program.keepScreenshot("saved-colours-at-start");
+}
+
+// Offline, as the program ships: the user adds a picture of their own as a
+// scene, applies it, and the program is killed. At the next start the scene
+// is in its grid and applied, its chip takes it off, and its name is kept.
+TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
+{
+    JourneyProgram program;
+    const std::string picture = program.profile().root() + "/pictures/window.png";
+    writePicture(picture, QSize(1280, 720), QColor(20, 200, 60));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+
+    program.clickScreen(kScenesTab);
+    program.clickScreen(kAddButton);
+    const JourneyDisplay& display = program.display();
+    const JourneyDisplay::Window dialog = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); }, 30s);
+    ASSERT_NE(dialog.id, 0u) << "the file dialog opens";
+    display.type(picture);
+    display.key("Return");
+    const QPoint cell = program.onScreen(kFirstCell);
+    const auto cellShown = [&] { return nearColour(display.pixel(cell), 20, 200, 60, 60); };
+    ASSERT_TRUE(JourneyDisplay::waitUntil(cellShown, 30s)) << "the picture's cell is in the grid";
+    program.clickScreen(kFirstCell);
+    ASSERT_TRUE(clientSees(program, green)) << program.output();
+
+    // Both lists are on file as soon as they changed; then the program dies.
+    const std::string local = program.configDir() + "/VideoEffect/EffectLocal/localEffect.xml";
+    const std::string used = program.configDir() + "/LocalData/usedEffect.xml";
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            return fileText(local).contains(QStringLiteral("<name>window</name>"))
+                && fileText(used).contains(QStringLiteral("window.png"));
+        },
+        10s));
+    program.signal(SIGKILL);
+    program.waitForExit();
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(kOpenCameraButton);
+    EXPECT_TRUE(clientSees(program, green)) << "the scene is applied again";
+    program.clickScreen(kScenesTab);
+    EXPECT_TRUE(JourneyDisplay::waitUntil(cellShown, 30s)) << "its cell is in the grid";
+    program.keepScreenshot("own-effect-after-kill");
+    program.clickScreen(kFirstChipClose);
+    EXPECT_TRUE(clientSees(program, upright)) << "its chip takes it off";
+    program.clickScreen(kFirstCell);
+    EXPECT_TRUE(clientSees(program, green)) << "its cell applies it again";
+
+    // The list written again in English (a second picture added) keeps the
+    // first one's name.
+    const std::string second = program.profile().root() + "/pictures/door.png";
+    writePicture(second, QSize(640, 360), QColor(200, 40, 200));
+    program.clickScreen(kAddButton);
+    ASSERT_NE(display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); },
+                  30s)
+                  .id,
+        0u);
+    display.type(second);
+    display.key("Return");
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            return fileText(local).contains(QStringLiteral("<name>door</name>"))
+                && fileText(local).contains(QStringLiteral("<name>window</name>"));
+        },
+        30s))
+        << fileText(local).toStdString();
+}

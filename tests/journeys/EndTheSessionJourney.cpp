@@ -1,0 +1,355 @@
+// A session that ends without the program's own Exit (logout, shutdown, a
+// `kill`, the updater) ends through the same quit: the recording is
+// finished and plays, the push says goodbye to its server, what was being
+// saved or downloaded leaves nothing half-done behind.
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/RtmpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Places in the main screen: the preview, its big open-camera button and
+// the record button below it.
+constexpr QPoint kPreview(6, 96);
+constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
+constexpr QPoint kRecordButton = kPreview + QPoint(335 + 35, 495 + 35);
+// The big layout button, which switches the screen between its two layouts.
+constexpr QPoint kLayoutButton = kPreview + QPoint(535 + 35, 495 + 35);
+// The panel's Live tab, and the start button of its page.
+constexpr QPoint kLiveTab(1054, 67);
+constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
+
+// Adds groups to the settings file a returning user has.
+void storeSettings(const JourneyProgram& program, const std::string& text)
+{
+    std::ofstream(program.configDir() + "/settingConfig.ini", std::ios::app) << text;
+}
+
+std::vector<fs::path> filesIn(const std::string& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            found.push_back(entry.path());
+    return found;
+}
+
+// Opens the camera and waits until its picture shows in the preview.
+bool openCamera(const JourneyProgram& program)
+{
+    program.clickScreen(kOpenCameraButton);
+    const QPoint upper = program.onScreen(kPreview + QPoint(320, 150));
+    return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(upper), 220, 40, 40); }, 60s);
+}
+
+// The end of the last picture a player decodes from the file, in seconds;
+// -1 when a picture or a sound block fails to decode (what the decoder said
+// is then in *errors).
+double decodedEnd(const std::string& path, std::string* errors)
+{
+    double end = -1;
+    for (const char* stream : {"a:0", "v:0"}) {
+        std::string out;
+        ChildProcess::run("/usr/bin/ffprobe",
+            {"-v", "error", "-select_streams", stream, "-show_entries", "frame=best_effort_timestamp_time,duration_time",
+                "-of", "csv=p=0", path},
+            &out);
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty())
+                continue;
+            double start = 0, duration = 0;
+            char comma = 0;
+            std::istringstream fields(line);
+            if (!(fields >> start)) {
+                *errors += line + "\n";
+                continue;
+            }
+            if (stream[0] == 'v')
+                end = std::max(end, (fields >> comma >> duration) ? start + duration : start);
+        }
+    }
+    return errors->empty() ? end : -1;
+}
+
+struct Format {
+    const char* name;
+    bool flv;
+    const char* extension;
+};
+
+} // namespace
+
+TEST(EndTheSession, ARecordingCutByTheSessionsEndPlaysToItsEnd)
+{
+    for (const Format format : {Format {"MP4", false, ".mp4"}, Format {"FLV", true, ".flv"}}) {
+        SCOPED_TRACE(format.name);
+        JourneyProgram program;
+        storeSettings(program, std::string("[record_format]\nformat=") + (format.flv ? "true" : "false") + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(openCamera(program)) << program.output();
+        program.clickScreen(kRecordButton);
+
+        const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+        fs::path file;
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                const auto files = filesIn(folder);
+                if (!files.empty())
+                    file = files.front();
+                return !files.empty();
+            },
+            60s))
+            << program.output();
+        EXPECT_EQ(file.extension(), format.extension);
+        // Three seconds of recording, then the session ends.
+        const auto cut = std::chrono::steady_clock::now() + 3s;
+        JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= cut; }, 10s);
+        program.keepScreenshot(std::string("recording-") + format.name);
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+
+        const MediaProbe probe = probeMedia(file.string());
+        EXPECT_GE(probe.seconds, 2.5) << file;
+        std::string errors;
+        const double end = decodedEnd(file.string(), &errors);
+        EXPECT_NEAR(end, probe.seconds, 0.5) << file << "\n" << errors;
+    }
+}
+
+TEST(EndTheSession, APushCutByTheSessionsEndLeavesAPlayableCopyOnTheServer)
+{
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + server.url("desk") + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    program.clickScreen(kLiveTab);
+    // The page is there once its blue start button shows.
+    const QPoint start = program.onScreen(kStartPushButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            const QRgb colour = program.display().pixel(start);
+            return qBlue(colour) > 150 && qRed(colour) < 100;
+        },
+        30s));
+    program.keepScreenshot("push-page");
+    program.clickScreen(kStartPushButton);
+
+    // Pictures reach the server's copy.
+    const std::string copy = server.recording("desk");
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return fs::file_size(copy, error) > 4096 && !error;
+        },
+        120s))
+        << program.output();
+    const auto cut = std::chrono::steady_clock::now() + 3s;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= cut; }, 10s);
+    program.keepScreenshot("pushing");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+
+    // The server closes its copy once the program has left.
+    std::uintmax_t size = 0;
+    JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            const auto now = fs::file_size(copy, error);
+            const bool settled = now == size;
+            size = now;
+            return settled;
+        },
+        10s);
+    const MediaProbe probe = probeMedia(copy);
+    EXPECT_GE(probe.seconds, 1.0);
+    std::string errors;
+    EXPECT_NEAR(decodedEnd(copy, &errors), probe.seconds, 0.5) << errors;
+}
+
+namespace {
+
+// Crash reports the program wrote (none when every end was clean).
+std::vector<fs::path> crashReports(const JourneyProgram& program)
+{
+    return filesIn(program.profile().dataHome() + "/vantiro/dump");
+}
+
+// Right-clicks the program's icon in the desktop's tray; its menu opens.
+bool openTrayMenu(const JourneyProgram& program)
+{
+    const JourneyDisplay& display = program.display();
+    QRect tray;
+    JourneyDisplay::waitUntil(
+        [&] {
+            tray = display.find([](const JourneyDisplay::Window& w) { return w.className.contains("trayer"); }).rect;
+            return !tray.isEmpty();
+        },
+        20s);
+    // The icon is the one blue thing on the tray's light ground.
+    QPoint icon;
+    JourneyDisplay::waitUntil(
+        [&] {
+            const QImage picture = display.grab(tray);
+            for (int y = 0; y < picture.height() && icon.isNull(); ++y) {
+                for (int x = 0; x < picture.width() && icon.isNull(); ++x) {
+                    if (qBlue(picture.pixel(x, y)) > 150 && qRed(picture.pixel(x, y)) < 100)
+                        icon = tray.topLeft() + QPoint(x + 3, y + 3);
+                }
+            }
+            return !icon.isNull();
+        },
+        20s);
+    if (icon.isNull())
+        return false;
+    display.rightClick(icon);
+    return display.waitFor([](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 60; },
+               20s)
+               .id
+        != 0;
+}
+
+// Whether the process has a handler of its own for the signal (its start
+// has got as far as listening for it).
+bool catches(int pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+enum class Moment { AtOnce, WhileStarting, ScreenShown, LayoutSwitching, TrayMenuOpen, TwiceWhileRecording };
+
+struct SignalCase {
+    const char* name;
+    Moment moment;
+    int signal;
+};
+
+} // namespace
+
+// Whenever the session ends the program (while it starts, while the screen
+// switches its layout, with a menu open, or twice in a row while it
+// records), it is gone in a moment, has nothing to report as a crash, and
+// starts again as usual.
+TEST(EndTheSession, ASignalAtAnyMomentEndsTheProgramCleanly)
+{
+    const SignalCase cases[] = {
+        {"SIGTERM at once", Moment::AtOnce, SIGTERM},
+        {"SIGTERM while it starts", Moment::WhileStarting, SIGTERM},
+        {"SIGHUP with the screen shown", Moment::ScreenShown, SIGHUP},
+        {"SIGINT while the layout switches", Moment::LayoutSwitching, SIGINT},
+        {"SIGTERM with the tray menu open", Moment::TrayMenuOpen, SIGTERM},
+        {"SIGTERM twice while recording", Moment::TwiceWhileRecording, SIGTERM},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JourneyProgram program;
+        ASSERT_TRUE(program.start()) << program.output();
+        if (c.moment == Moment::WhileStarting) {
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return catches(program.pid(), c.signal); }, 60s));
+        } else if (c.moment != Moment::AtOnce) {
+            ASSERT_NE(program.waitForScreen().id, 0u) << program.output();
+        }
+        if (c.moment == Moment::LayoutSwitching)
+            program.clickScreen(kLayoutButton);
+        if (c.moment == Moment::TrayMenuOpen) {
+            ASSERT_TRUE(openTrayMenu(program)) << program.output();
+        }
+        if (c.moment == Moment::TwiceWhileRecording) {
+            ASSERT_TRUE(openCamera(program)) << program.output();
+            program.clickScreen(kRecordButton);
+            const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !filesIn(folder).empty(); }, 60s));
+        }
+        program.signal(c.signal);
+        if (c.moment == Moment::TwiceWhileRecording)
+            program.signal(c.signal);
+        const int status = program.waitForExit(60s);
+        if (c.moment == Moment::AtOnce || c.moment == Moment::TwiceWhileRecording) {
+            // Before the program listens, or asked a second time, the signal
+            // ends it as it would end any program.
+            EXPECT_TRUE(status == 0 || program.termSignal() == c.signal) << status << " " << program.termSignal();
+        } else {
+            EXPECT_EQ(status, 0) << program.output();
+        }
+        EXPECT_TRUE(crashReports(program).empty());
+        if (c.moment == Moment::LayoutSwitching)
+            continue; // the next start shows the other layout
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    }
+}
+
+namespace {
+
+// The temporary files of downloads not yet in place, anywhere in the
+// configuration folder.
+std::vector<fs::path> partialDownloads(const JourneyProgram& program)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(program.configDir(), error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->path().filename().string().find(".part-") != std::string::npos)
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+} // namespace
+
+// The effect catalogue is being downloaded when the session ends: the quit
+// cancels it and nothing partial stays. A run that was killed outright left
+// its partial file; the next start clears it away.
+TEST(EndTheSession, ADownloadCutByTheProgramsEndLeavesNoPartialFile)
+{
+    LoopbackHttpServer server;
+    // The catalogue's server answers slowly: part of the archive, then nothing.
+    server.route("/static/config/VideoEffect.zip", {200, std::string("PK\x03\x04", 4) + std::string(4096, 'x'), {}, true});
+    JourneyProgram program;
+    storeSettings(program, "[service_address]\neffect_server=" + server.url("") + "\n");
+    // Killed outright while it downloads: the partial file stays behind.
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(server.waitHeld(1));
+    std::vector<fs::path> left;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(left = partialDownloads(program)).empty(); }, 60s));
+    program.signal(SIGKILL);
+    program.waitForExit(60s);
+    ASSERT_TRUE(fs::exists(left.front()));
+
+    // The next start removes it, and downloads afresh.
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !fs::exists(left.front()); }, 60s));
+    ASSERT_TRUE(server.waitHeld(2));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !partialDownloads(program).empty(); }, 60s));
+
+    // The session ends while it downloads: nothing partial stays.
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    const auto after = partialDownloads(program);
+    EXPECT_TRUE(after.empty()) << after.front();
+}
