@@ -9,6 +9,7 @@
 #include "app/settings/SettingConfig.h"
 #include "src/media/PlayFileControl.h"
 #include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/TestTone.h"
 #include "tests/support/TempXdgEnv.h"
 #include "ui/livesound/HalvaneLiveSoundEngine.h"
 #include "ui/livesound/core/LiveLibrary.h"
@@ -121,15 +122,6 @@ private:
     Clock::time_point m_when;
 };
 
-bool makeTone(const std::string& path, double amplitude, int seconds)
-{
-    char expression[160];
-    std::snprintf(expression, sizeof expression, "aevalsrc=%.2f*sin(2*PI*440*t)|%.2f*sin(2*PI*440*t):s=48000:d=%d",
-        amplitude, amplitude, seconds);
-    const std::string make = std::string("ffmpeg -v error -y -f lavfi -i '") + expression + "' -b:a 192k '" + path + "'";
-    return std::system(make.c_str()) == 0;
-}
-
 std::string musicXml(const char* element, bool quick)
 {
     std::string xml = std::string("<") + element + "><musics musicType=\"common\">";
@@ -155,7 +147,7 @@ struct Stage {
         const std::string library = LiveLibrary::libraryFolder().toStdString();
         std::filesystem::create_directories(library + "/common");
         loud = library + "/common/loud.mp3";
-        if (!makeTone(loud, 0.6, 1) || !makeTone(library + "/common/quiet.mp3", 0.1, 5))
+        if (!writeToneMp3(loud, 0.6, 1) || !writeToneMp3(library + "/common/quiet.mp3", 0.1, 5))
             return;
         std::ofstream(library + "/liveSystem.xml") << musicXml("LiveEffects", false);
         std::ofstream(library + "/musicQuickArea.xml") << musicXml("QuickMusic", true);

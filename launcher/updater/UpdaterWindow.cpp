@@ -48,7 +48,7 @@ QString UpdaterWindow::failureStatus(const UpdateFailure& failure)
     case Kind::UpToDate:
         return tr("Version %1 is installed: it is up to date.").arg(installed);
     case Kind::Older:
-        return tr("Refused: the server offers version %1, older than %2.").arg(offered, installed);
+        return tr("Refused: version %1 is older than %2.").arg(offered, installed);
     case Kind::NotSigned:
         return tr("Refused: the update is not signed by Vantiro.");
     case Kind::Damaged:
@@ -93,7 +93,7 @@ void UpdaterWindow::setNotes(const QString& text)
 void UpdaterWindow::setStatus(const QString& text)
 {
     status_ = text;
-    update(QRect(20, 355, 380, 20));
+    update(QRect(20, 355, 560, 20));
 }
 
 void UpdaterWindow::setDownloaded(quint64 bytes, quint64 packageSize)
@@ -146,7 +146,7 @@ void UpdaterWindow::paintEvent(QPaintEvent*)
     p.setPen(QColor(96, 96, 96));
     p.drawText(QRect(30, 226, 540, 120), Qt::AlignLeft | Qt::AlignTop, notes_);
     p.setPen(Qt::black);
-    p.drawText(QRect(20, 355, 380, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, status_);
+    p.drawText(QRect(20, 355, 560, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, status_);
 }
 
 void UpdaterWindow::mousePressEvent(QMouseEvent* event)

@@ -173,7 +173,7 @@ struct PulseSoundStream::Impl {
         if (lookup != lookups)
             return;
         sinkName = name;
-        if (!stream || streamSink != sinkName)
+        if (!stream || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) || streamSink != sinkName)
             openStream();
     }
 
@@ -320,6 +320,10 @@ void PulseSoundStream::restart()
     }
     if (!impl_->streamReady()) {
         impl_->startWhenOpen = true;
+        // A stream the server closed (its sink went away) is opened again.
+        const bool closed = !impl_->stream || !PA_STREAM_IS_GOOD(pa_stream_get_state(impl_->stream));
+        if (closed && pa_context_get_state(impl_->context) == PA_CONTEXT_READY)
+            impl_->lookUpSink();
         return;
     }
     impl_->start();

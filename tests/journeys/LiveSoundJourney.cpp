@@ -6,6 +6,7 @@
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/platform/pulse/SinkListener.h"
+#include "tests/platform/pulse/TestTone.h"
 
 #include <QColor>
 #include <QImage>
@@ -39,16 +40,10 @@ std::size_t toneBlocks(const std::vector<int>& peaks)
     return static_cast<std::size_t>(std::count_if(peaks.begin(), peaks.end(), toneHeard));
 }
 
-// An mp3 of a 440 Hz tone at 0.6 of full scale.
+// An mp3 of the test tone.
 bool makeTone(const std::string& path, int seconds)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    char command[512];
-    std::snprintf(command, sizeof command,
-        "ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.6*sin(2*PI*440*t)|0.6*sin(2*PI*440*t):s=48000:d=%d' "
-        "-b:a 192k '%s'",
-        seconds, path.c_str());
-    return std::system(command) == 0;
+    return writeToneMp3(path, 0.6, seconds);
 }
 
 class LiveSound : public ::testing::Test {

@@ -4,6 +4,7 @@
 // wheel over the settings page scrolls it and changes no box it passes.
 #include "tests/journeys/support/JourneyProgram.h"
 
+#include <QColor>
 #include <QImage>
 #include <QSettings>
 
@@ -46,8 +47,28 @@ protected:
             return {};
         // Its first entry.
         display.click(QPoint(menu.rect.center().x(), menu.rect.top() + 18));
-        return display.waitFor(
+        JourneyDisplay::Window dialog = display.waitFor(
             [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 401) && !w.overrideRedirect; }, 30s);
+        // Drawn where it stays: its blue title strip is on the screen there.
+        const auto drawn = [&] {
+            dialog.rect = display.geometry(dialog.id);
+            const QColor strip(display.pixel(dialog.rect.topLeft() + QPoint(200, 10)));
+            return !dialog.rect.isEmpty() && strip.blue() > 200 && strip.red() < 120;
+        };
+        if (dialog.id == 0 || !JourneyDisplay::waitUntil(drawn, 30s))
+            return {};
+        return dialog;
+    }
+
+    // Moves the page to its Hotkey section, as the navigation's entry does,
+    // and waits for the page to show it.
+    void showHotkeys(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
+    {
+        const JourneyDisplay& display = program.display();
+        const QRect page(dialog.rect.topLeft() + QPoint(80, 40), QSize(419, 358));
+        const QImage before = display.grab(page);
+        display.click(dialog.rect.topLeft() + kHotkeyNavigation);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 30s));
     }
 
     void closeDialog(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
@@ -79,21 +100,24 @@ TEST_F(Settings, APlusKeyIsKeptAndKeysClearedInChineseAreFreeInEnglish)
 
     JourneyDisplay::Window dialog = openSettings(program);
     ASSERT_NE(dialog.id, 0u) << program.output();
-    display.click(dialog.rect.topLeft() + kHotkeyNavigation);
+    ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+    program.keepScreenshot("settings-hotkeys", dialog.rect);
     // "Show" takes the keypad's plus, with the fixed Ctrl+Alt.
     display.click(dialog.rect.topLeft() + kShowEdit);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboard(dialog.id); }, 30s));
     display.key("KP_Add");
     display.key("Return");
     program.keepScreenshot("settings-hotkey-plus", dialog.rect);
     ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return stored(program, "hot_key_show_main_window/text").toString() == "Ctrl+Alt++"; }, 30s));
+        [&] { return stored(program, "hot_key_show_main_window/text").toString() == "Ctrl+Alt++"; }, 30s))
+        << stored(program, "hot_key_show_main_window/text").toString().toStdString();
     EXPECT_NE(stored(program, "hot_key_show_main_window/key").toInt(), 0);
 
     // Every key cleared, in Chinese.
     dialog = openSettings(program);
     ASSERT_NE(dialog.id, 0u) << program.output();
-    display.click(dialog.rect.topLeft() + kHotkeyNavigation);
+    ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
     display.click(dialog.rect.topLeft() + kRestoreHotkeys);
     program.keepScreenshot("settings-hotkeys-cleared-chinese", dialog.rect);
     ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));

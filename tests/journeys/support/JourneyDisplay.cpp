@@ -302,6 +302,31 @@ bool JourneyDisplay::waitUntil(const std::function<bool()>& condition, std::chro
     }
 }
 
+bool JourneyDisplay::hasKeyboard(WindowId id) const
+{
+    if (!display_ || !id)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    // The focus may rest on the window itself or on a window inside it.
+    const ::Window root = DefaultRootWindow(display_);
+    while (focus != 0 && focus != PointerRoot && focus != root) {
+        if (focus == id)
+            return true;
+        ::Window parent = 0;
+        ::Window top = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &top, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 bool JourneyDisplay::trayAvailable() const
 {
     if (!display_)

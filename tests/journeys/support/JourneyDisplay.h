@@ -61,6 +61,10 @@ public:
     void key(const std::string& name, const std::vector<std::string>& modifiers = {}) const;
     void type(const std::string& text) const;
     bool numLockOn() const;
+    // The window (or one inside it) has the keyboard: keys pressed now go
+    // to it. A click gives a window the keyboard once the window manager
+    // has seen the click, a moment after the program has.
+    bool hasKeyboard(WindowId id) const;
     void setNumLock(bool on) const;
 
     // What the screen shows.

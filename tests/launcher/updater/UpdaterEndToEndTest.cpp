@@ -339,7 +339,7 @@ TEST_F(UpdaterEndToEnd, EachUpdateEndsInWhatTheUserShouldSeeAndTheRightVersionRu
         {"wrong signature", "2.0.0.0", false, "2.1.0.0", "key", {"-update", "-install"},
          "Refused: the update is not signed by Vantiro.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
         {"older version", "2.0.0.0", false, "1.9.0.0", "", {"-update", "-install"},
-         "Refused: the server offers version 1.9.0.0, older than 2.0.0.0.", "Vantiro 2.0.0.0 starts as before.",
+         "Refused: version 1.9.0.0 is older than 2.0.0.0.", "Vantiro 2.0.0.0 starts as before.",
          "2.0.0.0"},
         {"repair of the installed version", "2.1.0.0", true, "2.1.0.0", "", {}, "安装完成,正在启动...", "",
          "2.1.0.0"},

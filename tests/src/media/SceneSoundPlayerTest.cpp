@@ -2,6 +2,7 @@
 
 #include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/platform/pulse/SinkListener.h"
+#include "tests/platform/pulse/TestTone.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +74,10 @@ protected:
         ASSERT_TRUE(listener.ok());
     }
 
-    // An mp3 of a 440 Hz tone at `amplitude` of full scale.
     std::string tone(const char* name, double amplitude, int seconds)
     {
         const std::string path = env.root() + "/" + name + ".mp3";
-        char command[512];
-        std::snprintf(command, sizeof command,
-            "ffmpeg -v error -y -f lavfi -i 'aevalsrc=%.2f*sin(2*PI*440*t)|%.2f*sin(2*PI*440*t):s=48000:d=%d' "
-            "-b:a 192k '%s'",
-            amplitude, amplitude, seconds, path.c_str());
-        EXPECT_EQ(std::system(command), 0) << command;
+        EXPECT_TRUE(writeToneMp3(path, amplitude, seconds));
         return path;
     }
 
