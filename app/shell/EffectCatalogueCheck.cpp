@@ -31,13 +31,29 @@ QString EffectCatalogueCheck::versionPath() const
 
 QString EffectCatalogueCheck::setAsidePath() const
 {
-    return m_folder + QStringLiteral("/sysEffect.xml.previous");
+    return setAsidePathFor(cataloguePath());
+}
+
+QString EffectCatalogueCheck::setAsidePathFor(const QString& catalogueFile)
+{
+    return catalogueFile + QStringLiteral(".previous");
+}
+
+bool EffectCatalogueCheck::bringBackSetAside(const QString& catalogueFile)
+{
+    const QString setAside = setAsidePathFor(catalogueFile);
+    return !QFileInfo::exists(catalogueFile) && QFileInfo::exists(setAside) && QFile::rename(setAside, catalogueFile);
 }
 
 std::optional<QString> EffectCatalogueCheck::prepare()
 {
-    if (!QFileInfo::exists(cataloguePath()) && QFileInfo::exists(setAsidePath()))
-        QFile::rename(setAsidePath(), cataloguePath());
+    if (QFileInfo::exists(setAsidePath())) {
+        // Bringing it back here would only have it set aside again by the
+        // same reply, and the new catalogue would never be fetched.
+        if (!QFileInfo::exists(cataloguePath()))
+            return std::nullopt;
+        QFile::remove(setAsidePath());
+    }
     if (!QFileInfo::exists(cataloguePath()) || !QFileInfo::exists(versionPath())) {
         emptyFolder(m_folder);
         return std::nullopt;
@@ -64,8 +80,8 @@ EffectCatalogueCheck::Outcome EffectCatalogueCheck::applyReply(
         return Outcome::ServerError;
     if (version.toString() == localVersion)
         return Outcome::UpToDate;
-    // Moved aside, not deleted: the effect pages fetch a catalogue when
-    // "sysEffect.xml" is missing, and the old one stays for a failed fetch.
+    // Moved aside, not deleted: the package is fetched when "sysEffect.xml"
+    // is missing, and the old one stays for a failed fetch.
     QFile::remove(setAsidePath());
     QFile::rename(cataloguePath(), setAsidePath());
     return Outcome::SetAside;

@@ -170,6 +170,10 @@ void OvelaCamera::onEffectVersionReply(int status, const QByteArray& body)
             "request vdieoeffect data:" << body.toStdString() << " local ver:" << m_localEffectVersion.toStdString());
         break;
     }
+    if (outcome == EffectCatalogueCheck::Outcome::SetAside) {
+        if (OvelaCameraApp* app = application())
+            emit app->effectCatalogueSetAside();
+    }
     emit effectVersionChecked(static_cast<int>(outcome));
 }
 
@@ -409,7 +413,7 @@ void OvelaCamera::onQuitRequested(int signal)
 void OvelaCamera::quitFromMainLoop(int attempt)
 {
     // The signal may arrive while a dialog or a menu runs its own event loop
-    // (the live-mode notice, the tray menu). The teardown deletes the screens
+    // (a message box, the tray menu). The teardown deletes the screens
     // those belong to, so they close first and the quit runs once their
     // loops have returned; one that does not end in time is not waited for.
     if (QThread::currentThread()->loopLevel() > 1 && attempt < kNestedLoopAttempts) {

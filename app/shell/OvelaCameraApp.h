@@ -84,6 +84,9 @@ signals:
     void eCastSceneClick(int index);
     // The public address arrived (tests wait on it).
     void publicAddressKnown();
+    // The start's version check set the effect catalogue aside for a newer
+    // one: the package is to be fetched now.
+    void effectCatalogueSetAside();
     // The session, the system or a user's `kill` asks the program to end.
     void quitRequested(int signal);
 

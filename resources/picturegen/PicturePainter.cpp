@@ -90,6 +90,11 @@ bool disabled(State s)
     return s == State::Disabled || s == State::CheckedDisabled;
 }
 
+bool checked(State s)
+{
+    return s == State::Checked || s == State::CheckedHover || s == State::CheckedDisabled || s == State::CheckedPressed;
+}
+
 // Symbols, drawn into a square box with the pen already chosen.
 using GlyphFn = std::function<void(QPainter&, const QRectF&)>;
 
@@ -607,8 +612,17 @@ QImage paintPicture(const PictureRow& row, QString* error)
             *error = QStringLiteral("a button has 1, 3, 4, 5 or 8 frames");
             return {};
         }
-        for (int i = 0; i < row.frames; ++i)
-            paintButtonFrame(p, frameRect(row, i), tone, states[i], row.glyph);
+        // "text:off|on" gives the checked frames a caption of their own
+        // (a Start button that reads Stop while it runs).
+        const QStringList captions = row.glyph.startsWith(QLatin1String("text:"))
+            ? row.glyph.mid(5).split(QLatin1Char('|'))
+            : QStringList();
+        for (int i = 0; i < row.frames; ++i) {
+            QString glyph = row.glyph;
+            if (captions.size() == 2)
+                glyph = QLatin1String("text:") + (checked(states[i]) ? captions.at(1) : captions.at(0));
+            paintButtonFrame(p, frameRect(row, i), tone, states[i], glyph);
+        }
     } else if (k == QLatin1String("check") || k == QLatin1String("radio")) {
         if (row.frames != 6) {
             *error = QStringLiteral("check and radio boxes have 6 frames");

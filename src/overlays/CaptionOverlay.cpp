@@ -49,9 +49,14 @@ void CaptionOverlay::draw(QImage& frame, std::int64_t)
 {
     if (!isShown() || frame.isNull())
         return;
-    const int W = frame.width(), H = frame.height();
+    const QRect area = area_.isEmpty() ? frame.rect() : area_.intersected(frame.rect());
+    if (area.isEmpty())
+        return;
+    // Everything is worked out for the picture's own size, then moved to
+    // where the picture lies in the frame.
+    const int W = area.width(), H = area.height();
     const CaptionMotion::Settings motion {settings_.x, settings_.y, settings_.scrollMode, settings_.speed};
-    motion_.move(motion, frame.size());
+    motion_.move(motion, area.size());
 
     const QSize reference = vertical_ ? QSize(360, 640) : QSize(640, 480);
     const double sx = double(W) / reference.width();
@@ -66,14 +71,15 @@ void CaptionOverlay::draw(QImage& frame, std::int64_t)
         scaleY_ = sy;
         changed_ = false;
     }
-    const QPoint at = motion_.place(motion, frame.size(), scaled_.size(), sy, vertical_ ? 4 : 3);
+    const QPoint at = motion_.place(motion, area.size(), scaled_.size(), sy, vertical_ ? 4 : 3) + area.topLeft();
 
     QImage canvas = OverlayPixels::paintable(frame);
     QPainter painter(&canvas);
+    painter.setClipRect(area);
     if (settings_.showBand) {
         const QColor band(settings_.backColor.red(), settings_.backColor.green(), settings_.backColor.blue(),
             kBandAlpha);
-        painter.fillRect(QRect(0, at.y(), W, scaled_.height()), band);
+        painter.fillRect(QRect(area.left(), at.y(), W, scaled_.height()), band);
     }
     painter.drawImage(at, scaled_);
 }

@@ -20,6 +20,11 @@ public:
     void setShown(bool shown);
     bool shown() const { return shown_; }
     void setVerticalMode(bool vertical) { vertical_ = vertical; }
+    // The part of the frame the picture fills (rows as the frame holds
+    // them); an empty one is the whole frame. A picture letterboxed to 16:9
+    // in a 4:3 frame keeps its caption and band on the picture, never on
+    // the black bars.
+    void setPictureArea(const QRect& area) { area_ = area; }
 
     bool isShown() const override { return shown_ && !image_.isNull(); }
     void draw(QImage& frame, std::int64_t clockMs) override;
@@ -34,6 +39,7 @@ private:
     VideoDataProcess::TextInfo settings_;
     bool shown_ = false;
     bool vertical_ = false;
+    QRect area_;
     QImage image_;
     QImage scaled_;
     double scaleX_ = 1.0, scaleY_ = 1.0;

@@ -421,7 +421,8 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     if (storeScreenForPip(*record, frame))
         return;
     fitToOutput(frame, type, out);
-    if (ws_.sixteenByNine && type != kSourceCapture)
+    const bool letterboxed = ws_.sixteenByNine && type != kSourceCapture;
+    if (letterboxed)
         frameSixteenByNine(frame);
     if (type == kSourceWebcam) {
         stretch(frame);
@@ -431,7 +432,10 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     }
     if (!pictureInPicture(frame, type, out))
         return;
-    overlaysAndText(frame);
+    // Two pictures side by side or stacked make a new frame of their own.
+    const int mode = pipMode();
+    const bool recomposed = (mode == PipSideBySide || mode == PipStacked) && type == kSourceWebcam;
+    overlaysAndText(frame, letterboxed && !recomposed ? sixteenByNineArea(frame.size()) : QRect());
     writeToFilter(frame, record->sampleTime);
     sendPreview(frame);
     reportClients();
@@ -542,10 +546,16 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
     frame = imageOver(fitted);
 }
 
+QRect VideoDataProcess::Impl::sixteenByNineArea(QSize frame)
+{
+    const int bandHeight = (frame.height() / 12) * 9;
+    return QRect(0, (frame.height() - bandHeight) / 2, frame.width(), bandHeight);
+}
+
 void VideoDataProcess::Impl::frameSixteenByNine(QImage& frame)
 {
     const int w = frame.width(), h = frame.height();
-    const int bandHeight = (h / 12) * 9;
+    const int bandHeight = sixteenByNineArea(frame.size()).height();
     if (bandHeight <= 0)
         return;
     QImage band = frame.scaled(w, bandHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -707,12 +717,13 @@ bool VideoDataProcess::Impl::pictureInPicture(QImage& frame, int type, const QSi
     return true;
 }
 
-void VideoDataProcess::Impl::overlaysAndText(QImage& frame)
+void VideoDataProcess::Impl::overlaysAndText(QImage& frame, const QRect& pictureArea)
 {
     if (parts_.overlays)
         parts_.overlays->draw(frame, static_cast<bool>(parts_.effectPass));
     if (parts_.caption && parts_.caption->isShown()) {
         parts_.caption->setVerticalMode(vertical_);
+        parts_.caption->setPictureArea(pictureArea);
         parts_.caption->draw(frame, ws_.lyricClockMs);
     }
     if (parts_.lyric && parts_.lyric->isShown() && ws_.lyricClockMs != -1)

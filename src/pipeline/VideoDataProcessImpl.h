@@ -144,12 +144,16 @@ private:
     bool storeScreenForPip(const VideoData& record, const QImage& frame);
     void fitToOutput(QImage& frame, int type, const QSize& out);
     void frameSixteenByNine(QImage& frame);
+    // Where frameSixteenByNine puts the picture: full width, the middle
+    // three quarters of the rows.
+    static QRect sixteenByNineArea(QSize frame);
     void stretch(QImage& frame);
     void effectPass(QImage& frame);
     void faceStep(QImage& frame);
     void mirrors(QImage& frame);
     bool pictureInPicture(QImage& frame, int type, const QSize& out);
-    void overlaysAndText(QImage& frame);
+    // `pictureArea`: the part of the frame the picture fills (empty: all).
+    void overlaysAndText(QImage& frame, const QRect& pictureArea);
     void writeToFilter(const QImage& frame, std::int64_t sampleTime);
     void sendPreview(const QImage& frame);
     void reportClients();

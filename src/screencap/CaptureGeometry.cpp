@@ -141,3 +141,45 @@ QPoint CaptureGeometry::keepInside(QPoint topLeft, QSize toolbar, const QRect& t
     const int y = std::max(std::min(topLeft.y(), target.bottom() - toolbar.height() + 1), target.top());
     return QPoint(x, y);
 }
+
+QPoint CaptureGeometry::windowToolbarPos(const QRect& target, QSize toolbar, const QRect& screen)
+{
+    const auto clampX = [&](int x) { return std::max(screen.left(), std::min(x, screen.right() - toolbar.width() + 1)); };
+    const auto clampY = [&](int y) { return std::max(screen.top(), std::min(y, screen.bottom() - toolbar.height() + 1)); };
+    const QPoint candidates[] = {
+        {clampX(target.left()), target.bottom() + 1},
+        {clampX(target.left()), target.top() - toolbar.height()},
+        {target.right() + 1, clampY(target.top())},
+        {target.left() - toolbar.width(), clampY(target.top())},
+    };
+    for (const QPoint& at : candidates) {
+        const QRect placed(at, toolbar);
+        if (screen.contains(placed) && !placed.intersects(target))
+            return at;
+    }
+    const QPoint inside = keepInside(target.topLeft(), toolbar, target);
+    return QPoint(clampX(inside.x()), clampY(inside.y()));
+}
+
+QRect CaptureGeometry::uncoveredPart(const QRect& target, const QRect& cover)
+{
+    if (!target.intersects(cover))
+        return target;
+    const QRect bands[] = {
+        QRect(QPoint(target.left(), target.top()), QPoint(target.right(), cover.top() - 1)),
+        QRect(QPoint(target.left(), cover.bottom() + 1), QPoint(target.right(), target.bottom())),
+        QRect(QPoint(target.left(), target.top()), QPoint(cover.left() - 1, target.bottom())),
+        QRect(QPoint(cover.right() + 1, target.top()), QPoint(target.right(), target.bottom())),
+    };
+    QRect best;
+    qint64 bestArea = 0;
+    for (const QRect& band : bands) {
+        const QRect part = band.intersected(target);
+        const qint64 area = part.isValid() ? qint64(part.width()) * part.height() : 0;
+        if (area > bestArea) {
+            best = part;
+            bestArea = area;
+        }
+    }
+    return best;
+}

@@ -58,4 +58,13 @@ public:
     static QRect dragOverlay(const QRect& overlay, QPoint delta, const QRect& screen);
     // A toolbar's top-left kept inside a window's rectangle.
     static QPoint keepInside(QPoint topLeft, QSize toolbar, const QRect& target);
+    // Where the window capture's toolbar goes: beside the captured area so
+    // that it is not recorded (below it, above it, right of it, left of
+    // it, the first that fits on the screen), else over the area's top-left
+    // corner.
+    static QPoint windowToolbarPos(const QRect& target, QSize toolbar, const QRect& screen);
+    // The largest band of `target` that `cover` leaves free (the rows above
+    // or below it, the columns left or right of it); `target` itself when
+    // they do not meet, an empty rectangle when nothing is free.
+    static QRect uncoveredPart(const QRect& target, const QRect& cover);
 };

@@ -49,9 +49,12 @@ WindowCapture::WindowCapture(QWidget* parent)
     , loop_(std::make_unique<CaptureLoop>())
     , finder_(std::make_unique<x11capture::WindowFinder>())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    desktop_ = QPolygon(QRect(QPoint(0, 0), primaryScreenRect().size()));
+    // The desktop as it is before the overlay covers it. The overlay draws
+    // it dimmed itself: a see-through window is opaque black on a desktop
+    // without a compositor.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        desktop_ = screen->grabWindow(0);
 
     toolbar_ = new ScreenCutBar(this);
     toolbar_->showRegionControls(false);
@@ -90,6 +93,18 @@ QRect WindowCapture::targetRect() const
 {
     std::lock_guard<std::mutex> lock(rectMutex_);
     return targetRect_;
+}
+
+QRect WindowCapture::toolbarRect() const
+{
+    std::lock_guard<std::mutex> lock(rectMutex_);
+    return toolbarRect_;
+}
+
+QRect WindowCapture::grabRect() const
+{
+    std::lock_guard<std::mutex> lock(rectMutex_);
+    return CaptureGeometry::uncoveredPart(targetRect_, toolbarRect_);
 }
 
 void WindowCapture::start()
@@ -158,66 +173,64 @@ void WindowCapture::pick()
     windowTimer_->start();
     if (!toolbar_)
         return;
-    toolbar_->clickCastButton();
-    placeOverPicked();
+    // The overlay becomes the toolbar's window; it is in place before the
+    // first frame is read.
+    toolbarDragged_ = false;
     toolbar_->move(0, 0);
     toolbar_->show();
-    updateMask();
+    followTarget(targetRect());
+    timerRect_ = targetRect();
+    toolbar_->clickCastButton();
 }
 
-void WindowCapture::placeOverPicked()
+// Beside the target, or where the user dragged it relative to the target.
+void WindowCapture::followTarget(const QRect& target)
 {
-    const QRect target = targetRect();
-    if (target.width() <= 0 || target.height() <= 0)
+    if (!target.isValid())
         return;
-    const QRect wanted(target.topLeft(),
-        QSize(std::max(target.width(), toolbar_->width()) + 10, target.height() + toolbar_->height()));
+    const QRect screen = primaryScreenRect();
+    const QPoint at = toolbarDragged_
+        ? CaptureGeometry::keepInside(target.topLeft() + toolbarOffset_, toolbar_->size(), screen)
+        : CaptureGeometry::windowToolbarPos(target, toolbar_->size(), screen);
+    placeToolbarAt(at);
+}
+
+void WindowCapture::placeToolbarAt(QPoint onScreen)
+{
+    toolbarOffset_ = onScreen - targetRect().topLeft();
+    const QRect wanted(onScreen, toolbar_->size());
     if (geometry() != wanted)
         setGeometry(wanted);
+    toolbar_->move(0, 0);
+    publishToolbarRect();
 }
 
-void WindowCapture::placeToolbar(const QRect& target)
+void WindowCapture::publishToolbarRect()
 {
-    // The offset is kept in screen terms; the toolbar is a child of the
-    // overlay, whose top-left is the target's after the pick.
-    const QPoint onScreen = CaptureGeometry::keepInside(target.topLeft() + toolbarOffset_, toolbar_->size(), target);
-    toolbar_->move(onScreen - geometry().topLeft());
-    updateMask();
-}
-
-void WindowCapture::updateMask()
-{
-    // After the pick only the toolbar belongs to the overlay, so the window
-    // below stays visible, takes clicks and is what the grab reads.
-    if (picked_)
-        setMask(toolbar_->isVisible() ? QRegion(toolbar_->geometry()) : QRegion(0, 0, 1, 1));
-    else
-        clearMask();
+    const QRect shown = picked_ && isVisible() && toolbar_ && toolbar_->isVisible() ? geometry() : QRect();
+    std::lock_guard<std::mutex> lock(rectMutex_);
+    toolbarRect_ = shown;
 }
 
 void WindowCapture::paintEvent(QPaintEvent*)
 {
-    refreshTargetRect();
-    const QRect target = targetRect();
-    QPainter painter(this);
-    if (!picked_) {
-        const QRect local = target.translated(-geometry().topLeft());
-        const QRegion outside = QRegion(desktop_) - QRegion(local);
-        for (const QRect& r : outside)
-            painter.fillRect(r, QColor(0, 0, 0, 150));
-        if (local.isValid()) {
-            painter.fillRect(local, QColor(255, 255, 255, 1));
-            painter.setPen(QPen(Qt::red, 3));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(local);
-        }
+    // After the pick the overlay is the toolbar's window and shows only it.
+    if (picked_)
         return;
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    if (target.isValid()) {
-        placeOverPicked();
-        placeToolbar(target);
+    refreshTargetRect();
+    const QRect local = targetRect().translated(-geometry().topLeft());
+    QPainter painter(this);
+    painter.drawPixmap(rect(), desktop_);
+    QRegion outside(rect());
+    if (local.isValid())
+        outside -= QRegion(local);
+    painter.setClipRegion(outside);
+    painter.fillRect(rect(), QColor(0, 0, 0, 150));
+    painter.setClipping(false);
+    if (local.isValid()) {
+        painter.setPen(QPen(Qt::red, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(local);
     }
 }
 
@@ -235,14 +248,12 @@ void WindowCapture::timeout()
             show();
         else if (!ours && isVisible())
             hide();
+        publishToolbarRect();
     }
     refreshTargetRect();
     const QRect target = targetRect();
     if (target != timerRect_) {
-        if (target.isValid()) {
-            placeOverPicked();
-            placeToolbar(target);
-        }
+        followTarget(target);
         timerRect_ = target;
     }
 }
@@ -260,12 +271,8 @@ void WindowCapture::toolbarPosChanged(QPoint pos)
     }
     const QPoint delta = pos - lastDragCursor_;
     lastDragCursor_ = pos;
-    const QRect target = targetRect();
-    const QPoint current = toolbar_->pos() + geometry().topLeft();
-    const QPoint moved = CaptureGeometry::keepInside(current + delta, toolbar_->size(), target);
-    toolbarOffset_ = moved - target.topLeft();
-    toolbar_->move(moved - geometry().topLeft());
-    updateMask();
+    toolbarDragged_ = true;
+    placeToolbarAt(CaptureGeometry::keepInside(geometry().topLeft() + delta, toolbar_->size(), primaryScreenRect()));
 }
 
 void WindowCapture::rebroad(bool on)
@@ -293,6 +300,12 @@ void WindowCapture::captureLoop()
         x11capture::ScreenRect found;
         if (target && finder.clientRect(target, found))
             rect = toQRect(found);
+        {
+            // The toolbar is never recorded.
+            std::lock_guard<std::mutex> lock(rectMutex_);
+            if (rect.isValid())
+                rect = CaptureGeometry::uncoveredPart(rect, toolbarRect_);
+        }
         if (rect.size() != lastReport_ && sendSize(rect.size()))
             lastReport_ = rect.size();
         boost::shared_ptr<VideoData> frame;
@@ -391,6 +404,7 @@ void WindowCapture::stop()
     }
     picked_ = false;
     hide();
+    publishToolbarRect();
     windowTimer_->stop();
 }
 

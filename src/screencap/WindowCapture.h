@@ -5,7 +5,7 @@
 #include "src/screencap/ScreenCast.h"
 
 #include <QLabel>
-#include <QPolygon>
+#include <QPixmap>
 #include <QRect>
 #include <QWidget>
 
@@ -25,10 +25,14 @@ namespace x11capture {
 class WindowFinder;
 }
 
-// Capture of one window. A dimmed overlay over the screen outlines the
-// window under the pointer until a left click picks it; then the overlay
-// turns transparent, the toolbar sits over the window and two threads read
-// the window's client area from the screen at the frame rate.
+// Capture of one window. An overlay over the screen shows the desktop's
+// picture dimmed (taken when the capture starts, so it needs no compositor)
+// and outlines the window under the pointer until a left click picks it;
+// then the overlay shrinks to the toolbar, which stands beside the window so
+// that it is not recorded, and two threads read the window's client area
+// from the screen at the frame rate. Where the toolbar has to lie over the
+// window (a window that fills the screen), the rows or columns it covers
+// are left out of the frames.
 class HALVANE_API WindowCapture : public QWidget, public ScreenCast {
     Q_OBJECT
 public:
@@ -42,6 +46,11 @@ public:
     unsigned long target() const { return target_; }
     bool picked() const { return picked_; }
     QRect targetRect() const;
+    // The toolbar's place on the screen while it is shown, else empty.
+    QRect toolbarRect() const;
+    // The part of the screen the frames are read from.
+    QRect grabRect() const;
+    const QPixmap& desktopPicture() const { return desktop_; }
     QLabel* hint() const { return hint_; }
     // The overlay's own X window, never picked.
     unsigned long overlayWindow() const;
@@ -64,9 +73,9 @@ private:
     void refreshTargetRect();
     void pick();
     void cancel();
-    void placeOverPicked();
-    void placeToolbar(const QRect& target);
-    void updateMask();
+    void placeToolbarAt(QPoint onScreen);
+    void followTarget(const QRect& target);
+    void publishToolbarRect();
     void captureLoop();
     void sendLoop();
 
@@ -76,8 +85,9 @@ private:
     mutable std::mutex rectMutex_;
     QRect targetRect_ {QPoint(-1, -1), QPoint(-3, -3)};
     QRect timerRect_ {QPoint(-1, -1), QPoint(-3, -3)};
+    QRect toolbarRect_;
     QSize lastReport_ {-1, -1};
-    QPolygon desktop_;
+    QPixmap desktop_;
     bool picked_ = false;
     std::atomic<bool> rebroadcasting_ {false};
     std::atomic<bool> recording_ {false};
@@ -88,6 +98,9 @@ private:
     QTimer* windowTimer_ = nullptr;
     QPoint lastDragCursor_ {-1, -1};
     bool dragging_ = false;
+    // The user moved the toolbar: it keeps its offset from the target
+    // instead of standing beside it.
+    bool toolbarDragged_ = false;
     QPoint toolbarOffset_ {0, 0};
     QLabel* hint_ = nullptr;
     CaptureClock clock_;

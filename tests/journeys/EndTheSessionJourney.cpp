@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QSettings>
 
 #include <chrono>
 #include <csignal>
@@ -125,6 +126,10 @@ TEST(EndTheSession, ARecordingCutByTheSessionsEndPlaysToItsEnd)
         program.keepScreenshot(std::string("recording-") + format.name);
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+        // The quit saved what it saves on the way out (the volumes, the
+        // folders), as the program's own Exit does.
+        const QSettings saved(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        EXPECT_TRUE(saved.contains(QStringLiteral("VideoVolume/VideoVolumeValue")));
 
         const MediaProbe probe = probeMedia(file.string());
         EXPECT_GE(probe.seconds, 2.5) << file;

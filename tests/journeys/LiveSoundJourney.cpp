@@ -128,6 +128,7 @@ protected:
         if (dialog.id == 0)
             program.keepScreenshot("live-sound-no-add-dialog");
         ASSERT_NE(dialog.id, 0u) << program.output();
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display().hasKeyboardFocus(dialog.id); }, 30s));
         display().type(path);
         display().key("Return");
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display().shown(dialog.id); }, 30s));

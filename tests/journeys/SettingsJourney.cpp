@@ -104,7 +104,7 @@ TEST_F(Settings, APlusKeyIsKeptAndKeysClearedInChineseAreFreeInEnglish)
     program.keepScreenshot("settings-hotkeys", dialog.rect);
     // "Show" takes the keypad's plus, with the fixed Ctrl+Alt.
     display.click(dialog.rect.topLeft() + kShowEdit);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboard(dialog.id); }, 30s));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
     display.key("KP_Add");
     display.key("Return");
     program.keepScreenshot("settings-hotkey-plus", dialog.rect);

@@ -107,6 +107,9 @@ int ChildProcess::run(const std::string& program, const std::vector<std::string>
     if (!child.start(program, args))
         return -1;
     int rc = child.wait(timeout);
+    // A program run to its end may leave a successor on purpose (an updater
+    // restarting the product); that one is the test's to judge, not to kill.
+    child.group_ = -1;
     if (out)
         *out = child.output();
     return rc;

@@ -31,6 +31,7 @@ public:
     std::string output() const;
 
     // Runs a program to its end and returns its exit status; output in *out.
+    // What it leaves running on purpose is not ended here.
     static int run(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr,
                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
 

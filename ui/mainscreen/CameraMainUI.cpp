@@ -679,6 +679,10 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
 {
     if (event == ScreenCapture::event_user_exit) {
         endScreenCapture(false, false);
+        // The capture stopped itself, so the stop above found nothing to
+        // stop and left its buttons lit: neither shows a capture now.
+        m_screenCapButton->setChecked(false);
+        invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
         return;
     }
     if (event == ScreenCapture::event_record_started || event == ScreenCapture::event_record_paused

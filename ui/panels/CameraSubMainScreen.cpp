@@ -55,6 +55,8 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget
     m_packageCheck = new EffectPackageCheck(parts.packagePlaces, parts.post, this);
     connect(m_packageCheck, &EffectPackageCheck::finished, this, &CameraSubMainScreen::onPackageFinished);
     connect(m_packageCheck, &EffectPackageCheck::foreignItemsRefused, this, &CameraSubMainScreen::onPackageItemsRefused);
+    if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+        connect(app, &OvelaCameraApp::effectCatalogueSetAside, this, &CameraSubMainScreen::checkLoadEffects);
     checkLoadEffects();
 
     if (auto store = SettingConfig::instance().effectsConfig()) {

@@ -3,6 +3,7 @@
 #include "ui/panels/BackgroundPlayer.h"
 #include "ui/panels/EngineMatLink.h"
 #include "ui/panels/MatEngine.h"
+#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/ScreenColourPicker.h"
 #include "ui/panels/ThumbnailFit.h"
@@ -37,7 +38,9 @@ enum Parameter { Similarity = 0, Blend = 1, ReduceFlow = 2, EdgeSmooth = 3 };
 } // namespace
 
 CameraVirtualBackground::CameraVirtualBackground(QWidget* parent, std::shared_ptr<MatEngine> engine)
-    : QWidget(parent), m_engine(engine ? std::move(engine) : std::make_shared<EngineMatLink>())
+    : QWidget(parent)
+    , m_engine(engine ? std::move(engine) : std::make_shared<EngineMatLink>())
+    , m_saver([this] { saveMatSettings(); })
 {
     buildForm();
     m_videoSuffixes = {QStringLiteral("avi"), QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("wmv"),
@@ -62,7 +65,8 @@ CameraVirtualBackground::~CameraVirtualBackground()
 
 QString CameraVirtualBackground::localFolder()
 {
-    return EffectFilePaths::configFolder("VideoEffect\\EffectLocal") + QLatin1Char('/') + tr("mat");
+    // The same folder in every language: the list's reader looks in "mat".
+    return EffectFilePaths::configFolder("VideoEffect\\EffectLocal") + QStringLiteral("/mat");
 }
 
 // ---- Form ----
@@ -256,6 +260,7 @@ void CameraVirtualBackground::restoreMatSettings(MatEffectSettings settings)
     ReduceFlowSlider->setValue(settings.reduceflowvalue);
     EdgeSmoothSlider->setValue(settings.edgesmoothvalue);
     selectBackgroundByPath(settings.path);
+    m_rememberedPending = !m_chosen && !settings.path.isEmpty() && !m_catalogueLoaded;
     QPalette palette = Matcolorlabel->palette();
     palette.setColor(QPalette::All, QPalette::Window, settings.matcolor);
     Matcolorlabel->setPalette(palette);
@@ -285,6 +290,11 @@ void CameraVirtualBackground::restoreMatSettings(MatEffectSettings settings)
     connect(EdgeSmoothSlider, &QSlider::valueChanged, this, &CameraVirtualBackground::onEdgeSmoothChanged);
     for (OVCheckBox* box : {MatCheckBox, chkSimilarity, chkBlend, chkReduceFlow, chkEdgeSmooth})
         connect(box, &QCheckBox::toggled, this, &CameraVirtualBackground::onCheckedState);
+    // A drag writes the settings once, at its release.
+    for (int i = Similarity; i <= EdgeSmooth; ++i) {
+        connect(parameterSlider(i), &QSlider::sliderPressed, this, [this] { m_saver.beginDrag(); });
+        connect(parameterSlider(i), &QSlider::sliderReleased, this, [this] { m_saver.endDrag(); });
+    }
 }
 
 OVSlider* CameraVirtualBackground::parameterSlider(int which) const
@@ -331,18 +341,16 @@ void CameraVirtualBackground::saveMatSettings()
     // The store writes into existing folders only; a new profile has none.
     QDir().mkpath(QFileInfo(EffectFilePaths::mattingEffectFile()).absolutePath());
     QDir().mkpath(QFileInfo(EffectFilePaths::localDataFile("usedBackground.xml")).absolutePath());
-    // Before the catalogue is in the grid, the grid holds only this run's
-    // additions: writing it would drop the user's saved list.
-    if (m_catalogueLoaded) {
-        EffectCatalogue local;
-        local[EffectMat] = collectLocalEntries();
-        store->writeMattingEffectXml(local);
-    }
+    // The grid holds the saved list from the start, with or without the
+    // catalogue, so it is the whole list.
+    EffectCatalogue local;
+    local[EffectMat] = collectLocalEntries();
+    store->writeMattingEffectXml(local);
     MatEffectSettings settings;
     if (m_chosen) {
         settings.name = m_chosen->data(NameRole).toString();
         settings.path = m_chosen->data(PathRole).toString();
-    } else if (!m_catalogueLoaded) {
+    } else if (m_rememberedPending) {
         // The remembered background could not be looked for yet.
         settings.name = m_restored.name;
         settings.path = m_restored.path;
@@ -365,6 +373,7 @@ void CameraVirtualBackground::sliderMoved(int which, int value)
     if (!parameterSlider(which)->grooveMode() && !parameterBox(which)->isChecked())
         parameterBox(which)->setChecked(true);
     m_values[which] = float(value);
+    m_saver.requestSave();
     switch (which) {
     case Similarity:
         emit SimilarityModiyEffect(value);
@@ -410,11 +419,13 @@ void CameraVirtualBackground::onCheckedState(bool checked)
         m_checks[i] = checked;
         setEngineParameter(i, checked ? parameterSlider(i)->value() : 1);
         parameterSlider(i)->setGrooveMode(checked);
+        m_saver.requestSave();
         return;
     }
     if (from != MatCheckBox)
         return;
     m_matOn = checked;
+    m_saver.requestSave();
     m_engine->setIsMat(checked);
     for (int i = Similarity; i <= ReduceFlow; ++i)
         sendParameter(i, checked && m_checks[i]);
@@ -451,6 +462,7 @@ void CameraVirtualBackground::sampleScreenColour(const QColor& colour)
     Matcolorlabel->setPalette(palette);
     m_keyColour = colour;
     m_engine->setColorValue(colour);
+    m_saver.requestSave();
 }
 
 // ---- The grid ----
@@ -475,8 +487,29 @@ void CameraVirtualBackground::setGridRows(int rows)
     for (int r = 0; r < rows; ++r)
         MatLotabWidget->setRowHeight(r, kRowHeight);
     MatLotabWidget->setFixedHeight(rows * kRowHeight);
-    MatscrollAreaWidget->setFixedHeight(rows * kRowHeight);
+    layoutContent();
     MatscrollArea->verticalScrollBar()->setValue(MatscrollArea->verticalScrollBar()->maximum());
+}
+
+int CameraVirtualBackground::cellRows() const
+{
+    return (filledCount() + kColumns - 1) / kColumns;
+}
+
+void CameraVirtualBackground::layoutContent()
+{
+    int height = MatLotabWidget->rowCount() * kRowHeight;
+    if (m_loadingLabel) {
+        // The status follows the cells, so it never lies over one.
+        // The picture in the middle of a row's room, the refresh button
+        // right of it.
+        const int top = cellRows() * kRowHeight;
+        m_loadingLabel->setGeometry(16, top, kColumns * kColumnWidth, kStatusHeight);
+        if (m_refreshButton)
+            m_refreshButton->move(16 + kColumns * kColumnWidth / 2 + 75, top + (kStatusHeight - m_refreshButton->height()) / 2);
+        height = std::max(height, top + kStatusHeight);
+    }
+    MatscrollAreaWidget->setFixedHeight(height);
 }
 
 bool CameraVirtualBackground::isVideo(const QTableWidgetItem* cell) const
@@ -493,33 +526,104 @@ CameraVirtualBackground::CatalogueState CameraVirtualBackground::catalogueState(
     return CatalogueState::Loading;
 }
 
+// The user's own backgrounds are there with or without the catalogue; a
+// missing catalogue only adds the loading status after them.
 void CameraVirtualBackground::loadBackgrounds()
 {
+    addLocalBackgrounds();
     if (QFile::exists(EffectFilePaths::sysEffectFile())) {
-        fillFromCatalogues();
+        takeInCatalogue();
         return;
     }
-    m_loadingLabel = new QLabel(this);
-    m_loadingLabel->setGeometry(50, 316, 360, 260);
-    m_loadingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
+    showLoadingStatus();
+    layoutContent();
+}
+
+void CameraVirtualBackground::addLocalBackgrounds()
+{
+    auto store = SettingConfig::instance().effectsConfig();
+    if (!store)
+        return;
+    EffectCatalogue local;
+    store->readMattingEffectXml(local);
+    addCatalogueItems(local, EffectMat, false);
+}
+
+void CameraVirtualBackground::showLoadingStatus()
+{
+    if (!m_loadingLabel) {
+        // Below the cells, in the scrolled content; clicks go through it.
+        m_loadingLabel = new QLabel(MatscrollAreaWidget);
+        m_loadingLabel->setObjectName(QStringLiteral("catalogueStatus"));
+        m_loadingLabel->setAlignment(Qt::AlignCenter);
+        m_loadingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (!m_loadingMovie) {
+        m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
+        // The animation is drawn for a whole page; here it stands as tall as
+        // the no-network picture that may follow it.
+        m_loadingMovie->setScaledSize(QSize(125, 90));
+    }
     m_loadingLabel->setMovie(m_loadingMovie);
     m_loadingMovie->start();
     m_loadingLabel->show();
 }
 
-void CameraVirtualBackground::fillFromCatalogues()
+// Puts the catalogue's cells first and the user's after them. The user's
+// cells move as they are (the chosen one stays chosen); the cells of an
+// earlier catalogue make room for the new one.
+void CameraVirtualBackground::takeInCatalogue()
 {
     auto store = SettingConfig::instance().effectsConfig();
     if (!store)
         return;
+    QList<QTableWidgetItem*> own;
+    QString chosenSystemPath;
+    const int filled = filledCount();
+    for (int i = 0; i < filled; ++i) {
+        QTableWidgetItem* cell = MatLotabWidget->takeItem(i / kColumns, i % kColumns);
+        if (!cell->data(SystemRole).toBool()) {
+            own << cell;
+            continue;
+        }
+        if (cell == m_chosen) {
+            chosenSystemPath = cell->data(PathRole).toString();
+            m_chosen = nullptr;
+        }
+        delete cell;
+    }
     m_catalogue.clear();
     store->readSysEffectXml(m_catalogue);
     addCatalogueItems(m_catalogue, EffectMat, true);
-    EffectCatalogue local;
-    store->readMattingEffectXml(local);
-    addCatalogueItems(local, EffectMat, false);
+    int index = filledCount();
+    const int total = index + int(own.size());
+    setGridRows(std::max(1, (total + kColumns - 1) / kColumns));
+    for (QTableWidgetItem* cell : own) {
+        MatLotabWidget->setItem(index / kColumns, index % kColumns, cell);
+        ++index;
+    }
     m_catalogueLoaded = true;
+
+    if (!chosenSystemPath.isEmpty()) {
+        // The applied background came from the earlier catalogue: its cell
+        // in the new one takes the mark, or the background goes.
+        for (int i = 0; i < index; ++i) {
+            QTableWidgetItem* cell = cellAt(i);
+            if (cell->data(PathRole).toString() == chosenSystemPath) {
+                m_chosen = cell;
+                cell->setData(AppliedRole, true);
+                break;
+            }
+        }
+        if (!m_chosen)
+            emit eDeleteEffect(EffectMat);
+    }
+    if (m_rememberedPending) {
+        m_rememberedPending = false;
+        selectBackgroundByPath(m_restored.path);
+    }
+    layoutContent();
+    MatLotabWidget->viewport()->update();
 }
 
 void CameraVirtualBackground::addCatalogueItems(const EffectCatalogue& catalogue, int type, bool system)
@@ -582,37 +686,34 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
         m_loadingLabel = nullptr;
         delete m_refreshButton;
         m_refreshButton = nullptr;
-        // The cells are in the grid already: a second package adds none twice.
-        if (m_catalogueLoaded)
-            return;
-        fillFromCatalogues();
+        // A catalogue already shown is replaced by the one just unpacked.
+        takeInCatalogue();
         return;
     }
     if (m_loadingLabel)
         m_loadingLabel->setPixmap(QPixmap(MediaPictures::byLanguage("no_network_small.png")));
     if (!m_refreshButton) {
-        m_refreshButton = new OVButton(this);
+        m_refreshButton = new OVButton(MatscrollAreaWidget);
         m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-        m_refreshButton->setGeometry(200, 450, 60, 24);
+        m_refreshButton->resize(60, 24);
         m_refreshButton->setCursor(Qt::PointingHandCursor);
         m_refreshButton->setButtonType(1);
         if (m_loadingLabel)
             m_refreshButton->setPicture(MediaPictures::byLanguage("refresh_network_small.png"));
         connect(m_refreshButton, &QPushButton::clicked, this, &CameraVirtualBackground::onRefreshDownload);
     }
+    layoutContent();
     m_refreshButton->show();
     m_refreshButton->raise();
+    MatscrollArea->ensureWidgetVisible(m_refreshButton, 0, 0);
 }
 
 void CameraVirtualBackground::onRefreshDownload()
 {
     if (m_refreshButton)
         m_refreshButton->hide();
-    if (!m_loadingMovie)
-        m_loadingMovie = new QMovie(MediaPictures::byLanguage("voice_loading.gif"), QByteArray(), this);
     if (m_loadingLabel)
-        m_loadingLabel->setMovie(m_loadingMovie);
-    m_loadingMovie->start();
+        showLoadingStatus();
     emit eRefreshDownloadEffect();
 }
 
@@ -649,7 +750,7 @@ void CameraVirtualBackground::addEffectItem()
     if (QApplication::mouseButtons() & Qt::RightButton)
         return;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("add effects"),
-        SettingConfig::instance().effectOpenPath(),
+        MediaFolders::dialogFolder(SettingConfig::instance().effectOpenPath()),
         QStringLiteral("Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)"));
     addFiles(files);
 }
@@ -657,6 +758,7 @@ void CameraVirtualBackground::addEffectItem()
 void CameraVirtualBackground::addFiles(const QStringList& files)
 {
     int index = filledCount(); // the next free place
+    bool added = false;
     const QString startFolder = SettingConfig::instance().effectOpenPath();
     const QString folder = localFolder();
     for (const QString& chosen : files) {
@@ -707,8 +809,12 @@ void CameraVirtualBackground::addFiles(const QStringList& files)
         ++index;
         if (video)
             picture.save(folder + QLatin1Char('/') + baseName + QStringLiteral(".png"));
+        added = true;
     }
+    layoutContent();
     MatLotabWidget->viewport()->update();
+    if (added)
+        m_saver.requestSave();
 }
 
 void CameraVirtualBackground::onThumbnailReady(const QString& path, const QImage& picture)
@@ -762,15 +868,19 @@ void CameraVirtualBackground::DeleteWidgetItem(QTableWidgetItem* cell)
     if (rows != MatLotabWidget->rowCount())
         setGridRows(rows);
     MatLotabWidget->setCurrentItem(nullptr);
+    layoutContent();
     MatLotabWidget->viewport()->update();
     if (applied)
         emit eDeleteEffect(EffectMat);
+    m_saver.requestSave();
 }
 
 void CameraVirtualBackground::effectDisplay(QTableWidgetItem* cell)
 {
     if (!cell || (QApplication::mouseButtons() & Qt::RightButton))
         return;
+    // The user's choice replaces the one remembered from the last run.
+    m_rememberedPending = false;
     if (cell->data(AppliedRole).toBool()) {
         cell->setData(AppliedRole, false);
         m_chosen = nullptr;
@@ -781,10 +891,11 @@ void CameraVirtualBackground::effectDisplay(QTableWidgetItem* cell)
             if (MatCheckBox->isChecked())
                 emit eShowPlayTools(false, QString());
         }
-        return;
+    } else {
+        applyBackground(cell->data(NameRole).toString(), cell->data(PathRole).toString(), 0,
+            cell->data(ColourRole).value<QColor>(), cell);
     }
-    applyBackground(cell->data(NameRole).toString(), cell->data(PathRole).toString(), 0,
-        cell->data(ColourRole).value<QColor>(), cell);
+    m_saver.requestSave();
 }
 
 void CameraVirtualBackground::applyBackground(const QString& name, const QString& path, int showType,

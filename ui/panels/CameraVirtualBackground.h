@@ -2,6 +2,7 @@
 
 #include "ui/effects/store/EffectCatalogue.h"
 #include "ui/effects/store/EffectMan.h"
+#include "ui/effects/store/EffectSaveCoalescer.h"
 #include "ui/effects/store/MatEffectSettings.h"
 
 #include <QColor>
@@ -46,6 +47,9 @@ public:
     static constexpr int kColumns = 4;
     static constexpr int kColumnWidth = 105;
     static constexpr int kRowHeight = 95;
+    // The catalogue's loading or no-network picture, and the refresh button
+    // beside it, take a row's room after the last row of cells.
+    static constexpr int kStatusHeight = kRowHeight;
 
     enum class CatalogueState { Loaded, Loading, Failed };
 
@@ -54,6 +58,9 @@ public:
     ~CameraVirtualBackground() override;
 
     void restoreMatSettings(MatEffectSettings settings);
+    // Writes the user's backgrounds (mattingEffect.xml) and the chosen one
+    // with the key settings (usedBackground.xml). The page also does so by
+    // itself after every change the user makes.
     void saveMatSettings();
     void stopBackgroundVideo();
     void resumeBackgroundVideo();
@@ -70,6 +77,7 @@ public:
     QColor keyColour() const { return m_keyColour; }
     QLabel* swatch() const { return Matcolorlabel; }
     OVButton* refreshButton() const { return m_refreshButton; }
+    QLabel* statusLabel() const { return m_loadingLabel; }
     ScreenColourPicker* colourPicker() const { return m_picker; }
     // The grid's local backgrounds in reading order.
     std::list<EffectCatalogueEntry> collectLocalEntries() const;
@@ -108,7 +116,13 @@ private:
     int filledCount() const;
     void setGridRows(int rows);
     void loadBackgrounds();
-    void fillFromCatalogues();
+    void addLocalBackgrounds();
+    void takeInCatalogue();
+    void showLoadingStatus();
+    // Rows that hold at least one cell.
+    int cellRows() const;
+    // The scroll content's height and the status's place after the cells.
+    void layoutContent();
     void addCatalogueItems(const EffectCatalogue& catalogue, int type, bool system);
     QTableWidgetItem* makeBackgroundItem(const EffectCatalogueEntry& entry, int type, bool system) const;
     bool isVideo(const QTableWidgetItem* cell) const;
@@ -168,10 +182,16 @@ private:
     OVMessageBox* m_sameNameTip = nullptr;
     QPixmap m_straw;
     ScreenColourPicker* m_picker = nullptr;
-    // The catalogue and the saved local list were put in the grid.
+    // The catalogue's cells are in the grid (the saved local list always is).
     bool m_catalogueLoaded = false;
     // The background the user had when the page started.
     MatEffectSettings m_restored;
+    // That background is not in the grid yet (a catalogue one, the catalogue
+    // still missing) and the user has chosen nothing since: it stays the
+    // remembered one and is applied when the catalogue arrives.
+    bool m_rememberedPending = false;
+    // Writes once per change, once per slider drag.
+    EffectSaveCoalescer m_saver;
     // A player event is being handled; a nested one is dropped.
     bool m_inPlayerEvent = false;
 };

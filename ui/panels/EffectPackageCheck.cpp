@@ -2,6 +2,7 @@
 
 #include "ui/panels/EffectPackageUnpack.h"
 
+#include "app/shell/EffectCatalogueCheck.h"
 #include "platform/basekit/AppPaths.h"
 #include "platform/netpull/HttpTools.h"
 #include "platform/tracewell/Logger.h"
@@ -92,11 +93,17 @@ void EffectPackageCheck::complete(int status, const QString& archiveName)
         if (unpacked.placed) {
             QFile::remove(archive);
             EffectPackageUnpack::removeArchives(m_places.cacheFolder);
+            QFile::remove(EffectCatalogueCheck::setAsidePathFor(m_places.catalogueFile));
         } else {
             // The pages offer a retry instead of a catalogue that is not there.
             OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "unzip effects failed");
             ok = false;
         }
+    }
+    // A catalogue set aside for a newer one serves until that one arrives.
+    if (!ok && EffectCatalogueCheck::bringBackSetAside(m_places.catalogueFile)) {
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "the earlier effect catalogue is used again");
+        ok = true;
     }
     emit finished(ok);
 }

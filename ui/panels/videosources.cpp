@@ -50,7 +50,7 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
     m_menuWidget->setGeometry(5, 0, 450, 46);
     m_stack = new QStackedWidget(this);
     m_stack->setGeometry(0, 46, 460, 534);
-    m_stack->setStyleSheet(QStringLiteral("background-color: rgb(214, 239, 255,0);"));
+    m_stack->setStyleSheet(QStringLiteral("background-color: rgba(214, 239, 255, 0);"));
     m_videoPage = new widgetpagevideo(engine);
     m_picturePage = new widgetpagepicture(engine, nullptr, false);
     m_recordPage = new QWidget;

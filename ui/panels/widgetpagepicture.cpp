@@ -4,6 +4,7 @@
 #include "app/settings/source_config.h"
 #include "ui/panels/FolderReveal.h"
 #include "ui/panels/MediaPanelEngine.h"
+#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/MediaTips.h"
@@ -210,8 +211,8 @@ void widgetpagepicture::listChanged()
 
 void widgetpagepicture::addNewPicture()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("添加图片"),
-        SettingConfig::instance().pictureOpenPath(),
+    const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("添加图片"),
+        MediaFolders::dialogFolder(SettingConfig::instance().pictureOpenPath()),
         QStringLiteral("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
     if (!chosen.isEmpty())
         addFiles(chosen);

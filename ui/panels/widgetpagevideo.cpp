@@ -5,6 +5,7 @@
 #include "ui/panels/FolderReveal.h"
 #include "ui/panels/MediaDuration.h"
 #include "ui/panels/MediaPanelEngine.h"
+#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/MediaTips.h"
@@ -195,7 +196,23 @@ void widgetpagevideo::syncTable()
     m_table->setFixedHeight(height);
     m_videoAreaWidget->setFixedHeight(height);
     m_emptyPicture->setVisible(rows.isEmpty());
-    m_delegate->setPlayingItem(playingItem());
+    QTableWidgetItem* playing = playingItem();
+    m_delegate->setPlayingItem(playing);
+    if (m_playlist.playing() != m_shownPlaying) {
+        // The row the user clicked to play stays marked only while it plays:
+        // the mark moves on with the list and goes when the list ends.
+        m_shownPlaying = m_playlist.playing();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].id != m_shownPlaying)
+                itemAt(i)->setData(PlayMarkRole, QVariant());
+        }
+        if (playing) {
+            m_table->setCurrentItem(playing);
+        } else {
+            m_table->clearSelection();
+            m_table->setCurrentItem(nullptr);
+        }
+    }
     m_table->viewport()->update();
 }
 
@@ -243,7 +260,7 @@ void widgetpagevideo::saveMediaList()
 void widgetpagevideo::addLocalSource()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("addvideo"),
-        SettingConfig::instance().videoOpenPath(), QStringLiteral("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
+        MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), QStringLiteral("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
     if (!chosen.isEmpty())
         addFiles(chosen);
 }

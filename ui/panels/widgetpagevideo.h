@@ -106,6 +106,8 @@ private:
     OvBasalTablewidget* m_table = nullptr;
     QLabel* m_emptyPicture = nullptr;
     quint64 m_menuItem = 0;
+    // The playing row the table shows selected (0: none).
+    quint64 m_shownPlaying = 0;
     bool m_loading = false;
     MessageTipWidget* m_clearTip = nullptr;
     MessageTipWidget* m_sameNameTip = nullptr;

@@ -160,7 +160,7 @@ TEST_F(CatalogueFolder, IncompleteFolderIsEmptiedAndNoRequestIsMade)
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
-TEST_F(CatalogueFolder, CatalogueSetAsideComesBackWhenNoNewOneArrived)
+TEST_F(CatalogueFolder, CatalogueSetAsideIsFetchedAndComesBackOnlyWhenTheFetchFails)
 {
     write(QStringLiteral("sysEffect.xml"), "<old/>");
     write(QStringLiteral("version.ini"), "[config]\nver=7\n");
@@ -169,12 +169,23 @@ TEST_F(CatalogueFolder, CatalogueSetAsideComesBackWhenNoNewOneArrived)
         check.applyReply(0, R"({"code":0,"version":"8"})", *check.prepare());
         EXPECT_FALSE(exists(QStringLiteral("sysEffect.xml")));
     }
-    // The next start: the download failed, so the old catalogue is used again.
+    // The next start asks nothing and keeps the catalogue missing, so the
+    // package is fetched: bringing the old one back here would only have it
+    // set aside again, start after start, and nothing would ever be fetched.
     EffectCatalogueCheck next(folder);
-    EXPECT_TRUE(next.prepare().has_value());
+    EXPECT_FALSE(next.prepare().has_value());
+    EXPECT_FALSE(exists(QStringLiteral("sysEffect.xml")));
+    EXPECT_TRUE(exists(QStringLiteral("sysEffect.xml.previous")));
+    EXPECT_TRUE(exists(QStringLiteral("version.ini")));
+
+    // A failed fetch brings it back, once.
+    EXPECT_TRUE(EffectCatalogueCheck::bringBackSetAside(next.cataloguePath()));
+    EXPECT_FALSE(EffectCatalogueCheck::bringBackSetAside(next.cataloguePath()));
     QFile catalogue(next.cataloguePath());
     ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
     EXPECT_EQ(catalogue.readAll(), QByteArray("<old/>"));
+    // With the old one in place the start after that asks again.
+    EXPECT_EQ(EffectCatalogueCheck(folder).prepare(), std::optional<QString>(QStringLiteral("7")));
 }
 
 TEST_F(CatalogueFolder, NewCatalogueInPlaceWinsOverTheOneSetAside)
@@ -187,4 +198,6 @@ TEST_F(CatalogueFolder, NewCatalogueInPlaceWinsOverTheOneSetAside)
     QFile catalogue(check.cataloguePath());
     ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
     EXPECT_EQ(catalogue.readAll(), QByteArray("<new/>"));
+    EXPECT_FALSE(exists(QStringLiteral("sysEffect.xml.previous"))) << "the old one has served its turn";
+    EXPECT_FALSE(EffectCatalogueCheck::bringBackSetAside(check.cataloguePath()));
 }

@@ -320,15 +320,12 @@ TEST_F(ShellTest, QuitWithASilentUsageServerEndsInTimeWithSettingsWritten)
         qt_post::instance().init();
         auto window = std::make_unique<OvelaCamera>();
         app->setMainWindow(window.get());
-        // The quit command first lets the face models finish loading, as
-        // designed; the time limit is about the silent server, so it counts
-        // from a pipeline that has finished loading.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                auto& pipeline = HalvaneInterface::instance().videoDataProcess();
-                return !pipeline || !pipeline->isLoadStatus();
-            },
-            60000));
+        // No face effect runs, so no face model is being read that the quit
+        // could wait for: the time limit is about the silent server alone.
+        {
+            auto& pipeline = HalvaneInterface::instance().videoDataProcess();
+            ASSERT_FALSE(pipeline && pipeline->isLoadStatus());
+        }
         clock.start();
         QTimer::singleShot(0, window.get(), &OvelaCamera::on_action_quit_triggered);
         EXPECT_EQ(QApplication::exec(), 0);

@@ -161,6 +161,28 @@ QRect JourneyDisplay::geometry(WindowId id) const
     return QRect(x, y, attributes.width, attributes.height);
 }
 
+bool JourneyDisplay::hasKeyboardFocus(WindowId id) const
+{
+    if (!display_ || !id)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const ::Window root = DefaultRootWindow(display_);
+    while (focus && focus != root && focus != PointerRoot) {
+        if (focus == id)
+            return true;
+        ::Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &rootOut, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 void JourneyDisplay::flush() const
 {
     XSync(display_, False);
@@ -300,31 +322,6 @@ bool JourneyDisplay::waitUntil(const std::function<bool()>& condition, std::chro
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-}
-
-bool JourneyDisplay::hasKeyboard(WindowId id) const
-{
-    if (!display_ || !id)
-        return false;
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    // The focus may rest on the window itself or on a window inside it.
-    const ::Window root = DefaultRootWindow(display_);
-    while (focus != 0 && focus != PointerRoot && focus != root) {
-        if (focus == id)
-            return true;
-        ::Window parent = 0;
-        ::Window top = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, focus, &top, &parent, &children, &count))
-            return false;
-        if (children)
-            XFree(children);
-        focus = parent;
-    }
-    return false;
 }
 
 bool JourneyDisplay::trayAvailable() const

@@ -45,6 +45,9 @@ public:
     // Current geometry of a window, empty when it is gone or unmapped.
     QRect geometry(WindowId id) const;
     bool shown(WindowId id) const { return !geometry(id).isEmpty(); }
+    // The keyboard's input goes to this window or one inside it (a window
+    // that just appeared gets it a moment later; type only once it has it).
+    bool hasKeyboardFocus(WindowId id) const;
 
     // The mouse, at screen coordinates.
     void move(QPoint at) const;
@@ -61,10 +64,6 @@ public:
     void key(const std::string& name, const std::vector<std::string>& modifiers = {}) const;
     void type(const std::string& text) const;
     bool numLockOn() const;
-    // The window (or one inside it) has the keyboard: keys pressed now go
-    // to it. A click gives a window the keyboard once the window manager
-    // has seen the click, a moment after the program has.
-    bool hasKeyboard(WindowId id) const;
     void setNumLock(bool on) const;
 
     // What the screen shows.

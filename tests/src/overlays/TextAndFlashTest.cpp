@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -125,6 +126,42 @@ TEST_F(TextOverlays, CaptionScalesToTheFrameAndSitsOnItsBand)
     QImage tall = black(720, 1280);
     caption.draw(tall, -1);
     EXPECT_EQ(caption.position().y(), 1280 - int(10 * 2.0 * 4) - caption.captionScaled().height());
+}
+
+// A picture letterboxed to 16:9 in the frame: the caption and its band
+// stay on the picture at every position, the black bars stay black.
+TEST_F(TextOverlays, CaptionAndBandStayOnALetterboxedPicture)
+{
+    const QRect picture(0, 90, 1280, 540); // rows as the frame holds them
+    for (int position : {0, 80, 150, 160}) {
+        CaptionOverlay caption;
+        VideoDataProcess::TextInfo info;
+        info.text = QStringLiteral("Caption");
+        info.textColor = Qt::red;
+        info.backColor = Qt::white;
+        info.showBand = true;
+        info.y = position;
+        caption.setTextInfo(info);
+        caption.setShown(true);
+        caption.setPictureArea(picture);
+        QImage frame = black(1280, 720);
+        caption.draw(frame, -1);
+        // Scaled for the picture's own size: 1280 x 540 against 640 x 480.
+        EXPECT_EQ(caption.captionScaled().size(), caption.captionImage().size() * 2) << position;
+        int touched = 0, outside = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; x += 4) {
+                const bool lit = frame.pixel(x, y) != qRgb(0, 0, 0);
+                touched += lit;
+                outside += lit && !picture.contains(x, y);
+            }
+        EXPECT_GT(touched, 1000) << position;
+        EXPECT_EQ(outside, 0) << position;
+        // Its top at position / 160 of the picture's height from the picture's top.
+        const int ch = caption.captionScaled().height();
+        const int row = std::max(0, 540 - int(position * (540.0 / 480) * 3) - ch);
+        EXPECT_TRUE(redIn(frame, 0, caption.captionScaled().width(), 90 + row, 90 + row + ch)) << position;
+    }
 }
 
 TEST_F(TextOverlays, LyricRowsAlternateWithTheClock)

@@ -304,6 +304,49 @@ TEST_F(OverlayEndToEnd, StickerCaptionAndClockArriveUpright)
     EXPECT_EQ(whiteAbove, 0);
 }
 
+// A camera picture letterboxed to 16:9: a caption at the picture's foot, on
+// its band, lies on the picture, and the black bars above and below stay black.
+TEST_F(OverlayEndToEnd, TheCaptionOfALetterboxedPictureStaysOnThePicture)
+{
+    VideoDataProcess pipeline;
+    pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+    pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+    pipeline.Set16To9(true);
+    VideoDataProcess::TextInfo caption;
+    caption.text = QStringLiteral("CAPTION AT THE FOOT");
+    caption.textColor = Qt::white;
+    caption.backColor = Qt::blue;
+    caption.showBand = true;
+    caption.y = 160; // the Text tab's lowest place
+    pipeline.setTextInfo(caption);
+    pipeline.setShowText(true);
+
+    QImage grey(1280, 720, QImage::Format_ARGB32);
+    grey.fill(qRgb(128, 128, 128));
+    QImage last;
+    {
+        TestSource source(pipeline, grey, 0);
+        last = probe(env.root() + "/frames", 10);
+    }
+    ASSERT_EQ(last.size(), QSize(1280, 720));
+    // The picture fills rows 90 to 629; its band and text are in its last rows.
+    int onBars = 0;
+    for (int y : {0, 45, 89, 630, 680, 719})
+        for (int x = 0; x < 1280; x += 8)
+            onBars += qGray(last.pixel(x, y)) > 24 || qBlue(last.pixel(x, y)) > 24;
+    EXPECT_EQ(onBars, 0) << "the bars stay black";
+    int text = 0, band = 0;
+    for (int y = 540; y < 630; ++y)
+        for (int x = 0; x < 1280; x += 2) {
+            const QRgb p = last.pixel(x, y);
+            text += qGray(p) > 200;
+            band += qBlue(p) > qRed(p) + 30;
+        }
+    EXPECT_GT(text, 100);
+    EXPECT_GT(band, 1000);
+}
+
 TEST_F(OverlayEndToEnd, BackgroundVideoStandsBehindTheKeyedPictureAndIsHeard)
 {
     // A blue clip with a 440 Hz tone.

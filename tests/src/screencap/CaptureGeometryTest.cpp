@@ -142,6 +142,49 @@ TEST(CaptureGeometry, ToolbarStaysInsideTheTarget)
     EXPECT_EQ(CaptureGeometry::keepInside(QPoint(300, 200), bar, QRect(100, 100, 200, 300)).x(), 100);
 }
 
+// The window capture's toolbar stands beside the window, where it is not
+// recorded, and over it only when the window leaves no room on the screen.
+TEST(CaptureGeometry, WindowToolbarStandsBesideTheWindowWhenThereIsRoom)
+{
+    const QSize bar(394, 30);
+    struct Case {
+        const char* what;
+        QRect target;
+        QPoint at;
+    } cases[] = {
+        {"below", QRect(100, 100, 500, 300), QPoint(100, 400)},
+        {"below, moved left onto the screen", QRect(1000, 100, 200, 300), QPoint(1280 - 394, 400)},
+        {"above, at the screen's foot", QRect(100, 700, 500, 324), QPoint(100, 670)},
+        {"right, filling the height", QRect(0, 0, 800, 1024), QPoint(800, 0)},
+        {"left, filling the height", QRect(480, 0, 800, 1024), QPoint(480 - 394, 0)},
+        {"over it, filling the screen", QRect(0, 0, 1280, 1024), QPoint(0, 0)},
+        {"over it, partly off the screen", QRect(-20, -10, 1320, 1040), QPoint(0, 0)},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = CaptureGeometry::windowToolbarPos(c.target, bar, kScreen);
+        EXPECT_EQ(at, c.at) << c.what;
+        EXPECT_TRUE(kScreen.contains(QRect(at, bar))) << c.what;
+    }
+}
+
+TEST(CaptureGeometry, TheGrabLeavesOutWhatTheToolbarCovers)
+{
+    const QRect target(0, 0, 1280, 1000);
+    struct Case {
+        const char* what;
+        QRect cover;
+        QRect part;
+    } cases[] = {
+        {"apart", QRect(0, 1000, 394, 24), target},
+        {"over the top rows", QRect(0, 0, 394, 30), QRect(0, 30, 1280, 970)},
+        {"over the bottom rows", QRect(100, 980, 394, 30), QRect(0, 0, 1280, 980)},
+        {"over the left columns, the full height", QRect(0, -5, 100, 1010), QRect(100, 0, 1180, 1000)},
+        {"over everything", QRect(-1, -1, 1282, 1002), QRect()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptureGeometry::uncoveredPart(target, c.cover), c.part) << c.what;
+}
+
 TEST(RegionSelection, AClickWithoutDragGivesTheMinimumRegionOnePixelUpAndLeft)
 {
     RegionSelection selection(kScreen);

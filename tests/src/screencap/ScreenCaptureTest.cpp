@@ -210,11 +210,22 @@ TEST_F(CaptureFixture, WindowCaptureSendsTheClientAreaAndSurvivesItsWindowClosin
             overlay = candidate;
     }
     ASSERT_NE(overlay, nullptr);
+    // The picker shows the desktop dimmed, drawn by itself (no compositor
+    // here to see through it): the window's red half is dark red, not black.
+    const QImage picker = overlay->grab().toImage();
+    const QRgb dimmed = picker.pixel(overlay->mapFromGlobal(QPoint(350, 320)));
+    EXPECT_GT(qRed(dimmed), 60);
+    EXPECT_LT(qRed(dimmed), 160);
+    EXPECT_LT(qBlue(dimmed), 30);
     sendMouse(overlay, QEvent::MouseMove, QPoint(350, 400), Qt::NoButton);
     EXPECT_EQ(overlay->target(), window->id());
     EXPECT_EQ(overlay->targetRect(), QRect(300, 300, 120, 160));
     sendMouse(overlay, QEvent::MouseButtonRelease, QPoint(350, 400), Qt::LeftButton);
     EXPECT_TRUE(overlay->picked());
+    // The toolbar stands beside the window, so the whole client area is read.
+    ASSERT_FALSE(overlay->toolbarRect().isEmpty());
+    EXPECT_FALSE(overlay->toolbarRect().intersects(overlay->targetRect()));
+    EXPECT_EQ(overlay->grabRect(), overlay->targetRect());
     EXPECT_EQ(capture.getState(), ScreenCapture::state_rebroadcasting);
     ASSERT_TRUE(sink->waitFor(1));
     pump(100);
@@ -231,14 +242,16 @@ TEST_F(CaptureFixture, WindowCaptureSendsTheClientAreaAndSurvivesItsWindowClosin
     const QImage image = sink->frames().back()->image;
     ASSERT_EQ(image.size(), QSize(120, 160));
     EXPECT_EQ(sink->frames().back()->sourceType, 2);
-    // Picture row 60 is red (below the toolbar), row 150 blue; memory holds
-    // the bottom row first.
+    // Picture rows 2 and 60 are red (no toolbar over them), row 150 blue;
+    // memory holds the bottom row first.
+    EXPECT_EQ(image.pixel(60, 159 - 2), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(60, 159 - 60), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(60, 159 - 150), qRgb(0, 0, 255));
     EXPECT_EQ(log.sizes().front(), QSize(120, 160));
 
     // A window that shrinks or grows under the capture: every frame is made
-    // for the area it was read from.
+    // for the area it was read from. (The toolbar follows the window's foot;
+    // for a moment it may lie over a window that grew under it.)
     window->resize(80, 100);
     EXPECT_TRUE(pumpUntil([&] { return newest().size() == QSize(80, 100); }));
     window->resize(200, 120);

@@ -322,14 +322,21 @@ TEST_F(CameraMainUITest, CaptureEndingByItselfKeepsTheCameraOrEndsWithoutStoppin
     QTest::mouseClick(screen->button("btnCamera"), Qt::LeftButton);
     ASSERT_FALSE(cameraRuns());
     OVButton* record = screen->button("btnScreenRecord");
+    OVButton* captureButton = screen->button("btnScreenCAP");
+    auto* panel = new FakeTabPanel;
+    screen->setTabPanel(panel);
     struct {
         bool byEvent;
+        bool stoppedItself; // the capture's own toolbar or picker ended it before the event
         bool recordingAfter;
-    } cases[] = {{true, true}, {false, false}};
+    } cases[] = {{true, false, true}, {true, true, true}, {false, false, false}};
     for (const auto& c : cases) {
         screen->startScreenCapture(ScreenCapture::capture_fullscreen, true);
         ASSERT_TRUE(captureRuns());
+        ASSERT_TRUE(captureButton->isChecked());
         record->setChecked(true);
+        if (c.stoppedItself)
+            holder().screenCapture()->stopCapture();
         if (c.byEvent)
             screen->onCaptureEvent(ScreenCapture::event_user_exit, boost::any());
         else
@@ -337,6 +344,13 @@ TEST_F(CameraMainUITest, CaptureEndingByItselfKeepsTheCameraOrEndsWithoutStoppin
         EXPECT_EQ(screen->sourceMode(), SourceNone);
         EXPECT_FALSE(captureRuns());
         EXPECT_EQ(record->isChecked(), c.recordingAfter) << c.byEvent;
+        // Neither the screen's capture button nor the Capture page's start
+        // button is left lit.
+        EXPECT_FALSE(captureButton->isChecked()) << c.byEvent << c.stoppedItself;
+        if (c.byEvent) {
+            EXPECT_TRUE(panel->calls.contains(QStringLiteral("setScreenCaptureChecked(0)")));
+        }
+        panel->calls.clear();
     }
 }
 

@@ -92,4 +92,43 @@ TEST(CaptureTab, ClicksReachTheMainScreen)
     saveScreenshot(&page, "capture-tab");
 }
 
+// The start buttons (capture and live push, both languages) read Stop while
+// they are checked: the checked frames carry another word than the others.
+TEST(CaptureTab, StartButtonsReadStopWhileRunning)
+{
+    PanelEnv env;
+    const auto whiteInk = [](const QImage& strip, int frame) {
+        const int width = strip.width() / 8;
+        QList<bool> ink;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = strip.pixel(frame * width + x, y);
+                ink << (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200);
+            }
+        return ink;
+    };
+    for (const char* path : {":/Resources/english_image/startrecod.png", ":/Resources/submainui_image/startrecod.png",
+             ":/Resources/english_image/btnPushStream.png", ":/Resources/submainui_image/btnPushStream.png"}) {
+        const QImage strip = QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(strip.width() % 8, 0) << path;
+        const QList<bool> start = whiteInk(strip, 0);
+        const QList<bool> hovered = whiteInk(strip, 1);
+        const QList<bool> stop = whiteInk(strip, 4);
+        const auto differing = [](const QList<bool>& a, const QList<bool>& b) {
+            int n = 0;
+            for (int i = 0; i < a.size(); ++i)
+                n += a[i] != b[i];
+            return n;
+        };
+        const int inked = static_cast<int>(start.count(true));
+        EXPECT_GT(inked, 30) << path;
+        EXPECT_LT(differing(start, hovered), inked / 10) << path << ": the same word on another ground";
+        EXPECT_GT(differing(start, stop), inked / 3) << path << ": another word when checked";
+    }
+    Recorder recorder;
+    CameraScreenCapture page(nullptr, recorder.control());
+    page.setStartChecked(true);
+    EXPECT_EQ(page.startButton()->iconFrameIndex(), 4);
+}
+
 } // namespace

@@ -190,6 +190,41 @@ TEST_F(EffectPackageCheckTest, FailuresAreReportedAndPutNothingInPlace)
     }
 }
 
+// A catalogue set aside for a newer version serves again when the newer one
+// cannot be fetched (so the pages have one), and goes when it has arrived.
+TEST_F(EffectPackageCheckTest, ACatalogueSetAsideServesUntilTheNewOneArrives)
+{
+    struct Case {
+        const char* what;
+        int status;
+        bool goodPackage;
+        const char* catalogueAfter;
+    };
+    const Case cases[] = {
+        {"fetched", 200, true, "<GroupEffects/>"},
+        {"missing on the server", 404, false, "<old/>"},
+        {"not a zip", 200, false, "<old/>"},
+    };
+    const std::string catalogue = places.catalogueFile.toStdString();
+    const std::string setAside = catalogue + ".previous";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(config + "VideoEffect/EffectSystem");
+        fs::remove(catalogue);
+        writeWholeFile(setAside, "<old/>");
+        servePackage(c.status, c.goodPackage ? zipBytes(kGoodPackage) : std::string("no package"));
+        EffectPackageCheck check(places, queued());
+        QSignalSpy finished(&check, &EffectPackageCheck::finished);
+        ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
+        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_TRUE(finished.at(0).at(0).toBool()) << "a catalogue is in place";
+        EXPECT_EQ(fileBytes(catalogue), c.catalogueAfter);
+        EXPECT_FALSE(fs::exists(setAside));
+        fs::remove(config + "VideoEffect.zip");
+    }
+}
+
 // Items that name a place above the folder are written inside it or not at
 // all, never outside.
 TEST_F(EffectPackageCheckTest, ZipSlipItemsWriteNothingOutside)

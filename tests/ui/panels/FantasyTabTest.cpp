@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTableWidgetItem>
@@ -347,45 +348,94 @@ TEST_F(FantasyTabTest, DeletingKeepsReadingOrderAndTouchesOnlyTheAppliedBackgrou
     EXPECT_EQ(page.grid()->rowCount(), 1);
 }
 
-// Loading, failed, refresh and loaded; saving before the catalogue is in
-// place leaves the user's saved list as it was.
-TEST_F(FantasyTabTest, CatalogueStatesAndTheEarlySave)
+// The user's saved list of own backgrounds, one small picture each.
+void saveOwnList(const QStringList& names)
 {
     EffectCatalogue mine;
-    writePicture(CameraVirtualBackground::localFolder() + QStringLiteral("/mine.png"), QSize(40, 30), Qt::yellow);
-    EffectCatalogueEntry entry;
-    entry.name = QStringLiteral("mine");
-    entry.path = QStringLiteral("mine.png");
-    mine[4].push_back(entry);
+    for (const QString& name : names) {
+        writePicture(CameraVirtualBackground::localFolder() + QLatin1Char('/') + name + QStringLiteral(".png"),
+            QSize(40, 30), Qt::yellow);
+        EffectCatalogueEntry entry;
+        entry.name = name;
+        entry.path = name + QStringLiteral(".png");
+        mine[4].push_back(entry);
+    }
     SettingConfig::instance().effectsConfig()->writeMattingEffectXml(mine);
-    const QByteArray before = [] {
-        QFile f(EffectFilePaths::mattingEffectFile());
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+}
 
-    CameraVirtualBackground page(nullptr, engine);
+QStringList savedOwnNames()
+{
+    EffectCatalogue saved;
+    SettingConfig::instance().effectsConfig()->readMattingEffectXml(saved);
+    QStringList names;
+    for (const EffectCatalogueEntry& entry : saved[4])
+        names << entry.name;
+    return names;
+}
+
+MatEffectSettings savedChoice()
+{
     MatEffectSettings settings;
-    settings.name = QStringLiteral("mine");
-    settings.path = CameraVirtualBackground::localFolder() + QStringLiteral("/mine.png");
+    SettingConfig::instance().effectsConfig()->readUsedBackgroundXml(settings);
+    return settings;
+}
+
+// Where a user clicks a cell's picture, in the page's coordinates.
+QPoint cellPoint(const CameraVirtualBackground& page, QTableWidgetItem* cell)
+{
+    const QRect place = page.grid()->visualItemRect(cell);
+    return page.grid()->viewport()->mapTo(&page, place.topLeft() + QPoint(48, 38));
+}
+
+// Clicks the cell's picture as a hand would: on whatever widget lies there.
+void clickCell(CameraVirtualBackground& page, QTableWidgetItem* cell)
+{
+    const QPoint at = cellPoint(page, cell);
+    QWidget* under = page.childAt(at);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&page, at));
+}
+
+// Without the catalogue (the shipped state) the user's own backgrounds are
+// in the grid, the loading and no-network status follows them without
+// covering one, and a remembered catalogue background waits for the
+// catalogue, which puts its cells first and applies it.
+TEST_F(FantasyTabTest, OfflineTheOwnBackgroundsAreThereAndTheRememberedOneWaitsForTheCatalogue)
+{
+    saveOwnList({QStringLiteral("mine"), QStringLiteral("more")});
+    CameraVirtualBackground page(nullptr, engine);
+    QSignalSpy added(&page, &CameraVirtualBackground::eAddEffectInfo);
+    MatEffectSettings settings;
+    settings.name = QStringLiteral("s0");
+    settings.path = systemMatFolder() + QStringLiteral("/s0.png");
     page.restoreMatSettings(settings);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loading);
-    EXPECT_TRUE(gridNames(page).isEmpty());
+    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("mine"), QStringLiteral("more")}));
+    EXPECT_EQ(page.chosenCell(), nullptr);
+    const auto statusClear = [&] {
+        for (const char* name : {"mine", "more"}) {
+            QTableWidgetItem* cell = cellNamed(page, QLatin1String(name));
+            EXPECT_EQ(page.childAt(cellPoint(page, cell)), page.grid()->viewport()) << name;
+        }
+        ASSERT_NE(page.statusLabel(), nullptr);
+        EXPECT_TRUE(page.statusLabel()->isVisible());
+        const QRect status(page.statusLabel()->mapTo(&page, QPoint()), page.statusLabel()->size());
+        EXPECT_GE(status.top(), page.grid()->mapTo(&page, QPoint(0, CameraVirtualBackground::kRowHeight)).y());
+    };
+    statusClear();
 
+    // Saving meanwhile keeps the list and the remembered background.
     page.saveMatSettings();
-    QFile after(EffectFilePaths::mattingEffectFile());
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), before);
-    MatEffectSettings kept;
-    SettingConfig::instance().effectsConfig()->readUsedBackgroundXml(kept);
-    EXPECT_EQ(kept.path, settings.path);
+    EXPECT_EQ(savedOwnNames(), (QStringList {QStringLiteral("mine"), QStringLiteral("more")}));
+    EXPECT_EQ(savedChoice().path, settings.path);
 
     page.effectPackageLoaded(false);
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Failed);
     ASSERT_NE(page.refreshButton(), nullptr);
     EXPECT_TRUE(page.refreshButton()->isVisible());
+    statusClear();
     saveScreenshot(&page, "fantasy-tab-failed");
 
     QSignalSpy refresh(&page, &CameraVirtualBackground::eRefreshDownloadEffect);
@@ -397,11 +447,55 @@ TEST_F(FantasyTabTest, CatalogueStatesAndTheEarlySave)
     page.effectPackageLoaded(true);
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loaded);
     EXPECT_EQ(page.refreshButton(), nullptr);
-    EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("s0"), QStringLiteral("clip"), QStringLiteral("mine")}));
-    // A second package adds nothing twice.
+    EXPECT_EQ(page.statusLabel(), nullptr);
+    EXPECT_EQ(gridNames(page),
+        (QStringList {QStringLiteral("s0"), QStringLiteral("clip"), QStringLiteral("mine"), QStringLiteral("more")}));
+    ASSERT_EQ(page.chosenCell(), cellNamed(page, QStringLiteral("s0")));
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).value<EffectMan>().path, settings.path);
+    // A second package replaces the catalogue's cells; the mark follows.
     page.effectPackageLoaded(true);
-    EXPECT_EQ(gridNames(page).size(), 3);
+    EXPECT_EQ(gridNames(page).size(), 4);
+    EXPECT_EQ(page.chosenCell(), cellNamed(page, QStringLiteral("s0")));
+    EXPECT_TRUE(page.chosenCell()->data(Role::AppliedRole).toBool());
     saveScreenshot(&page, "fantasy-tab");
+}
+
+// What the user does is in the files at once: an added background, the
+// chosen one, a switch; a slider drag is written once, at its release. The
+// next start has them, catalogue or not.
+TEST_F(FantasyTabTest, ChangesAreWrittenAsTheyHappenAndTheNextStartHasThem)
+{
+    const QString picked = pickedPicture(QStringLiteral("beach.png"));
+    {
+        CameraVirtualBackground page(nullptr, engine);
+        page.restoreMatSettings({});
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        page.addFiles({picked});
+        EXPECT_EQ(savedOwnNames(), QStringList {QStringLiteral("beach")});
+        clickCell(page, cellNamed(page, QStringLiteral("beach")));
+        ASSERT_EQ(page.chosenCell(), cellNamed(page, QStringLiteral("beach")));
+        EXPECT_EQ(savedChoice().path, CameraVirtualBackground::localFolder() + QStringLiteral("/beach.png"));
+        page.findChild<OVCheckBox*>(QStringLiteral("MatCheckBox"))->setChecked(true);
+        EXPECT_TRUE(savedChoice().isMat);
+
+        auto* similarity = page.findChild<OVSlider*>(QStringLiteral("SimilaritySlider"));
+        similarity->setSliderDown(true);
+        for (int value : {200, 300, 400})
+            similarity->setValue(value);
+        EXPECT_EQ(savedChoice().similarityvalue, 1) << "nothing written while the slider is held";
+        similarity->setSliderDown(false);
+        EXPECT_EQ(savedChoice().similarityvalue, 400);
+        // Gone without a save at the end (a crash, kill -9).
+    }
+    CameraVirtualBackground next(nullptr, engine);
+    QSignalSpy added(&next, &CameraVirtualBackground::eAddEffectInfo);
+    next.restoreMatSettings(savedChoice());
+    EXPECT_EQ(gridNames(next), QStringList {QStringLiteral("beach")});
+    EXPECT_EQ(next.chosenCell(), cellNamed(next, QStringLiteral("beach")));
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(next.findChild<OVSlider*>(QStringLiteral("SimilaritySlider"))->value(), 400);
 }
 
 // The end of the background video plays it again; an event that arrives

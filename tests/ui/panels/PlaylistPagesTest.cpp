@@ -295,8 +295,14 @@ TEST_F(VideoPage, ClickPlaysAndTheEndMovesTheMark)
     page->ClickedMediaItem(page->itemAt(0));
     engine.endOfMedia();
     EXPECT_EQ(page->playingItem(), page->itemAt(1));
+    // The row shown as playing (selected, with its mark) follows the list.
+    EXPECT_EQ(page->table()->selectedItems(), QList<QTableWidgetItem*> {page->itemAt(1)});
+    EXPECT_FALSE(page->itemAt(0)->data(96).isValid());
     engine.endOfMedia();
     EXPECT_EQ(page->playingItem(), nullptr);
     EXPECT_EQ(engine.sources.last(), MediaPanelEngine::SourceNone);
+    // After the end no row looks as if it still played.
+    EXPECT_TRUE(page->table()->selectedItems().isEmpty());
+    EXPECT_FALSE(page->itemAt(1)->data(96).isValid());
     saveScreenshot(page.get(), "video-list");
 }

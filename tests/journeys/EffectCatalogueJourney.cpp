@@ -1,0 +1,99 @@
+// The effect server has a newer catalogue than the one the user has: the
+// program fetches it in the same run and the Fantasy tab shows it; the next
+// start finds it current and fetches nothing.
+#include "tests/journeys/PanelPlaces.h"
+
+#include "tests/app/zip/ZipFixtures.h"
+#include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/TempXdgEnv.h"
+#include "ui/effects/store/EffectFilePaths.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+using namespace panels;
+
+namespace {
+
+// A catalogue with one background picture of the given colour.
+std::string catalogueXml(const char* name)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GroupEffects><effects videoType=\"mat\">")
+        + "<Effect><name>" + name + "</name><englishname>" + name + "</englishname><path>" + name
+        + ".png</path><EffectId>7</EffectId></Effect></effects></GroupEffects>";
+}
+
+void writePicture(const std::string& path, QRgb colour)
+{
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(QString::fromStdString(path));
+}
+
+int countOf(const std::vector<std::string>& requests, const std::string& text)
+{
+    return static_cast<int>(std::count_if(
+        requests.begin(), requests.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; }));
+}
+
+} // namespace
+
+TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
+{
+    JourneyProgram program;
+    // The catalogue of an earlier run: version 1, one red background.
+    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
+    QDir().mkpath(QString::fromStdString(system + "/mat"));
+    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
+    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
+    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+
+    // The server's: version 2, one green background, as one package.
+    LoopbackHttpServer server;
+    const std::string staging = program.profile().root() + "/package";
+    QDir().mkpath(QString::fromStdString(staging));
+    writeWholeFile(staging + "/sysEffect.xml", catalogueXml("fresh"));
+    writeWholeFile(staging + "/version.ini", "[config]\nver=2\n");
+    writePicture(staging + "/fresh.png", qRgb(30, 200, 40));
+    const std::string zip = staging + "/VideoEffect.zip";
+    ASSERT_TRUE(craftZip(zip,
+        "z.write(sys.argv[1].replace('VideoEffect.zip', 'sysEffect.xml'), 'VideoEffect/EffectSystem/sysEffect.xml')\n"
+        "z.write(sys.argv[1].replace('VideoEffect.zip', 'version.ini'), 'VideoEffect/EffectSystem/version.ini')\n"
+        "z.write(sys.argv[1].replace('VideoEffect.zip', 'fresh.png'), 'VideoEffect/EffectSystem/mat/fresh.png')\n"));
+    server.route("/home/version/1", {200, R"({"code":0,"version":"2"})", {}, false});
+    server.route("/static/config/VideoEffect.zip", {200, readWholeFile(zip), {}, false});
+    {
+        QSettings settings(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    }
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+    const auto cellShows = [&](int r, int g, int b) {
+        return nearColour(program.display().pixel(program.onScreen(backgroundCell(0, 0))), r, g, b, 50);
+    };
+    // The new catalogue is in place and on the Fantasy tab in this run.
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return readWholeFile(system + "/version.ini").find("ver=2") != std::string::npos; }, 60s))
+        << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return cellShows(30, 200, 40); }, 30s)) << program.output();
+    EXPECT_NE(readWholeFile(system + "/sysEffect.xml").find("fresh"), std::string::npos);
+    EXPECT_EQ(countOf(server.received(), "/static/config/VideoEffect.zip"), 1);
+    program.keepScreenshot("effect-catalogue-fetched");
+
+    // The next start asks again, finds it current and fetches nothing.
+    program.signal(SIGTERM);
+    program.waitForExit();
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return countOf(server.received(), "/home/version/1") == 2; }, 60s));
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return cellShows(30, 200, 40); }, 30s));
+    EXPECT_EQ(countOf(server.received(), "/static/config/VideoEffect.zip"), 1);
+    EXPECT_TRUE(styleSheetsRead(program.output())) << program.output();
+}

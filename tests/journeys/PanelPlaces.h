@@ -1,0 +1,97 @@
+#pragma once
+
+// Where the tab panel's controls are in the main camera screen's own
+// coordinates (the panel sits at (646, 50); its pages start 46 pixels
+// lower, below the tab row), and small helpers the panel journeys share.
+#include "tests/journeys/support/JourneyProgram.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+#include <chrono>
+
+namespace panels {
+
+using namespace std::chrono_literals;
+
+enum Tab { CameraTab, CaptureTab, FantasyTab, TextTab, MediaTab, LiveTab };
+
+// The tab row's labels, measured on the English screen.
+inline QPoint tab(Tab which)
+{
+    constexpr std::array<int, 6> centres {692, 775, 856, 926, 990, 1055};
+    return QPoint(centres[which], 70);
+}
+
+constexpr QPoint kPage(646, 96);
+
+// The preview and its open-camera button.
+constexpr QPoint kPreview(6, 96);
+constexpr QPoint kOpenCamera = kPreview + QPoint(229 + 91, 220 + 20);
+// Points in the preview's upper and lower halves (the fake camera is red
+// above, blue below).
+constexpr QPoint kPreviewUpper = kPreview + QPoint(320, 150);
+constexpr QPoint kPreviewLower = kPreview + QPoint(320, 330);
+// The screen-capture button, first of the bottom row.
+constexpr QRect kCaptureButton(52, 604, 44, 44);
+
+// Fantasy: the Add button and the picture of the grid's cell (row, column).
+constexpr QPoint kAddBackground = kPage + QPoint(55, 298);
+inline QPoint backgroundCell(int row, int column)
+{
+    return kPage + QPoint(16 + 105 * column + 48, 330 + 95 * row + 38);
+}
+
+// Capture: the big button of a kind (0 display, 1 window, 2 area) and Start.
+inline QPoint captureKind(int kind)
+{
+    return kPage + QPoint(130, 30 + 130 * kind + 42);
+}
+constexpr QRect kStartButton(kPage.x() + 175, kPage.y() + 440, 110, 40);
+
+// Clicks a tab and waits until its page is shown (its blue Add or Start
+// button is there), so that the next click lands on that page.
+inline bool openTab(const JourneyProgram& program, Tab which)
+{
+    program.clickScreen(tab(which));
+    const QPoint marker = which == FantasyTab ? kAddBackground + QPoint(-24, -6) : kStartButton.center() + QPoint(-40, 0);
+    return JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(program.onScreen(marker)), 20, 130, 230, 60); }, 30s);
+}
+
+// How many pixels of two pictures of one size differ in being near white
+// (a caption's ink on a coloured button), and how many are near white in
+// the first.
+struct InkDifference {
+    int inked = 0;
+    int differing = 0;
+};
+inline InkDifference inkDifference(const QImage& a, const QImage& b)
+{
+    InkDifference out;
+    const auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
+    for (int y = 0; y < a.height() && y < b.height(); ++y)
+        for (int x = 0; x < a.width() && x < b.width(); ++x) {
+            const bool inA = white(a.pixel(x, y));
+            out.inked += inA;
+            out.differing += inA != white(b.pixel(x, y));
+        }
+    return out;
+}
+
+// The main screen's picture of an area, in its own coordinates.
+inline QImage grabScreen(const JourneyProgram& program, QRect area)
+{
+    return program.display().grab(area.translated(program.onScreen(QPoint(0, 0))));
+}
+
+// The program's output holds no warning of a style sheet it could not read
+// ("Could not parse stylesheet", "QCssParser::parseColorValue: ...").
+inline bool styleSheetsRead(const std::string& output)
+{
+    return output.find("Could not parse") == std::string::npos && output.find("QCssParser") == std::string::npos;
+}
+
+} // namespace panels
