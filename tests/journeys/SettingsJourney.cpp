@@ -103,8 +103,12 @@ TEST_F(Settings, APlusKeyIsKeptAndKeysClearedInChineseAreFreeInEnglish)
     ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
     program.keepScreenshot("settings-hotkeys", dialog.rect);
     // "Show" takes the keypad's plus, with the fixed Ctrl+Alt.
+    // Typed into once it shows its text cursor: the window manager hands the
+    // click on, so a key pressed at once could come first.
+    const QRect showEdit(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));
+    const QImage unfocused = display.grab(showEdit);
     display.click(dialog.rect.topLeft() + kShowEdit);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(showEdit) != unfocused; }, 30s));
     display.key("KP_Add");
     display.key("Return");
     program.keepScreenshot("settings-hotkey-plus", dialog.rect);
