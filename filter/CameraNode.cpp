@@ -7,8 +7,11 @@
 #include "platform/basekit/TextCodec.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -52,6 +55,10 @@ std::vector<PipeWireVideoSource::Size> CameraNode::offeredSizes()
 std::unique_ptr<CameraNode> CameraNode::start()
 {
     std::unique_ptr<CameraNode> node(new CameraNode);
+    // The name's folder must be there for the node to hear of renames; the
+    // default name is stored in it as well.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(CameraName::iniPath()).parent_path(), ignored);
     node->description_ = ov::common::tools::utf16_to_utf8(CameraName::read(true));
     std::string mapError;
     std::string notice;
@@ -70,6 +77,7 @@ std::unique_ptr<CameraNode> CameraNode::start()
     options.description = node->description_;
     options.sizes = offeredSizes();
     options.framesPerSecond = int(10000000 / CaptureFormats::kFrameTime);
+    options.watchedFile = CameraName::iniPath();
     std::string error;
     node->source_ = PipeWireVideoSource::start(options, *node, &error);
     if (!node->source_) {
@@ -90,8 +98,38 @@ void CameraNode::request(const VideoBufferLayout& layout, const std::string& pro
 {
     if (!area_)
         return;
+    if (!holdsSize_) {
+        area_->getRequestedSize(&ownWidth_, &ownHeight_);
+        holdsSize_ = true;
+    }
     const CaptureFormats::Size engine = CaptureFormats::engineSize(layout.width, layout.height);
+    askedWidth_ = engine.width;
+    askedHeight_ = engine.height;
     area_->setClientFormat(engine.width, engine.height, ov::common::tools::utf8_to_utf16(program));
+}
+
+void CameraNode::consumersLeft()
+{
+    if (!area_ || !holdsSize_)
+        return;
+    holdsSize_ = false;
+    // Unless another client or the program asked for a size since, the
+    // engine goes back to the size it made before: a large picture nobody
+    // reads costs the engine its time.
+    std::int32_t width = 0, height = 0;
+    area_->getRequestedSize(&width, &height);
+    if (width == askedWidth_ && height == askedHeight_ && ownWidth_ > 0 && ownHeight_ > 0)
+        area_->setRequestedSize(ownWidth_, ownHeight_);
+}
+
+void CameraNode::watchedFileChanged()
+{
+    const std::string name = ov::common::tools::utf16_to_utf8(CameraName::read(false));
+    if (name == description_ || !source_)
+        return;
+    description_ = name;
+    source_->setDescription(name);
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "camera node renamed \"" << name << "\"");
 }
 
 void CameraNode::formatChosen(const VideoBufferLayout& layout)
@@ -114,11 +152,58 @@ void CameraNode::consumerJoined(const std::string& program)
 
 void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout)
 {
-    {
-        std::unique_lock<std::mutex> lock(frameLock_);
-        delivery_->fill(picture_.data(), picture_.size(), layout.width, layout.height, pinFormat(layout.format));
+    std::unique_lock<std::mutex> lock(frameLock_);
+    // One pass into the node's buffer wherever its layout allows: the
+    // buffer is shared with the consumer and costly to write twice.
+    if (layout.format == VideoBufferLayout::Format::BGRx && copyFreshFrame(data, layout))
+        return;
+    if (layout.format == VideoBufferLayout::Format::I420 && packedI420(layout)) {
+        waitForWrite();
+        delivery_->fill(data, layout.size, layout.width, layout.height, FrameFitter::Format::I420);
+        return;
     }
+    delivery_->fill(picture_.data(), picture_.size(), layout.width, layout.height, pinFormat(layout.format));
+    lock.unlock();
     copyToLayout(picture_.data(), layout, data);
+}
+
+bool CameraNode::packedI420(const VideoBufferLayout& layout)
+{
+    const int w = layout.width, h = layout.height;
+    const std::size_t luma = std::size_t(w) * h;
+    return w % 2 == 0 && h % 2 == 0 && layout.strides[0] == w && layout.strides[1] == w / 2
+        && layout.strides[2] == w / 2 && layout.offsets[0] == 0 && layout.offsets[1] == luma
+        && layout.offsets[2] == luma + luma / 4 && layout.size >= FrameFitter::outputBytes(FrameFitter::Format::I420, w, h);
+}
+
+void CameraNode::waitForWrite()
+{
+    // A write takes about a millisecond; yielding through it, as the pin
+    // does, costs the processor more than the copy.
+    constexpr int kWaitSteps = 50;
+    constexpr auto kWaitStep = std::chrono::microseconds(100);
+    for (int step = 0; area_ && step < kWaitSteps && area_->writeUnderWay(); ++step)
+        std::this_thread::sleep_for(kWaitStep);
+}
+
+bool CameraNode::copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout)
+{
+    // As the pin reads a frame: a write under way is let finish (asleep), a
+    // read that overlapped one is done again.
+    constexpr int kReadTries = 4;
+    for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
+        waitForWrite();
+        SharedAreaAccess::Frame frame {};
+        if (!area_->takeFreshFrame(&frame) || frame.width != layout.width || frame.height != layout.height
+            || frame.payloadBytes < std::size_t(layout.width) * layout.height * 4)
+            return false;
+        const int row = layout.width * 4;
+        // The engine's rows run bottom-up; the node's top-down.
+        copyRows(frame.pixels + std::size_t(layout.height - 1) * row, -row, data, layout.strides[0], row, layout.height);
+        if (area_->unchangedSince(frame) || attempt == kReadTries - 1)
+            return true;
+    }
+    return false;
 }
 
 void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayout& layout, std::uint8_t* out)

@@ -16,6 +16,8 @@
 // its own mapping and locks, the same freshness rule and splash pictures,
 // the pin's fitting and conversion, the chosen size written back as a
 // client's request and each consuming program named in the client list.
+// When its last consumer leaves, the size the program asked for before comes
+// back; when the camera is renamed, the node takes the new name.
 // Pictures are made on the node's own thread; the engine never waits for it.
 class CameraNode : private PipeWireVideoSource::Handler {
 public:
@@ -48,7 +50,16 @@ private:
     void formatChosen(const VideoBufferLayout& layout) override;
     void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) override;
     void consumerJoined(const std::string& program) override;
+    void consumersLeft() override;
+    void watchedFileChanged() override;
     void request(const VideoBufferLayout& layout, const std::string& program);
+    // The newest engine frame of the buffer's size, straight into it; false
+    // when there is none (the picture is then made the pin's way).
+    bool copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout);
+    // Sleeps while the engine writes a frame, for a few milliseconds at most.
+    void waitForWrite();
+    // The buffer's I420 lies as the pin's does: planes packed, rows tight.
+    static bool packedI420(const VideoBufferLayout& layout);
 
     std::string description_;
     std::mutex frameLock_;
@@ -59,6 +70,11 @@ private:
     std::vector<std::uint8_t> picture_; // the pin's layout, before the node's
     VideoBufferLayout layout_; // the consumer's format; node thread only
     std::vector<std::string> waiting_; // programs that joined before a format
+    // While a consumer reads: the size the area asked for before the node's
+    // request, and the size the node asked for. Node thread only.
+    bool holdsSize_ = false;
+    std::int32_t ownWidth_ = 0, ownHeight_ = 0;
+    std::int32_t askedWidth_ = 0, askedHeight_ = 0;
     // Last: stopped first, so no picture is asked for while the rest goes.
     std::unique_ptr<PipeWireVideoSource> source_;
 };

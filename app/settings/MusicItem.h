@@ -4,8 +4,10 @@
 #include <QMap>
 #include <QString>
 
-// The kinds of live sounds; each list file stores the kind as its text.
-enum MusicType {
+// The kinds of live sounds; each list file stores the kind as its text. Its
+// own type is int, so that a kind this program does not know (from a list
+// file) is a value, not undefined behaviour.
+enum MusicType : int {
     MusicTypeCommon = 0,
     MusicTypeHost = 1,
     MusicTypeMc = 2,

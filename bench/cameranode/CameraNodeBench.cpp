@@ -1,8 +1,12 @@
 // The camera node at 1280 × 720, 30 fps, in a private PipeWire graph: an
 // engine-like writer stamps a number into each frame, a PipeWire consumer in
 // this process reads it back. Counters: latency_ms (write to the consumer's
-// buffer, mean and p95; BGRx only), node_cpu_ms (processor time of the node's thread per
-// delivered frame), frames; and the client pin's fill of the same frame.
+// buffer, mean and p95; BGRx only), node_cpu_ms (processor time of the node's
+// thread per delivered frame), frames; pin_cpu_ms, the processor time per
+// sample of a client pin's fill of the same frames in the same run (a thread
+// of its own at the same pace, as a client's streaming thread), and
+// node_vs_pin, their ratio. PinFill is the pin's fill alone, right after a
+// write by the same thread: the frame still in that processor's cache.
 
 #include "filter/CameraNode.h"
 #include "platform/tracewell/Logger.h"
@@ -24,6 +28,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <mutex>
 #include <sys/mman.h>
@@ -98,6 +103,52 @@ public:
 private:
     SharedAreaAccess& access_;
     std::vector<std::uint8_t> record_;
+};
+
+// The processor time of the calling thread.
+std::int64_t ownCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A client pin beside the node: fills a sample of the same size and format
+// from the same frames at the camera's pace, as a client's streaming thread
+// does, and keeps its processor time per sample.
+class PinBeside {
+public:
+    PinBeside(SharedAreaAccess& access, FrameFitter::Format format)
+        : thread_([this, &access, format] {
+            FrameDelivery delivery(&access);
+            std::vector<std::uint8_t> sample(FrameFitter::outputBytes(format, kWidth, kHeight));
+            auto next = std::chrono::steady_clock::now();
+            while (!stop_) {
+                const std::int64_t before = ownCpuNs();
+                {
+                    std::lock_guard<std::mutex> lock(access.frameLock());
+                    delivery.fill(sample.data(), sample.size(), kWidth, kHeight, format);
+                }
+                cpuNs_ += ownCpuNs() - before;
+                ++fills_;
+                next += std::chrono::microseconds(33333);
+                std::this_thread::sleep_until(next);
+            }
+        })
+    {
+    }
+    ~PinBeside()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    double msPerFill() const { return fills_ > 0 ? double(cpuNs_) / 1e6 / fills_ : -1; }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::atomic<std::int64_t> cpuNs_ {0};
+    std::atomic<int> fills_ {0};
+    std::thread thread_;
 };
 
 // A consumer of the camera node; in BGRx it reads the number of each picture.
@@ -186,6 +237,8 @@ private:
 
 void NodeAt720p30(benchmark::State& state, spa_video_format format)
 {
+    const FrameFitter::Format pinFormat
+        = format == SPA_VIDEO_FORMAT_I420 ? FrameFitter::Format::I420 : FrameFitter::Format::Rgb32;
     TempXdgEnv env;
     ov::logger::init_log4plus_logger(env.root(), "bench", true, "logs", "", false);
     const std::string shm = "vantiro-cameranode-bench-" + std::to_string(getpid());
@@ -206,6 +259,8 @@ void NodeAt720p30(benchmark::State& state, spa_video_format format)
     }
     for (auto _ : state) {
         Consumer consumer(node->nodeId(), writer, format);
+        std::optional<PinBeside> pin;
+        pin.emplace(access, pinFormat);
         const std::int64_t cpuBefore = threadCpuNs("pw-camera");
         const int picturesBefore = consumer.pictures();
         const auto end = std::chrono::steady_clock::now() + kRun;
@@ -218,6 +273,8 @@ void NodeAt720p30(benchmark::State& state, spa_video_format format)
         }
         const std::int64_t cpu = threadCpuNs("pw-camera") - cpuBefore;
         const int pictures = consumer.pictures() - picturesBefore;
+        const double pinMs = pin->msPerFill();
+        pin.reset();
         std::vector<double> latencies = consumer.latenciesMs();
         std::sort(latencies.begin(), latencies.end());
         double sum = 0;
@@ -226,7 +283,10 @@ void NodeAt720p30(benchmark::State& state, spa_video_format format)
         state.counters["frames"] = pictures;
         state.counters["latency_ms"] = latencies.empty() ? -1 : sum / latencies.size();
         state.counters["latency_p95_ms"] = latencies.empty() ? -1 : latencies[latencies.size() * 95 / 100];
-        state.counters["node_cpu_ms"] = pictures > 0 ? double(cpu) / 1e6 / pictures : -1;
+        const double nodeMs = pictures > 0 ? double(cpu) / 1e6 / pictures : -1;
+        state.counters["node_cpu_ms"] = nodeMs;
+        state.counters["pin_cpu_ms"] = pinMs;
+        state.counters["node_vs_pin"] = pinMs > 0 ? nodeMs / pinMs : -1;
     }
     node.reset();
     shm_unlink(("/" + shm).c_str());

@@ -21,6 +21,8 @@ struct AacEncoder {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     std::vector<std::int16_t> pending; // interleaved samples not yet encoded
+    bool ending = false; // the end of the input was signalled: the rest is drained
+    bool drained = false; // the encoder was told that no frame follows
 
     ~AacEncoder()
     {
@@ -46,6 +48,8 @@ struct AacEncoder {
         if (!aac)
             return AACENC_INIT_ERROR;
         avcodec_free_context(&codec);
+        pending.clear();
+        ending = drained = false;
         codec = avcodec_alloc_context3(aac);
         if (!codec)
             return AACENC_MEMORY_ERROR;
@@ -146,7 +150,15 @@ AACENC_ERROR aacEncEncode(HANDLE_AACENCODER h, const AACENC_BufDesc* in, const A
         return AACENC_ENCODE_ERROR;
     *outArgs = AACENC_OutArgs {0, 0, 0};
 
-    if (in && inArgs && inArgs->numInSamples > 0) {
+    if (inArgs && inArgs->numInSamples == -1 && !h->ending) {
+        // End of the input: the last partial frame is filled up with
+        // silence, and the encoder gives up what it still holds.
+        h->ending = true;
+        const std::size_t frame = std::size_t(h->codec->frame_size) * std::size_t(h->channels());
+        if (frame > 0)
+            h->pending.resize((h->pending.size() + frame - 1) / frame * frame, 0);
+    }
+    if (!h->ending && in && inArgs && inArgs->numInSamples > 0) {
         for (int b = 0; b < in->numBufs; ++b) {
             if (in->bufferIdentifiers[b] != IN_AUDIO_DATA || !in->bufs[b])
                 continue;
@@ -179,10 +191,16 @@ AACENC_ERROR aacEncEncode(HANDLE_AACENCODER h, const AACENC_BufDesc* in, const A
             av_packet_unref(h->packet);
             return AACENC_OK;
         }
+        if (got == AVERROR_EOF && h->drained)
+            return AACENC_OK; // nothing more comes
         if (got != AVERROR(EAGAIN))
             return AACENC_ENCODE_ERROR;
-        if (!h->sendFrame())
+        if (h->sendFrame())
+            continue;
+        if (!h->ending || h->drained)
             return AACENC_OK;
+        h->drained = true;
+        avcodec_send_frame(h->codec, nullptr);
     }
 }
 

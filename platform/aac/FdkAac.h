@@ -72,6 +72,9 @@ AACENC_ERROR aacEncoder_SetParam(HANDLE_AACENCODER handle, AACENC_PARAM param, u
 // With all four buffer arguments null the encoder is set up with the
 // parameters given so far. Otherwise every input sample is kept (nothing is
 // dropped) and at most one access unit is written to the output per call.
+// numInSamples -1 ends the input: the last partial frame is completed with
+// silence and later calls hand out what the encoder still holds, one unit
+// each, until none is left; the encoder then takes no more input.
 AACENC_ERROR aacEncEncode(HANDLE_AACENCODER handle, const AACENC_BufDesc* in, const AACENC_BufDesc* out,
     const AACENC_InArgs* inArgs, AACENC_OutArgs* outArgs);
 AACENC_ERROR aacEncInfo(HANDLE_AACENCODER handle, AACENC_InfoStruct* info);

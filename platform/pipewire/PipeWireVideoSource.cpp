@@ -7,6 +7,9 @@
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,9 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1000000000;
 constexpr int kStartSeconds = 5; // how long start() waits for the server to make the node
+// Buffers the node offers unless a consumer asks for more: each picture is
+// written into the next, and fewer buffers stay warm in the caches.
+constexpr int kBuffers = 3;
 
 std::int64_t monotonicNs()
 {
@@ -60,6 +66,8 @@ struct PipeWireVideoSource::Loop {
     pw_stream* stream = nullptr;
     spa_hook streamListener {};
     spa_source* timer = nullptr;
+    int watchFd = -1; // inotify on the watched file's folder
+    spa_source* watch = nullptr;
     std::unique_ptr<PipeWireConsumers> consumers;
     std::vector<std::uint8_t> formatPods;
 
@@ -74,11 +82,13 @@ struct PipeWireVideoSource::Loop {
     ~Loop();
     bool connect(std::string* error);
     void setTimer(bool running);
+    void watchFile(pw_loop* loop);
 
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onParamChanged(void* data, std::uint32_t id, const spa_pod* param);
     static void onProcess(void* data);
     static void onTimer(void* data, std::uint64_t expirations);
+    static void onWatch(void* data, int fd, std::uint32_t mask);
 };
 
 PipeWireVideoSource::Loop::~Loop()
@@ -93,6 +103,10 @@ PipeWireVideoSource::Loop::~Loop()
     }
     if (timer)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), timer);
+    if (watch)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(thread), watch);
+    if (watchFd >= 0)
+        ::close(watchFd);
     consumers.reset();
     if (core)
         pw_core_disconnect(core);
@@ -140,6 +154,7 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
         *error = std::string("cannot make the camera node's timer: ") + std::strerror(errno);
         return false;
     }
+    watchFile(loop);
 
     formatPods.assign(1024 + options.sizes.size() * 2 * 256, 0);
     spa_pod_builder b = SPA_POD_BUILDER_INIT(formatPods.data(), std::uint32_t(formatPods.size()));
@@ -167,6 +182,45 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
     return true;
 }
 
+void PipeWireVideoSource::Loop::watchFile(pw_loop* loop)
+{
+    const std::string& file = options.watchedFile;
+    const auto slash = file.rfind('/');
+    if (file.empty() || slash == std::string::npos)
+        return;
+    watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // The folder is watched: a file written through a temporary and renamed
+    // is a new file each time.
+    if (watchFd < 0
+        || inotify_add_watch(watchFd, file.substr(0, slash).c_str(),
+               IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM)
+            < 0) {
+        if (watchFd >= 0)
+            ::close(watchFd);
+        watchFd = -1;
+        return;
+    }
+    watch = pw_loop_add_io(loop, watchFd, SPA_IO_IN, false, &Loop::onWatch, this);
+}
+
+void PipeWireVideoSource::Loop::onWatch(void* data, int fd, std::uint32_t)
+{
+    auto* self = static_cast<Loop*>(data);
+    const std::string& file = self->options.watchedFile;
+    const std::string name = file.substr(file.rfind('/') + 1);
+    alignas(inotify_event) char events[4096];
+    bool changed = false;
+    for (ssize_t n; (n = ::read(fd, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            changed = changed || (event->len > 0 && name == event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (changed)
+        self->handler->watchedFileChanged();
+}
+
 void PipeWireVideoSource::Loop::setTimer(bool running)
 {
     if (!timer)
@@ -181,7 +235,8 @@ void PipeWireVideoSource::Loop::setTimer(bool running)
     pw_loop_update_timer(pw_thread_loop_get_loop(thread), timer, &value, &interval, false);
 }
 
-void PipeWireVideoSource::Loop::onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
+void PipeWireVideoSource::Loop::onStateChanged(
+    void* data, pw_stream_state old, pw_stream_state state, const char* error)
 {
     auto* self = static_cast<Loop*>(data);
     if (state == PW_STREAM_STATE_ERROR) {
@@ -193,6 +248,12 @@ void PipeWireVideoSource::Loop::onStateChanged(void* data, pw_stream_state, pw_s
         self->consumers->watchNode(self->nodeId);
         self->settled = true;
         pw_thread_loop_signal(self->thread, false);
+    } else if (old == PW_STREAM_STATE_STREAMING && state == PW_STREAM_STATE_PAUSED) {
+        // The links to the last consumer are gone.
+        self->handler->consumersLeft();
+    } else if (state == PW_STREAM_STATE_STREAMING && old != state && self->layout.size > 0) {
+        // A consumer again, on the format the node kept from the last one.
+        self->handler->formatChosen(self->layout);
     }
     self->setTimer(state == PW_STREAM_STATE_STREAMING);
 }
@@ -220,7 +281,7 @@ void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, con
     spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     const spa_pod* params[2];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamBuffers,
-        SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_blocks,
+        SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(kBuffers, 2, 8), SPA_PARAM_BUFFERS_blocks,
         SPA_POD_Int(1), SPA_PARAM_BUFFERS_size, SPA_POD_Int(int(layout.size)), SPA_PARAM_BUFFERS_stride,
         SPA_POD_Int(layout.strides[0]), SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
@@ -314,4 +375,14 @@ std::unique_ptr<PipeWireVideoSource> PipeWireVideoSource::start(
 std::uint32_t PipeWireVideoSource::nodeId() const
 {
     return loop_->nodeId;
+}
+
+void PipeWireVideoSource::setDescription(const std::string& description)
+{
+    pw_thread_loop_lock(loop_->thread);
+    loop_->options.description = description;
+    const spa_dict_item item = SPA_DICT_ITEM_INIT(PW_KEY_NODE_DESCRIPTION, loop_->options.description.c_str());
+    const spa_dict dict = SPA_DICT_INIT(&item, 1);
+    pw_stream_update_properties(loop_->stream, &dict);
+    pw_thread_loop_unlock(loop_->thread);
 }

@@ -24,17 +24,25 @@ public:
         std::string description; // what camera pickers show
         std::vector<Size> sizes; // the first is the one offered first
         int framesPerSecond = 30;
+        // A file whose changes the handler hears of (its folder must exist);
+        // empty for none.
+        std::string watchedFile;
     };
 
     class Handler {
     public:
         virtual ~Handler() = default;
-        // A consumer settled on a size and format.
+        // A consumer settled on a size and format, or a consumer came back
+        // to the one the node kept.
         virtual void formatChosen(const VideoBufferLayout& layout) = 0;
         // One picture into `data`, which holds layout.size bytes.
         virtual void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) = 0;
         // A program started reading the node (its program file name).
         virtual void consumerJoined(const std::string& program) = 0;
+        // The last consumer stopped reading the node.
+        virtual void consumersLeft() { }
+        // The watched file was written, replaced or removed.
+        virtual void watchedFileChanged() { }
     };
 
     ~PipeWireVideoSource();
@@ -47,6 +55,8 @@ public:
 
     // The node's id in the graph.
     std::uint32_t nodeId() const;
+    // What camera pickers show from now on; any thread, the handler's too.
+    void setDescription(const std::string& description);
 
 private:
     struct Loop;

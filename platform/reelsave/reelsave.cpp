@@ -18,9 +18,6 @@ namespace {
 constexpr int kAudioRate = 32000;
 constexpr int kAudioChannels = 2;
 constexpr int kAacFrameSamples = 1024;
-// A jump of the sound's arrival times beyond this (a pause, a stall) moves
-// the sound's clock instead of being smoothed over by sample counting.
-constexpr double kAudioResyncMs = 500.0;
 // Length of a picture whose successor is not known yet: the first one.
 constexpr std::int64_t kFirstPictureMs = 33;
 // AudioSpecificConfig of AAC-LC, 32000 Hz, two channels.
@@ -61,9 +58,6 @@ struct reelsave::Impl {
     std::int64_t lastVideoPts = -1;
     std::int64_t lastVideoDuration = kFirstPictureMs;
     double startMs = 0; // steady-clock time at which the first picture arrived
-    bool audioClock = false;
-    double audioStartMs = 0;
-    std::int64_t audioSamples = 0;
     std::int64_t lastAudioPts = -1;
     unsigned fileTime = 0;
 
@@ -93,8 +87,6 @@ struct reelsave::Impl {
         parameterSets.clear();
         lastVideoPts = -1;
         lastVideoDuration = kFirstPictureMs;
-        audioClock = false;
-        audioSamples = 0;
         lastAudioPts = -1;
         fileTime = 0;
         raise(record_file_started, filePath);
@@ -268,19 +260,10 @@ void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
     const double relative = timeMs - d->startMs;
     if (relative < 0)
         return; // sound from before the first picture
-    // Sample counting keeps the frames evenly spaced; arrival times only move
-    // the clock forward after a gap.
-    const double expected = d->audioStartMs + double(d->audioSamples) * 1000.0 / kAudioRate;
-    if (!d->audioClock || relative - expected > kAudioResyncMs) {
-        d->audioClock = true;
-        d->audioStartMs = relative;
-        d->audioSamples = 0;
-    }
-    std::int64_t pts = std::llround(d->audioStartMs * kAudioRate / 1000.0) + d->audioSamples;
+    std::int64_t pts = std::llround(relative * kAudioRate / 1000.0);
     if (pts <= d->lastAudioPts)
         pts = d->lastAudioPts + 1;
     d->lastAudioPts = pts;
-    d->audioSamples += kAacFrameSamples;
 
     AVPacket* packet = av_packet_alloc();
     if (!packet || av_new_packet(packet, length) < 0) {

@@ -37,7 +37,8 @@ public:
     void setFlvStatus(bool on, int width, int height);
     void add_video_data_thread(const boost::shared_ptr<flv_video_data>& frame, std::list<int> nalTypes, bool key,
         std::list<nal_out> parameterSets);
-    // timeMs: steady-clock milliseconds at which the sound reached the recorder.
+    // timeMs: steady-clock milliseconds at which the frame's first sample
+    // was taken; the frame is placed there beside the pictures.
     void add_audio_data_thread(void* aac, int length, double timeMs);
     // Milliseconds of picture written to the current (or last) file.
     unsigned GetFileTime();

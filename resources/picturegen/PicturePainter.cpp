@@ -730,11 +730,13 @@ QImage paintPicture(const PictureRow& row, QString* error)
         paintKnob(p, row);
     } else if (k == QLatin1String("outline")) {
         // cell frames over thumbnails: a border with a clear middle, one
-        // colour per frame (rest, pointer over, selected)
+        // colour per frame (rest, pointer over, selected; a strip of two
+        // has no rest frame: pointer over, selected)
         const QColor edges[] = {tone.border, tone.hover, kAccent};
+        const QColor pairEdges[] = {tone.border, kAccent};
         for (int i = 0; i < row.frames; ++i) {
             const QRectF f = QRectF(frameRect(row, i)).adjusted(1, 1, -1, -1);
-            p.setPen(QPen(edges[i % 3], 2));
+            p.setPen(QPen(row.frames == 2 ? pairEdges[i] : edges[i % 3], 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(f, 2, 2);
         }

@@ -96,7 +96,7 @@ void CMixQueue::put(int id, const char* data, int length, int user)
     }
 }
 
-CMixQueue::PassResult CMixQueue::mixPass(char* out, int room)
+CMixQueue::PassResult CMixQueue::mixPass(char* out, int room, const Awaited& awaited)
 {
     PassResult result;
     std::vector<std::unique_ptr<MixBlock>> taken;
@@ -109,18 +109,39 @@ CMixQueue::PassResult CMixQueue::mixPass(char* out, int room)
         width = bytesPerSample_;
         blockBytes = blockSize_;
         const std::int32_t now = nowSeconds();
+        bool missing = false;
+        bool full = false;
         for (auto it = sources_.begin(); it != sources_.end();) {
             MixSource& source = **it;
+            if (source.blocks.empty() && std::int64_t(now) - std::int64_t(source.lastBlockTime) > kIdleSourceSeconds) {
+                it = sources_.erase(it);
+                continue;
+            }
+            if (awaited) {
+                missing = missing || (source.blocks.empty() && awaited(source.id));
+                full = full || source.blocks.size() >= kMostWaiting;
+            }
+            ++it;
+        }
+        if (missing && !full)
+            return result;
+        bool again = !sources_.empty();
+        for (auto& entry : sources_) {
+            MixSource& source = *entry;
             if (!source.blocks.empty()) {
                 taken.push_back(std::move(source.blocks.front()));
                 source.blocks.pop_front();
                 if (source.id == 0 && source.blocks.size() > kSource0Backlog)
                     result.backlog = true;
-            } else if (std::int64_t(now) - std::int64_t(source.lastBlockTime) > kIdleSourceSeconds) {
-                it = sources_.erase(it);
-                continue;
             }
-            ++it;
+            if (awaited && source.blocks.empty() && awaited(source.id))
+                again = false;
+        }
+        if (awaited && !taken.empty()) {
+            bool anyLeft = false;
+            for (const auto& entry : sources_)
+                anyLeft = anyLeft || !entry->blocks.empty();
+            result.backlog = again && anyLeft;
         }
     }
     if (taken.size() == 1) {

@@ -32,8 +32,22 @@ public:
     void reset(int blockSize, int bytesPerSample);
     // Appends bytes of source id, starting a source entry on its first write.
     void put(int id, const char* data, int length, int user);
+    // Whether a pass must wait for a source that has no whole block: the
+    // source still delivers and its next block is only late. Called under
+    // the queue's lock.
+    using Awaited = std::function<bool(int id)>;
+    // Blocks a source may hold while a pass waits for another; beyond them
+    // the pass goes on without the missing source (a clock that runs faster
+    // than another's must not build up an ever longer delay).
+    static constexpr std::size_t kMostWaiting = 48;
+
     // Takes at most one whole block per source and mixes them into out.
-    PassResult mixPass(char* out, int room);
+    // Given `awaited`, nothing is mixed while an awaited source has no whole
+    // block (unless another holds kMostWaiting), so that a source delivering
+    // in large, spaced pieces is mixed with the others' sound of the same
+    // moment instead of being heard after stretches of their sound alone; the
+    // backlog then says whether another pass can mix at once.
+    PassResult mixPass(char* out, int room, const Awaited& awaited = {});
     // Marks the queue as ending and drops everything; later passes are empty.
     void close();
 

@@ -14,9 +14,11 @@
 
 namespace {
 constexpr int kStagingBytes = 65536;
-// The timer wakes the mixer only when source 0 has been silent this many periods.
-constexpr std::uint32_t kSilentPeriods = 2;
 constexpr int kShortestBlockMs = 5;
+// A source is waited for at least this many timer periods after its last
+// write, and never longer than kLongestWaitMs.
+constexpr std::uint32_t kSilentPeriods = 2;
+constexpr std::uint32_t kLongestWaitMs = 3000;
 } // namespace
 
 struct CSoundMixer::WriteSlot {
@@ -63,6 +65,11 @@ std::uint32_t CSoundMixer::tickCount()
 {
     using namespace std::chrono;
     return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int CSoundMixer::bytesPerSecond(const SoundFormat& format)
+{
+    return format.channels * format.bits / 8 * format.rate;
 }
 
 int CSoundMixer::periodFor(const SoundFormat& format, int blockBytes)
@@ -143,21 +150,61 @@ void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundForm
                 queue_.put(id, slot->staging, int(produced), 0);
         }
     }
-    if (id == 0) {
-        event_.set();
-        lastSource0Write_ = tickCount();
+    noteDelivery(id, tickCount(), std::uint32_t(std::int64_t(length) * 1000 / std::max(bytesPerSecond(*format), 1)));
+    event_.set();
+}
+
+void CSoundMixer::noteDelivery(int id, std::uint32_t now, std::uint32_t pieceMs)
+{
+    std::lock_guard lock(deliveryMutex_);
+    auto [entry, fresh] = deliveries_.try_emplace(id);
+    Delivery& d = entry->second;
+    const std::uint32_t interval = now - d.lastWrite;
+    if (!fresh && interval < d.lastPieceMs / 2) {
+        // Written much sooner than the sound before it lasts: one large
+        // piece handed on in parts. The wait for the next piece grows with it.
+        d.burstMs += pieceMs;
+        std::uint32_t& current = d.gaps[(d.next + std::size(d.gaps) - 1) % std::size(d.gaps)];
+        current = std::max(current, d.burstMs);
+    } else {
+        // A piece of sound of some length announces the next one about that
+        // much later, before any interval between writes has been seen.
+        d.burstMs = pieceMs;
+        d.gaps[d.next] = fresh ? pieceMs : std::max(interval, pieceMs);
+        d.next = (d.next + 1) % int(std::size(d.gaps));
     }
+    d.lastPieceMs = pieceMs;
+    d.lastWrite = now;
+}
+
+bool CSoundMixer::stillDelivering(int id, std::uint32_t now)
+{
+    std::lock_guard lock(deliveryMutex_);
+    const auto entry = deliveries_.find(id);
+    if (entry == deliveries_.end())
+        return false;
+    const Delivery& d = entry->second;
+    const std::uint32_t period = std::uint32_t(std::max(period_.load(), 1));
+    std::uint32_t longest = 0;
+    for (std::uint32_t gap : d.gaps)
+        longest = std::max(longest, gap);
+    // Half as long again as the longest recent interval: a busy machine
+    // wakes the source's thread late now and then.
+    const std::uint32_t allowance
+        = std::min(std::max(kSilentPeriods * period, longest + longest / 2 + period), kLongestWaitMs);
+    return now - d.lastWrite <= allowance;
 }
 
 void CSoundMixer::mixThread()
 {
     setThreadName("mixer");
     std::unique_ptr<char[]> out(new char[blockSize_]);
-    const int bytesPerSecond = output_.channels * output_.bits * output_.rate / 8;
-    const int blockMs = std::max(kShortestBlockMs, bytesPerSecond > 0 ? blockSize_ * 1000 / bytesPerSecond : 0);
+    const int perSecond = bytesPerSecond(output_);
+    const int blockMs = std::max(kShortestBlockMs, perSecond > 0 ? blockSize_ * 1000 / perSecond : 0);
     event_.waitFor(std::chrono::milliseconds(blockMs / 2));
+    const auto awaited = [this](int id) { return stillDelivering(id, tickCount()); };
     while (open_) {
-        const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_);
+        const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_, awaited);
         if (pass.bytes > 0)
             if (IMixCallback* callback = callback_)
                 callback->onMixed(out.get(), pass.bytes, user_);
@@ -174,7 +221,9 @@ void CSoundMixer::timerThread()
     std::unique_lock lock(timerMutex_);
     while (!timerStop_.wait_until(lock, next, [this] { return timerStopping_; })) {
         next += period;
-        if (open_ && tickCount() - lastSource0Write_ > kSilentPeriods * std::uint32_t(period_))
+        // Time alone can end a wait: a source that stayed away too long
+        // no longer holds back the others.
+        if (open_)
             event_.set();
     }
 }
@@ -210,5 +259,9 @@ void CSoundMixer::IO_Close()
     for (WriteSlot* slot : slots_)
         delete slot;
     slots_.clear();
+    {
+        std::lock_guard lock(deliveryMutex_);
+        deliveries_.clear();
+    }
     debug_output::write("CSoundMixer::IO_Close, succeed\n");
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -16,8 +17,11 @@ class CSoundConvert2;
 
 // Mixes PCM sound of any number of sources (told apart by an id) into one
 // stream of fixed-size blocks in one output format. Mixing runs on a thread
-// of its own ("mixer"), paced by the writes of source 0 and, while source 0
-// is silent, by a periodic timer ("mixer-timer"). Sources that stop
+// of its own ("mixer"), woken by every write and by a periodic timer
+// ("mixer-timer"). A block is mixed once every source that still delivers
+// has its part of it: a source that hands its sound in large pieces, far
+// apart, is waited for as long as its pieces usually take, and only a
+// source that stays away longer counts as silent. Sources that stop
 // delivering whole blocks are dropped after 10 seconds.
 //
 // The owner sets the callback and the user value, then calls IO_Open,
@@ -63,6 +67,21 @@ private:
     void timerThread();
     void stopTimer();
     static std::uint32_t tickCount();
+    // Notes a write of source id; a source counts as still delivering while
+    // the time since its last write is within what its writes usually take.
+    void noteDelivery(int id, std::uint32_t now, std::uint32_t pieceMs);
+    static int bytesPerSecond(const SoundFormat& format);
+    bool stillDelivering(int id, std::uint32_t now);
+
+    struct Delivery {
+        std::uint32_t lastWrite = 0;
+        std::uint32_t lastPieceMs = 0; // sound in the last write
+        std::uint32_t burstMs = 0; // sound in the writes of the current piece
+        std::uint32_t gaps[8] = {}; // the latest intervals between pieces
+        int next = 0;
+    };
+    std::mutex deliveryMutex_;
+    std::map<int, Delivery> deliveries_;
 
     std::list<WriteSlot*> slots_;
     std::uint16_t blockSize_ = 0;
@@ -77,6 +96,5 @@ private:
     AutoResetEvent event_;
     SoundFormat output_;
     std::atomic<int> period_ {0};
-    std::atomic<std::uint32_t> lastSource0Write_ {0};
     std::atomic<bool> open_ {false};
 };

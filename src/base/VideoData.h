@@ -17,7 +17,9 @@ enum SourceType : std::int32_t {
 
 struct VideoData {
     QImage image;
-    // 100-ns units; the screen and window sources give milliseconds.
+    // 100-ns units; the screen and window sources give milliseconds. A
+    // played file's pictures give the moment they belong to on the file's
+    // own clock, read on the capture clock.
     std::int64_t sampleTime = -1;
     // Milliseconds; a record carrying one has no picture and only moves the
     // pipeline's lyric clock.

@@ -12,6 +12,7 @@
 #include "platform/dshow/ICreateDevEnum.h"
 #include "platform/tracewell/Logger.h"
 #include "platform/dshow/MediaTypes.h"
+#include "src/media/FileClock.h"
 #include "src/media/PlayFileRules.h"
 #include "src/media/PulseRendererDevices.h"
 #include "src/media/SceneSoundPlayer.h"
@@ -36,17 +37,24 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr auto kWait = std::chrono::milliseconds(1000);
+// A thumbnail's player may take long to start and show a picture on a busy
+// machine; the wait ends as soon as the picture comes, and it runs on the
+// control thread, never the caller's.
+constexpr auto kThumbnailWait = std::chrono::milliseconds(20000);
 // The sound handed to the data callback: the mixer's own format.
 constexpr int kCallbackSoundRate = 32000;
 constexpr int kCallbackSoundChannels = 2;
@@ -74,8 +82,9 @@ void parseMedia(libvlc_media_t* media)
 #pragma GCC diagnostic pop
 }
 
-// The first video track's size as the parsed media describes it.
-bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height)
+// The first video track's size and picture rate (0 when unknown) as the
+// parsed media describes it.
+bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height, double& rate)
 {
     libvlc_media_track_t** tracks = nullptr;
     const unsigned count = libvlc_media_tracks_get(media, &tracks);
@@ -84,6 +93,8 @@ bool mediaVideoSize(libvlc_media_t* media, unsigned& width, unsigned& height)
         if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video) {
             width = tracks[i]->video->i_width;
             height = tracks[i]->video->i_height;
+            const libvlc_video_track_t& video = *tracks[i]->video;
+            rate = video.i_frame_rate_den ? double(video.i_frame_rate_num) / video.i_frame_rate_den : 0;
             found = true;
         }
     }
@@ -162,6 +173,12 @@ public:
         sink_.setDataCallback(callback);
     }
     void setSoundToDataCallback(bool on) { soundToCallback_ = on; }
+    // The rate the user chose; each file is thinned to it as far as needed.
+    void setFrameRate(int fps)
+    {
+        chosenRate_ = fps;
+        sink_.setFrameRate(fps);
+    }
     void setDataType(int type)
     {
         sourceType_ = type;
@@ -191,7 +208,6 @@ private:
     static void unlockFrame(void* opaque, void* picture, void* const* planes);
     static void onEndReached(const libvlc_event_t* event, void* opaque);
     static void onPlaying(const libvlc_event_t* event, void* opaque);
-    static void onSnapshotEvent(const libvlc_event_t* event, void* opaque);
     static void playSound(void* opaque, const void* samples, unsigned count, std::int64_t pts);
 
     void chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device);
@@ -202,7 +218,6 @@ private:
     std::mutex callbackMutex_;
     Callback eventCallback_;
     Callback imageCallback_;
-    AutoResetEvent snapshotEvent_;
     AutoResetEvent playStatusEvent_;
 
     boost::asio::io_context control_;
@@ -211,6 +226,7 @@ private:
 
     std::atomic<int> sourceType_ {kSourceMediaFile};
     bool soundToCallback_ = false;
+    int chosenRate_ = -1; // none chosen: the sink keeps its own
     int frameWidth_ = 0;
     int frameHeight_ = 0;
 
@@ -225,6 +241,16 @@ private:
     SceneSoundPlayer& scene();
 
     CaptureClock clock_;
+    // Where each shown picture belongs on the file's own clock; the video
+    // thread places pictures, the control calls start it again.
+    std::mutex fileClockMutex_;
+    FileClock fileClock_;
+    double picturePeriod_ = 0;
+    void restartFileClock()
+    {
+        std::lock_guard<std::mutex> lock(fileClockMutex_);
+        fileClock_.restart(picturePeriod_);
+    }
 };
 
 PlayFileControl::Impl::Impl()
@@ -263,9 +289,15 @@ void* PlayFileControl::Impl::lockFrame(void* opaque, void** planes)
 void PlayFileControl::Impl::unlockFrame(void* opaque, void*, void* const* planes)
 {
     auto* self = static_cast<Impl*>(opaque);
-    const double now = static_cast<double>(self->clock_.now100ns());
+    // The picture's time on the file's clock, not the moment the player got
+    // round to it: the frame sink thins by it and the recorder places it so.
+    std::int64_t at = 0;
+    {
+        std::lock_guard<std::mutex> lock(self->fileClockMutex_);
+        at = self->fileClock_.place(self->clock_.now100ns());
+    }
     self->frames_->sink->BufferCB(
-        now, static_cast<BYTE*>(planes[0]), static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
+        double(at), static_cast<BYTE*>(planes[0]), static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
     self->frames_->mutex.unlock();
 }
 
@@ -292,12 +324,6 @@ void PlayFileControl::Impl::onEndReached(const libvlc_event_t*, void* opaque)
 void PlayFileControl::Impl::onPlaying(const libvlc_event_t*, void* opaque)
 {
     static_cast<Impl*>(opaque)->playStatusEvent_.set();
-}
-
-void PlayFileControl::Impl::onSnapshotEvent(const libvlc_event_t* event, void* opaque)
-{
-    if (event->type == libvlc_MediaPlayerPositionChanged || event->type == libvlc_MediaPlayerSnapshotTaken)
-        static_cast<Impl*>(opaque)->snapshotEvent_.set();
 }
 
 void PlayFileControl::Impl::notify(bool imageTarget, playfile_event event, const boost::any& payload)
@@ -371,8 +397,14 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
     // media's video track gives it.
     unsigned width = 0;
     unsigned height = 0;
-    if (!mediaVideoSize(media_, width, height) || width == 0 || height == 0 || width > 16384 || height > 16384)
+    double rate = 0;
+    if (!mediaVideoSize(media_, width, height, rate) || width == 0 || height == 0 || width > 16384
+        || height > 16384)
         return false;
+    if (chosenRate_ >= 0)
+        sink_.setFrameRate(PlayFileRules::sinkRate(chosenRate_, rate));
+    picturePeriod_ = rate > 0 ? 10000000.0 / rate : 0;
+    restartFileClock();
 
     libvlc_video_set_callbacks(player_, &Impl::lockFrame, &Impl::unlockFrame, nullptr, this);
     const std::size_t bytes = std::size_t(width) * height * 4;
@@ -433,6 +465,7 @@ void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t* player, co
 void PlayFileControl::Impl::startPlay()
 {
     if (player_ && state_ == ePaused) {
+        restartFileClock();
         libvlc_media_player_set_pause(player_, 0);
         state_ = ePlaying;
     }
@@ -469,6 +502,7 @@ bool PlayFileControl::Impl::setCurrentPosition(int seconds)
     const auto fraction = PlayFileRules::seekFraction(seconds, libvlc_media_player_get_length(player_));
     if (!fraction)
         return false;
+    restartFileClock();
     libvlc_media_player_set_position(player_, *fraction);
     sink_.setPreviousSampleTime(0);
     return true;
@@ -625,53 +659,129 @@ void PlayFileControl::Impl::getVideoFileImage(const std::wstring& path, eThumbna
     boost::asio::post(control_, [this, path, target] { makeThumbnail(path, target); });
 }
 
+namespace {
+
+// The first picture a thumbnail's player shows, caught in memory as it is
+// decoded: the wait ends when it comes, or when the player ends or fails.
+struct ThumbnailGrab {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uint8_t> pixels;
+    // The file's own picture size when its parse tells it: the decoder's
+    // buffers may be taller (rounded up for the codec's blocks).
+    unsigned wantedWidth = 0;
+    unsigned wantedHeight = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    QImage picture;
+    bool over = false; // a picture came, or none will
+
+    static unsigned setup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
+        unsigned* lines)
+    {
+        auto* self = static_cast<ThumbnailGrab*>(*opaque);
+        if (self->wantedWidth > 0 && self->wantedHeight > 0) {
+            *width = self->wantedWidth;
+            *height = self->wantedHeight;
+        }
+        if (*width == 0 || *height == 0 || *width > 16384 || *height > 16384)
+            return 0;
+        std::memcpy(chroma, "RV32", 4);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->width = *width;
+        self->height = *height;
+        self->pixels.assign(std::size_t(*width) * *height * 4, 0);
+        pitches[0] = *width * 4;
+        lines[0] = *height;
+        return 1;
+    }
+    static void* lock(void* opaque, void** planes)
+    {
+        auto* self = static_cast<ThumbnailGrab*>(opaque);
+        planes[0] = self->pixels.data();
+        return nullptr;
+    }
+    static void display(void* opaque, void*)
+    {
+        auto* self = static_cast<ThumbnailGrab*>(opaque);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (self->picture.isNull())
+            self->picture = QImage(self->pixels.data(), int(self->width), int(self->height), int(self->width) * 4,
+                QImage::Format_RGB32)
+                                .copy();
+        self->over = true;
+        self->changed.notify_all();
+    }
+    static void onOver(const libvlc_event_t*, void* opaque)
+    {
+        auto* self = static_cast<ThumbnailGrab*>(opaque);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->over = true;
+        self->changed.notify_all();
+    }
+};
+
+// LibVLC reads the start time as seconds with a point, whatever the locale.
+std::string startTimeOption(std::int64_t ms)
+{
+    char option[64];
+    std::snprintf(option, sizeof option, ":start-time=%lld.%03d", static_cast<long long>(ms / 1000), int(ms % 1000));
+    return option;
+}
+
+} // namespace
+
 void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSource target)
 {
-    const char* args[] = {"--intf", "dummy", "--vout", "dummy", "--no-audio", "--no-video-title-show", "--no-stats",
-        "--no-sub-autodetect-file", "--no-disable-screensaver", "--no-snapshot-preview"};
-    libvlc_instance_t* instance = libvlc_new(10, args);
+    const char* args[] = {"--intf", "dummy", "--no-audio", "--no-video-title-show", "--no-stats",
+        "--no-sub-autodetect-file", "--no-disable-screensaver"};
+    libvlc_instance_t* instance = libvlc_new(int(std::size(args)), args);
     libvlc_media_t* media = nullptr;
     libvlc_media_player_t* player = nullptr;
     libvlc_event_manager_t* events = nullptr;
     if (instance)
         media = newMedia(instance, PlayFileRules::mediaPath(path));
-    if (media)
-        player = libvlc_media_player_new_from_media(media);
-    if (player) {
+    if (media) {
         parseMedia(media);
-        libvlc_media_player_set_media(player, media);
-        events = libvlc_media_player_event_manager(player);
+        // The picture a tenth into the file: the player starts there, so its
+        // first picture is the one wanted.
+        const libvlc_time_t length = libvlc_media_get_duration(media);
+        if (length > 0)
+            libvlc_media_add_option(media, startTimeOption(length / 10).c_str());
+        player = libvlc_media_player_new_from_media(media);
     }
+    if (player)
+        events = libvlc_media_player_event_manager(player);
     if (events) {
-        snapshotEvent_.reset();
-        libvlc_media_player_play(player);
-        libvlc_event_attach(events, libvlc_MediaPlayerPositionChanged, &Impl::onSnapshotEvent, this);
-        libvlc_media_player_set_position(player, 0.1f);
-        snapshotEvent_.waitFor(kWait);
-        libvlc_event_detach(events, libvlc_MediaPlayerPositionChanged, &Impl::onSnapshotEvent, this);
-        // A position report that came after the wait must not stand for the
-        // snapshot.
-        snapshotEvent_.reset();
-        libvlc_event_attach(events, libvlc_MediaPlayerSnapshotTaken, &Impl::onSnapshotEvent, this);
-
-        unsigned width = 0;
-        unsigned height = 0;
-        if (libvlc_video_get_size(player, 0, &width, &height) != 0)
-            mediaVideoSize(media, width, height);
-        const std::string folder = ov::common::tools::get_app_data_directory_utf8("vantiro\\cache\\");
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        const std::string file = folder + "cacheVideoPic.png";
-        libvlc_video_take_snapshot(player, 0, file.c_str(), width, height);
-        snapshotEvent_.waitFor(kWait);
-        libvlc_event_detach(events, libvlc_MediaPlayerSnapshotTaken, &Impl::onSnapshotEvent, this);
+        ThumbnailGrab grab;
+        double rate = 0;
+        mediaVideoSize(media, grab.wantedWidth, grab.wantedHeight, rate);
+        if (grab.wantedWidth > 0 && grab.wantedHeight > 0 && grab.wantedWidth <= 16384 && grab.wantedHeight <= 16384) {
+            grab.width = grab.wantedWidth;
+            grab.height = grab.wantedHeight;
+            grab.pixels.assign(std::size_t(grab.width) * grab.height * 4, 0);
+            libvlc_video_set_format(player, "RV32", grab.width, grab.height, grab.width * 4);
+        } else {
+            libvlc_video_set_format_callbacks(player, &ThumbnailGrab::setup, nullptr);
+        }
+        libvlc_video_set_callbacks(player, &ThumbnailGrab::lock, nullptr, &ThumbnailGrab::display, &grab);
+        libvlc_event_attach(events, libvlc_MediaPlayerEndReached, &ThumbnailGrab::onOver, &grab);
+        libvlc_event_attach(events, libvlc_MediaPlayerEncounteredError, &ThumbnailGrab::onOver, &grab);
+        if (libvlc_media_player_play(player) == 0) {
+            // The wait ends with the first picture; the bound only stops a
+            // player that neither shows one nor ends.
+            std::unique_lock<std::mutex> lock(grab.mutex);
+            grab.changed.wait_for(lock, kThumbnailWait, [&] { return grab.over; });
+        }
         libvlc_media_player_stop(player);
+        libvlc_event_detach(events, libvlc_MediaPlayerEndReached, &ThumbnailGrab::onOver, &grab);
+        libvlc_event_detach(events, libvlc_MediaPlayerEncounteredError, &ThumbnailGrab::onOver, &grab);
 
         auto record = boost::make_shared<imageCallback>();
-        QImage picture;
-        picture.load(QString::fromUtf8(ov::common::tools::utf8_to_ansi(file).c_str()));
-        record->image = picture.copy();
-        std::remove(file.c_str());
+        {
+            std::lock_guard<std::mutex> lock(grab.mutex);
+            record->image = grab.picture;
+        }
         if (!record->image.isNull()) {
             record->path = path;
             if (target == eThumbnailToEvent || target == eThumbnailToImage)
@@ -807,7 +917,7 @@ void PlayFileControl::showLyric(bool)
 }
 void PlayFileControl::setFrameRate(int fps)
 {
-    impl_->sink_.setFrameRate(fps);
+    impl_->setFrameRate(fps);
 }
 void PlayFileControl::setDataType(int type)
 {

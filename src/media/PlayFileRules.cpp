@@ -36,6 +36,15 @@ std::string utf8(const std::wstring& text, bool slashes)
 
 } // namespace
 
+int PlayFileRules::sinkRate(int chosen, double fileRate)
+{
+    // Containers state 30 a second as 29.97 or 30.05 alike.
+    constexpr double kLeeway = 0.5;
+    if (fileRate <= 0 || chosen + kLeeway < fileRate)
+        return chosen;
+    return int(fileRate * 2 + 0.5);
+}
+
 std::string PlayFileRules::mediaPath(const std::wstring& path)
 {
     return utf8(path, true);

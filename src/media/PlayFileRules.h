@@ -37,6 +37,14 @@ public:
     // unknown, since no fraction then names that time.
     static std::optional<float> seekFraction(int seconds, std::int64_t lengthMs);
 
+    // The rate the frame sink lets a file's pictures through at, for the
+    // rate the user chose: that rate while the file has more pictures a
+    // second; a file at or about it (within half a picture a second) is not
+    // thinned at all (twice its own rate, half a picture of leeway), so that
+    // no picture is lost to the moment the player happens to show it. An
+    // unknown file rate (0) keeps the chosen rate.
+    static int sinkRate(int chosen, double fileRate);
+
     static constexpr std::size_t kDeviceTextBytes = 260;
     // PulseAudio's name for whichever sink is the default.
     static constexpr const char* kDefaultSink = "@DEFAULT_SINK@";

@@ -439,7 +439,9 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     writeToFilter(frame, record->sampleTime);
     sendPreview(frame);
     reportClients();
-    feedRecorder(frame);
+    // A played file's pictures carry their moment on the file's clock; other
+    // sources' sample times are their own clocks, their capture time ours.
+    feedRecorder(frame, type == kSourceMediaFile ? record->sampleTime : record->captureTime);
 }
 
 bool VideoDataProcess::Impl::passesAgeTest(const VideoData& record)
@@ -826,7 +828,7 @@ void VideoDataProcess::Impl::reportClients()
         cb(list);
 }
 
-void VideoDataProcess::Impl::feedRecorder(const QImage& frame)
+void VideoDataProcess::Impl::feedRecorder(const QImage& frame, std::int64_t captureTime)
 {
     boost::shared_ptr<Record> recorder;
     {
@@ -837,6 +839,6 @@ void VideoDataProcess::Impl::feedRecorder(const QImage& frame)
         return;
     if ((recorder->is_recording() && !recorder->is_record_pause()) || recorder->is_rtmp_pusing()) {
         QImage copy = frame.copy();
-        recorder->add_video_data(copy);
+        recorder->add_video_data(copy, captureTime);
     }
 }

@@ -157,7 +157,8 @@ private:
     void writeToFilter(const QImage& frame, std::int64_t sampleTime);
     void sendPreview(const QImage& frame);
     void reportClients();
-    void feedRecorder(const QImage& frame);
+    // Hands the frame to the recorder with the time its source took it.
+    void feedRecorder(const QImage& frame, std::int64_t captureTime);
 
     bool effectPassWanted() const;
     ScalerBufferPair outputPair() const { return {scaler_[0].get(), scaler_[1].get()}; }

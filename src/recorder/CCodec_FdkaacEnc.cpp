@@ -50,6 +50,30 @@ int CCodec_FdkaacEnc::Encode(const void* pcm, int length, void* out, int outSize
     return outArgs.numOutBytes > 0 ? outArgs.numOutBytes : 0;
 }
 
+int CCodec_FdkaacEnc::Flush(void* out, int outSize)
+{
+    if (!handle_)
+        return 0;
+    void* outBuffer = out;
+    int outIdentifier = OUT_BITSTREAM_DATA;
+    int outBytes = outSize;
+    int outElementSize = 1;
+    AACENC_BufDesc outDesc {1, &outBuffer, &outIdentifier, &outBytes, &outElementSize};
+    AACENC_BufDesc in {0, nullptr, nullptr, nullptr, nullptr};
+    AACENC_InArgs inArgs {-1, 0};
+    AACENC_OutArgs outArgs {0, 0, 0};
+    aacEncEncode(handle_, &in, &outDesc, &inArgs, &outArgs);
+    return outArgs.numOutBytes > 0 ? outArgs.numOutBytes : 0;
+}
+
+int CCodec_FdkaacEnc::Delay()
+{
+    AACENC_InfoStruct info;
+    if (!handle_ || aacEncInfo(handle_, &info) != AACENC_OK)
+        return 0;
+    return int(info.encoderDelay);
+}
+
 void CCodec_FdkaacEnc::Close()
 {
     if (handle_)

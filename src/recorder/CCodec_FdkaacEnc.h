@@ -17,6 +17,12 @@ public:
     // byte count of at most one AAC frame written to out, 0 when none is
     // ready. Samples not yet encoded stay for the next call.
     int Encode(const void* pcm, int length, void* out, int outSize);
+    // Ends the input: each call returns one of the frames the encoder still
+    // holds (the last one completed with silence), 0 when none is left. Open
+    // again before encoding more.
+    int Flush(void* out, int outSize);
+    // Samples of silence the encoder puts before the first input sample.
+    int Delay();
     void Close();
 
 private:

@@ -51,9 +51,9 @@ void Record::stop_rtmp_push()
     d->stopRtmpPush();
 }
 
-void Record::add_video_data(QImage& frame)
+void Record::add_video_data(QImage& frame, std::int64_t captureTime)
 {
-    d->addVideoData(frame);
+    d->addVideoData(frame, captureTime);
 }
 
 void Record::add_audio_data(void* pcm, int length)

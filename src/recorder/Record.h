@@ -9,6 +9,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <string>
 
 // The recorder: encodes the composed picture (H.264) and the mixed sound
@@ -49,8 +50,11 @@ public:
     virtual bool start_rtmp_push(QSize& size, int rate);
     virtual void stop_rtmp_push();
 
-    // Takes one 32-bit frame (rows bottom-up) that the recorder may keep.
-    virtual void add_video_data(QImage& frame);
+    // Takes one 32-bit frame (rows bottom-up) that the recorder may keep,
+    // and when it was taken (the monotonic clock in 100-ns units, as sources
+    // stamp their frames; -1 for now). The frame is placed at that time
+    // beside the sound, however long it took to reach the recorder.
+    virtual void add_video_data(QImage& frame, std::int64_t captureTime = -1);
     // Takes a copy of length bytes of 16-bit stereo PCM at 32000 Hz.
     virtual void add_audio_data(void* pcm, int length);
 

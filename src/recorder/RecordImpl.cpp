@@ -3,7 +3,7 @@
 #include "src/recorder/CComBuf.h"
 #include "src/recorder/EncivoLibrary.h"
 #include "platform/tracewell/Logger.h"
-#include "picture/RgbToI420.h"
+#include "picture/I420Converter.h"
 #include "src/recorder/RtmpAddress.h"
 #include "src/recorder/audio_frame.h"
 #include "src/recorder/rtmp_publisher.h"
@@ -18,15 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
+#include <cmath>
 #include <cstring>
+#include <future>
 
 namespace {
 
 constexpr const char* kSource = "src\\record";
-constexpr int kAudioRate = 32000;
-constexpr int kAacFrameSamples = 1024;
-constexpr double kAacFrameMs = 1000.0 * kAacFrameSamples / kAudioRate;
 // The bars around a picture of another shape: Y 16, U 128, V 127.
 constexpr unsigned kFillPixel = 2;
 
@@ -34,11 +32,6 @@ std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::int64_t nowMs()
-{
-    return nowNs() / 1000000;
 }
 
 int multipleOf4(int side)
@@ -50,7 +43,6 @@ int multipleOf4(int side)
 
 Record::Impl::Impl()
 {
-    aac.Open(kAudioRate, 2, 64000);
     EncivoLibrary::load();
     work
         = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(io.get_executor());
@@ -72,7 +64,6 @@ Record::Impl::~Impl()
         if (thread.joinable())
             thread.join();
     }
-    aac.Close();
     {
         std::lock_guard<std::mutex> lock(callbackLock);
         eventCallback.clear();
@@ -144,6 +135,7 @@ void Record::Impl::startRecord(const QSize& size)
     paused = false;
     if (recording)
         return;
+    ++recordingNumber;
     if (!pushing) {
         width = multipleOf4(size.width());
         height = multipleOf4(size.height());
@@ -175,7 +167,7 @@ void Record::Impl::stopRecord()
     // the caller waits for it so that the file is whole when this returns.
     // Whichever side claims the finish first does it.
     if (std::this_thread::get_id() == thread.get_id()) {
-        finishRecording();
+        finishRecording(true);
         return;
     }
     auto claimed = std::make_shared<std::atomic<bool>>(false);
@@ -183,18 +175,26 @@ void Record::Impl::stopRecord()
     std::future<void> finished = done->get_future();
     boost::asio::post(io, [this, claimed, done] {
         if (!claimed->exchange(true))
-            finishRecording();
+            finishRecording(true);
         done->set_value();
     });
     if (finished.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready
         && !claimed->exchange(true)) {
         OV_LOG(4, kSource, __LINE__, "recorder thread did not finish the file in time; finished without it");
-        finishRecording();
+        finishRecording(false);
     }
 }
 
-void Record::Impl::finishRecording()
+void Record::Impl::finishRecording(bool onRecorderThread)
 {
+    if (onRecorderThread && fileSoundNumber >= 0) {
+        // The sound still in the encoder belongs to the file's last moments.
+        std::vector<SoundTrack::Frame> frames;
+        fileSound.finish(frames);
+        for (SoundTrack::Frame& f : frames)
+            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
+        fileSoundNumber = -1;
+    }
     flv.setFlvStatus(false, 0, 0);
     if (!pushing)
         closeEncoder();
@@ -211,15 +211,17 @@ void Record::Impl::stopRtmpPush()
     boost::asio::post(io, [this] { pushStopTask(); });
 }
 
-void Record::Impl::addVideoData(const QImage& frame)
+void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
 {
-    const std::int64_t t1 = nowNs();
+    // A picture from the future would be a clock of another kind: it counts
+    // as taken now.
+    const std::int64_t now = nowNs();
+    const std::int64_t t1 = captureTime >= 0 && captureTime * 100 <= now ? captureTime * 100 : now;
     if (resetTime.exchange(false))
         lastFrameTime = t1;
     // Kept to the nanosecond: intervals cut to whole milliseconds add up to
     // a picture clock that runs slow against the sound's.
     const double delta = double(t1 - lastFrameTime.exchange(t1)) / 1e6;
-    const std::int64_t t2 = nowMs();
     const double arrival = double(t1) / 1e6;
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
@@ -229,9 +231,9 @@ void Record::Impl::addVideoData(const QImage& frame)
         return;
     }
     const bool toFile = recording;
-    boost::asio::post(io, [this, frame, delta, t2, arrival, toFile] {
+    boost::asio::post(io, [this, frame, delta, arrival, toFile] {
         queuedPictures.fetch_sub(1);
-        pictureTask(frame, delta, double(t2), arrival, toFile);
+        pictureTask(frame, delta, arrival, toFile);
     });
 }
 
@@ -241,14 +243,14 @@ void Record::Impl::addAudioData(const void* pcm, int length)
         return;
     auto copy
         = std::make_shared<std::vector<char>>(static_cast<const char*>(pcm), static_cast<const char*>(pcm) + length);
-    // A block is handed once its last sample is taken: its sound began its
-    // own length earlier, which is where it belongs beside the pictures.
-    const std::int64_t t = nowMs() - std::int64_t(length) / 4 * 1000 / kAudioRate;
-    const bool toFile = recording;
-    boost::asio::post(io, [this, copy, t, toFile] { soundTask(*copy, double(t), toFile); });
+    // A block is handed once its last sample is taken; the sound tracks
+    // count back from there to where it belongs beside the pictures.
+    const double arrival = double(nowNs()) / 1e6;
+    const int number = recording ? recordingNumber.load() : -1;
+    boost::asio::post(io, [this, copy, arrival, number] { soundTask(*copy, arrival, number); });
 }
 
-void Record::Impl::pictureTask(const QImage& frame, double delta, double t2, double arrival, bool toFile)
+void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival, bool toFile)
 {
     // A picture handed while the recording ran belongs to it, also when it
     // is encoded after the stop (the stop finishes the file behind it).
@@ -292,7 +294,8 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2, dou
     const std::size_t canvasBytes = std::size_t(canvas.sizeInBytes());
     if (canvasBytes != yuvBuffer.size())
         yuvBuffer.assign(canvasBytes, 0);
-    convertRgb32ToI420(canvas.constBits(), yuvBuffer.data(), w, h, true);
+    // The canvas's rows run bottom-up; the encoder's picture top-down.
+    I420Converter::convert(canvas.constBits(), w, h, int(canvas.bytesPerLine()), yuvBuffer.data(), yuvBuffer.size());
     {
         std::lock_guard<std::mutex> lock(encoderLock);
         if (encoderWidth != w || encoderHeight != h)
@@ -326,45 +329,74 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double t2, dou
         picture->setHeight(h);
         picture->setData(encoded.data(), int(encoded.size()));
         if (connected) {
-            std::int64_t ts = pushTime(lastPictureTime, std::int64_t(t2));
+            std::int64_t ts = pushTime(lastPictureTime, std::llround(arrival));
             if (publisher->send_video(picture, &ts) != 0)
                 raise(rtmp_send_failed);
+            // The server's copy starts with the first key frame: the sound
+            // that waited for it goes now.
+            if (key && pushFirstPicture < 0) {
+                pushFirstPicture = double(ts);
+                std::vector<SoundTrack::Frame> none;
+                pushSound(none);
+            }
         }
     }
 }
 
-void Record::Impl::soundTask(const std::vector<char>& pcm, double t, bool toFile)
+void Record::Impl::soundTask(const std::vector<char>& pcm, double arrival, int number)
 {
-    std::uint8_t out[kAacOutSize] = {};
-    // The encoder's frames are shorter than a mixer block: every frame the
-    // block completes is handed on, each a frame's duration later.
-    int n = aac.Encode(pcm.data(), int(pcm.size()), out, kAacOutSize);
-    for (int k = 0; n > 0; ++k) {
-        deliverSound(out, n, t + k * kAacFrameMs, toFile);
-        n = aac.Encode(nullptr, 0, out, kAacOutSize);
+    std::vector<SoundTrack::Frame> frames;
+    if (number >= 0) {
+        if (fileSoundNumber != number) {
+            fileSound.start();
+            fileSoundNumber = number;
+        }
+        fileSound.add(pcm.data(), int(pcm.size()), arrival, frames);
+        for (SoundTrack::Frame& f : frames)
+            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
+        frames.clear();
     }
-}
-
-void Record::Impl::deliverSound(const std::uint8_t* frame, int n, double t, bool toFile)
-{
-    if (toFile)
-        flv.add_audio_data_thread(const_cast<std::uint8_t*>(frame), n, t);
     if (pushing) {
-        auto buffer = boost::make_shared<CComBuf>(n);
-        buffer->Write(frame, n, 0);
-        std::int64_t ts = pushTime(lastSoundTime, std::int64_t(t));
-        auto sound = boost::make_shared<audio_frame>(0, ts, buffer);
-        if (connected && publisher->send_audio(sound, &ts, 1) != 0)
-            raise(rtmp_send_failed);
+        if (!pushSoundTrack.running())
+            pushSoundTrack.start();
+        pushSoundTrack.add(pcm.data(), int(pcm.size()), arrival, frames);
+        pushSound(frames);
     }
 }
 
-std::int64_t Record::Impl::pushTime(std::int64_t& last, std::int64_t arrival)
+void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames)
+{
+    for (SoundTrack::Frame& f : frames)
+        pushHeld.push_back(std::move(f));
+    if (pushFirstPicture < 0) {
+        if (pushHeld.empty() || pushHeld.back().timeMs - pushHeld.front().timeMs < kPushSoundWaitMs)
+            return;
+        pushFirstPicture = pushHeld.front().timeMs; // no picture comes: the sound goes alone
+    }
+    for (; !pushHeld.empty(); pushHeld.pop_front())
+        if (std::llround(pushHeld.front().timeMs) >= std::llround(pushFirstPicture))
+            sendPushSound(pushHeld.front());
+}
+
+void Record::Impl::sendPushSound(const SoundTrack::Frame& frame)
+{
+    if (!connected || frame.bytes.empty())
+        return;
+    const int n = int(frame.bytes.size());
+    auto buffer = boost::make_shared<CComBuf>(n);
+    buffer->Write(frame.bytes.data(), n, 0);
+    std::int64_t ts = pushTime(lastSoundTime, std::llround(frame.timeMs));
+    auto sound = boost::make_shared<audio_frame>(0, ts, buffer);
+    if (publisher->send_audio(sound, &ts, 1) != 0)
+        raise(rtmp_send_failed);
+}
+
+std::int64_t Record::Impl::pushTime(std::int64_t& last, std::int64_t time)
 {
     // Arrival times jitter with the callers' threads; the frames of one
     // stream must still go out in increasing time, or servers record them
     // out of order.
-    last = std::max(arrival, last + 1);
+    last = std::max(time, last + 1);
     return last;
 }
 
@@ -387,6 +419,10 @@ void Record::Impl::pushStartTask(QSize size, int rate)
     dropLogged = false;
     openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
     needHeaders = true;
+    pushSoundTrack.start();
+    pushHeld.clear();
+    pushFirstPicture = -1;
+    lastPictureTime = lastSoundTime = 0;
     pushing = true;
     resetTime = true;
     raise(rtmp_connected);
@@ -394,6 +430,13 @@ void Record::Impl::pushStartTask(QSize size, int rate)
 
 void Record::Impl::pushStopTask()
 {
+    if (pushing && pushSoundTrack.running()) {
+        std::vector<SoundTrack::Frame> frames;
+        pushSoundTrack.finish(frames);
+        pushSound(frames);
+    }
+    pushSoundTrack.stop();
+    pushHeld.clear();
     pushing = false;
     disconnect();
     if (!recording)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "src/recorder/CCodec_FdkaacEnc.h"
 #include "src/recorder/Record.h"
+#include "src/recorder/SoundTrack.h"
 #include "platform/reelsave/reelsave.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,7 @@ public:
     void stopRecord();
     bool startRtmpPush(const QSize& size, int rate);
     void stopRtmpPush();
-    void addVideoData(const QImage& frame);
+    void addVideoData(const QImage& frame, std::int64_t captureTime);
     void addAudioData(const void* pcm, int length);
 
     // Flags read by the callers' threads before they hand data.
@@ -51,7 +52,9 @@ private:
     static constexpr int kKeyMin = 32;
     static constexpr int kKeyMax = 100;
     static constexpr int kRecordRate = 3200;
-    static constexpr int kAacOutSize = 3072;
+    // Sound of a push waits for its first picture at most this long; then
+    // it goes out alone.
+    static constexpr double kPushSoundWaitMs = 2000;
     // Pictures waiting for the recorder thread, at most: one second at the
     // pipeline's rate (about 110 MB at 1280 x 720), which rides out a busy
     // moment of the machine. When encoding falls behind further, the newest
@@ -63,11 +66,14 @@ private:
 
     void openEncoder(int rate);
     void closeEncoder();
-    void pictureTask(const QImage& frame, double delta, double t2, double arrival, bool toFile);
-    void finishRecording();
-    void soundTask(const std::vector<char>& pcm, double t, bool toFile);
-    void deliverSound(const std::uint8_t* aac, int n, double t, bool toFile);
-    static std::int64_t pushTime(std::int64_t& last, std::int64_t arrival);
+    void pictureTask(const QImage& frame, double delta, double arrival, bool toFile);
+    // Finishes the file; with the sound flushed only on the recorder
+    // thread, which owns the file's sound track.
+    void finishRecording(bool onRecorderThread);
+    void soundTask(const std::vector<char>& pcm, double arrival, int recordingNumber);
+    void pushSound(std::vector<SoundTrack::Frame>& frames);
+    void sendPushSound(const SoundTrack::Frame& frame);
+    static std::int64_t pushTime(std::int64_t& last, std::int64_t time);
     void pushStartTask(QSize size, int rate);
     void pushStopTask();
     bool connect();
@@ -86,14 +92,27 @@ private:
     std::atomic<int> queuedPictures {0};
     std::atomic<bool> dropLogged {false};
     std::mutex encoderLock;
-    CCodec_FdkaacEnc aac;
+    // The file's and the push's sound: each its own encoder and clock, so
+    // that either can end (and drain its encoder) while the other goes on.
+    // Recorder thread only.
+    SoundTrack fileSound;
+    SoundTrack pushSoundTrack;
+    // Each recording that starts takes the next number; sound handed during
+    // it carries the number, so that the file's track belongs to one file.
+    std::atomic<int> recordingNumber {0};
+    int fileSoundNumber = -1;
     boost::asio::io_context io;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     std::thread thread;
     boost::shared_ptr<rtmp_publisher> publisher;
     std::atomic<bool> connected {false};
-    std::int64_t lastPictureTime = 0; // push times handed out, recorder thread only
+    // Push times handed out, recorder thread only. The push's sound waits
+    // for its first picture, so that no sound goes out stamped before the
+    // moment the server's copy starts from.
+    std::int64_t lastPictureTime = 0;
     std::int64_t lastSoundTime = 0;
+    double pushFirstPicture = -1;
+    std::deque<SoundTrack::Frame> pushHeld;
     std::mutex urlLock;
     std::string url;
     std::mutex publisherLock;

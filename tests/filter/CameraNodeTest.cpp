@@ -287,15 +287,21 @@ class CameraNodeTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        shmName_ = "vantiro-cameranode-" + std::to_string(getpid());
-        setenv("VANTIRO_SHM_NAME", shmName_.c_str(), 1);
+        // One area for the whole test program: the filter module maps it
+        // once per process, so it must stay the same object from test to
+        // test; it goes when the program ends.
+        struct Area {
+            std::string name = "vantiro-cameranode-" + std::to_string(getpid());
+            ~Area() { shm_unlink(("/" + name).c_str()); }
+        };
+        static Area area;
+        setenv("VANTIRO_SHM_NAME", area.name.c_str(), 1);
+        // Held for the whole program too: the area must not go with the
+        // last holder of one test while the filter module still maps it.
+        static const std::unique_ptr<SharedSection> held = SharedSection::attach();
         ov::logger::init_log4plus_logger(env_.root(), "engine", true, "logs", "", false);
     }
-    void TearDown() override
-    {
-        shm_unlink(("/" + shmName_).c_str());
-        unsetenv("VANTIRO_SHM_NAME");
-    }
+    void TearDown() override { unsetenv("VANTIRO_SHM_NAME"); }
     void registerFilter()
     {
         ASSERT_EQ(ChildProcess::run(kVersionDir + "/regsvr", {"/s", kVersionDir + "/libSorvex.so"}), 0);
@@ -315,7 +321,6 @@ protected:
     }
 
     TempXdgEnv env_;
-    std::string shmName_;
 };
 
 } // namespace
@@ -331,6 +336,14 @@ PipelineParts engineParts(bool withNode)
     if (withNode)
         parts.cameraNode = &CameraNode::start;
     return parts;
+}
+
+// A pipeline whose reports nobody reads.
+void ignoreCallbacks(VideoDataProcess& pipeline)
+{
+    pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+    pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
 }
 
 TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduced)
@@ -366,12 +379,11 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
     for (const char* format : {"I420", "BGRx"}) {
         SCOPED_TRACE(format);
         GstConsumer consumer(node->id, format, 1280, 720, 20);
+        EXPECT_TRUE(waitFor([&] { return area->requestedWidth == 1280 && area->requestedHeight == 720; }));
         ASSERT_TRUE(consumer.finish());
         ASSERT_EQ(consumer.count(), 20u);
         expectQuadrants(consumer.last(), 1280, 720);
     }
-    EXPECT_EQ(area->requestedWidth, 1280);
-    EXPECT_EQ(area->requestedHeight, 720);
     EXPECT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> lock(mutex);
         return clients.contains("gst-launch-1.0");
@@ -379,11 +391,45 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
 
     // A consumer asking for 640 × 480 makes the engine produce 640 × 480.
     GstConsumer small(node->id, "BGRx", 640, 480, 10);
+    EXPECT_TRUE(waitFor([&] { return area->requestedWidth == 640 && area->requestedHeight == 480; }));
+    EXPECT_TRUE(waitFor([&] { return area->header.width == 640 && area->header.height == 480; }));
     ASSERT_TRUE(small.finish());
     ASSERT_EQ(small.count(), 10u);
-    EXPECT_EQ(area->requestedWidth, 640);
-    EXPECT_EQ(area->requestedHeight, 480);
-    EXPECT_TRUE(waitFor([&] { return area->header.width == 640 && area->header.height == 480; }));
+}
+
+// A program asked for 1280 × 720 and left: the engine goes back to the size
+// the program itself asked for, and a new consumer gets its size again.
+TEST_F(CameraNodeTest, WhenTheLastConsumerLeavesTheEngineReturnsToItsOwnSize)
+{
+    PrivatePipeWire graph;
+    ASSERT_TRUE(graph.ready()) << graph.error();
+    registerFilter();
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    const SharedFrameArea* area = section->area();
+
+    VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(true)));
+    ignoreCallbacks(pipeline);
+    EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
+    ASSERT_TRUE(waitFor([&] { return area->frameValid == 1; })) << logText();
+    pipeline.setDefaultResolution(640, 480);
+    ASSERT_TRUE(waitFor([&] { return area->header.width == 640 && area->header.height == 480; }))
+        << "the program's own size";
+    const std::string name = ov::common::tools::utf16_to_utf8(CameraName::read(false));
+    const std::optional<NodeInfo> node = waitForCamera(graph, name);
+    ASSERT_TRUE(node) << graph.dump();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GstConsumer consumer(node->id, "I420", 1280, 720, 10);
+        ASSERT_TRUE(waitFor([&] { return area->header.width == 1280 && area->header.height == 720; }));
+        ASSERT_TRUE(consumer.finish());
+        const auto left = Clock::now();
+        ASSERT_TRUE(waitFor([&] { return area->header.width == 640 && area->header.height == 480; }, 10s));
+        EXPECT_LE(Clock::now() - left, 2s);
+        EXPECT_EQ(area->requestedWidth, 640);
+        EXPECT_EQ(area->requestedHeight, 480);
+    }
 }
 
 TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
@@ -405,9 +451,7 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     Clock::time_point stopped;
     {
         VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(false)));
-        pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
-        pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
-        pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        ignoreCallbacks(pipeline);
         EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         ASSERT_TRUE(waitFor([&] { return consumer.lastIsEngine(); }));
         stopped = Clock::now();
@@ -422,12 +466,17 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     EXPECT_GE(splash.arrived - stopped, 1900ms);
     EXPECT_LE(splash.arrived - stopped, 3000ms);
 
-    // Renaming through the reset tool renames the node at its next start.
-    tool.wait(0ms);
+    // Renaming through the reset tool renames the running node: programs
+    // that list cameras see the new name at once, under the same node.
     ASSERT_EQ(ChildProcess::run(kVersionDir + "/Pyloner", {"Desk Camera"}), 0);
-    ChildProcess renamed;
-    ASSERT_TRUE(renamed.start(kVersionDir + "/vantiro-camera", {}));
-    EXPECT_TRUE(waitForCamera(graph, "Desk Camera")) << renamed.output();
+    const std::optional<NodeInfo> renamed = waitForCamera(graph, "Desk Camera");
+    ASSERT_TRUE(renamed) << tool.output();
+    EXPECT_EQ(renamed->id, node->id);
+    // And a new start takes the stored name.
+    tool.wait(0ms);
+    ChildProcess again;
+    ASSERT_TRUE(again.start(kVersionDir + "/vantiro-camera", {}));
+    EXPECT_TRUE(waitForCamera(graph, "Desk Camera")) << again.output();
 }
 
 TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFlow)
@@ -443,9 +492,7 @@ TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFl
     ASSERT_TRUE(section);
     {
         VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(true)));
-        pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
-        pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
-        pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+        ignoreCallbacks(pipeline);
         EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         EXPECT_TRUE(waitFor([&] { return section->area()->frameValid == 1 && section->area()->header.width > 0; }));
     }

@@ -183,7 +183,7 @@ void CameraSubMainScreen::onPackageFinished(bool ok)
 // own words.
 void CameraSubMainScreen::onPackageItemsRefused(const QStringList&)
 {
-    MediaTips::tell(this, m_packageTip, tr("The effect package held other files"), tr("Only its effects were kept"));
+    MediaTips::tell(this, m_packageTip, tr("Effects installed;"), tr("other files left out"));
 }
 
 void CameraSubMainScreen::setScreenCaptureChecked(bool checked)

@@ -7,6 +7,7 @@
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/ScreenColourPicker.h"
 #include "ui/panels/ThumbnailFit.h"
+#include "ui/panels/VsChildDelegate.h"
 
 #include "app/settings/SettingConfig.h"
 #include "ui/effects/store/EffectFilePaths.h"
@@ -191,6 +192,8 @@ void CameraVirtualBackground::buildForm()
     QPalette transparent = MatLotabWidget->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     MatLotabWidget->setPalette(transparent);
+    m_gridPainter = new VsChildDelegate(MatLotabWidget);
+    MatLotabWidget->setItemDelegate(m_gridPainter);
     MatscrollAreaWidget->setFixedHeight(2 * kRowHeight);
     MatscrollArea->setWidget(MatscrollAreaWidget);
 }

@@ -24,6 +24,7 @@ class QMovie;
 class QScrollArea;
 class QTableWidgetItem;
 class ScreenColourPicker;
+class VsChildDelegate;
 
 // The Fantasy tab: the colour-key matte (switch, four key parameters, the
 // key colour picked from the screen) and the grid of backgrounds behind it,
@@ -167,6 +168,9 @@ private:
     QScrollArea* MatscrollArea = nullptr;
     QWidget* MatscrollAreaWidget = nullptr;
     OvBasalTablewidget* MatLotabWidget = nullptr;
+    // Paints each cell: its picture, name, badge, the applied mark and the
+    // delete box of the user's own backgrounds.
+    VsChildDelegate* m_gridPainter = nullptr;
 
     // State.
     float m_values[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // similarity, blend, reduce flow, edge smooth

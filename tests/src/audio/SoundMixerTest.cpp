@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +142,46 @@ TEST(SoundMixer, OtherFormatsAreConvertedToTheMix)
     const std::vector<char> last = collector.blocks()[2];
     EXPECT_NEAR(pcm::readSample16(last.data() + 4000), 1234, 2);
     EXPECT_EQ(pcm::readSample16(last.data() + 4000), pcm::readSample16(last.data() + 4002));
+}
+
+// A microphone that hands a second of sound at a time (PulseAudio's sine
+// source hands two), in the mixing stage's pieces, beside a loop-back that
+// hands 10 ms: every mixed block holds the microphone's sound, none is the
+// loop-back's silence alone, and the mix is as long as the sound handed.
+TEST(SoundMixer, SoundInLargePiecesIsMixedWithTheOthersOfTheSameMoment)
+{
+    Collector collector;
+    CSoundMixer mixer;
+    mixer.setCallback(&collector);
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    const SoundFormat microphone {2, 16, 48000};
+    const std::vector<char> second = level(48000 * 4, 1000);
+    const std::vector<char> quiet = level(32000 / 100 * 4, 0); // 10 ms
+    constexpr int kSeconds = 3;
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kSeconds * 100; ++tick) {
+        // The devices' pace: one thread writes both, as the mixing stage does.
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * tick));
+        if (tick % 100 == 0)
+            for (std::size_t at = 0; at < second.size(); at += 16384)
+                mixer.IO_Write(0, second.data() + at, int(std::min<std::size_t>(16384, second.size() - at)), &microphone);
+        mixer.IO_Write(3, quiet.data(), int(quiet.size()), &kMix);
+    }
+    // Three seconds from each source: 46 whole blocks; the resampler's own
+    // delay may hold back one more.
+    const std::size_t expected = kSeconds * 32000 * 4 / kBlock;
+    ASSERT_TRUE(collector.waitFor(expected - 1));
+    mixer.IO_Close();
+    const auto blocks = collector.blocks();
+    EXPECT_LE(blocks.size(), expected + 1);
+    int silent = 0;
+    for (std::size_t b = 1; b < blocks.size(); ++b) {
+        int loudest = 0;
+        for (std::size_t i = 0; i + 1 < blocks[b].size(); i += 2)
+            loudest = std::max(loudest, std::abs(pcm::readSample16(blocks[b].data() + i)));
+        silent += loudest < 500;
+    }
+    EXPECT_EQ(silent, 0) << "of " << blocks.size() << " blocks";
 }
 
 TEST(SoundMixer, WritesWhileClosedAndBlocksFromBeforeACloseAreNotMixed)

@@ -72,7 +72,8 @@ struct Events {
     bool waitCount(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= count; });
+        // Generous: thumbnails start a player each, slow on a busy machine.
+        return cv.wait_for(lock, std::chrono::seconds(60), [&] { return seen.size() >= count; });
     }
     std::mutex mutex;
     std::condition_variable cv;

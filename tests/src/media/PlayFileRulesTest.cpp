@@ -94,3 +94,16 @@ TEST(PlayFileRules, TrackNamesVolumesAndTimes)
     EXPECT_FALSE(PlayFileRules::seekFraction(3, -1).has_value());
     EXPECT_FALSE(PlayFileRules::seekFraction(3, 0).has_value());
 }
+
+TEST(PlayFileRules, SinkRateThinsOnlyFilesWithMorePicturesThanChosen)
+{
+    struct Case {
+        int chosen;
+        double file;
+        int rate;
+    };
+    for (const Case& c : {Case {15, 30, 15}, Case {30, 30, 60}, Case {30, 25, 50}, Case {30, 29.97, 60},
+             Case {30, 30.05, 60}, Case {30, 60, 30}, Case {30, 0, 30}}) {
+        EXPECT_EQ(PlayFileRules::sinkRate(c.chosen, c.file), c.rate) << c.chosen << " " << c.file;
+    }
+}

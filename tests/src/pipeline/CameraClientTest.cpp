@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 class CountingRecord : public Record {
 public:
-    void add_video_data(QImage&) override { ++frames; }
+    void add_video_data(QImage&, std::int64_t) override { ++frames; }
     void setPushing(bool on) { pushing = on; }
     bool is_rtmp_pusing() override { return pushing; }
     std::atomic<bool> pushing {false};

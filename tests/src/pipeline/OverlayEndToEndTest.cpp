@@ -107,7 +107,7 @@ public:
     bool is_recording() override { return true; }
     bool is_record_pause() override { return false; }
     bool is_rtmp_pusing() override { return false; }
-    void add_video_data(QImage&) override { }
+    void add_video_data(QImage&, std::int64_t) override { }
     void add_audio_data(void* pcm, int length) override
     {
         std::lock_guard<std::mutex> lock(mutex);

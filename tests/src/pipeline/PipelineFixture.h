@@ -66,7 +66,7 @@ public:
     std::atomic<bool> recording {false};
     std::atomic<bool> paused {false};
     std::atomic<bool> pushing {false};
-    void add_video_data(QImage& frame) override
+    void add_video_data(QImage& frame, std::int64_t) override
     {
         std::lock_guard<std::mutex> lock(framesMutex);
         frames.push_back(frame);

@@ -5,7 +5,7 @@
 #include "src/recorder/RecordImpl.h"
 #include "platform/aac/FdkAac.h"
 #include "src/recorder/LibRtmp.h"
-#include "picture/RgbToI420.h"
+#include "picture/I420Converter.h"
 #include "src/recorder/RtmpAddress.h"
 #include "src/recorder/RtmpPublisherImpl.h"
 #include "src/recorder/RtmpTags.h"
@@ -155,7 +155,7 @@ TEST(ColourConversion, ReferenceColours)
         for (int i = 0; i < 16; ++i)
             pixels.insert(pixels.end(), {c.b, c.g, c.r, 0xFF});
         std::vector<std::uint8_t> out(24, 0);
-        convertRgb32ToI420(pixels.data(), out.data(), 4, 4, false);
+        I420Converter::convert(pixels.data(), 4, 4, 16, out.data(), out.size());
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(out[i], c.y) << int(c.r) << "," << int(c.g) << "," << int(c.b);
         for (int i = 16; i < 20; ++i)
@@ -173,7 +173,7 @@ TEST(ColourConversion, FlipPutsTheLastSourceRowFirstAndChromaAveragesBlocks)
         for (int k = 0; k < 3; ++k)
             pixels[std::size_t(x) * 4 + k] = 255;
     std::vector<std::uint8_t> out(24);
-    convertRgb32ToI420(pixels.data(), out.data(), 4, 4, true);
+    I420Converter::convert(pixels.data(), 4, 4, 16, out.data(), out.size());
     for (int row = 0; row < 4; ++row)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(out[std::size_t(row) * 4 + x], row == 3 ? 234 : 16) << row;
@@ -181,16 +181,19 @@ TEST(ColourConversion, FlipPutsTheLastSourceRowFirstAndChromaAveragesBlocks)
     // A 2 x 2 block of two white and two black pixels.
     std::vector<std::uint8_t> block {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0};
     std::vector<std::uint8_t> small(6);
-    convertRgb32ToI420(block.data(), small.data(), 2, 2, false);
+    I420Converter::convert(block.data(), 2, 2, 8, small.data(), small.size());
     EXPECT_EQ(small[4], 128);
     EXPECT_EQ(small[5], 128);
 }
 
-TEST(ColourConversion, WholePictureMatchesThePerPixelFormulaInBothDirections)
+TEST(ColourConversion, WholePictureMatchesThePerPixelFormula)
 {
-    // A noisy 1280 x 720 picture against the formula computed pixel by pixel,
-    // chroma from the four values of each block; the picture is converted
-    // twice so that nothing left from one call changes the next.
+    // A noisy 1280 x 720 picture (rows bottom-up, as the recorder's canvas
+    // holds them) against the formula computed pixel by pixel, chroma from
+    // the four values of each block. The recorder converts as the camera's
+    // clients get their pictures: each table entry is the single-precision
+    // product of i x 256 and the coefficient, cut toward zero. The picture
+    // is converted twice so that nothing left from one call changes the next.
     const int w = 1280, h = 720;
     std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
     std::uint32_t state = 12345;
@@ -198,36 +201,31 @@ TEST(ColourConversion, WholePictureMatchesThePerPixelFormulaInBothDirections)
         state = state * 1664525u + 1013904223u;
         byte = std::uint8_t(state >> 24);
     }
-    const auto entry = [](int i, double k) { return std::int32_t(double(i * 256) * double(float(k))); };
-    const auto pixel = [&](bool flip, int row, int x) {
-        return &pixels[(std::size_t(flip ? h - 1 - row : row) * w + x) * 4];
-    };
-    for (bool flip : {false, true}) {
-        SCOPED_TRACE(flip);
-        std::vector<std::uint8_t> out(std::size_t(w) * h * 3 / 2);
-        for (int pass = 0; pass < 2; ++pass)
-            convertRgb32ToI420(pixels.data(), out.data(), w, h, flip);
-        int wrong = 0;
-        for (int row = 0; row < h; ++row)
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = pixel(flip, row, x);
-                const int y = (entry(p[2], 65.481) + entry(p[1], 128.553) + entry(p[0], 24.966) + 1048576) >> 16;
-                wrong += out[std::size_t(row) * w + x] != std::uint8_t(y);
+    const auto entry = [](int i, float k) { return std::int32_t(float(i * 256) * k); };
+    const auto pixel = [&](int row, int x) { return &pixels[(std::size_t(h - 1 - row) * w + x) * 4]; };
+    std::vector<std::uint8_t> out(std::size_t(w) * h * 3 / 2);
+    for (int pass = 0; pass < 2; ++pass)
+        I420Converter::convert(pixels.data(), w, h, w * 4, out.data(), out.size());
+    int wrong = 0;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = pixel(row, x);
+            const int y = (entry(p[2], 65.481f) + entry(p[1], 128.553f) + entry(p[0], 24.966f) + 1048576) >> 16;
+            wrong += out[std::size_t(row) * w + x] != std::uint8_t(y);
+        }
+    for (int j = 0; j < h / 2; ++j)
+        for (int k = 0; k < w / 2; ++k) {
+            int cb = 0, cr = 0;
+            for (int c = 0; c < 4; ++c) {
+                const std::uint8_t* p = pixel(2 * j + c / 2, 2 * k + c % 2);
+                cb += (entry(p[0], 112.0f) - entry(p[2], 37.797f) - entry(p[1], 74.203f) + 8388608) >> 16;
+                cr += (entry(p[2], 112.0f) - entry(p[1], 93.786f) - entry(p[0], 18.214f) + 8388608) >> 16;
             }
-        for (int j = 0; j < h / 2; ++j)
-            for (int k = 0; k < w / 2; ++k) {
-                int cb = 0, cr = 0;
-                for (int c = 0; c < 4; ++c) {
-                    const std::uint8_t* p = pixel(flip, 2 * j + c / 2, 2 * k + c % 2);
-                    cb += (entry(p[0], 112.0) - entry(p[2], 37.797) - entry(p[1], 74.203) + 8388608) >> 16;
-                    cr += (entry(p[2], 112.0) - entry(p[1], 93.786) - entry(p[0], 18.214) + 8388608) >> 16;
-                }
-                const std::size_t at = std::size_t(j) * (w / 2) + k;
-                wrong += out[std::size_t(w) * h + at] != std::uint8_t(cb >> 2);
-                wrong += out[std::size_t(w) * h * 5 / 4 + at] != std::uint8_t(cr >> 2);
-            }
-        EXPECT_EQ(wrong, 0);
-    }
+            const std::size_t at = std::size_t(j) * (w / 2) + k;
+            wrong += out[std::size_t(w) * h + at] != std::uint8_t(cb >> 2);
+            wrong += out[std::size_t(w) * h * 5 / 4 + at] != std::uint8_t(cr >> 2);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(RtmpTags, MetadataLayoutFor640x480)
@@ -462,5 +460,5 @@ TEST(EncoderLibrary, MissingLibraryStartsNoRecordingAndIsLookedForAgain)
     EXPECT_FALSE(recorder.recording);
     QImage frame(320, 240, QImage::Format_ARGB32);
     frame.fill(Qt::red);
-    recorder.addVideoData(frame); // dropped without an encoder
+    recorder.addVideoData(frame, -1); // dropped without an encoder
 }

@@ -5,6 +5,7 @@
 #include "src/recorder/Record.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
@@ -212,10 +213,14 @@ TEST_F(PushDataStreamTest, PushToALocalServerRunsTheClockAndLeavesTheRecordingRu
     EXPECT_EQ(pushed.width, kWidth);
     EXPECT_EQ(pushed.height, kHeight);
     // 500 kb/s typed is 500 kb/s sent: far below the sixteenfold rate an
-    // encoder taking another unit would give noise.
-    const double kbps = pushed.bytes * 8 / 1000 / pushed.seconds;
-    EXPECT_LT(kbps, 1500) << kbps;
-    EXPECT_GT(kbps, 150) << kbps;
+    // encoder taking another unit would give noise. The rate is the
+    // encoder's for 30 pictures a second; a busy machine that feeds or
+    // encodes fewer sends fewer, so the bytes are counted per picture sent.
+    const int pictures = int(decodeMedia(server.recording(key)).pictures.size());
+    ASSERT_GT(pictures, 0);
+    const double kbps = pushed.bytes * 8 / 1000 / (double(pictures) / kFps);
+    EXPECT_LT(kbps, 1500) << kbps << " over " << pictures << " pictures";
+    EXPECT_GT(kbps, 150) << kbps << " over " << pictures << " pictures";
 
     for (const auto& line : log.lines())
         EXPECT_EQ(line.find(key), std::string::npos) << line;

@@ -4,6 +4,7 @@
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/panels/VsChildDelegate.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVSlider.h"
@@ -459,6 +460,59 @@ TEST_F(FantasyTabTest, OfflineTheOwnBackgroundsAreThereAndTheRememberedOneWaitsF
     EXPECT_EQ(page.chosenCell(), cellNamed(page, QStringLiteral("s0")));
     EXPECT_TRUE(page.chosenCell()->data(Role::AppliedRole).toBool());
     saveScreenshot(&page, "fantasy-tab");
+}
+
+// The grid is painted as the other picture grids are: the applied
+// background carries the mark at its top right, the pointer over one of
+// the user's own backgrounds shows its delete box at the top left, which a
+// catalogue background never has.
+TEST_F(FantasyTabTest, TheGridMarksTheAppliedBackgroundAndOffersDeleteOnOwnOnes)
+{
+    writeCatalogue(1);
+    CameraVirtualBackground page(nullptr, engine);
+    page.restoreMatSettings({});
+    page.addFiles({pickedPicture(QStringLiteral("mine.png"))});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* painter = qobject_cast<VsChildDelegate*>(page.grid()->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    QTableWidgetItem* mine = cellNamed(page, QStringLiteral("mine"));
+    QTableWidgetItem* system = cellNamed(page, QStringLiteral("s0"));
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(system, nullptr);
+
+    // Pixels unlike the page's ground in a corner square just outside a
+    // cell's picture (top left or top right), with the pointer over `hover`.
+    const auto inkAtCorner = [&](QTableWidgetItem* cell, bool right, QTableWidgetItem* hover) {
+        QWidget* view = page.grid()->viewport();
+        // Through the window, so that the move and its hover arrive now.
+        QTest::mouseMove(page.windowHandle(), view->mapTo(&page, page.grid()->visualItemRect(hover).center()));
+        // The page as the user sees it, its ground behind the grid.
+        const QImage shot = page.grab().toImage();
+        const QRect picture = painter->thumbnailRect(page.grid()->visualItemRect(cell))
+                                  .translated(view->mapTo(&page, QPoint(0, 0)));
+        const QRect corner = right ? QRect(picture.right() + 1, picture.top() - 8, 7, 7)
+                                   : QRect(picture.left() - 8, picture.top() - 8, 7, 7);
+        const QRgb ground = shot.pixel(picture.left() - 8, picture.bottom());
+        int ink = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                ink += std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground))
+                        + std::abs(qBlue(p) - qBlue(ground))
+                    > 60;
+            }
+        return ink;
+    };
+
+    EXPECT_EQ(inkAtCorner(mine, true, system), 0) << "nothing applied yet";
+    clickCell(page, mine);
+    ASSERT_EQ(page.chosenCell(), mine);
+    EXPECT_GT(inkAtCorner(mine, true, system), 4) << "the applied mark";
+    EXPECT_EQ(inkAtCorner(system, true, mine), 0);
+    EXPECT_GT(inkAtCorner(mine, false, mine), 4) << "the delete box of an own background";
+    EXPECT_EQ(inkAtCorner(system, false, system), 0) << "a catalogue background cannot be deleted";
+    saveScreenshot(&page, "fantasy-tab-grid");
 }
 
 // What the user does is in the files at once: an added background, the

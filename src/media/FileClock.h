@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+// The moment each shown picture of a played file belongs to, on the steady
+// clock in 100-ns units. A file's pictures lie a whole number of picture
+// periods apart on its own clock; the player shows each a little late, by
+// varying amounts, never early, and drops some when it falls behind. So each
+// picture is placed on the lattice of periods whose phase is the earliest
+// that any picture allows: the file's clock, not the player's jitter. A
+// picture after a long gap (a pause, a seek) starts the lattice again; a
+// player whose clock runs slower than ours moves the phase on once every
+// picture of the last seconds has come a quarter period late.
+class FileClock {
+public:
+    static constexpr std::int64_t kRestartGap = 10000000; // 1 s
+    static constexpr std::int64_t kDriftWindow = 20000000; // 2 s
+
+    // Starts again with pictures `period` apart; 0 (unknown) passes the
+    // times through.
+    void restart(double period);
+    // Where a picture shown at `shownAt` belongs; never later than shownAt
+    // and always after the picture before.
+    std::int64_t place(std::int64_t shownAt);
+
+private:
+    double period_ = 0;
+    bool started_ = false;
+    double phase_ = 0; // the time of lattice point 0
+    std::int64_t index_ = 0; // the last picture's lattice point
+    std::int64_t lastShown_ = 0;
+    std::int64_t lastPlaced_ = 0;
+    std::int64_t windowStart_ = 0;
+    double windowEarliest_ = 0; // the earliest phase the window's pictures allow
+};

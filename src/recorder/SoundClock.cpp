@@ -1,0 +1,104 @@
+#include "src/recorder/SoundClock.h"
+
+#include <algorithm>
+
+namespace {
+// Stretches kept for samples asked for late (frames held in an encoder).
+constexpr std::size_t kKeptStretches = 8;
+} // namespace
+
+SoundClock::SoundClock(int rate)
+    : rate_(rate > 0 ? rate : 1)
+{
+}
+
+void SoundClock::reset()
+{
+    samples_ = settled_ = 0;
+    settling_ = true;
+    stretches_.clear();
+    recent_.clear();
+    held_.clear();
+}
+
+double SoundClock::allowedStart(const Block& b, std::int64_t first) const
+{
+    return b.arrivalMs - double(b.end - first) * 1000.0 / rate_;
+}
+
+void SoundClock::startStretch(std::int64_t first, double startMs, double arrivalMs)
+{
+    stretches_.push_back({first, startMs, arrivalMs});
+    recent_.clear();
+    while (stretches_.size() > kKeptStretches)
+        stretches_.pop_front();
+}
+
+void SoundClock::blockArrived(double arrivalMs, std::int64_t samples)
+{
+    if (samples <= 0)
+        return;
+    const std::int64_t first = samples_;
+    samples_ += samples;
+    const Block block {arrivalMs, first, samples_};
+    if (stretches_.empty()) {
+        startStretch(first, allowedStart(block, first), arrivalMs);
+        accept(block);
+        return;
+    }
+    const Stretch& current = stretches_.back();
+    if (allowedStart(block, current.firstSample) - current.startMs <= kGapMs) {
+        // On count: whatever was held was the front of a large piece.
+        held_.clear();
+        accept(block);
+        return;
+    }
+    held_.push_back(block);
+    if (arrivalMs - held_.front().arrivalMs < kGapWaitMs)
+        return;
+    // Late all along: sound after a stretch without any. It starts where the
+    // least late of the held blocks allows.
+    const std::int64_t begin = held_.front().begin;
+    double start = allowedStart(held_.front(), begin);
+    for (const Block& b : held_)
+        start = std::min(start, allowedStart(b, begin));
+    startStretch(begin, start, held_.front().arrivalMs);
+    held_.clear();
+    accept(block);
+}
+
+void SoundClock::accept(const Block& block)
+{
+    Stretch& current = stretches_.back();
+    const double allowed = allowedStart(block, current.firstSample);
+    current.startMs = std::min(current.startMs, allowed);
+    recent_.push_back(block);
+    while (!recent_.empty() && block.arrivalMs - recent_.front().arrivalMs > kDriftWindowMs)
+        recent_.pop_front();
+    if (block.arrivalMs - current.firstArrivalMs >= kDriftWindowMs) {
+        // Late all along for the whole window: the source's clock is slower
+        // than ours, and the count has run ahead of the sound.
+        double earliest = allowed;
+        for (const Block& b : recent_)
+            earliest = std::min(earliest, allowedStart(b, current.firstSample));
+        if (earliest - current.startMs > kDriftMs) {
+            const double moved = earliest + double(block.begin - current.firstSample) * 1000.0 / rate_;
+            startStretch(block.begin, moved, block.arrivalMs);
+            recent_.push_back(block);
+        }
+    }
+    if (settling_ && block.arrivalMs - stretches_.front().firstArrivalMs >= kSettleMs)
+        settling_ = false;
+    if (!settling_)
+        settled_ = block.end;
+}
+
+double SoundClock::timeOf(std::int64_t n) const
+{
+    if (stretches_.empty())
+        return 0;
+    auto it = std::upper_bound(stretches_.begin(), stretches_.end(), n,
+        [](std::int64_t sample, const Stretch& s) { return sample < s.firstSample; });
+    const Stretch& s = it == stretches_.begin() ? *it : *std::prev(it);
+    return s.startMs + double(n - s.firstSample) * 1000.0 / rate_;
+}

@@ -1,0 +1,75 @@
+#include "src/recorder/SoundTrack.h"
+
+#include <algorithm>
+
+SoundTrack::SoundTrack()
+    : clock_(kRate)
+{
+}
+
+bool SoundTrack::start()
+{
+    stop();
+    running_ = aac_.Open(kRate, kChannels, 64000);
+    delay_ = running_ ? aac_.Delay() : 0;
+    return running_;
+}
+
+void SoundTrack::stop()
+{
+    running_ = false;
+    aac_.Close();
+    clock_.reset();
+    framesTaken_ = framesTimed_ = 0;
+    lastTime_ = 0;
+    held_.clear();
+}
+
+void SoundTrack::add(const void* pcm, int bytes, double arrivalMs, std::vector<Frame>& out)
+{
+    if (!running_ || !pcm || bytes <= 0)
+        return;
+    const int whole = bytes / (2 * kChannels) * (2 * kChannels);
+    clock_.blockArrived(arrivalMs, whole / (2 * kChannels));
+    std::uint8_t frame[kOutSize];
+    int n = aac_.Encode(pcm, whole, frame, kOutSize);
+    while (n > 0) {
+        held_.emplace_back(frame, frame + n);
+        ++framesTaken_;
+        n = aac_.Encode(nullptr, 0, frame, kOutSize);
+    }
+    release(out, false);
+}
+
+void SoundTrack::finish(std::vector<Frame>& out)
+{
+    if (!running_)
+        return;
+    std::uint8_t frame[kOutSize];
+    for (int n = aac_.Flush(frame, kOutSize); n > 0; n = aac_.Flush(frame, kOutSize)) {
+        held_.emplace_back(frame, frame + n);
+        ++framesTaken_;
+    }
+    release(out, true);
+    stop();
+}
+
+void SoundTrack::release(std::vector<Frame>& out, bool all)
+{
+    if (!clock_.started())
+        return;
+    while (!held_.empty()) {
+        // Frame j begins with input sample j × 1024 less the encoder's
+        // leading silence.
+        const std::int64_t first = framesTimed_ * kFrameSamples - delay_;
+        if (!all && (clock_.settled() == 0 || first + kFrameSamples > clock_.settled()))
+            break;
+        double time = clock_.timeOf(first);
+        if (framesTimed_ > 0)
+            time = std::max(time, lastTime_ + kFrameMs);
+        lastTime_ = time;
+        ++framesTimed_;
+        out.push_back({std::move(held_.front()), time});
+        held_.pop_front();
+    }
+}

@@ -1,0 +1,94 @@
+#include "src/media/FileClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPeriod = 333333.33; // 30 pictures a second, in 100-ns units
+constexpr std::int64_t kStart = 50000000;
+
+struct Showing {
+    std::string name;
+    std::vector<int> pictures; // the file's pictures the player shows, in order
+    std::vector<std::int64_t> late; // how late each is shown (repeated; the last stays)
+    bool repeat = true;
+    double rate = 1.0; // the player's clock against ours
+    std::int64_t expectedLate; // how late the placed pictures lie
+};
+
+} // namespace
+
+// Shown late by varying amounts (and some never), pictures are placed on
+// the file's own clock, at the least lateness any of them showed.
+TEST(FileClock, ShownPicturesArePlacedOnTheFilesOwnClock)
+{
+    std::vector<int> every, someDropped, lateStart {0};
+    for (int n = 0; n < 300; ++n) {
+        every.push_back(n);
+        if (n % 7 != 3)
+            someDropped.push_back(n);
+        if (n >= 4)
+            lateStart.push_back(n); // the player catches up by dropping
+    }
+    const Showing cases[] = {
+        {"on time", every, {0}, true, 1.0, 0},
+        {"jitter", every, {120000, 40000, 90000, 10000, 150000}, true, 1.0, 10000},
+        {"first shown late", lateStart, {900000, 20000}, false, 1.0, 20000},
+        {"some dropped", someDropped, {60000, 5000, 30000}, true, 1.0, 5000},
+    };
+    for (const Showing& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileClock clock;
+        clock.restart(kPeriod);
+        std::int64_t previous = 0;
+        std::vector<std::int64_t> placed;
+        for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+            const std::int64_t due = kStart + std::int64_t(double(c.pictures[i]) * kPeriod * c.rate);
+            const std::int64_t shown
+                = due + c.late[c.repeat ? i % c.late.size() : std::min(i, c.late.size() - 1)];
+            const std::int64_t at = clock.place(shown);
+            EXPECT_LE(at, shown);
+            EXPECT_GT(at, previous);
+            previous = at;
+            placed.push_back(at);
+        }
+        // Once a picture showed the least lateness, every later one lies on
+        // the lattice at that lateness.
+        for (std::size_t i = c.pictures.size() / 2; i < c.pictures.size(); ++i)
+            EXPECT_NEAR(double(placed[i]), kStart + double(c.pictures[i]) * kPeriod + double(c.expectedLate), 2)
+                << "picture " << c.pictures[i];
+    }
+}
+
+TEST(FileClock, APauseStartsAgainAndASlowPlayerIsFollowed)
+{
+    FileClock clock;
+    clock.restart(kPeriod);
+    for (int n = 0; n < 30; ++n)
+        clock.place(kStart + std::int64_t(n * kPeriod));
+    // Three seconds of pause: the next picture is placed where it is shown.
+    const std::int64_t resumed = kStart + 30 * std::int64_t(kPeriod) + 30000000;
+    EXPECT_EQ(clock.place(resumed), resumed);
+    EXPECT_EQ(clock.place(resumed + std::int64_t(kPeriod)), resumed + std::int64_t(kPeriod));
+
+    // Unknown picture rate: times pass through.
+    FileClock unknown;
+    unknown.restart(0);
+    EXPECT_EQ(unknown.place(kStart + 123), kStart + 123);
+
+    // A player 1 % slower than our clock: its pictures stay within a
+    // quarter period and a picture's own lateness of where they are shown.
+    FileClock slow;
+    slow.restart(kPeriod);
+    for (int n = 0; n < 1800; ++n) {
+        const std::int64_t shown = kStart + std::int64_t(double(n) * kPeriod * 1.01);
+        const std::int64_t at = slow.place(shown);
+        if (n > 900) {
+            EXPECT_LT(double(shown - at), kPeriod / 4 + kPeriod * 0.01 * 60 + 1) << n;
+        }
+    }
+}

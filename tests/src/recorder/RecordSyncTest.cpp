@@ -1,0 +1,477 @@
+// Twenty seconds of numbered pictures at 1280 × 720, 30 a second, with a
+// beep at the start of every second, recorded to FLV and MP4 and pushed to
+// nginx-rtmp at once; each result is decoded picture by picture. Once handed
+// to the recorder as the pipeline and the mixer hand them, once played from
+// a clip through the engine: the player, the pipeline, the sound card's
+// loop-back and the mixing stage.
+#include "src/audio/AudioHandle.h"
+#include "src/audio/KalaOK.h"
+#include "src/base/VideoData.h"
+#include "src/base/SourceDataCallBack.h"
+#include "src/media/PlayFileControl.h"
+#include "src/pipeline/VideoDataProcess.h"
+#include "src/pipeline/VideoDataProcessImpl.h"
+#include "src/recorder/Record.h"
+#include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/support/LogCapture.h"
+#include "src/pipeline/FilterLink.h"
+#include "tests/support/NumberedMedia.h"
+#include "tests/support/RtmpTestServer.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSeconds = 20, kPerSecond = 30, kPictures = kSeconds * kPerSecond;
+constexpr int kBlockSamples = 2048; // the mixer's blocks
+const QSize kSize(1280, 720);
+
+struct Connected {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int connected = 0, failed = 0, sendFailed = 0;
+
+    Record::EventCallback callback()
+    {
+        return [this](Record::record_event event, boost::any) {
+            std::lock_guard<std::mutex> lock(mutex);
+            connected += event == Record::rtmp_connected;
+            failed += event == Record::rtmp_connect_failed;
+            sendFailed += event == Record::rtmp_send_failed;
+            changed.notify_all();
+        };
+    }
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, 20s, [&] { return connected + failed > 0; }) && connected > 0;
+    }
+};
+
+// Hands every recorder the same pictures and sound as the pipeline and the
+// mixer do, each on a thread of its own: picture n taken at n / 30 s and
+// stamped so (handed whenever its thread gets to it), each block of sound
+// once its last sample is due.
+void feed(const std::vector<Record*>& recorders)
+{
+    const auto start = std::chrono::steady_clock::now() + 50ms;
+    std::thread sound([&] {
+        for (std::int64_t samples = 0; samples + kBlockSamples <= std::int64_t(kSeconds) * numbered_media::kRate;
+             samples += kBlockSamples) {
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds((samples + kBlockSamples) * 1000000 / numbered_media::kRate));
+            std::vector<std::int16_t> block = numbered_media::tone(samples, kBlockSamples);
+            for (Record* r : recorders)
+                r->add_audio_data(block.data(), int(block.size() * 2));
+        }
+    });
+    for (int n = 0; n < kPictures; ++n) {
+        QImage picture = numbered_media::picture(kSize, n, n % kPerSecond == 0);
+        const auto taken = start + std::chrono::microseconds(std::int64_t(n) * 1000000 / kPerSecond);
+        std::this_thread::sleep_until(taken);
+        const std::int64_t stamp
+            = std::chrono::duration_cast<std::chrono::nanoseconds>(taken.time_since_epoch()).count() / 100;
+        for (Record* r : recorders)
+            r->add_video_data(picture, stamp);
+    }
+    sound.join();
+}
+
+// What a result must show besides every picture in order and each beep at
+// its flash.
+struct Expected {
+    // Pictures may be missing where the recorder said it dropped some
+    // because its encoder fell behind.
+    bool dropsAllowed = false;
+    // How close each picture lies to its own time on the source's clock.
+    double beat = 0.002;
+    // The sound began with the pictures (else it began before them).
+    bool sameLength = true;
+    // Pictures numbered below this may be missing or off the beat: a
+    // player starting up.
+    int settling = 0;
+    // How close each second's beep lies to its flash.
+    double sync = 0.040;
+    // Pictures that may lie off the beat (a player showing one late).
+    int offBeat = 0;
+    // A picture may come twice (a player showing its last picture again
+    // while the next is late).
+    bool repeats = false;
+};
+
+// Every picture once and in order, each at its own time; sound stamps
+// that rise, as long a sound as picture, and each second's beep within
+// 40 ms of its flash.
+void expectInStep(const DecodedMedia& all, const Expected& e)
+{
+    DecodedMedia media = all;
+    std::erase_if(media.pictures, [&](const DecodedMedia::Picture& p) { return p.number >= kPictures; });
+    ASSERT_FALSE(media.pictures.empty());
+    std::vector<int> numbers;
+    for (const auto& p : media.pictures)
+        numbers.push_back(p.number);
+    EXPECT_GE(numbers.front(), 0);
+    std::erase_if(numbers, [&](int n) { return n < e.settling; });
+    ASSERT_FALSE(numbers.empty());
+    if (e.repeats)
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const auto disorder = std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int>());
+    EXPECT_EQ(disorder, numbers.end()) << "in order, each once: " << *disorder << " then " << *(disorder + 1)
+                                       << " at the " << (disorder - numbers.begin()) << "th";
+    if (!e.dropsAllowed) {
+        std::vector<int> expected;
+        for (int n = e.settling; n < kPictures; ++n)
+            expected.push_back(n);
+        EXPECT_EQ(numbers, expected);
+    }
+    // Each picture at the time it was taken (to the millisecond the
+    // containers keep, or within `beat` of the source's clock), so that a
+    // player at 30 a second shows each once.
+    std::vector<double> offsets;
+    for (const auto& p : media.pictures)
+        if (p.number >= e.settling)
+            offsets.push_back(p.time - double(p.number) / kPerSecond);
+    ASSERT_FALSE(offsets.empty());
+    std::vector<double> sorted = offsets;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    int offBeat = 0;
+    for (const auto& p : media.pictures) {
+        const double off = p.time - double(p.number) / kPerSecond - median;
+        if (p.number >= e.settling && std::abs(off) > e.beat && ++offBeat <= 3)
+            std::cout << "picture " << p.number << " lies " << off << " s off its time\n";
+    }
+    EXPECT_LE(offBeat, e.offBeat);
+
+    for (std::size_t i = 1; i < media.soundPacketTimes.size(); ++i)
+        ASSERT_GT(media.soundPacketTimes[i], media.soundPacketTimes[i - 1]) << "sound packet " << i;
+
+    const std::vector<double> beeps = media.beepOnsets();
+    EXPECT_EQ(beeps.size(), std::size_t(kSeconds));
+    // No silence where there was sound: the beeps are a second apart.
+    const double settled = media.pictures.front().time + double(e.settling) / kPerSecond;
+    for (std::size_t i = 1; i < beeps.size(); ++i) {
+        if (beeps[i - 1] >= settled) {
+            EXPECT_NEAR(beeps[i] - beeps[i - 1], 1.0, e.sync) << "beep " << i;
+        }
+    }
+    int flashes = 0;
+    for (const auto& p : media.pictures) {
+        if (p.number % kPerSecond != 0)
+            continue;
+        ++flashes;
+        if (p.number < e.settling)
+            continue;
+        double nearest = 1e9;
+        for (double b : beeps)
+            nearest = std::abs(b - p.time) < std::abs(nearest) ? b - p.time : nearest;
+        EXPECT_LE(std::abs(nearest), e.sync) << "flash of picture " << p.number;
+    }
+    EXPECT_GE(flashes, kSeconds - (e.dropsAllowed ? 2 : 0));
+    ASSERT_FALSE(media.sound.empty());
+    if (e.sameLength) {
+        EXPECT_NEAR(media.soundSeconds(), double(kPictures) / kPerSecond, 0.1);
+    } else {
+        // The sound began before the pictures: it covers them all.
+        EXPECT_LE(media.sound.front().first, media.pictures.front().time);
+        EXPECT_GE(media.sound.back().first, media.pictures.back().time);
+    }
+}
+
+// One recorder records the FLV file while it pushes, the other the MP4;
+// both named after `name`, the push connected before either file starts.
+::testing::AssertionResult startPushAndFiles(Record& pushing, Record& other, Connected& events,
+    RtmpTestServer& server, const std::string& folder, const std::string& name)
+{
+    pushing.set_event_callback(events.callback());
+    pushing.setRtmpUrl(server.url(name));
+    QSize size = kSize;
+    if (!pushing.start_rtmp_push(size, 2000))
+        return ::testing::AssertionFailure() << "the push did not start";
+    if (!events.wait())
+        return ::testing::AssertionFailure() << "the push did not connect";
+    pushing.set_record_file_path(folder + "/" + name + ".flv");
+    pushing.start_record(size);
+    other.set_record_file_path(folder + "/" + name + ".mp4");
+    other.start_record(size);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
+#endif
+    TempXdgEnv env;
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    const std::string folder = env.dataHome() + "/vantiro/UserRecord";
+    std::filesystem::create_directories(folder);
+
+    Record pushing, other;
+    Connected events;
+    ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "numbered"));
+
+    LogCapture log;
+    feed({&pushing, &other});
+    pushing.stop_record();
+    other.stop_record();
+    pushing.stop_rtmp_push();
+
+    for (const char* name : {"numbered.flv", "numbered.mp4"}) {
+        SCOPED_TRACE(name);
+        expectInStep(decodeMedia(folder + "/" + name), {log.contains("pictures dropped")});
+    }
+    // The server finishes its copy when the stream ends: it is read until
+    // its last picture is there and it stops growing.
+    DecodedMedia pushed;
+    std::size_t before = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        pushed = decodeMedia(server.recording("numbered"));
+        if (!pushed.pictures.empty() && pushed.pictures.back().number == kPictures - 1
+            && pushed.pictures.size() == before)
+            break;
+        before = pushed.pictures.size();
+    }
+    SCOPED_TRACE("pushed");
+    expectInStep(pushed, {log.contains("pictures dropped")});
+    EXPECT_EQ(events.sendFailed, 0);
+}
+
+namespace {
+
+// Hands one engine's recorder calls to two recorders: the pipeline and the
+// mixing stage each feed one recorder, the test wants a file from each of two.
+// Counts the beeps in the sound on the way, so that the test knows when the
+// last one has reached the recorders.
+class TwoRecorders : public Record {
+public:
+    TwoRecorders(Record& a, Record& b)
+        : a_(a)
+        , b_(b)
+    {
+    }
+    bool is_recording() override { return a_.is_recording() || b_.is_recording(); }
+    bool is_record_pause() override { return false; }
+    bool is_rtmp_pusing() override { return a_.is_rtmp_pusing() || b_.is_rtmp_pusing(); }
+    void add_video_data(QImage& frame, std::int64_t captureTime) override
+    {
+        a_.add_video_data(frame, captureTime);
+        b_.add_video_data(frame, captureTime);
+    }
+    void add_audio_data(void* pcm, int length) override
+    {
+        a_.add_audio_data(pcm, length);
+        b_.add_audio_data(pcm, length);
+        const auto* samples = static_cast<const std::int16_t*>(pcm);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < length / 2; i += 2) {
+            if (std::abs(samples[i]) > 3000) {
+                beeps_ += quiet_ >= numbered_media::kRate * 3 / 10;
+                quiet_ = 0;
+            } else {
+                ++quiet_;
+            }
+        }
+        changed_.notify_all();
+    }
+    // Waits until `beeps` beeps and `quietMs` after the last have come.
+    bool waitForBeeps(int beeps, int quietMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(kSeconds * 3),
+            [&] { return beeps_ >= beeps && quiet_ >= std::int64_t(quietMs) * numbered_media::kRate / 1000; });
+    }
+
+private:
+    Record& a_;
+    Record& b_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int beeps_ = 0;
+    std::int64_t quiet_ = numbered_media::kRate; // samples since the last loud one
+};
+
+// The engine's sink: pictures to the pipeline, sound to the mixing stage.
+class EngineSink : public SourceDataCallBack {
+public:
+    EngineSink(VideoDataProcess& pipeline, AudioHandle& sound)
+        : pipeline_(pipeline)
+        , sound_(sound)
+    {
+    }
+    void onVideoSource(boost::shared_ptr<VideoData>& data) override
+    {
+        pipeline_.onVideoSource(data);
+    }
+    void onAudioSource(boost::shared_ptr<AudioData>& data) override { sound_.onAudioSource(data); }
+
+private:
+    VideoDataProcess& pipeline_;
+    AudioHandle& sound_;
+};
+
+// The camera filter as the pipeline sees it, asking for 1280 × 720.
+class LargeFilter : public FilterLink {
+public:
+    HRESULT SetFrameData(const void*, std::int32_t) override { return S_OK; }
+    HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) override
+    {
+        *width = kSize.width();
+        *height = kSize.height();
+        return S_OK;
+    }
+    HRESULT SetRequestedSize(std::int32_t, std::int32_t) override { return S_OK; }
+    HRESULT GetUsedApplist(char16_t*, std::int32_t* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+};
+
+struct PlayerEnd {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+};
+
+} // namespace
+
+// The same clip played as the source: its pictures keep the file's clock
+// and its sound, heard through the sound card's loop-back, stays with them.
+TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
+#endif
+    TempXdgEnv env;
+    PulseTestServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    static int argc = 1;
+    static char name[] = "recorder_sync_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = env.dataHome() + "/vantiro/UserRecord";
+    std::filesystem::create_directories(folder);
+    const std::string clip = env.root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, kSize, kSeconds, kPerSecond));
+
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    Record pushing, other;
+    auto both = boost::make_shared<TwoRecorders>(pushing, other);
+    boost::weak_ptr<Record> recorder = both;
+
+    PipelineParts parts;
+    parts.connector = [](HRESULT& hr) -> std::unique_ptr<FilterLink> {
+        hr = S_OK;
+        return std::make_unique<LargeFilter>();
+    };
+    parts.clock = [] {
+        return std::int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count()
+            / 100);
+    };
+    VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(parts));
+    pipeline.setVideoDataCallback([](boost::shared_ptr<CallbackImg>) {});
+    pipeline.setUsedApplistCallBack([](boost::shared_ptr<QList<QString>>) {});
+    pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
+    pipeline.setRecorder(recorder);
+    auto mixing = boost::make_shared<AudioHandle>();
+    mixing->setRecorder(recorder);
+    auto sink = boost::make_shared<EngineSink>(pipeline, *mixing);
+    boost::weak_ptr<SourceDataCallBack> weakSink = sink;
+    KalaOK soundCard;
+    soundCard.setDataCallback(weakSink);
+    ASSERT_EQ(soundCard.startRender(), 0);
+
+    Connected events;
+    ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "played"));
+
+    LogCapture log;
+    PlayFileControl player;
+    player.start();
+    player.setDataCallback(weakSink);
+    player.setFrameRate(kPerSecond);
+    PlayerEnd end;
+    PlayFileControl::Callback onEvent = [&](playfile_event event, boost::any) {
+        std::lock_guard<std::mutex> lock(end.mutex);
+        end.ended = end.ended || event == playfile_end_reached;
+        end.changed.notify_all();
+    };
+    player.setEventCallback(onEvent);
+    // The recording starts with another source's pictures, as when the user
+    // switches to the clip: the clip's first moments then lie inside it.
+    for (int i = 0; i < 10; ++i) {
+        auto frame = boost::make_shared<VideoData>();
+        frame->image = numbered_media::picture(kSize, 1000, false).mirrored();
+        frame->sourceType = kSourceWebcam;
+        frame->captureTime = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count()
+            / 100;
+        pipeline.onVideoSource(frame);
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + 33ms); // the camera's pace
+    }
+    ASSERT_TRUE(player.playVideoFile(std::filesystem::path(clip).wstring(), nullptr, RECT {}, std::wstring()));
+    {
+        std::unique_lock<std::mutex> lock(end.mutex);
+        ASSERT_TRUE(end.changed.wait_for(lock, std::chrono::seconds(kSeconds * 3), [&] { return end.ended; }));
+    }
+    // The sound card's last moments reach the recorder through the mixer.
+    ASSERT_TRUE(both->waitForBeeps(kSeconds, 1000));
+    player.stopPlay();
+    soundCard.stopRender();
+    pushing.stop_record();
+    other.stop_record();
+    pushing.stop_rtmp_push();
+
+    // The player's start may lose or delay its first pictures, and a busy
+    // machine makes the player and the pipeline drop late pictures by their
+    // rules, the player show one late (or its last one again); the others
+    // are on the file's clock. The sound comes back through the sound
+    // server's loop-back, which has it as the server mixes it, some tens of
+    // milliseconds before the player means it to be heard.
+    Expected played {true, 0.040, false, kPerSecond / 2, 0.060, kPictures / 100};
+    played.repeats = true;
+    for (const char* file : {"played.flv", "played.mp4"}) {
+        SCOPED_TRACE(file);
+        expectInStep(decodeMedia(folder + "/" + file), played);
+    }
+    DecodedMedia pushed;
+    std::size_t before = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        pushed = decodeMedia(server.recording("played"));
+        if (!pushed.pictures.empty() && pushed.pictures.size() == before)
+            break;
+        before = pushed.pictures.size();
+    }
+    SCOPED_TRACE("pushed");
+    expectInStep(pushed, played);
+}
