@@ -122,7 +122,11 @@ TEST_F(Settings, APlusKeyIsKeptAndKeysClearedInChineseAreFreeInEnglish)
     dialog = openSettings(program);
     ASSERT_NE(dialog.id, 0u) << program.output();
     ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+    // The boxes show the keys cleared before the dialog is closed.
+    const QRect shownKey(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));
+    const QImage assigned = display.grab(shownKey);
     display.click(dialog.rect.topLeft() + kRestoreHotkeys);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(shownKey) != assigned; }, 30s));
     program.keepScreenshot("settings-hotkeys-cleared-chinese", dialog.rect);
     ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
     ASSERT_TRUE(JourneyDisplay::waitUntil(
