@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -288,6 +289,21 @@ void SettingConfig::setLanguage(int language)
 {
     persistentSettings().setValue(QStringLiteral("language/type"), language);
     persistentSettings().sync();
+}
+
+int SettingConfig::startLanguage(const QLocale& system)
+{
+    const QVariant stored = persistentSettings().value(QStringLiteral("language/type"));
+    if (stored.isValid())
+        return stored.toInt();
+    const int language = languageOfLocale(system);
+    setLanguage(language);
+    return language;
+}
+
+int SettingConfig::languageOfLocale(const QLocale& locale)
+{
+    return locale.language() == QLocale::Chinese ? 0 : 1;
 }
 
 int SettingConfig::frameRate()

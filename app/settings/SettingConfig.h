@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QLocale;
 class QSettings;
 class QXmlStreamReader;
 class effects_config;
@@ -69,6 +70,12 @@ public:
     void setPushStreamConfig(const PushStreamConfig& config);
     int language();
     void setLanguage(int language);
+    // The language the interface starts in: the stored choice when there is
+    // one; otherwise the system's (Chinese for a Chinese locale, English for
+    // any other), which is then stored, so that every reader of the file
+    // and the settings dialog agree with what the user sees.
+    int startLanguage(const QLocale& system);
+    static int languageOfLocale(const QLocale& locale);
     int frameRate();
     void setFrameRate(int rate);
 

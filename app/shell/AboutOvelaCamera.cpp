@@ -4,6 +4,7 @@
 
 #include "widgets/OVButton.h"
 #include "widgets/OVLineEdit.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
 #include <QApplication>
@@ -40,16 +41,22 @@ AboutOvelaCamera::AboutOvelaCamera(QWidget* parent, QWidget* owner)
             close->setPicture(QStringLiteral(":/Resources/mainui_image/window_close.png"));
         }
     }
-    m_info1->setText(tr("Vantiro虚拟视频 1.1版（April 16 2020）"));
+    // The version that is installed and running, never a date of the design.
+    const auto* app = qobject_cast<OvelaCameraApp*>(qApp);
+    m_info1->setText(
+        tr("Vantiro虚拟视频 %1版").arg(app ? app->currentVersion() : QStringLiteral(VANTIRO_VERSION_STRING)));
     m_info2->setText(tr("%1 出品").arg(QString::fromUtf8(kCompany)));
     m_info3->setText(tr("Copyright © 2020 %1. All Rights Reserved.").arg(QString::fromUtf8(kCompany)));
     m_info5->setText(tr("标记码："));
+    // A longer name for the id takes room from the margin before it, not from
+    // the id, which needs the whole field.
+    TextFit::label(m_info5, 36, 92);
     m_copyButton->setButtonType(3);
     QPalette palette = m_copyButton->palette();
     palette.setColor(QPalette::All, QPalette::ButtonText, QColor(60, 138, 234));
     m_copyButton->setPalette(palette);
     m_macNews->setContextMenuPolicy(Qt::NoContextMenu);
-    if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
+    if (app)
         m_macNews->setText(app->deviceId());
     connect(m_copyButton, &QPushButton::clicked, this, &AboutOvelaCamera::onCopyMac_Address);
 }

@@ -15,7 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QLocale>
 
 // The main library's entry, called by the launcher with its own arguments in
 // UTF-8. Runs the GUI and returns when the application quits.
@@ -31,11 +31,7 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     QApplication::setFont(kitApplicationFont());
 
     const QString libraryFolder = OvelaCameraApp::libraryFolder();
-    int language = 0;
-    {
-        QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
-        language = settings.value(QStringLiteral("language/type"), 0).toInt();
-    }
+    const int language = SettingConfig::instance().startLanguage(QLocale::system());
     const LanguageCatalogues catalogues(language, libraryFolder);
 
     if (!app.init())

@@ -3,15 +3,20 @@
 #include "launcher/updater/ProgressBar.h"
 #include "launcher/updater/UpdateInstaller.h"
 #include "launcher/updater/UpdaterWindow.h"
+#include "platform/basekit/AppPaths.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -36,25 +41,49 @@ void showStatus(UpdaterWindow& window, const QString& status)
     std::fprintf(stderr, "vantiro updater: the window says \"%s\"\n", status.toUtf8().constData());
 }
 
-// The catalogue of the installed version, in the system's language (the
-// updater's own texts are those of the program).
-void loadCatalogue(QTranslator& translator, const UpdaterOptions& options)
-{
-    if (QLocale::system().language() != QLocale::Chinese)
-        return;
-    const QString version = QString::fromStdString(UpdateInstaller::installedVersion(options.localPath));
-    const QString folder = QString::fromStdString(options.localPath) + QLatin1Char('/') + version;
-    if (!version.isEmpty() && !version.contains(QLatin1Char('/')) && translator.load(QStringLiteral("ovelacamera_zh"), folder))
-        QCoreApplication::installTranslator(&translator);
-}
-
 // Runs `work` on the window's thread, after what is already queued there.
 template <typename Work> void onWindow(UpdaterWindow* window, Work&& work)
 {
     QMetaObject::invokeMethod(window, std::forward<Work>(work), Qt::QueuedConnection);
 }
 
+// The statuses of the run, shown in the user's language.
+[[maybe_unused]] const char* const kStatuses[] = {QT_TRANSLATE_NOOP("UpdaterWindow", "正在下载..."),
+    QT_TRANSLATE_NOOP("UpdaterWindow", "正在安装..."), QT_TRANSLATE_NOOP("UpdaterWindow", "安装完成,正在启动...")};
+
+// The program's language: the one stored by the program (or chosen in its
+// settings), else the desktop's, as the program takes it at its first start.
+bool chineseInterface()
+{
+    const QString file = QString::fromStdString(ov::common::tools::get_app_data_directory_utf8("vantiro\\config"))
+        + QStringLiteral("/settingConfig.ini");
+    const QVariant stored = QSettings(file, QSettings::IniFormat).value(QStringLiteral("language/type"));
+    if (stored.isValid())
+        return stored.toInt() == 0;
+    return QLocale::system().language() == QLocale::Chinese;
+}
+
 } // namespace
+
+std::vector<std::unique_ptr<QTranslator>> UpdaterGuiRun::installCatalogues(const UpdaterOptions& options)
+{
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    const QString folder
+        = QString::fromStdString(options.localPath + "/" + UpdateInstaller::installedVersion(options.localPath));
+    const bool chinese = chineseInterface();
+    const auto load = [&translators](const QString& name, const QString& where) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(name, where)) {
+            QCoreApplication::installTranslator(translator.get());
+            translators.push_back(std::move(translator));
+        }
+    };
+    load(chinese ? QStringLiteral("ovelacamera_zh") : QStringLiteral("ovelacamera_en"), folder);
+    // Qt's own Chinese texts, for the message box's buttons.
+    if (chinese)
+        load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return translators;
+}
 
 bool UpdaterGuiRun::wanted(const UpdaterOptions& options)
 {
@@ -68,8 +97,7 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
     char name[] = "vantiro";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    QTranslator translator;
-    loadCatalogue(translator, options);
+    const auto catalogues = installCatalogues(options);
 
     UpdaterWindow window;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -95,7 +123,9 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
         });
     };
     observer.status = [&window](const std::string& status) {
-        onWindow(&window, [&window, status] { showStatus(window, QString::fromStdString(status)); });
+        onWindow(&window, [&window, status] {
+            showStatus(window, QCoreApplication::translate("UpdaterWindow", status.c_str()));
+        });
     };
     observer.progress = [&window](std::uint64_t received, std::uint64_t size) {
         onWindow(&window, [&window, received, size] { window.setDownloaded(received, size); });
@@ -122,7 +152,7 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
             const QString text = UpdaterWindow::failureMessage(failure, bool(afterwards));
             QMessageBox box(failure.kind == UpdateFailure::Kind::UpToDate ? QMessageBox::Information
                                                                           : QMessageBox::Warning,
-                            QString::fromUtf8("Vantiro更新"), text, QMessageBox::Ok, &window);
+                            UpdaterWindow::tr("Vantiro更新"), text, QMessageBox::Ok, &window);
             box.setTextFormat(Qt::PlainText);
             std::fprintf(stderr, "vantiro updater: the box says \"%s\"\n", text.toUtf8().constData());
             box.exec();

@@ -3,6 +3,11 @@
 #include "launcher/updater/UpdaterOptions.h"
 #include "launcher/updater/UpdaterRun.h"
 
+#include <memory>
+#include <vector>
+
+class QTranslator;
+
 // A visible update with its window: the run works on a thread of its own and
 // the window, on the main thread, shows the offer, the status line, the
 // download bar and the installation animation. The window's close button
@@ -16,4 +21,10 @@ public:
 
     // The exit code of the updater process.
     static int run(const UpdaterOptions& options, const UpdaterRun::Settings& settings);
+
+    // Installs the installed version's catalogue of the program's language:
+    // the one the program stored, else the desktop's (Chinese for a Chinese
+    // locale, English otherwise). The translators stay installed while the
+    // returned objects live.
+    static std::vector<std::unique_ptr<QTranslator>> installCatalogues(const UpdaterOptions& options);
 };

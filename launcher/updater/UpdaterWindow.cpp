@@ -21,7 +21,7 @@ UpdaterWindow::UpdaterWindow(QWidget* parent)
     , close_(new QPushButton(QString::fromUtf8("\u2715"), this))
     , minimise_(new QPushButton(QString::fromUtf8("\u2013"), this))
 {
-    setWindowTitle(QString::fromUtf8("Vantiro升级"));
+    setWindowTitle(tr("Vantiro升级"));
     setFixedSize(600, 400);
     bar_->setGeometry(20, 372, 560, 5);
     close_->setGeometry(567, 1, 32, 32);
@@ -70,7 +70,7 @@ QString UpdaterWindow::failureMessage(const UpdateFailure& failure, bool install
     QString text = failureStatus(failure);
     using Kind = UpdateFailure::Kind;
     if (failure.kind == Kind::MirrorSilent || failure.kind == Kind::NoMirror)
-        text = QString::fromUtf8("下载更新包失败!") + QLatin1Char('\n') + text;
+        text = tr("下载更新包失败!") + QLatin1Char('\n') + text;
     if (installedStarts && !failure.installed.empty())
         text += QLatin1Char('\n') + tr("Vantiro %1 starts as before.").arg(QString::fromStdString(failure.installed));
     else if (failure.kind != Kind::UpToDate)

@@ -730,13 +730,16 @@ QImage paintPicture(const PictureRow& row, QString* error)
         paintKnob(p, row);
     } else if (k == QLatin1String("outline")) {
         // cell frames over thumbnails: a border with a clear middle, one
-        // colour per frame (rest, pointer over, selected; a strip of two
-        // has no rest frame: pointer over, selected)
+        // colour per frame (rest, pointer over, selected; "reversed":
+        // selected, pointer over, rest; a strip of two has no rest frame:
+        // pointer over, selected)
         const QColor edges[] = {tone.border, tone.hover, kAccent};
         const QColor pairEdges[] = {tone.border, kAccent};
+        const bool reversed = row.glyph == QLatin1String("reversed");
         for (int i = 0; i < row.frames; ++i) {
             const QRectF f = QRectF(frameRect(row, i)).adjusted(1, 1, -1, -1);
-            p.setPen(QPen(row.frames == 2 ? pairEdges[i] : edges[i % 3], 2));
+            const int state = reversed ? row.frames - 1 - i : i;
+            p.setPen(QPen(row.frames == 2 ? pairEdges[state] : edges[state % 3], 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(f, 2, 2);
         }

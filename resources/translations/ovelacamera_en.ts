@@ -8,10 +8,6 @@
         <translation>About Vantiro</translation>
     </message>
     <message>
-        <source>Vantiro虚拟视频 1.1版（April 16 2020）</source>
-        <translation>Vantiro Virtual Camera 1.1 (April 16 2020)</translation>
-    </message>
-    <message>
         <source>%1 出品</source>
         <translation>Made by %1</translation>
     </message>
@@ -25,11 +21,757 @@
     </message>
     <message>
         <source>欢迎加入%1用户交流群</source>
-        <translation>Join the %1 users' group</translation>
+        <translation>Join the %1 user group</translation>
     </message>
     <message>
         <source>官网地址：</source>
         <translation>Website:</translation>
+    </message>
+    <message>
+        <source>Copyright © 2020 %1. All Rights Reserved.</source>
+        <translation>Copyright © 2020 %1. All Rights Reserved.</translation>
+    </message>
+    <message>
+        <source>Vantiro虚拟视频 %1版</source>
+        <translation>Vantiro virtual camera %1</translation>
+    </message>
+</context>
+<context>
+    <name>CamerBasalWidget</name>
+    <message>
+        <source>CamerBasalWidget</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>温馨提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>即将开放，敬请期待！</source>
+        <translation>Coming soon. Stay tuned!</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Online server</source>
+        <translation>Online service</translation>
+    </message>
+</context>
+<context>
+    <name>CameraMainUI</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Advisory</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>关闭麦克风</source>
+        <translation>Mute the microphone</translation>
+    </message>
+    <message>
+        <source>%1*%2</source>
+        <translation>%1*%2</translation>
+    </message>
+    <message>
+        <source>happen unknown error</source>
+        <translation>An unknown error occurred</translation>
+    </message>
+    <message>
+        <source>push stream break</source>
+        <translation>The stream was interrupted</translation>
+    </message>
+    <message>
+        <source>How to use</source>
+        <translation>How to use</translation>
+    </message>
+    <message>
+        <source>使用方法</source>
+        <translation>How to use</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Take photo</source>
+        <translation>Take photo</translation>
+    </message>
+    <message>
+        <source>Turn off the camera</source>
+        <translation>Turn off the camera</translation>
+    </message>
+    <message>
+        <source>Turn on the camera</source>
+        <translation>Turn on the camera</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Start recording</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>Live effect</source>
+        <translation>Live effect</translation>
+    </message>
+    <message>
+        <source>Horizontal mode</source>
+        <translation>Horizontal mode</translation>
+    </message>
+    <message>
+        <source>can not open device</source>
+        <translation>Cannot open the device</translation>
+    </message>
+    <message>
+        <source>check device is normal</source>
+        <translation>Check that the device works</translation>
+    </message>
+    <message>
+        <source>camera beused by others</source>
+        <translation>The camera is used by another program</translation>
+    </message>
+    <message>
+        <source>There is no content</source>
+        <translation>There is no content</translation>
+    </message>
+    <message>
+        <source>turn on the camera or play video</source>
+        <translation>Turn on the camera or play a video</translation>
+    </message>
+    <message>
+        <source>recording failed</source>
+        <translation>Recording failed</translation>
+    </message>
+    <message>
+        <source>check the recording folder and try again</source>
+        <translation>Check the recording folder and try again</translation>
+    </message>
+    <message>
+        <source>now is recording continue will stop</source>
+        <translation>Recording is running; going on will stop it</translation>
+    </message>
+    <message>
+        <source>are you sure to continue</source>
+        <translation>Are you sure you want to continue?</translation>
+    </message>
+    <message>
+        <source>effect pictrue</source>
+        <translation>Effect picture</translation>
+    </message>
+</context>
+<context>
+    <name>CameraMusicTrack</name>
+    <message>
+        <source>CameraMusicTrack</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>音轨</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>音调</source>
+        <translation>Pitch</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPopupWidget</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPropertyDialog</name>
+    <message>
+        <source>Camera properties</source>
+        <translation>Camera properties</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Sharpness</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>Colour enable</source>
+        <translation>Colour enable</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>Backlight compensation</source>
+        <translation>Backlight compensation</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Pan</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation>Tilt</translation>
+    </message>
+    <message>
+        <source>Roll</source>
+        <translation>Roll</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Iris</source>
+        <translation>Iris</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>CameraScreenCapture</name>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Record the display</source>
+        <translation>Record the display</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>Record the Window</source>
+        <translation>Record a window</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>Record the Area</source>
+        <translation>Record an area</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSubMainScreen</name>
+    <message>
+        <source>Effects installed;</source>
+        <translation>Effects installed;</translation>
+    </message>
+    <message>
+        <source>other files left out</source>
+        <translation>other files left out</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSubtitle</name>
+    <message>
+        <source>楷体</source>
+        <translation>楷体</translation>
+    </message>
+    <message>
+        <source>On/Off</source>
+        <translation>On/Off</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>Font Size</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>BG Color</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>Use Color</source>
+        <translation>Use background</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>Animation</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Alt Mode</source>
+        <translation>Scrolling</translation>
+    </message>
+</context>
+<context>
+    <name>CameraUpdateTip</name>
+    <message>
+        <source>prompt</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>CameraVirtualBackground</name>
+    <message>
+        <source>On/Off</source>
+        <translation>On/Off</translation>
+    </message>
+    <message>
+        <source>How to Use</source>
+        <translation>How to use</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Similarity</translation>
+    </message>
+    <message>
+        <source>Mix</source>
+        <translation>Mix</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Spill</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Smooth</translation>
+    </message>
+    <message>
+        <source>MatColor</source>
+        <translation>Key colour</translation>
+    </message>
+    <message>
+        <source>Click to Add image gif and video</source>
+        <translation>Click to add a picture, GIF or video</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>An effect of this name exists</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>Rename it before adding it</translation>
+    </message>
+    <message>
+        <source>add effects</source>
+        <translation>Add effects</translation>
+    </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
+        <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelMicroSlider</name>
+    <message>
+        <source>ChannelMicroSlider</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>MessageInfoScreen</name>
+    <message>
+        <source>文件名称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>文件大小：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>文件时长：</source>
+        <translation>Length:</translation>
+    </message>
+    <message>
+        <source>播放路径:</source>
+        <translation>Stream path:</translation>
+    </message>
+    <message>
+        <source>保存录制文件</source>
+        <translation>Save the recording</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>您确定不保存本次录制结果？</source>
+        <translation>Are you sure you do not want to save this recording?</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>后退</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>录制失败!
+点击查看可能造成问题的原因</source>
+        <translation>Recording failed!
+Click to see what may have caused it</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>录制文件保存成功</source>
+        <translation>The recording was saved</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>打开目录</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>录制存储空间不足10M，存满时将自动保存文件，可能造成文件不可用，是否继续录制?</source>
+        <translation>Less than 10 MB is free for the recording. When it is full the file is saved at once and may be unusable. Go on recording?</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>继续录制</source>
+        <translation>Keep recording</translation>
+    </message>
+    <message>
+        <source>存放目录已满，录制被迫终止，您录制的文件已保存!</source>
+        <translation>The folder is full: the recording was stopped and your file has been saved!</translation>
+    </message>
+    <message>
+        <source>文件名称不能包含路径分隔符或“..”。</source>
+        <translation>A file name cannot contain a path separator or &quot;..&quot;.</translation>
+    </message>
+    <message>
+        <source>无法重命名该文件。</source>
+        <translation>The file cannot be renamed.</translation>
+    </message>
+    <message>
+        <source>此文件不存在，可能被删除或者被移动到其他位置。</source>
+        <translation>This file does not exist; it may have been deleted or moved.</translation>
+    </message>
+    <message>
+        <source>尝试打开该文件失败！</source>
+        <translation>The file could not be opened!</translation>
+    </message>
+    <message>
+        <source>此文件夹不存在，可能被删除或者被移动到其他位置。</source>
+        <translation>This folder does not exist; it may have been deleted or moved.</translation>
+    </message>
+    <message>
+        <source>播放路径或Fms URL 为空，请填写!</source>
+        <translation>The stream path or the FMS URL is empty. Please fill it in!</translation>
+    </message>
+</context>
+<context>
+    <name>MessageTipWidget</name>
+    <message>
+        <source>Operate tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>MessageTipWidget</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>Modify</translation>
+    </message>
+</context>
+<context>
+    <name>MoreVideoSetting</name>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>C/R</source>
+        <translation>C/R</translation>
+    </message>
+    <message>
+        <source>M/G</source>
+        <translation>M/G</translation>
+    </message>
+    <message>
+        <source>Y/B</source>
+        <translation>Y/B</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Saturat</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>Tint</translation>
+    </message>
+</context>
+<context>
+    <name>OVBaseApp</name>
+    <message>
+        <source>:/Resources/</source>
+        <translation>:/Resources/</translation>
+    </message>
+</context>
+<context>
+    <name>OVComboBox</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>全部选择(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>OVLineEdit</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>全部选择(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>OVMessageBox</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>全部保存</source>
+        <translation>Save All</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>全部是</source>
+        <translation>Yes to All</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>全部否</source>
+        <translation>No to All</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>重设</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore Defaults</translation>
+    </message>
+</context>
+<context>
+    <name>OVMultiEdit</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>全部选择(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>OvelaCamera</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Your %1 hotkeys are occupied</source>
+        <translation>Your %1 hotkeys are occupied</translation>
+    </message>
+    <message>
+        <source>modify conflicting hotkeys</source>
+        <translation>Change the conflicting hotkeys</translation>
+    </message>
+    <message>
+        <source>available</source>
+        <translation>to use them</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
     </message>
 </context>
 <context>
@@ -40,14 +782,910 @@
     </message>
     <message>
         <source>图片资源文件加载失败！</source>
-        <translation>The picture resource file could not be loaded!</translation>
+        <translation>The picture resources could not be loaded!</translation>
+    </message>
+    <message>
+        <source>palette_black</source>
+        <translation>palette_black</translation>
+    </message>
+    <message>
+        <source>palette_normal</source>
+        <translation>palette_normal</translation>
     </message>
 </context>
 <context>
     <name>OvelaCameraClass</name>
     <message>
         <source>OvelaCamera</source>
-        <translation>Vantiro Virtual Camera</translation>
+        <translation>Vantiro</translation>
+    </message>
+</context>
+<context>
+    <name>OvelaSetup</name>
+    <message>
+        <source>Login</source>
+        <translation>Start-up</translation>
+    </message>
+    <message>
+        <source>Runs Automatically After Startup</source>
+        <translation>Start with the computer</translation>
+    </message>
+    <message>
+        <source>Save Route</source>
+        <translation>Save folders</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>*.flv</source>
+        <translation>*.flv</translation>
+    </message>
+    <message>
+        <source>*.mp4</source>
+        <translation>*.mp4</translation>
+    </message>
+    <message>
+        <source>Framerate</source>
+        <translation>Frame rate</translation>
+    </message>
+    <message>
+        <source>Fps/s</source>
+        <translation>fps</translation>
+    </message>
+    <message>
+        <source>Click to Close</source>
+        <translation>Close button</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Match Live Broadcast Platform</source>
+        <translation>Name for live platforms</translation>
+    </message>
+    <message>
+        <source>Change Nam</source>
+        <translation>Change Name</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Show window</translation>
+    </message>
+    <message>
+        <source>Enable Hotkey</source>
+        <translation>Enable Hotkey</translation>
+    </message>
+    <message>
+        <source>Conflict Alert</source>
+        <translation>Conflict Alert</translation>
+    </message>
+    <message>
+        <source>MicroPhone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>To Create Smooth Communication</source>
+        <translation>Set up your sound for smooth talks</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Select Type</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Chinese(中文)</source>
+        <translation>Chinese (中文)</translation>
+    </message>
+    <message>
+        <source>English(英文)</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>PushDataStream</name>
+    <message>
+        <source>PushDataStream</source>
+        <translation>Streaming</translation>
+    </message>
+    <message>
+        <source>Streaming</source>
+        <translation>Streaming</translation>
+    </message>
+    <message>
+        <source>BitRate(kb/s)</source>
+        <translation>Bit rate (kb/s)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>bit rate must be %1 to %2 kb/s</source>
+        <translation>The bit rate must be %1 to %2 kb/s</translation>
+    </message>
+    <message>
+        <source>push stream failed, please check url</source>
+        <translation>Streaming failed. Check the URL</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Page%1/Count%2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Advanced Color Matching</source>
+        <translation>Advanced colour</translation>
+    </message>
+    <message>
+        <source>楷体</source>
+        <translation>楷体</translation>
+    </message>
+    <message>
+        <source>add effects</source>
+        <translation>Add effects</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>An effect of this name exists</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>Rename it before adding it</translation>
+    </message>
+    <message>
+        <source>打开麦克风</source>
+        <translation>Unmute the microphone</translation>
+    </message>
+    <message>
+        <source>关闭麦克风</source>
+        <translation>Mute the microphone</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Fantasy</source>
+        <translation>Fantasy</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>微软雅黑</source>
+        <translation>微软雅黑</translation>
+    </message>
+    <message>
+        <source>宋体</source>
+        <translation>宋体</translation>
+    </message>
+    <message>
+        <source>Microsoft YaHei</source>
+        <translation>Microsoft YaHei</translation>
+    </message>
+    <message>
+        <source>Graphics</source>
+        <translation>Graphics</translation>
+    </message>
+    <message>
+        <source>Shaping</source>
+        <translation>Shaping</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+    <message>
+        <source>Lighting</source>
+        <translation>Lighting</translation>
+    </message>
+    <message>
+        <source>Pendant</source>
+        <translation>Pendant</translation>
+    </message>
+    <message>
+        <source>Spoof</source>
+        <translation>Spoof</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Please close platfrom</source>
+        <translation>Close the live platform first</translation>
+    </message>
+    <message>
+        <source>select new device</source>
+        <translation>then choose the camera again</translation>
+    </message>
+    <message>
+        <source>are you sure continue</source>
+        <translation>Go on?</translation>
+    </message>
+    <message>
+        <source>restart the software to take effect !</source>
+        <translation>Restart the program for this to take effect!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>Conflict</translation>
+    </message>
+</context>
+<context>
+    <name>RegionSelect</name>
+    <message>
+        <source>按住鼠标左键拖选区域
+按Esc或者点击鼠标右键退出</source>
+        <translation>Drag to choose an area
+Esc or right-click to quit</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenCutBar</name>
+    <message>
+        <source>Follow</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>Custom size</source>
+        <translation>Custom size</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>Highlight</translation>
+    </message>
+</context>
+<context>
+    <name>SettingConfig</name>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>TakePictureScreen</name>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>请输入文件名</source>
+        <translation>Enter a file name</translation>
+    </message>
+    <message>
+        <source>同名文件已经存在，请重新输入！</source>
+        <translation>A file of this name exists. Enter another!</translation>
+    </message>
+    <message>
+        <source>文件名不能包含以下任何字符:</source>
+        <translation>A file name cannot contain any of these characters:</translation>
+    </message>
+    <message>
+        <source>请输入有效的文件名</source>
+        <translation>Enter a valid file name</translation>
+    </message>
+    <message>
+        <source>文件重命名失败</source>
+        <translation>The file could not be renamed</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBar</name>
+    <message>
+        <source>TitleBar</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>icon</source>
+        <translation>icon</translation>
+    </message>
+    <message>
+        <source>Ovela</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Group chat</source>
+        <translation>Group chat</translation>
+    </message>
+</context>
+<context>
+    <name>UpdaterWindow</name>
+    <message>
+        <source>正在下载...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>正在安装...</source>
+        <translation>Installing...</translation>
+    </message>
+    <message>
+        <source>安装完成,正在启动...</source>
+        <translation>Installed, starting...</translation>
+    </message>
+    <message>
+        <source>Vantiro更新</source>
+        <translation>Vantiro update</translation>
+    </message>
+    <message>
+        <source>下载更新包失败!</source>
+        <translation>The update package could not be downloaded!</translation>
+    </message>
+    <message>
+        <source>Vantiro升级</source>
+        <translation>Vantiro update</translation>
+    </message>
+</context>
+<context>
+    <name>VideoEffectWidget</name>
+    <message>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>VideoEffectWidget</source>
+        <translation>Video effects</translation>
+    </message>
+    <message>
+        <source>16：9</source>
+        <translation>16:9</translation>
+    </message>
+    <message>
+        <source>Select Camera</source>
+        <translation>Select Camera</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Beautify</source>
+        <translation>Beautify</translation>
+    </message>
+    <message>
+        <source>vantiroslim</source>
+        <translation>Vantiro slim</translation>
+    </message>
+    <message>
+        <source>classicslim</source>
+        <translation>Classic slim</translation>
+    </message>
+    <message>
+        <source>Buffing</source>
+        <translation>Buffing</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Clarity</source>
+        <translation>Clarity</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>Horizon</source>
+        <translation>Horizon</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>Deploy</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>Face Shape</source>
+        <translation>Face Shape</translation>
+    </message>
+    <message>
+        <source>Eyes</source>
+        <translation>Eyes</translation>
+    </message>
+    <message>
+        <source>Bones</source>
+        <translation>Cheekbones</translation>
+    </message>
+    <message>
+        <source>Cheeks</source>
+        <translation>Cheeks</translation>
+    </message>
+    <message>
+        <source>Chins</source>
+        <translation>Chin</translation>
+    </message>
+    <message>
+        <source>Adjust Lens</source>
+        <translation>Adjust Lens</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>Recover</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source> Hot</source>
+        <translation> Hot</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>Selected</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Clean</translation>
+    </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
+        <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
+    </message>
+</context>
+<context>
+    <name>VsChildDelegate</name>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+</context>
+<context>
+    <name>WindowCapture</name>
+    <message>
+        <source>单击鼠标左键选定此窗口
+按Esc或者单击鼠标右键退出</source>
+        <translation>Click to choose this window
+Esc or right-click to quit</translation>
+    </message>
+</context>
+<context>
+    <name>generalSound</name>
+    <message>
+        <source>generalSound</source>
+        <translation>Sounds</translation>
+    </message>
+</context>
+<context>
+    <name>generalanimation</name>
+    <message>
+        <source>generalanimation</source>
+        <translation>Animations</translation>
+    </message>
+</context>
+<context>
+    <name>generalanimationPlay</name>
+    <message>
+        <source>generalanimationPlay</source>
+        <translation>Animations</translation>
+    </message>
+</context>
+<context>
+    <name>soundsetupwidget</name>
+    <message>
+        <source>voice adjust</source>
+        <translation>Sound set-up</translation>
+    </message>
+    <message>
+        <source>Mic Phone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Soundcar</source>
+        <translation>Sound card</translation>
+    </message>
+    <message>
+        <source>If there is no sound, there may be reasons</source>
+        <translation>No sound? It may be that</translation>
+    </message>
+    <message>
+        <source>1.The speaker or headset is not plugged in</source>
+        <translation>1. The speaker or headset is not plugged in</translation>
+    </message>
+    <message>
+        <source>2.The speaker jack is wrong and the jack is usually green</source>
+        <translation>2. The speaker is in the wrong jack (usually the green one)</translation>
+    </message>
+    <message>
+        <source>3.The speaker is not turned on, or the sound is too small</source>
+        <translation>3. The speaker is off, or its volume is too low</translation>
+    </message>
+    <message>
+        <source>默认设备</source>
+        <translation>Default device</translation>
+    </message>
+</context>
+<context>
+    <name>specialeffects</name>
+    <message>
+        <source>C:\Users\Public\Music\Sample Music</source>
+        <translation>C:\Users\Public\Music\Sample Music</translation>
+    </message>
+    <message>
+        <source>Live effect</source>
+        <translation>Live effect</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>Animation</translation>
+    </message>
+    <message>
+        <source>Common</source>
+        <translation>Common</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>DJ</source>
+        <translation>DJ</translation>
+    </message>
+    <message>
+        <source>Funny</source>
+        <translation>Funny</translation>
+    </message>
+    <message>
+        <source>Vocals</source>
+        <translation>Vocals</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>already exist quickarea</source>
+        <translation>Already in the quick area</translation>
+    </message>
+    <message>
+        <source>quick key</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>menu delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>An effect of this name exists</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>Rename it before adding it</translation>
+    </message>
+    <message>
+        <source>add music</source>
+        <translation>Add music</translation>
+    </message>
+    <message>
+        <source>live effect update failed</source>
+        <translation>The live effects could not be updated</translation>
+    </message>
+    <message>
+        <source>please try again later</source>
+        <translation>Please try again later</translation>
+    </message>
+    <message>
+        <source>specialeffects</source>
+        <translation>Live effect</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>The audio file can be placed in the area</source>
+        <translation>Drop sound files into this area</translation>
+    </message>
+    <message>
+        <source>Tip: Click the right mouse button to delete the sound</source>
+        <translation>Tip: right-click a sound to delete it</translation>
+    </message>
+    <message>
+        <source>Enable </source>
+        <translation>Enable </translation>
+    </message>
+    <message>
+        <source>Music(*.mp3)</source>
+        <translation>Music(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>videosources</name>
+    <message>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>Open the folder</translation>
+    </message>
+    <message>
+        <source>Add to playlist</source>
+        <translation>Add to playlist</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Delete the file &quot;%1&quot; from the disk?</source>
+        <translation>Delete the file &quot;%1&quot; from the disk?</translation>
+    </message>
+    <message>
+        <source>Video list</source>
+        <translation>Video list</translation>
+    </message>
+    <message>
+        <source>Pictrue</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Snapshot</translation>
+    </message>
+</context>
+<context>
+    <name>widgetpagepicture</name>
+    <message>
+        <source>widgetpagepicture</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>An effect of this name exists</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>Rename it before adding it</translation>
+    </message>
+    <message>
+        <source>clear all photo</source>
+        <translation>Clear all pictures</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>Open the folder</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>In order</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>SingleOnly</source>
+        <translation>Single</translation>
+    </message>
+    <message>
+        <source>添加图片</source>
+        <translation>Add pictures</translation>
+    </message>
+    <message>
+        <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
+        <translation>Picture files(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
+    </message>
+</context>
+<context>
+    <name>widgetpagevideo</name>
+    <message>
+        <source>widgetpagevideo</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>addvideo</source>
+        <translation>Add videos</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>An effect of this name exists</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>Rename it before adding it</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>Open the folder</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>clear all video</source>
+        <translation>Clear all videos</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>In order</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>Once</translation>
+    </message>
+    <message>
+        <source>Singlecycle</source>
+        <translation>Repeat one</translation>
+    </message>
+    <message>
+        <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
+        <translation>Media files(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,733 @@
         <source>Copyright © 2020 %1. All Rights Reserved.</source>
         <translation>版权所有 © 2020 %1</translation>
     </message>
+    <message>
+        <source>%1 出品</source>
+        <translation>%1 出品</translation>
+    </message>
+    <message>
+        <source>标记码：</source>
+        <translation>标记码：</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>欢迎加入%1用户交流群</source>
+        <translation>欢迎加入%1用户交流群</translation>
+    </message>
+    <message>
+        <source>官网地址：</source>
+        <translation>官网地址：</translation>
+    </message>
+    <message>
+        <source>Vantiro虚拟视频 %1版</source>
+        <translation>Vantiro虚拟视频 %1版</translation>
+    </message>
+</context>
+<context>
+    <name>CamerBasalWidget</name>
+    <message>
+        <source>CamerBasalWidget</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>声音设置</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>温馨提示</source>
+        <translation>温馨提示</translation>
+    </message>
+    <message>
+        <source>即将开放，敬请期待！</source>
+        <translation>即将开放，敬请期待！</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>Online server</source>
+        <translation>在线客服</translation>
+    </message>
+</context>
+<context>
+    <name>CameraMainUI</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Advisory</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>关闭麦克风</source>
+        <translation>关闭麦克风</translation>
+    </message>
+    <message>
+        <source>%1*%2</source>
+        <translation>%1*%2</translation>
+    </message>
+    <message>
+        <source>happen unknown error</source>
+        <translation>发生未知错误</translation>
+    </message>
+    <message>
+        <source>push stream break</source>
+        <translation>推流中断</translation>
+    </message>
+    <message>
+        <source>How to use</source>
+        <translation>使用方法</translation>
+    </message>
+    <message>
+        <source>使用方法</source>
+        <translation>使用方法</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>截屏</translation>
+    </message>
+    <message>
+        <source>Take photo</source>
+        <translation>拍照</translation>
+    </message>
+    <message>
+        <source>Turn off the camera</source>
+        <translation>关闭摄像头</translation>
+    </message>
+    <message>
+        <source>Turn on the camera</source>
+        <translation>打开摄像头</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>Start recording</source>
+        <translation>开始录制</translation>
+    </message>
+    <message>
+        <source>Live effect</source>
+        <translation>直播特效</translation>
+    </message>
+    <message>
+        <source>Horizontal mode</source>
+        <translation>横屏模式</translation>
+    </message>
+    <message>
+        <source>can not open device</source>
+        <translation>无法打开设备</translation>
+    </message>
+    <message>
+        <source>check device is normal</source>
+        <translation>请检查设备是否正常</translation>
+    </message>
+    <message>
+        <source>camera beused by others</source>
+        <translation>摄像头被其他程序占用</translation>
+    </message>
+    <message>
+        <source>There is no content</source>
+        <translation>暂无内容</translation>
+    </message>
+    <message>
+        <source>turn on the camera or play video</source>
+        <translation>请打开摄像头或播放视频</translation>
+    </message>
+    <message>
+        <source>recording failed</source>
+        <translation>录制失败</translation>
+    </message>
+    <message>
+        <source>check the recording folder and try again</source>
+        <translation>请检查录制目录后重试</translation>
+    </message>
+    <message>
+        <source>now is recording continue will stop</source>
+        <translation>正在录制，继续将停止录制</translation>
+    </message>
+    <message>
+        <source>are you sure to continue</source>
+        <translation>确定要继续吗？</translation>
+    </message>
+    <message>
+        <source>effect pictrue</source>
+        <translation>特效图片</translation>
+    </message>
+</context>
+<context>
+    <name>CameraMusicTrack</name>
+    <message>
+        <source>CameraMusicTrack</source>
+        <translation>音轨</translation>
+    </message>
+    <message>
+        <source>音轨</source>
+        <translation>音轨</translation>
+    </message>
+    <message>
+        <source>音调</source>
+        <translation>音调</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPopupWidget</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPropertyDialog</name>
+    <message>
+        <source>Camera properties</source>
+        <translation>摄像头属性</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>色调</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>饱和度</translation>
+    </message>
+    <message>
+        <source>Sharpness</source>
+        <translation>清晰度</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>伽玛</translation>
+    </message>
+    <message>
+        <source>Colour enable</source>
+        <translation>启用颜色</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>白平衡</translation>
+    </message>
+    <message>
+        <source>Backlight compensation</source>
+        <translation>逆光补偿</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>Pan</source>
+        <translation>全景</translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation>倾斜</translation>
+    </message>
+    <message>
+        <source>Roll</source>
+        <translation>滚动</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>曝光</translation>
+    </message>
+    <message>
+        <source>Iris</source>
+        <translation>光圈</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>焦点</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+</context>
+<context>
+    <name>CameraScreenCapture</name>
+    <message>
+        <source>Display</source>
+        <translation>桌面</translation>
+    </message>
+    <message>
+        <source>Record the display</source>
+        <translation>录制整个桌面</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Record the Window</source>
+        <translation>录制指定窗口</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>区域</translation>
+    </message>
+    <message>
+        <source>Record the Area</source>
+        <translation>录制选定区域</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSubMainScreen</name>
+    <message>
+        <source>Effects installed;</source>
+        <translation>特效已安装；</translation>
+    </message>
+    <message>
+        <source>other files left out</source>
+        <translation>其他文件未导入</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSubtitle</name>
+    <message>
+        <source>楷体</source>
+        <translation>楷体</translation>
+    </message>
+    <message>
+        <source>On/Off</source>
+        <translation>开关</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>字号</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>BG Color</source>
+        <translation>背景色</translation>
+    </message>
+    <message>
+        <source>Use Color</source>
+        <translation>使用背景</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>动画</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Alt Mode</source>
+        <translation>滚动方式</translation>
+    </message>
+</context>
+<context>
+    <name>CameraUpdateTip</name>
+    <message>
+        <source>prompt</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>CameraVirtualBackground</name>
+    <message>
+        <source>On/Off</source>
+        <translation>开关</translation>
+    </message>
+    <message>
+        <source>How to Use</source>
+        <translation>使用方法</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>相似度</translation>
+    </message>
+    <message>
+        <source>Mix</source>
+        <translation>混合</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>溢色</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>MatColor</source>
+        <translation>抠像颜色</translation>
+    </message>
+    <message>
+        <source>Click to Add image gif and video</source>
+        <translation>点击添加图片、GIF或视频</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>已存在同名特效</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>请重命名后再添加</translation>
+    </message>
+    <message>
+        <source>add effects</source>
+        <translation>添加特效</translation>
+    </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
+        <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelMicroSlider</name>
+    <message>
+        <source>ChannelMicroSlider</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>MessageInfoScreen</name>
+    <message>
+        <source>文件名称：</source>
+        <translation>文件名称：</translation>
+    </message>
+    <message>
+        <source>文件大小：</source>
+        <translation>文件大小：</translation>
+    </message>
+    <message>
+        <source>文件时长：</source>
+        <translation>文件时长：</translation>
+    </message>
+    <message>
+        <source>播放路径:</source>
+        <translation>播放路径:</translation>
+    </message>
+    <message>
+        <source>保存录制文件</source>
+        <translation>保存录制文件</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>您确定不保存本次录制结果？</source>
+        <translation>您确定不保存本次录制结果？</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>后退</source>
+        <translation>后退</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>录制失败!
+点击查看可能造成问题的原因</source>
+        <translation>录制失败!
+点击查看可能造成问题的原因</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>我知道了</translation>
+    </message>
+    <message>
+        <source>录制文件保存成功</source>
+        <translation>录制文件保存成功</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>打开目录</source>
+        <translation>打开目录</translation>
+    </message>
+    <message>
+        <source>录制存储空间不足10M，存满时将自动保存文件，可能造成文件不可用，是否继续录制?</source>
+        <translation>录制存储空间不足10M，存满时将自动保存文件，可能造成文件不可用，是否继续录制?</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>继续录制</source>
+        <translation>继续录制</translation>
+    </message>
+    <message>
+        <source>存放目录已满，录制被迫终止，您录制的文件已保存!</source>
+        <translation>存放目录已满，录制被迫终止，您录制的文件已保存!</translation>
+    </message>
+    <message>
+        <source>文件名称不能包含路径分隔符或“..”。</source>
+        <translation>文件名称不能包含路径分隔符或“..”。</translation>
+    </message>
+    <message>
+        <source>无法重命名该文件。</source>
+        <translation>无法重命名该文件。</translation>
+    </message>
+    <message>
+        <source>此文件不存在，可能被删除或者被移动到其他位置。</source>
+        <translation>此文件不存在，可能被删除或者被移动到其他位置。</translation>
+    </message>
+    <message>
+        <source>尝试打开该文件失败！</source>
+        <translation>尝试打开该文件失败！</translation>
+    </message>
+    <message>
+        <source>此文件夹不存在，可能被删除或者被移动到其他位置。</source>
+        <translation>此文件夹不存在，可能被删除或者被移动到其他位置。</translation>
+    </message>
+    <message>
+        <source>播放路径或Fms URL 为空，请填写!</source>
+        <translation>播放路径或Fms URL 为空，请填写!</translation>
+    </message>
+</context>
+<context>
+    <name>MessageTipWidget</name>
+    <message>
+        <source>Operate tip</source>
+        <translation>操作提示</translation>
+    </message>
+    <message>
+        <source>MessageTipWidget</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>修改</translation>
+    </message>
+</context>
+<context>
+    <name>MoreVideoSetting</name>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>C/R</source>
+        <translation>青/红</translation>
+    </message>
+    <message>
+        <source>M/G</source>
+        <translation>品/绿</translation>
+    </message>
+    <message>
+        <source>Y/B</source>
+        <translation>黄/蓝</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <source>Saturat</source>
+        <translation>饱和度</translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>色相</translation>
+    </message>
+</context>
+<context>
+    <name>OVBaseApp</name>
+    <message>
+        <source>:/Resources/</source>
+        <translation>:/Resources/</translation>
+    </message>
+</context>
+<context>
+    <name>OVComboBox</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>剪切(&amp;T)</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>全部选择(&amp;A)</source>
+        <translation>全部选择(&amp;A)</translation>
+    </message>
+</context>
+<context>
+    <name>OVLineEdit</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>剪切(&amp;T)</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>全部选择(&amp;A)</source>
+        <translation>全部选择(&amp;A)</translation>
+    </message>
+</context>
+<context>
+    <name>OVMessageBox</name>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>全部保存</source>
+        <translation>全部保存</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>全部是</source>
+        <translation>全部是</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>全部否</source>
+        <translation>全部否</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>丢弃</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>重设</source>
+        <translation>重设</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>恢复默认</translation>
+    </message>
+</context>
+<context>
+    <name>OVMultiEdit</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>剪切(&amp;T)</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>全部选择(&amp;A)</source>
+        <translation>全部选择(&amp;A)</translation>
+    </message>
 </context>
 <context>
     <name>OvelaCamera</name>
@@ -57,6 +784,14 @@
         <source>palette_black</source>
         <translation>palette_black</translation>
     </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>图片资源文件加载失败！</source>
+        <translation>图片资源文件加载失败！</translation>
+    </message>
 </context>
 <context>
     <name>OvelaCameraClass</name>
@@ -66,10 +801,891 @@
     </message>
 </context>
 <context>
+    <name>OvelaSetup</name>
+    <message>
+        <source>Login</source>
+        <translation>启动</translation>
+    </message>
+    <message>
+        <source>Runs Automatically After Startup</source>
+        <translation>开机自动运行</translation>
+    </message>
+    <message>
+        <source>Save Route</source>
+        <translation>保存路径</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>*.flv</source>
+        <translation>*.flv</translation>
+    </message>
+    <message>
+        <source>*.mp4</source>
+        <translation>*.mp4</translation>
+    </message>
+    <message>
+        <source>Framerate</source>
+        <translation>帧率</translation>
+    </message>
+    <message>
+        <source>Fps/s</source>
+        <translation>帧/秒</translation>
+    </message>
+    <message>
+        <source>Click to Close</source>
+        <translation>点击关闭</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化到托盘</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出程序</translation>
+    </message>
+    <message>
+        <source>Match Live Broadcast Platform</source>
+        <translation>适配直播平台</translation>
+    </message>
+    <message>
+        <source>Change Nam</source>
+        <translation>修改名称</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>热键</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>显示主界面</translation>
+    </message>
+    <message>
+        <source>Enable Hotkey</source>
+        <translation>启用热键</translation>
+    </message>
+    <message>
+        <source>Conflict Alert</source>
+        <translation>冲突提醒</translation>
+    </message>
+    <message>
+        <source>MicroPhone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>To Create Smooth Communication</source>
+        <translation>调节声音，沟通更顺畅</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Select Type</source>
+        <translation>选择语言</translation>
+    </message>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Chinese(中文)</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English(英文)</source>
+        <translation>英文(English)</translation>
+    </message>
+</context>
+<context>
+    <name>PushDataStream</name>
+    <message>
+        <source>PushDataStream</source>
+        <translation>推流</translation>
+    </message>
+    <message>
+        <source>Streaming</source>
+        <translation>推流</translation>
+    </message>
+    <message>
+        <source>BitRate(kb/s)</source>
+        <translation>码率(kb/s)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>推流地址</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>时长</translation>
+    </message>
+    <message>
+        <source>bit rate must be %1 to %2 kb/s</source>
+        <translation>码率须在%1到%2 kb/s之间</translation>
+    </message>
+    <message>
+        <source>push stream failed, please check url</source>
+        <translation>推流失败，请检查推流地址</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Page%1/Count%2</source>
+        <translation>第%1页/共%2页</translation>
+    </message>
+    <message>
+        <source>Advanced Color Matching</source>
+        <translation>高级调色</translation>
+    </message>
+    <message>
+        <source>楷体</source>
+        <translation>楷体</translation>
+    </message>
+    <message>
+        <source>add effects</source>
+        <translation>添加特效</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>已存在同名特效</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>请重命名后再添加</translation>
+    </message>
+    <message>
+        <source>打开麦克风</source>
+        <translation>打开麦克风</translation>
+    </message>
+    <message>
+        <source>关闭麦克风</source>
+        <translation>关闭麦克风</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>截屏</translation>
+    </message>
+    <message>
+        <source>Fantasy</source>
+        <translation>幻境</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>媒体</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>静止</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>向右</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>向左</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>热键</translation>
+    </message>
+    <message>
+        <source>微软雅黑</source>
+        <translation>微软雅黑</translation>
+    </message>
+    <message>
+        <source>宋体</source>
+        <translation>宋体</translation>
+    </message>
+    <message>
+        <source>Microsoft YaHei</source>
+        <translation>Microsoft YaHei</translation>
+    </message>
+    <message>
+        <source>Graphics</source>
+        <translation>画面</translation>
+    </message>
+    <message>
+        <source>Shaping</source>
+        <translation>美型</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>滤镜</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>场景</translation>
+    </message>
+    <message>
+        <source>Lighting</source>
+        <translation>光效</translation>
+    </message>
+    <message>
+        <source>Pendant</source>
+        <translation>挂件</translation>
+    </message>
+    <message>
+        <source>Spoof</source>
+        <translation>恶搞</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>基本设置</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>声音设置</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>选择目录</translation>
+    </message>
+    <message>
+        <source>Please close platfrom</source>
+        <translation>请先关闭直播平台</translation>
+    </message>
+    <message>
+        <source>select new device</source>
+        <translation>然后重新选择摄像头设备</translation>
+    </message>
+    <message>
+        <source>are you sure continue</source>
+        <translation>确定继续吗？</translation>
+    </message>
+    <message>
+        <source>restart the software to take effect !</source>
+        <translation>重启软件后生效！</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>冲突</translation>
+    </message>
+</context>
+<context>
+    <name>RegionSelect</name>
+    <message>
+        <source>按住鼠标左键拖选区域
+按Esc或者点击鼠标右键退出</source>
+        <translation>按住鼠标左键拖选区域
+按Esc或者点击鼠标右键退出</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenCutBar</name>
+    <message>
+        <source>Follow</source>
+        <translation>跟随鼠标</translation>
+    </message>
+    <message>
+        <source>Custom size</source>
+        <translation>自定义大小</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>高亮鼠标</translation>
+    </message>
+</context>
+<context>
     <name>SettingConfig</name>
     <message>
         <source>None</source>
         <translation>无</translation>
+    </message>
+</context>
+<context>
+    <name>TakePictureScreen</name>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>请输入文件名</source>
+        <translation>请输入文件名</translation>
+    </message>
+    <message>
+        <source>同名文件已经存在，请重新输入！</source>
+        <translation>同名文件已经存在，请重新输入！</translation>
+    </message>
+    <message>
+        <source>文件名不能包含以下任何字符:</source>
+        <translation>文件名不能包含以下任何字符:</translation>
+    </message>
+    <message>
+        <source>请输入有效的文件名</source>
+        <translation>请输入有效的文件名</translation>
+    </message>
+    <message>
+        <source>文件重命名失败</source>
+        <translation>文件重命名失败</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBar</name>
+    <message>
+        <source>TitleBar</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>icon</source>
+        <translation>icon</translation>
+    </message>
+    <message>
+        <source>Ovela</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Group chat</source>
+        <translation>交流群</translation>
+    </message>
+</context>
+<context>
+    <name>UpdaterWindow</name>
+    <message>
+        <source>正在下载...</source>
+        <translation>正在下载...</translation>
+    </message>
+    <message>
+        <source>正在安装...</source>
+        <translation>正在安装...</translation>
+    </message>
+    <message>
+        <source>安装完成,正在启动...</source>
+        <translation>安装完成,正在启动...</translation>
+    </message>
+    <message>
+        <source>Vantiro更新</source>
+        <translation>Vantiro更新</translation>
+    </message>
+    <message>
+        <source>下载更新包失败!</source>
+        <translation>下载更新包失败!</translation>
+    </message>
+    <message>
+        <source>Vantiro升级</source>
+        <translation>Vantiro升级</translation>
+    </message>
+</context>
+<context>
+    <name>VideoEffectWidget</name>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>VideoEffectWidget</source>
+        <translation>视频特效</translation>
+    </message>
+    <message>
+        <source>16：9</source>
+        <translation>16：9</translation>
+    </message>
+    <message>
+        <source>Select Camera</source>
+        <translation>选择摄像头</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>Beautify</source>
+        <translation>美颜</translation>
+    </message>
+    <message>
+        <source>vantiroslim</source>
+        <translation>Vantiro瘦脸</translation>
+    </message>
+    <message>
+        <source>classicslim</source>
+        <translation>经典瘦脸</translation>
+    </message>
+    <message>
+        <source>Buffing</source>
+        <translation>磨皮</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>美白</translation>
+    </message>
+    <message>
+        <source>Clarity</source>
+        <translation>清晰</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <source>Horizon</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <source>Deploy</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Face Shape</source>
+        <translation>脸型</translation>
+    </message>
+    <message>
+        <source>Eyes</source>
+        <translation>大眼</translation>
+    </message>
+    <message>
+        <source>Bones</source>
+        <translation>颧骨</translation>
+    </message>
+    <message>
+        <source>Cheeks</source>
+        <translation>瘦脸</translation>
+    </message>
+    <message>
+        <source>Chins</source>
+        <translation>下巴</translation>
+    </message>
+    <message>
+        <source>Adjust Lens</source>
+        <translation>调节镜头</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>距离</translation>
+    </message>
+    <message>
+        <source> Hot</source>
+        <translation> 热门</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>已选</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
+        <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
+    </message>
+</context>
+<context>
+    <name>VsChildDelegate</name>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>视频</translation>
+    </message>
+</context>
+<context>
+    <name>WindowCapture</name>
+    <message>
+        <source>单击鼠标左键选定此窗口
+按Esc或者单击鼠标右键退出</source>
+        <translation>单击鼠标左键选定此窗口
+按Esc或者单击鼠标右键退出</translation>
+    </message>
+</context>
+<context>
+    <name>generalSound</name>
+    <message>
+        <source>generalSound</source>
+        <translation>音效</translation>
+    </message>
+</context>
+<context>
+    <name>generalanimation</name>
+    <message>
+        <source>generalanimation</source>
+        <translation>动画</translation>
+    </message>
+</context>
+<context>
+    <name>generalanimationPlay</name>
+    <message>
+        <source>generalanimationPlay</source>
+        <translation>动画</translation>
+    </message>
+</context>
+<context>
+    <name>soundsetupwidget</name>
+    <message>
+        <source>voice adjust</source>
+        <translation>声音调节</translation>
+    </message>
+    <message>
+        <source>Mic Phone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Soundcar</source>
+        <translation>声卡</translation>
+    </message>
+    <message>
+        <source>If there is no sound, there may be reasons</source>
+        <translation>如果没有声音，可能的原因：</translation>
+    </message>
+    <message>
+        <source>1.The speaker or headset is not plugged in</source>
+        <translation>1.音箱或耳机没有插好</translation>
+    </message>
+    <message>
+        <source>2.The speaker jack is wrong and the jack is usually green</source>
+        <translation>2.音箱插孔插错，插孔通常为绿色</translation>
+    </message>
+    <message>
+        <source>3.The speaker is not turned on, or the sound is too small</source>
+        <translation>3.音箱没有打开，或音量太小</translation>
+    </message>
+    <message>
+        <source>默认设备</source>
+        <translation>默认设备</translation>
+    </message>
+</context>
+<context>
+    <name>specialeffects</name>
+    <message>
+        <source>C:\Users\Public\Music\Sample Music</source>
+        <translation>C:\Users\Public\Music\Sample Music</translation>
+    </message>
+    <message>
+        <source>Live effect</source>
+        <translation>直播特效</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音效</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>动画</translation>
+    </message>
+    <message>
+        <source>Common</source>
+        <translation>常用</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>主持</translation>
+    </message>
+    <message>
+        <source>DJ</source>
+        <translation>DJ</translation>
+    </message>
+    <message>
+        <source>Funny</source>
+        <translation>搞笑</translation>
+    </message>
+    <message>
+        <source>Vocals</source>
+        <translation>人声</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>本地</translation>
+    </message>
+    <message>
+        <source>already exist quickarea</source>
+        <translation>快捷区中已存在</translation>
+    </message>
+    <message>
+        <source>quick key</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>menu delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>已存在同名特效</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>请重命名后再添加</translation>
+    </message>
+    <message>
+        <source>add music</source>
+        <translation>添加音乐</translation>
+    </message>
+    <message>
+        <source>live effect update failed</source>
+        <translation>直播特效更新失败</translation>
+    </message>
+    <message>
+        <source>please try again later</source>
+        <translation>请稍后再试</translation>
+    </message>
+    <message>
+        <source>specialeffects</source>
+        <translation>直播特效</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>热键</translation>
+    </message>
+    <message>
+        <source>The audio file can be placed in the area</source>
+        <translation>可将音频文件拖放到此区域</translation>
+    </message>
+    <message>
+        <source>Tip: Click the right mouse button to delete the sound</source>
+        <translation>提示：单击鼠标右键可删除音效</translation>
+    </message>
+    <message>
+        <source>Enable </source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Music(*.mp3)</source>
+        <translation>音乐(*.mp3)</translation>
+    </message>
+</context>
+<context>
+    <name>videosources</name>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>打开所在文件夹</translation>
+    </message>
+    <message>
+        <source>Add to playlist</source>
+        <translation>添加到播放列表</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete the file &quot;%1&quot; from the disk?</source>
+        <translation>确定要从磁盘删除文件“%1”吗？</translation>
+    </message>
+    <message>
+        <source>Video list</source>
+        <translation>视频列表</translation>
+    </message>
+    <message>
+        <source>Pictrue</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>照片</translation>
+    </message>
+</context>
+<context>
+    <name>widgetpagepicture</name>
+    <message>
+        <source>widgetpagepicture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>已存在同名特效</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>请重命名后再添加</translation>
+    </message>
+    <message>
+        <source>clear all photo</source>
+        <translation>清空所有图片</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>打开所在文件夹</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>顺序播放</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>列表循环</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>随机播放</translation>
+    </message>
+    <message>
+        <source>SingleOnly</source>
+        <translation>单张播放</translation>
+    </message>
+    <message>
+        <source>添加图片</source>
+        <translation>添加图片</translation>
+    </message>
+    <message>
+        <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
+        <translation>图片文件(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
+    </message>
+</context>
+<context>
+    <name>widgetpagevideo</name>
+    <message>
+        <source>widgetpagevideo</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>addvideo</source>
+        <translation>添加视频</translation>
+    </message>
+    <message>
+        <source>exist same name effect</source>
+        <translation>已存在同名特效</translation>
+    </message>
+    <message>
+        <source>please add after rename</source>
+        <translation>请重命名后再添加</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>打开所在文件夹</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>clear all video</source>
+        <translation>清空所有视频</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>顺序播放</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>列表循环</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>随机播放</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>单个播放</translation>
+    </message>
+    <message>
+        <source>Singlecycle</source>
+        <translation>单个循环</translation>
+    </message>
+    <message>
+        <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
+        <translation>媒体文件(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
     </message>
 </context>
 </TS>

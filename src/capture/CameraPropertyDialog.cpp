@@ -13,9 +13,17 @@
 
 namespace {
 
-const char* const kPictureNames[10] = {"Brightness", "Contrast", "Hue", "Saturation", "Sharpness", "Gamma",
-    "Colour enable", "White balance", "Backlight compensation", "Gain"};
-const char* const kLensNames[7] = {"Pan", "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"};
+const char* const kPictureNames[10] = {QT_TRANSLATE_NOOP("CameraPropertyDialog", "Brightness"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Contrast"), QT_TRANSLATE_NOOP("CameraPropertyDialog", "Hue"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Saturation"), QT_TRANSLATE_NOOP("CameraPropertyDialog", "Sharpness"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Gamma"), QT_TRANSLATE_NOOP("CameraPropertyDialog", "Colour enable"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "White balance"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Backlight compensation"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Gain")};
+const char* const kLensNames[7] = {QT_TRANSLATE_NOOP("CameraPropertyDialog", "Pan"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Tilt"), QT_TRANSLATE_NOOP("CameraPropertyDialog", "Roll"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Zoom"), QT_TRANSLATE_NOOP("CameraPropertyDialog", "Exposure"),
+    QT_TRANSLATE_NOOP("CameraPropertyDialog", "Iris"), QT_TRANSLATE_NOOP("CameraPropertyDialog", "Focus")};
 
 // One control's row: a slider over the device's range and, where the device
 // can regulate the value itself, an automatic switch.
@@ -36,7 +44,7 @@ template <typename Controls> bool addRow(QFormLayout* form, Controls* controls, 
     layout->addWidget(slider, 1);
     QCheckBox* automatic = nullptr;
     if (caps & 1) {
-        automatic = new QCheckBox(QObject::tr("Auto"));
+        automatic = new QCheckBox(CameraPropertyDialog::tr("Auto"));
         automatic->setChecked(flags & 1);
         slider->setEnabled(!(flags & 1));
         layout->addWidget(automatic);
@@ -49,7 +57,7 @@ template <typename Controls> bool addRow(QFormLayout* form, Controls* controls, 
             slider->setEnabled(!on);
             controls->Set(property, slider->value(), on ? 1 : 2);
         });
-    form->addRow(QObject::tr(name), row);
+    form->addRow(CameraPropertyDialog::tr(name), row);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinWindow.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class IBaseFilter;
@@ -10,6 +11,8 @@ class IBaseFilter;
 // device offers (with an "Auto" box where the device can regulate it), each
 // change written to the device at once.
 class CameraPropertyDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(CameraPropertyDialog)
+
 public:
     CameraPropertyDialog(IBaseFilter* camera, QWidget* owner);
     ~CameraPropertyDialog() override;

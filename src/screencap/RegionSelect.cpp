@@ -1,5 +1,6 @@
 #include "src/screencap/RegionSelect.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,6 +41,9 @@ RegionSelect::RegionSelect(QWidget* parent)
     hint_->setAutoFillBackground(true);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setText(tr("按住鼠标左键拖选区域\n按Esc或者点击鼠标右键退出"));
+    // Wide enough for the hint in either language.
+    hint_->ensurePolished();
+    hint_->setFixedWidth(std::max(190, hint_->sizeHint().width() + 16));
 }
 
 void RegionSelect::mousePressEvent(QMouseEvent* event)

@@ -14,6 +14,7 @@
 #include "platform/x11capture/WindowFinder.h"
 #include "platform/threads/ThreadName.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
@@ -76,6 +77,9 @@ WindowCapture::WindowCapture(QWidget* parent)
     hint_->setAutoFillBackground(true);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setText(tr("单击鼠标左键选定此窗口\n按Esc或者单击鼠标右键退出"));
+    // Wide enough for the hint in either language.
+    hint_->ensurePolished();
+    hint_->setFixedWidth(std::max(190, hint_->sizeHint().width() + 16));
     hint_->hide();
 }
 

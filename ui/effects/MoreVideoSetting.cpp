@@ -1,7 +1,7 @@
 #include "ui/effects/MoreVideoSetting.h"
 
 #include "app/settings/SettingConfig.h"
-#include "ui/effects/TextFit.h"
+#include "widgets/TextFit.h"
 
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
@@ -29,14 +29,16 @@ MoreVideoSetting::MoreVideoSetting(QWidget* parent)
     resize(492, 377);
     setBackgroundPicture(kPictures + QStringLiteral("color_bg.png"));
 
-    m_cyan = makeRow(80, "Cyanlabel", "C/R", "CyanSlider", 200, "lbRed", "red_label.png", "btnRecover1");
-    m_magenta = makeRow(110, "Magentalabel", "M/G", "MagentaSlider", 200, "lbGreen", "green_label.png", "btnRecover2");
-    m_yellow = makeRow(140, "Yellowlabel", "Y/B", "YellowSlider", 200, "lbBlue", "blue_label.png", "btnRecover3");
-    m_contrast =
-        makeRow(170, "Contrastlabel", "Contrast", "ContrastSlider", 100, "lbContrast", "contrast_label.png", "btnRecover4");
-    m_saturation = makeRow(200, "Saturationlabel", "Saturat", "SaturationSlider", 100, "lbSaturability",
-                           "saturation_label.png", "btnRecover5");
-    m_hue = makeRow(230, "Huelabel", "Tint", "HueSlider", 180, "lbColor", "color_label.png", "btnRecover6");
+    m_cyan = makeRow(80, "Cyanlabel", QT_TR_NOOP("C/R"), "CyanSlider", 200, "lbRed", "red_label.png", "btnRecover1");
+    m_magenta = makeRow(
+        110, "Magentalabel", QT_TR_NOOP("M/G"), "MagentaSlider", 200, "lbGreen", "green_label.png", "btnRecover2");
+    m_yellow = makeRow(
+        140, "Yellowlabel", QT_TR_NOOP("Y/B"), "YellowSlider", 200, "lbBlue", "blue_label.png", "btnRecover3");
+    m_contrast = makeRow(170, "Contrastlabel", QT_TR_NOOP("Contrast"), "ContrastSlider", 100, "lbContrast",
+        "contrast_label.png", "btnRecover4");
+    m_saturation = makeRow(200, "Saturationlabel", QT_TR_NOOP("Saturat"), "SaturationSlider", 100, "lbSaturability",
+        "saturation_label.png", "btnRecover5");
+    m_hue = makeRow(230, "Huelabel", QT_TR_NOOP("Tint"), "HueSlider", 180, "lbColor", "color_label.png", "btnRecover6");
 
     RecoverAllBtn = new OVButton(this);
     RecoverAllBtn->setObjectName(QStringLiteral("RecoverAllBtn"));

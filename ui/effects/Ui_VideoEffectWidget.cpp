@@ -376,7 +376,6 @@ void Ui_VideoEffectWidget::setupUi(QWidget* root)
 
 void Ui_VideoEffectWidget::retranslateUi(QWidget* root)
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("VideoEffectWidget", text); };
     root->setWindowTitle(tr("VideoEffectWidget"));
     pixelcbx->setText(tr("16：9"));
     choseCamerlabel->setText(tr("Select Camera"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 class EffectScrollArea;
 class OVButton;
 class OVCheckBox;
@@ -17,6 +19,9 @@ class QWidget;
 // The effect page's widget tree: the tab bar, the seven stacked pages (camera
 // and beauty, face shaping and lens, five effect grids) and the chip panel.
 class Ui_VideoEffectWidget {
+    // The texts belong to the page's own translation context.
+    Q_DECLARE_TR_FUNCTIONS(VideoEffectWidget)
+
 public:
     QVBoxLayout* verticalLayout = nullptr;
     QHBoxLayout* horizontalLayout_2 = nullptr;

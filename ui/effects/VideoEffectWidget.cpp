@@ -6,7 +6,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
-#include "ui/effects/TextFit.h"
+#include "widgets/TextFit.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
 #include "ui/effects/store/EffectFilePaths.h"
@@ -61,7 +61,10 @@ VideoEffectWidget::VideoEffectWidget(QWidget* parent, Hooks hooks)
     ui.btnRecover->setButtonType(3);
     ui.btnRecover->setPalette(palette);
 
-    const char* names[TabCount] = {"Graphics", "Shaping", "Filter", "Scenes", "Lighting", "Pendant", "Spoof"};
+    const char* names[TabCount] = {QT_TRANSLATE_NOOP("QObject", "Graphics"), QT_TRANSLATE_NOOP("QObject", "Shaping"),
+        QT_TRANSLATE_NOOP("QObject", "Filter"), QT_TRANSLATE_NOOP("QObject", "Scenes"),
+        QT_TRANSLATE_NOOP("QObject", "Lighting"), QT_TRANSLATE_NOOP("QObject", "Pendant"),
+        QT_TRANSLATE_NOOP("QObject", "Spoof")};
     for (int k = 0; k < TabCount; ++k) {
         m_tabs[k] = new MenuButton(nullptr);
         m_tabs[k]->setText(QCoreApplication::translate("QObject", names[k]));
@@ -682,7 +685,7 @@ void VideoEffectWidget::addEffectItem()
     if (!grid)
         return;
     const QStringList files = QFileDialog::getOpenFileNames(this, QCoreApplication::translate("QObject", "add effects"),
-        SettingConfig::instance().effectOpenPath(), QStringLiteral("Effects files(*.bmp *.jpg *.gif *.jpeg *.png)"));
+        SettingConfig::instance().effectOpenPath(), tr("Effects files(*.bmp *.jpg *.gif *.jpeg *.png)"));
     if (!files.isEmpty())
         addLocalEffectFiles(grid, files);
 }

@@ -211,7 +211,6 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
 
 void Ui_specialeffects::retranslateUi(BasalWidget* window)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("specialeffects", text); };
     window->setWindowTitle(tr("specialeffects"));
     keycbx->setText(tr("Enabled"));
     lbQuick->setText(tr("Hotkey"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 class BasalWidget;
 class OVButton;
 class OVCheckBox;
@@ -14,6 +16,9 @@ class QWidget;
 
 // The widgets of the live-effect window, laid out at fixed places.
 class Ui_specialeffects {
+    // The texts belong to the page's own translation context.
+    Q_DECLARE_TR_FUNCTIONS(specialeffects)
+
 public:
     static constexpr int kGroupCount = 6;
 

@@ -840,7 +840,7 @@ void specialeffects::addNewMusic()
     // A folder that is gone (or a stored Windows path) starts in the user's music.
     const QString start = QFileInfo(m_musicFolder).isDir() ? m_musicFolder : defaultMusicFolder();
     const QStringList files
-        = QFileDialog::getOpenFileNames(this, tr("add music"), start, QStringLiteral("Music(*.mp3)"));
+        = QFileDialog::getOpenFileNames(this, tr("add music"), start, tr("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }

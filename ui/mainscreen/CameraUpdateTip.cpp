@@ -1,5 +1,6 @@
 #include "ui/mainscreen/CameraUpdateTip.h"
 
+#include "app/settings/SettingConfig.h"
 #include "widgets/OVButton.h"
 
 #include <QMouseEvent>
@@ -21,7 +22,9 @@ CameraUpdateTip::CameraUpdateTip(QWidget* parent)
     m_sure->setObjectName(QStringLiteral("btnSure"));
     m_sure->setGeometry(200, 180, 100, 36);
     m_sure->setButtonType(1);
-    m_sure->setPicture(QStringLiteral(":/Resources/mainui_image/update_sure.png"));
+    m_sure->setPicture(SettingConfig::instance().language() != 0
+            ? QStringLiteral(":/Resources/english_image/update_sure.png")
+            : QStringLiteral(":/Resources/mainui_image/update_sure.png"));
     m_sure->setCursor(Qt::PointingHandCursor);
     connect(m_sure, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,5 +1,7 @@
 #include "ui/panels/CameraSubtitle.h"
 
+#include "ui/panels/CaptionFonts.h"
+
 #include "ui/panels/CaptionTextRules.h"
 #include "ui/panels/PanelValueRules.h"
 
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QTextCursor>
 
@@ -45,13 +48,15 @@ CameraSubtitle::CameraSubtitle(QWidget* parent) : QWidget(parent)
     TextChanModecomBox->addItem(QObject::tr("Left"));
     TextChanModecomBox->setCurrentIndex(1);
 
-    TextFontComBox->addItems(QFontDatabase::families());
-    const int preferred = TextFontComBox->findText(tr("楷体"), Qt::MatchExactly);
-    TextFontComBox->setCurrentIndex(preferred >= 0 ? preferred : 0);
+    TextFontComBox->addItems(CaptionFonts::families(QFontDatabase::families()));
+    showFamilyInUse(tr("楷体"));
 
     for (int size = 9; size <= 30; ++size)
         TextSizeComBox->addItem(QString::number(size));
     TextSizeComBox->setCurrentIndex(15);
+    // The caption is drawn in what the lists show.
+    m_info.font.setFamily(TextFontComBox->currentText());
+    m_info.font.setPointSize(TextSizeComBox->currentText().toInt());
 
     paintSwatch(TextFillabel, Qt::black);
     paintSwatch(Textcolorlabel, Qt::white);
@@ -184,6 +189,18 @@ void CameraSubtitle::paintSwatch(QLabel* swatch, const QColor& colour)
     swatch->setAutoFillBackground(true);
 }
 
+void CameraSubtitle::showFamilyInUse(const QString& family)
+{
+    // A family the system lacks is drawn in the one it falls back to: the
+    // list shows that one.
+    int index = TextFontComBox->findText(CaptionFonts::withoutFoundry(family), Qt::MatchFixedString);
+    if (index < 0)
+        index = TextFontComBox->findText(
+            CaptionFonts::withoutFoundry(QFontInfo(QFont(family)).family()), Qt::MatchFixedString);
+    if (index >= 0)
+        TextFontComBox->setCurrentIndex(index);
+}
+
 void CameraSubtitle::ChangeFont()
 {
     QFont font;
@@ -264,9 +281,7 @@ void CameraSubtitle::setTextEffect(TextEffectSettings settings)
     font.setFamily(settings.fontname);
     font.setPointSize(settings.fontsize > 0 ? settings.fontsize : 24);
     m_info.font = font;
-    const int family = TextFontComBox->findText(settings.fontname, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (family >= 0)
-        TextFontComBox->setCurrentIndex(family);
+    showFamilyInUse(settings.fontname);
     const int size = TextSizeComBox->findText(QString::number(settings.fontsize), Qt::MatchExactly);
     if (size >= 0)
         TextSizeComBox->setCurrentIndex(size);

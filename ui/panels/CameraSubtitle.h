@@ -45,6 +45,8 @@ public slots:
     void onTextLineChanged();
 
 private:
+    // Selects the family in the list, or the one the system draws it in.
+    void showFamilyInUse(const QString& family);
     void buildForm();
     void paintSwatch(QLabel* swatch, const QColor& colour);
     TextEffectSettings currentSettings() const;

@@ -754,7 +754,7 @@ void CameraVirtualBackground::addEffectItem()
         return;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("add effects"),
         MediaFolders::dialogFolder(SettingConfig::instance().effectOpenPath()),
-        QStringLiteral("Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)"));
+        tr("Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)"));
     addFiles(files);
 }
 

@@ -76,7 +76,7 @@ TakePictureScreen::TakePictureScreen(QWidget* parent)
     m_btnSave->setButtonType(1);
     m_btnSave->setPicture(MediaPictures::byLanguage("save_rename.png"));
     m_btnCancel->setButtonType(1);
-    m_btnCancel->setPicture(QStringLiteral(":/Resources/submainui_image/cancel_rename.png"));
+    m_btnCancel->setPicture(MediaPictures::byLanguage("cancel_rename.png"));
 
     m_label2->setPixmap(QPixmap(QStringLiteral(":/Resources/setting_image/samll_tip.png")));
     m_label2->hide();

@@ -35,7 +35,9 @@
 
 namespace {
 
-const char* const kTabTexts[] = {"Video list", "Pictrue", "Record", "Snapshot"};
+const char* const kTabTexts[] = {QT_TRANSLATE_NOOP("videosources", "Video list"),
+    QT_TRANSLATE_NOOP("videosources", "Pictrue"), QT_TRANSLATE_NOOP("videosources", "Record"),
+    QT_TRANSLATE_NOOP("videosources", "Snapshot")};
 
 } // namespace
 
@@ -362,11 +364,11 @@ QList<QAction*> videosources::menuActions(QTableWidgetItem* item, QObject* paren
         actions << action;
     };
     if (!recordGrid)
-        add("Preview", "menu_preview.png", rules.preview);
-    add("Open the folder", "menu_opendir.png", rules.openFolder);
-    add("Add to playlist", "menu_add.png", rules.addToPlaylist);
-    add("Rename", "menu_rename.png", rules.rename);
-    add("Delete", "menu_del.png", rules.remove);
+        add(QT_TR_NOOP("Preview"), "menu_preview.png", rules.preview);
+    add(QT_TR_NOOP("Open the folder"), "menu_opendir.png", rules.openFolder);
+    add(QT_TR_NOOP("Add to playlist"), "menu_add.png", rules.addToPlaylist);
+    add(QT_TR_NOOP("Rename"), "menu_rename.png", rules.rename);
+    add(QT_TR_NOOP("Delete"), "menu_del.png", rules.remove);
     return actions;
 }
 

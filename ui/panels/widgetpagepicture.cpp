@@ -120,7 +120,7 @@ widgetpagepicture::widgetpagepicture(MediaPanelEngine& engine, QWidget* parent, 
     m_emptyPicture->setPixmap(QPixmap(MediaPictures::byLanguage("null_photo_list.png")));
     m_emptyPicture->show();
 
-    for (const char* mode : {"Order", "Loop", "Shuffle", "SingleOnly"})
+    for (const char* mode : {QT_TR_NOOP("Order"), QT_TR_NOOP("Loop"), QT_TR_NOOP("Shuffle"), QT_TR_NOOP("SingleOnly")})
         m_picomboBox->addItem(QIcon(), tr(mode), QVariant());
     m_picomboBox->setCurrentIndex(PictureLoop);
 
@@ -213,7 +213,7 @@ void widgetpagepicture::addNewPicture()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("添加图片"),
         MediaFolders::dialogFolder(SettingConfig::instance().pictureOpenPath()),
-        QStringLiteral("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
+        tr("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
     if (!chosen.isEmpty())
         addFiles(chosen);
 }

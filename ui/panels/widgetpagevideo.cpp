@@ -104,7 +104,8 @@ widgetpagevideo::widgetpagevideo(MediaPanelEngine& engine, QWidget* parent)
     m_delegate = new fileDelegate(this);
     m_table->setItemDelegate(m_delegate);
 
-    for (const char* mode : {"Order", "Loop", "Shuffle", "Once", "Singlecycle"})
+    for (const char* mode :
+        {QT_TR_NOOP("Order"), QT_TR_NOOP("Loop"), QT_TR_NOOP("Shuffle"), QT_TR_NOOP("Once"), QT_TR_NOOP("Singlecycle")})
         m_cmbPlayMode->addItem(QIcon(), tr(mode), QVariant());
     m_cmbPlayMode->setCurrentIndex(VideoLoop);
     m_playlist.setMode(VideoLoop);
@@ -260,7 +261,7 @@ void widgetpagevideo::saveMediaList()
 void widgetpagevideo::addLocalSource()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("addvideo"),
-        MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), QStringLiteral("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
+        MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), tr("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
     if (!chosen.isEmpty())
         addFiles(chosen);
 }

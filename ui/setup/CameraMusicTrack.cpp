@@ -38,7 +38,7 @@ CameraMusicTrack::CameraMusicTrack(QWidget* parent)
     setAutoFillBackground(true);
     const QString labelStyle = QStringLiteral("color: rgb(102,102,102);");
 
-    labtrack = new QLabel(QStringLiteral("音轨"), this);
+    labtrack = new QLabel(tr("音轨"), this);
     labtrack->setObjectName(QStringLiteral("labtrack"));
     labtrack->setGeometry(20, 32, 31, 16);
     labtrack->setStyleSheet(labelStyle);
@@ -48,7 +48,7 @@ CameraMusicTrack::CameraMusicTrack(QWidget* parent)
     TrackComboBox->setGeometry(54, 27, 126, 26);
     TrackComboBox->setFocusPolicy(Qt::ClickFocus);
     TrackComboBox->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
-    labtone = new QLabel(QStringLiteral("音调"), this);
+    labtone = new QLabel(tr("音调"), this);
     labtone->setObjectName(QStringLiteral("labtone"));
     labtone->setGeometry(20, 25, 31, 16);
     labtone->setStyleSheet(labelStyle);

@@ -8,6 +8,8 @@
 #include "src/screencap/PictureSource.h"
 #include "src/screencap/ScreenCapture.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 SetupEngine* g_engine = nullptr;
@@ -20,9 +22,16 @@ HalvaneInterface& holder()
 template <class DeviceMsg>
 std::vector<SetupEngine::Device> toDevices(const std::vector<DeviceMsg>& list)
 {
+    // The engine names the system's default loudspeaker in Chinese; the user
+    // reads it in the interface's language (the display name stays the key).
+    static const QString kDefaultRenderer = QStringLiteral("默认设备");
     std::vector<SetupEngine::Device> devices;
-    for (const DeviceMsg& msg : list)
-        devices.push_back({QString::fromStdWString(msg.friendlyName), QString::fromStdWString(msg.displayName)});
+    for (const DeviceMsg& msg : list) {
+        QString shown = QString::fromStdWString(msg.friendlyName);
+        if (shown == kDefaultRenderer)
+            shown = QCoreApplication::translate("soundsetupwidget", "默认设备");
+        devices.push_back({shown, QString::fromStdWString(msg.displayName)});
+    }
     return devices;
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/OVMessageBox.h"
 #include "widgets/OVRadioButton.h"
 #include "widgets/OVScrollBar.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
 #include <QButtonGroup>
@@ -88,8 +89,8 @@ OvelaSetup::OvelaSetup(QWidget* parent)
     prepareHotkeyEdit(leWindowMin);
 
     SettingConfig& store = SettingConfig::instance();
-    cbxLanguage->addItem(QStringLiteral("Chinese(中文)"));
-    cbxLanguage->addItem(QStringLiteral("English(英文)"));
+    cbxLanguage->addItem(tr("Chinese(中文)"));
+    cbxLanguage->addItem(tr("English(英文)"));
     cbxLanguage->setCurrentIndex(store.language());
     cbxFramerate->addItem(QStringLiteral("15"));
     cbxFramerate->addItem(QStringLiteral("30"));
@@ -260,6 +261,12 @@ void OvelaSetup::setupForm()
     cbxLanguage->setGeometry(100, 752, 190, 26);
     cbxLanguage->setStyleSheet(QString::fromLatin1(kFieldStyle));
 
+    // A label of the left column may take the room up to the field it names
+    // when its text is longer in the user's language.
+    for (const char* name : {"lb_imagepath", "lb_videopath", "lb_videopath_2", "lbFps", "lab_namechg", "lbWindowOut",
+             "lbMinWindow", "lbMinWindow_2"})
+        TextFit::label(scrollAreaWidgetContents->findChild<QLabel*>(QLatin1String(name)), 16, 98);
+
     for (QWidget* w : std::initializer_list<QWidget*> {checkBox_autoRun, radioBtnFlv, radioBtnMp4, radioBtnToTray,
              radioBtnCloseDirectly, chkUseKey, chkKeyConflict})
         w->setStyleSheet(QString::fromLatin1(kTextStyle));
@@ -304,7 +311,7 @@ void OvelaSetup::setupPictures()
 
     titleBar = m_titleBar;
     connect(titleBar, &TitleBar::closeClicked, this, &OvelaSetup::saveData);
-    setTitle(generic("Setting"));
+    setTitle(generic(QT_TRANSLATE_NOOP("QObject", "Setting")));
     titleBar->setIconPicture(QStringLiteral(":/Resources/setting_image/setting_title.png"));
     titleBar->minButton()->setButtonType(1);
     titleBar->minButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_minimize.png"));
@@ -339,7 +346,8 @@ void OvelaSetup::setupNavigation()
     mainWindow = app ? app->mainWindow() : nullptr;
     treeWidget_nav->setIndentation(0);
     treeWidget_nav->setItemDelegate(new CameraSetupCss(treeWidget_nav));
-    const char* names[] = {"Basic", "Hotkey", "Voice", "Language"};
+    const char* names[] = {QT_TRANSLATE_NOOP("QObject", "Basic"), QT_TRANSLATE_NOOP("QObject", "Hotkey"),
+        QT_TRANSLATE_NOOP("QObject", "Voice"), QT_TRANSLATE_NOOP("QObject", "Language")};
     for (int type = 0; type < 4; ++type) {
         navItems[type] = new QTreeWidgetItem(treeWidget_nav, QStringList(generic(names[type])), type);
     }
@@ -418,8 +426,8 @@ void OvelaSetup::showVoicePage()
 
 QString OvelaSetup::chooseFolder(const QString& start)
 {
-    return QFileDialog::getExistingDirectory(this, generic("Folder"), QDir::toNativeSeparators(start),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return QFileDialog::getExistingDirectory(this, generic(QT_TRANSLATE_NOOP("QObject", "Folder")),
+        QDir::toNativeSeparators(start), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
 void OvelaSetup::OpenFileDialog()
@@ -461,7 +469,7 @@ QWidget* OvelaSetup::makeTip(const char* agreeSlot, void (OvelaSetup::*agree)(bo
     }
     // Without the main screen's tip box the question goes in a kit message
     // box; its two buttons answer as the tip box's would.
-    auto* box = new OVMessageBox(QMessageBox::Question, generic("Setting"), QString(),
+    auto* box = new OVMessageBox(QMessageBox::Question, generic(QT_TRANSLATE_NOOP("QObject", "Setting")), QString(),
         QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QMessageBox::buttonClicked, this, [this, box, agree](QAbstractButton* button) {
@@ -498,8 +506,9 @@ void OvelaSetup::onSavePlatformSet()
     if (!renameTip)
         renameTip = makeTip(SLOT(onRestartPlatform(bool)), &OvelaSetup::onRestartPlatform);
     if (renameTip)
-        showTip(renameTip, generic("Please close platfrom"), generic("select new device"),
-            generic("are you sure continue"));
+        showTip(renameTip, generic(QT_TRANSLATE_NOOP("QObject", "Please close platfrom")),
+            generic(QT_TRANSLATE_NOOP("QObject", "select new device")),
+            generic(QT_TRANSLATE_NOOP("QObject", "are you sure continue")));
 }
 
 void OvelaSetup::onRestartPlatform(bool agreed)
@@ -516,7 +525,8 @@ void OvelaSetup::onLanguageChange(int)
     if (!languageTip)
         languageTip = makeTip(SLOT(sureLanguageChange(bool)), &OvelaSetup::sureLanguageChange);
     if (languageTip)
-        showTip(languageTip, QString(), generic("restart the software to take effect !"), QString());
+        showTip(languageTip, QString(), generic(QT_TRANSLATE_NOOP("QObject", "restart the software to take effect !")),
+            QString());
 }
 
 void OvelaSetup::sureLanguageChange(bool agreed)
@@ -660,7 +670,7 @@ void OvelaSetup::refreshHotkeys()
         if (item.unassigned()) {
             if (edit) {
                 edit->setText(noneText());
-                state->setText(generic("OK"));
+                state->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
             }
             continue;
         }
@@ -669,7 +679,8 @@ void OvelaSetup::refreshHotkeys()
             continue;
         edit->setHotkey(HotkeyPair::toQt({item.modifier, item.key}));
         edit->setText(item.text);
-        state->setText(registered ? generic("OK") : generic("Conflict"));
+        state->setText(registered ? generic(QT_TRANSLATE_NOOP("QObject", "OK"))
+                                  : generic(QT_TRANSLATE_NOOP("QObject", "Conflict")));
     }
 }
 
@@ -731,10 +742,11 @@ void OvelaSetup::finishEdit()
         SettingConfig::instance().setHotkey(index, item);
     }
     if (text == noneText()) {
-        state->setText(generic("OK"));
+        state->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
         return;
     }
-    state->setText(registerHotkey(pair, index) ? generic("OK") : generic("Conflict"));
+    state->setText(registerHotkey(pair, index) ? generic(QT_TRANSLATE_NOOP("QObject", "OK"))
+                                               : generic(QT_TRANSLATE_NOOP("QObject", "Conflict")));
 }
 
 void OvelaSetup::onUseKeyChange(int state)
@@ -754,6 +766,6 @@ void OvelaSetup::restoreDefaultHotkey()
     }
     leWindowOut->setText(noneText());
     leWindowMin->setText(noneText());
-    lbOutState->setText(generic("OK"));
-    lbMinState->setText(generic("OK"));
+    lbOutState->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
+    lbMinState->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
 }

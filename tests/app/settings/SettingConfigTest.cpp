@@ -2,6 +2,7 @@
 
 #include "tests/support/TempXdgEnv.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -293,4 +294,36 @@ TEST(SettingConfig, SaveHotkeysWritesOnlyChangedEntries)
     later.getHotkeys(fresh, false);
     EXPECT_EQ(fresh[4].text, QStringLiteral("Ctrl+1"));
     EXPECT_FALSE(fresh[4].changed);
+}
+
+TEST(SettingConfig, TheFirstStartTakesTheLocaleAndAStoredChoiceWins)
+{
+    struct Case {
+        const char* stored; // the file's [language] group, or nothing
+        const char* locale;
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, "zh_CN", 0},
+        {nullptr, "zh_TW", 0},
+        {nullptr, "en_US", 1},
+        {nullptr, "de_DE", 1},
+        {nullptr, "C", 1},
+        {"[language]\ntype=1\n", "zh_CN", 1},
+        {"[language]\ntype=0\n", "en_US", 0},
+    };
+    for (const Case& c : cases) {
+        TempXdgEnv env;
+        if (c.stored)
+            writeWholeFile(settingFile(env), c.stored);
+        else
+            env.vantiroConfigDir();
+        SettingConfig store;
+        EXPECT_EQ(store.startLanguage(QLocale(QLatin1String(c.locale))), c.expected) << c.locale;
+        // What was taken is stored: the next start and every reader agree.
+        EXPECT_EQ(storedValue(env, "language/type").toInt(), c.expected) << c.locale;
+        SettingConfig next;
+        EXPECT_EQ(next.startLanguage(QLocale(QLatin1String(c.expected == 0 ? "en_US" : "zh_CN"))), c.expected)
+            << c.locale;
+    }
 }

@@ -8,6 +8,7 @@
 #include "tests/app/shell/TestTip.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "widgets/OVMenu.h"
 #include "app/settings/SettingConfig.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -432,6 +434,27 @@ TEST_F(ShellTest, AboutBoxCopiesTheShownDeviceId)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
         about.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/about-box.png"));
     }
+}
+
+TEST_F(ShellTest, AboutBoxNamesTheRunningVersionInEachLanguage)
+{
+    OvelaCameraApp app(g_argc, g_argv);
+    struct Case {
+        int language;
+        const char* product;
+    };
+    for (const Case c : {Case {0, "Vantiro虚拟视频"}, Case {1, "Vantiro virtual camera"}}) {
+        const LanguageCatalogues catalogues(c.language, QStringLiteral(VANTIRO_CATALOGUE_DIR));
+        AboutOvelaCamera about(nullptr, nullptr);
+        const auto* line = about.findChild<QLabel*>(QStringLiteral("lbInfo1"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().contains(app.currentVersion())) << line->text().toStdString();
+        EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(c.product))) << line->text().toStdString();
+        EXPECT_FALSE(line->text().contains(QStringLiteral("2020"))) << line->text().toStdString();
+        EXPECT_EQ(ScreenTexts::cut(&about), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(&about, c.language, {QStringLiteral("Vantiro")}), QStringList());
+    }
+    EXPECT_EQ(app.currentVersion(), QStringLiteral(VANTIRO_VERSION_STRING));
 }
 
 TEST(LauncherStartedTwice, SecondStartShowsTheFirstAndEnds)

@@ -1,14 +1,19 @@
 #include "launcher/updater/ImageEx.h"
 #include "launcher/updater/ProgressBar.h"
 #include "launcher/updater/UpdateConfigText.h"
+#include "launcher/updater/UpdaterGuiRun.h"
 #include "launcher/updater/UpdaterWindow.h"
+#include "tests/support/TempXdgEnv.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -59,6 +64,53 @@ TEST(UpdaterWindowTest, PaintsItsTextsAndTheBarAndClosesOnRequest)
     auto* close = window.findChildren<QPushButton*>().first();
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(closing.count(), 1);
+}
+
+// The updater speaks the program's language, from the installed version's
+// catalogues: its title, its statuses and the failure box.
+TEST(UpdaterWindowTest, SpeaksTheLanguageTheProgramStored)
+{
+    QApplication app(argc, argv);
+    struct Case {
+        const char* stored;
+        const char* name;
+        const char* title;
+        const char* downloading;
+        const char* failed;
+    };
+    for (const Case& c :
+        {Case {"0", "chinese", "Vantiro升级", "正在下载...", "下载更新包失败!"},
+            Case {"1", "english", "Vantiro update", "Downloading...", "The update package could not be downloaded!"}}) {
+        TempXdgEnv env;
+        writeWholeFile(
+            env.vantiroConfigDir() + "/settingConfig.ini", std::string("[language]\ntype=") + c.stored + "\n");
+        UpdaterOptions options;
+        options.localPath = env.root() + "/product";
+        std::filesystem::create_directories(options.localPath + "/1.0.0.1");
+        writeWholeFile(options.localPath + "/version.ini", "[config]\nver=1.0.0.1\n");
+        for (const char* file : {"ovelacamera_zh.qm", "ovelacamera_en.qm"})
+            std::filesystem::copy_file(
+                std::string(VANTIRO_CATALOGUE_DIR) + "/" + file, options.localPath + "/1.0.0.1/" + file);
+
+        const auto catalogues = UpdaterGuiRun::installCatalogues(options);
+        ASSERT_FALSE(catalogues.empty()) << c.name;
+        UpdaterWindow window;
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(QCoreApplication::translate("UpdaterWindow", "正在下载..."), QString::fromUtf8(c.downloading))
+            << c.name;
+        EXPECT_EQ(UpdaterWindow::tr("下载更新包失败!"), QString::fromUtf8(c.failed)) << c.name;
+        if (const char* shots = std::getenv("VANTIRO_SCREENSHOT_DIR")) {
+            window.setVersionLine(QStringLiteral("2.1.0.7"));
+            window.setNotes(QString::fromUtf8(
+                c.stored[0] == '0' ? "1. 新增特效\n2. 启动更快" : "1. New effects\n2. A faster start"));
+            window.setStatus(QCoreApplication::translate("UpdaterWindow", "正在下载..."));
+            window.setDownloaded(30, 100);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/updater-window-")
+                + QLatin1String(c.name) + QStringLiteral(".png"));
+        }
+    }
 }
 
 TEST(UpdaterWindowTest, TheInstallationAnimationTakesTheBarsPlaceAndRuns)

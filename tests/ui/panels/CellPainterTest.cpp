@@ -125,6 +125,39 @@ TEST_F(GridCellPainter, KindAndStateTable)
     }
 }
 
+// Each kind's frame strip fits the kind's thumbnail, and the frame of the
+// chosen cell is the accent blue where the others are quiet, whatever the
+// strip's frame order.
+TEST_F(GridCellPainter, FramesFitTheirThumbnailsAndTheChosenOneStandsOut)
+{
+    struct Strip {
+        const char* picture;
+        int kind;
+        int frames;
+        int chosen;
+    };
+    const Strip strips[] = {
+        {"frame.png", CatalogueCell, 2, 1},
+        {"photo_frame.png", PictureCell, 3, 2},
+        {"configFrame.png", PortraitCell, 3, 0},
+    };
+    const auto accentEdge = [](const QImage& frame) {
+        const QRgb edge = frame.pixel(frame.width() / 2, 1);
+        return qAlpha(edge) > 200 && qBlue(edge) - qRed(edge) > 150;
+    };
+    for (const Strip& strip : strips) {
+        VsChildDelegate delegate;
+        delegate.cellKind = strip.kind;
+        const QSize thumbnail = delegate.thumbnailRect(QRect(0, 0, 105, 85)).size();
+        for (int i = 0; i < strip.frames; ++i) {
+            const QImage frame = resourceFrame(kDelegate + QLatin1String(strip.picture), i, strip.frames);
+            ASSERT_FALSE(frame.isNull()) << strip.picture;
+            EXPECT_EQ(frame.size(), thumbnail) << strip.picture;
+            EXPECT_EQ(accentEdge(frame), i == strip.chosen) << strip.picture << " frame " << i;
+        }
+    }
+}
+
 TEST_F(GridCellPainter, UnnamedCellStaysBlankAndSizeHintGrows)
 {
     VsChildDelegate delegate;

@@ -1,3 +1,4 @@
+#include "ui/panels/CaptionFonts.h"
 #include "ui/panels/CaptionTextRules.h"
 #include "ui/panels/PanelValueRules.h"
 #include "ui/panels/ThumbnailFit.h"
@@ -119,3 +120,21 @@ TEST(PanelValueRules, StoredValuesAreKeptInRange)
 }
 
 } // namespace
+
+TEST(CaptionFonts, EachFamilyOnceWithoutItsFoundry)
+{
+    struct Case {
+        QStringList database;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {{"C059", "Nimbus Sans [UKWN]", "Nimbus Sans [urw]", "Noto Sans CJK SC"},
+            {"C059", "Nimbus Sans", "Noto Sans CJK SC"}},
+        {{"DejaVu Sans", "DejaVu Sans"}, {"DejaVu Sans"}},
+        {{"Font [x]", "font"}, {"Font"}}, // one family whatever the case
+        {{"[bracketed]", " Padded "}, {"[bracketed]", "Padded"}}, // a name that is only a bracket stays
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptionFonts::families(c.database), c.shown) << c.database.join(QLatin1Char('|')).toStdString();
+}

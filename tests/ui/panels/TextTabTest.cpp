@@ -3,13 +3,17 @@
 #include "app/settings/SettingConfig.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/panels/CaptionFonts.h"
 #include "widgets/OVMultiEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QTest>
 
@@ -92,7 +96,8 @@ TEST(TextTab, TypingPastEightyKeepsTheFirstEightyAndTheCursor)
 TEST(TextTab, SetTextEffectEmitsTheRecordThenTheSwitch)
 {
     PanelEnv env;
-    const QStringList families = QFontDatabase::families();
+    // The families as the font list offers them.
+    const QStringList families = CaptionFonts::families(QFontDatabase::families());
     ASSERT_GE(families.size(), 2);
     struct Case {
         int mode;
@@ -135,7 +140,8 @@ TEST(TextTab, SetTextEffectEmitsTheRecordThenTheSwitch)
 TEST(TextTab, SavedCaptionReadsBackEqual)
 {
     PanelEnv env;
-    const QStringList families = QFontDatabase::families();
+    // The families as the font list offers them.
+    const QStringList families = CaptionFonts::families(QFontDatabase::families());
     CameraSubtitle page;
     TextEffectSettings stored;
     stored.content = QStringLiteral("字幕 caption");
@@ -159,3 +165,38 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
 }
 
 } // namespace
+
+// The font list names each family once, and the one it shows is the one the
+// caption is drawn in, on a fresh page and after a stored family the system
+// lacks.
+TEST(TextTab, TheFontListShowsTheFamilyTheCaptionIsDrawnIn)
+{
+    PanelEnv env;
+    struct Case {
+        const char* stored; // nullptr: a fresh page
+    };
+    for (const Case& c : {Case {nullptr}, Case {"No Such Family Anywhere"}}) {
+        CameraSubtitle page;
+        auto* fonts = page.findChild<QComboBox*>(QStringLiteral("TextFontComBox"));
+        ASSERT_NE(fonts, nullptr);
+        QStringList listed;
+        for (int i = 0; i < fonts->count(); ++i)
+            listed << fonts->itemText(i);
+        EXPECT_EQ(listed.removeDuplicates(), 0);
+        EXPECT_TRUE(listed.filter(QRegularExpression(QStringLiteral("\\[.*\\]$"))).isEmpty())
+            << listed.join(QLatin1Char('|')).toStdString();
+        Sent sent(page);
+        if (c.stored) {
+            TextEffectSettings stored;
+            stored.content = QStringLiteral("Hello");
+            stored.fontname = QString::fromUtf8(c.stored);
+            stored.used = true;
+            page.setTextEffect(stored);
+        } else {
+            page.textEdit()->setPlainText(QStringLiteral("Hello"));
+        }
+        ASSERT_FALSE(sent.records.isEmpty());
+        const QString drawnIn = QFontInfo(sent.records.last().font).family();
+        EXPECT_EQ(fonts->currentText(), drawnIn) << (c.stored ? c.stored : "fresh");
+    }
+}

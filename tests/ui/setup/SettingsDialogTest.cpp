@@ -9,6 +9,7 @@
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupHost.h"
 #include "ui/setup/SetupScreens.h"
+#include "ui/setup/soundsetupwidget.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
@@ -18,6 +19,7 @@
 
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/setup/SetupTestSupport.h"
 
@@ -390,4 +392,31 @@ TEST_F(SettingsDialogTest, MainScreenShowsItsPagesInWebWindows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed; }));
     screen.onCallbackWidget();
     EXPECT_NE(screen.feedbackWindow(), nullptr) << "a fresh window";
+}
+
+// A user of either language reads every text of the dialog whole, in that
+// language: nothing cut, nothing of the other language but names.
+TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(ScreenTexts::cut(dialog), QStringList());
+        // The product's name and the recording formats' file patterns are names.
+        EXPECT_EQ(ScreenTexts::otherLanguage(
+                      dialog, language, {QStringLiteral("Vantiro"), QStringLiteral("*.flv"), QStringLiteral("*.mp4")}),
+            QStringList());
+        saveScreenshot(dialog, language == 0 ? "settings-dialog-chinese" : "settings-dialog-english");
+        QTest::mouseClick(dialog->soungsettbn, Qt::LeftButton);
+        ASSERT_NE(dialog->soundPage, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data()));
+        EXPECT_EQ(ScreenTexts::cut(dialog->soundPage.data()), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(dialog->soundPage.data(), language), QStringList());
+        saveScreenshot(dialog->soundPage.data(), language == 0 ? "sound-page-chinese" : "sound-page-english");
+        delete dialog;
+    }
 }

@@ -1,4 +1,4 @@
-#include "ui/effects/TextFit.h"
+#include "widgets/TextFit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
