@@ -111,7 +111,11 @@ UpdaterSeen runAsAUser(const std::string& program, const std::vector<std::string
     while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (closed || !display || child.output().find("the box says") == std::string::npos)
             continue;
-        if (const Window box = windowOf(display, pid, "Vantiro更新")) {
+        // The box's title in the updater's two languages.
+        Window box = windowOf(display, pid, "Vantiro更新");
+        if (!box)
+            box = windowOf(display, pid, "Vantiro update");
+        if (box) {
             closeWindow(display, box);
             closed = true;
         }
