@@ -124,7 +124,10 @@ protected:
     {
         display().click(window.rect.topLeft() + kAddButton);
         const JourneyDisplay::Window dialog
-            = display().waitFor([](const JourneyDisplay::Window& w) { return w.title == "add music"; }, 30s);
+            = display().waitFor([](const JourneyDisplay::Window& w) {
+                  // Titled in the interface's language: "Add music" in English.
+                  return w.title.compare(QStringLiteral("add music"), Qt::CaseInsensitive) == 0;
+              }, 30s);
         if (dialog.id == 0)
             program.keepScreenshot("live-sound-no-add-dialog");
         ASSERT_NE(dialog.id, 0u) << program.output();
