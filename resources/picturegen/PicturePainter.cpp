@@ -1,6 +1,7 @@
 #include "resources/picturegen/PicturePainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -134,8 +135,14 @@ void drawGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColo
         QFont f(QStringLiteral("Noto Sans CJK SC"));
         f.setPixelSize(qMax(9, int(b.height() * 0.55)));
         f.setBold(true);
+        // A caption keeps a margin at each side: a longer one (an English
+        // text on a button sized for Chinese) is drawn smaller, not cut.
+        const QString caption = glyph.mid(5);
+        const qreal room = w - qMin<qreal>(10, w * 0.1);
+        while (f.pixelSize() > 9 && QFontMetricsF(f).horizontalAdvance(caption) > room)
+            f.setPixelSize(f.pixelSize() - 1);
         p.setFont(f);
-        p.drawText(b, Qt::AlignCenter, glyph.mid(5));
+        p.drawText(b, Qt::AlignCenter, caption);
     } else if (glyph == QLatin1String("close")) {
         const QRectF r = inset(0.3);
         p.drawLine(r.topLeft(), r.bottomRight());

@@ -148,6 +148,16 @@ TEST(SpeakTheUsersLanguage, AFreshProfileStartsInTheDesktopsLanguageAndKeepsIt)
                 EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 20s))
                     << "tab " << tabNames[i];
             }
+            // The tab row's marker has slid under the chosen tab: two looks in a row see the same.
+            QImage last;
+            JourneyDisplay::waitUntil(
+                [&] {
+                    const QImage now = display.grab(panel);
+                    const bool settled = now == last;
+                    last = now;
+                    return settled;
+                },
+                10s);
             program.keepScreenshot(std::string("tab-") + tabNames[i] + "-" + c.name, panel);
         }
 

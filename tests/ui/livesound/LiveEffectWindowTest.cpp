@@ -1,6 +1,7 @@
 #include "app/settings/SettingConfig.h"
 #include "platform/netpull/HttpTools.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/livesound/CloseOwner.h"
 #include "tests/ui/livesound/LiveSoundSupport.h"
@@ -215,6 +216,28 @@ TEST_F(LiveWindowTest, TheWindowBuildsAndSwitchesPagesAndGroups)
     saveScreenshot(window, "livesound-local");
     window->pageButton(1)->click();
     saveScreenshot(window, "livesound-animation");
+}
+
+// A user of either language reads every text of both pages whole and in
+// that language.
+TEST_F(LiveWindowTest, EveryTextShowsWholeInTheUsersLanguage)
+{
+    writeLibrary();
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        open();
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(page);
+            window->pageButton(page)->click();
+            EXPECT_EQ(ScreenTexts::cut(window), QStringList());
+            EXPECT_EQ(ScreenTexts::otherLanguage(window, language, {QStringLiteral("DJ")}), QStringList());
+        }
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(LiveWindowTest, AFixtureListFillsTheTables)

@@ -9,6 +9,7 @@
 #include "platform/netpull/HttpTools.h"
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/ui/panels/FakeMediaPanelEngine.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "tests/ui/panels/ParkedHandlers.h"
@@ -338,4 +339,32 @@ TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
     panel.pushResult(1);
     ASSERT_NE(live->tip(), nullptr);
     EXPECT_EQ(live->tip()->text(1), "push stream failed, please check url");
+}
+
+// A user of either language reads every text of the capture, key colour,
+// caption, media and live pages whole and in that language.
+TEST_F(TabPanelTest, EveryPageShowsItsTextsWholeInTheUsersLanguage)
+{
+    server.route(EffectPackageCheck::kPackagePath, {404, "", {}, false});
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        CameraSubMainScreen panel(nullptr, parts());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_EQ(ScreenTexts::cut(panel.menu()), QStringList());
+        for (int i = 1; i < panel.stack()->count(); ++i) {
+            SCOPED_TRACE(i);
+            QTest::mouseClick(panel.menuButton(i), Qt::LeftButton);
+            QWidget* page = panel.stack()->widget(i);
+            ASSERT_TRUE(page->isVisible());
+            EXPECT_EQ(ScreenTexts::cut(page), QStringList());
+            // Names and units read the same in both languages.
+            EXPECT_EQ(ScreenTexts::otherLanguage(page, language,
+                          {QStringLiteral("GIF"), QStringLiteral("kb/s"), QStringLiteral("DJ")}),
+                QStringList());
+        }
+    }
 }

@@ -1,0 +1,127 @@
+// A user plays a clip of their own from the Media tab as the camera's
+// picture and records it: the recording holds the clip's pictures in their
+// order, each at its own time on the clip's clock, however late the player
+// showed it.
+#include "tests/journeys/PanelPlaces.h"
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/support/NumberedMedia.h"
+
+#include <gtest/gtest.h>
+
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kSeconds = 20, kPerSecond = 30;
+// The play button on the thumbnail of the first row of the Media tab's
+// video list (below the tab's own menu and the page's buttons), and a point
+// of the row beside the thumbnail.
+constexpr QPoint kFirstVideo = panels::kPage + QPoint(5 + 100, 46 + 56 + 40);
+constexpr QPoint kBesideIt = kFirstVideo + QPoint(150, 0);
+// The record button below the preview.
+constexpr QPoint kRecordButton = panels::kPreview + QPoint(335 + 35, 495 + 35);
+
+// The video list a returning user has: the one clip.
+void storeVideoList(const JourneyProgram& program, const std::string& clip)
+{
+    const std::string folder = program.profile().dataHome() + "/vantiro/config/LocalData/VideoList";
+    fs::create_directories(folder);
+    std::ofstream(folder + "/videoList.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<videos is_full=\"0\" play_type=\"0\"><video><name>clip</name>"
+        << "<path>" << clip << "</path><in_play>1</in_play><from_record_photo>0</from_record_photo></video></videos>\n";
+}
+
+fs::path onlyFileIn(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            return entry.path();
+    return {};
+}
+
+} // namespace
+
+TEST(RecordAPlayedClip, TheRecordingHoldsTheClipsPicturesInOrderOnItsOwnClock)
+{
+    JourneyProgram program;
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), kSeconds, kPerSecond));
+    storeVideoList(program, clip);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+
+    program.clickScreen(panels::tab(panels::MediaTab));
+    const QPoint row = program.onScreen(kFirstVideo);
+    // The row is there once its picture stands out from the page.
+    const bool listed = JourneyDisplay::waitUntil(
+        [&] { return program.display().pixel(row) != program.display().pixel(program.onScreen(kBesideIt)); }, 60s);
+    program.keepScreenshot("media-tab");
+    ASSERT_TRUE(listed) << program.output();
+    // The play button shows while the pointer is over the row.
+    program.display().move(row);
+    program.display().click(row);
+    // The clip shows in the preview: its dark picture, and once a second a
+    // white one.
+    const QPoint preview = program.onScreen(panels::kPreviewUpper);
+    const bool shown = JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(preview), 30, 30, 30, 20); }, 60s);
+    program.keepScreenshot("playing");
+    ASSERT_TRUE(shown) << program.output();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    program.keepScreenshot("recording-the-clip");
+    // Five seconds of the clip, then the user stops the recording.
+    const auto stop = std::chrono::steady_clock::now() + 5s;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= stop; }, 10s);
+    program.clickScreen(kRecordButton);
+    program.keepScreenshot("recorded");
+
+    DecodedMedia media;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            media = decodeMedia(file.string());
+            return !media.pictures.empty() && media.pictures.back().time - media.pictures.front().time >= 3.0;
+        },
+        60s))
+        << file << ": " << media.pictures.size() << " pictures, the first numbered "
+        << (media.pictures.empty() ? -2 : media.pictures.front().number);
+    // Each of the clip's pictures once, in order: a busy machine may make
+    // the player skip one or show one again, never go back.
+    std::vector<DecodedMedia::Picture> clipPictures;
+    for (const auto& p : media.pictures)
+        if (p.number >= 0 && p.number < kSeconds * kPerSecond)
+            clipPictures.push_back(p);
+    // The program records at its own picture rate (15 a second unless the
+    // user chose more): the clip is thinned to it, evenly.
+    ASSERT_GE(clipPictures.size(), std::size_t(15 * 3)) << media.pictures.size() << " pictures";
+    for (std::size_t i = 1; i < clipPictures.size(); ++i)
+        EXPECT_GE(clipPictures[i].number, clipPictures[i - 1].number) << "picture " << i;
+    // Each at its time on the clip's clock, not when the player got round
+    // to showing it: a picture's place in the recording and its number agree
+    // within the 40 ms that keep sound and picture together (the player's
+    // clock, which the sound follows, may run a little apart from ours).
+    std::vector<double> offsets;
+    for (std::size_t i = 0; i < clipPictures.size(); ++i)
+        if (i == 0 || clipPictures[i].number != clipPictures[i - 1].number)
+            offsets.push_back(clipPictures[i].time - double(clipPictures[i].number) / kPerSecond);
+    std::vector<double> sorted = offsets;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    int off = 0;
+    for (double o : offsets)
+        off += std::abs(o - median) > 0.040;
+    EXPECT_LE(off, int(offsets.size()) / 50) << "of " << offsets.size() << " pictures";
+}
