@@ -2,6 +2,7 @@
 
 #include "widgets/OVListViewEditor.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QTableView>
 
@@ -58,13 +59,10 @@ QWidget* OVListViewDelegate::createEditor(
         return nullptr;
     auto* self = const_cast<OVListViewDelegate*>(this);
     disconnect(editor, nullptr, self, nullptr);
-    const QMetaObject* meta = editor->metaObject();
-    if (meta->indexOfSignal("editfinished()") >= 0)
-        connect(editor, SIGNAL(editfinished()), self, SLOT(editFinished()));
-    if (meta->indexOfSignal("closeEdit()") >= 0)
-        connect(editor, SIGNAL(closeEdit()), self, SLOT(editFinished()));
-    if (meta->indexOfSignal("textChanged(QString)") >= 0)
-        connect(editor, SIGNAL(textChanged(QString)), self, SIGNAL(editTextChange(QString)));
+    if (auto* listEditor = qobject_cast<OVListViewEditor*>(editor))
+        connect(listEditor, &OVListViewEditor::editfinished, self, &OVListViewDelegate::editFinished);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        connect(line, &QLineEdit::textChanged, self, &OVListViewDelegate::editTextChange);
     return editor;
 }
 

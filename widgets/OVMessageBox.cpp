@@ -55,8 +55,6 @@ OVMessageBox::OVMessageBox(QMessageBox::Icon icon, const QString& title, const Q
     m_titleBar->setTitleText(windowTitle());
     m_titleBar->setGeometry(0, 1, width() - 1, 32);
     connect(m_titleBar, &TitleBar::closeClicked, this, &QWidget::close);
-    if (parent && parent->metaObject()->indexOfSignal("closeMessageBox()") >= 0)
-        connect(parent, SIGNAL(closeMessageBox()), this, SLOT(close()));
 }
 
 OVMessageBox::~OVMessageBox() = default;

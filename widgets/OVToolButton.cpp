@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -42,8 +43,8 @@ void OVToolButton::setPopup(QWidget* popup)
     m_popup = popup;
     if (!popup)
         return;
-    if (popup->metaObject()->indexOfSignal("aboutToHide()") >= 0)
-        connect(popup, SIGNAL(aboutToHide()), this, SLOT(menuHide()), Qt::UniqueConnection);
+    if (auto* menu = qobject_cast<QMenu*>(popup))
+        connect(menu, &QMenu::aboutToHide, this, &OVToolButton::menuHide, Qt::UniqueConnection);
     if (!m_popupConnected) {
         m_popupConnected = true;
         if (m_arrowPart)

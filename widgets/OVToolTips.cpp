@@ -7,7 +7,11 @@
 OVToolTips::OVToolTips(QWidget* parent)
     : QWidget(parent)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // A tip is no window of the window manager's: as one of its tool
+    // windows it would be minimised and restored with the window it belongs
+    // to, and a tip shown while that window comes back from the task bar
+    // (the pointer resting on the minimise button) sent it back there.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette pal = palette();
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));

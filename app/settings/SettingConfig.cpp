@@ -3,7 +3,9 @@
 #include "app/settings/XmlListFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -100,6 +102,25 @@ SettingConfig& SettingConfig::instance()
 QString SettingConfig::settingFilePath()
 {
     return XmlListFile::appDataPath("vantiro\\config") + QStringLiteral("/settingConfig.ini");
+}
+
+SettingConfig::FileProblem SettingConfig::settingFileProblem(const QString& path)
+{
+    // Asked of the system as the writes will be: whoever may write the file
+    // anyway (the superuser) loses nothing.
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile())
+        return FileProblem::NotAFile;
+    if (file.exists() && !file.isReadable())
+        return FileProblem::Unreadable;
+    if (file.exists())
+        return file.isWritable() ? FileProblem::None : FileProblem::ReadOnly;
+    // A missing file is made in its folder, and missing folders in the
+    // nearest one that is there.
+    QDir folder = file.absoluteDir();
+    while (!folder.exists() && !folder.isRoot())
+        folder.setPath(QFileInfo(folder.absolutePath()).absolutePath());
+    return QFileInfo(folder.absolutePath()).isWritable() ? FileProblem::None : FileProblem::ReadOnly;
 }
 
 QString SettingConfig::liveMusicListPath()

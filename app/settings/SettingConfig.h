@@ -96,6 +96,12 @@ public:
     void loadQuickMusicList(MusicMap& musics);
 
     static QString settingFilePath();
+    // Why the settings file cannot keep the user's settings: a folder or an
+    // unreadable file stands for none (the defaults run), a read-only file
+    // or folder keeps no change. None when the file is usable or can be
+    // made.
+    enum class FileProblem { None, NotAFile, Unreadable, ReadOnly };
+    static FileProblem settingFileProblem(const QString& path = settingFilePath());
     static QString liveMusicListPath();
     static QString quickMusicListPath();
 

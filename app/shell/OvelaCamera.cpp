@@ -208,9 +208,7 @@ void OvelaCamera::showHotkeyTip(int refused)
 {
     const ShellScreens& screens = ShellScreens::instance();
     if (!m_hotkeyTip && screens.makeHotkeyTip) {
-        m_hotkeyTip = screens.makeHotkeyTip(this);
-        if (m_hotkeyTip)
-            connect(m_hotkeyTip, SIGNAL(changeHotkey()), this, SLOT(sltSetHotkey()));
+        m_hotkeyTip = screens.makeHotkeyTip(this, [this] { sltSetHotkey(); });
     }
     if (!m_hotkeyTip)
         return;
@@ -261,7 +259,10 @@ OVMenu* OvelaCamera::buildTrayMenu()
     };
     for (const Item& item : items) {
         QAction* action = menu->addAction(QIcon(QString::fromLatin1(item.icon)), item.text);
-        connect(action, &QAction::triggered, this, item.slot);
+        // The quit hides the tray icon, which frees the tray's window: it
+        // runs once the tray has delivered the click that chose Exit.
+        const bool quits = item.slot == &OvelaCamera::on_action_quit_triggered;
+        connect(action, &QAction::triggered, this, item.slot, quits ? Qt::QueuedConnection : Qt::AutoConnection);
     }
     return menu;
 }
@@ -341,9 +342,10 @@ void OvelaCamera::connectMainScreen()
     QWidget* screen = mainScreen();
     if (!screen)
         return;
-    connect(screen, SIGNAL(switchModel(main_mode)), this, SLOT(setCurrentMode(main_mode)));
-    connect(screen, SIGNAL(closeActionTriggered()), this, SLOT(on_action_quit_triggered()), Qt::QueuedConnection);
-    connect(screen, SIGNAL(eLanguageChgClose()), this, SLOT(on_action_quit_triggered()), Qt::QueuedConnection);
+    if (!ShellScreens::instance().linkMainScreen)
+        return;
+    ShellScreens::instance().linkMainScreen(screen, this,
+        {[this] { on_action_quit_triggered(); }, [this](int mode) { setCurrentMode(mode); }});
 }
 
 void OvelaCamera::disconnectMainScreen()
@@ -351,8 +353,7 @@ void OvelaCamera::disconnectMainScreen()
     QWidget* screen = mainScreen();
     if (!screen)
         return;
-    disconnect(screen, SIGNAL(switchModel(main_mode)), this, SLOT(setCurrentMode(main_mode)));
-    disconnect(screen, SIGNAL(closeActionTriggered()), this, SLOT(on_action_quit_triggered()));
+    disconnect(screen, nullptr, this, nullptr);
 }
 
 void OvelaCamera::setCurrentMode(main_mode mode)

@@ -113,7 +113,7 @@ void OvelaCameraApp::queryPublicIp()
             return;
         const QString address
             = InstallationFacts::publicAddressFromPage(QByteArray(body->data(), static_cast<int>(body->size())));
-        QMetaObject::invokeMethod(this, "onPublicAddress", Qt::QueuedConnection, Q_ARG(QString, address));
+        QMetaObject::invokeMethod(this, [this, address] { onPublicAddress(address); }, Qt::QueuedConnection);
     };
     unsigned id = 0;
     ov::http::tools::http_send(id, request);

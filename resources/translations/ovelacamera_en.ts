@@ -70,6 +70,18 @@
         <source>Online server</source>
         <translation>Online service</translation>
     </message>
+    <message>
+        <source>Group chat</source>
+        <translation>Group chat</translation>
+    </message>
+    <message>
+        <source>opens in your web browser</source>
+        <translation>opens in your web browser</translation>
+    </message>
+    <message>
+        <source>no web browser could open it</source>
+        <translation>no web browser could open it</translation>
+    </message>
 </context>
 <context>
     <name>CameraMainUI</name>
@@ -176,6 +188,58 @@
     <message>
         <source>effect pictrue</source>
         <translation>Effect picture</translation>
+    </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 is a folder</translation>
+    </message>
+    <message>
+        <source>the program runs on its defaults</source>
+        <translation>the program runs on its defaults</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 is read-only</source>
+        <translation>%1 is read-only</translation>
+    </message>
+    <message>
+        <source>changes are lost at exit</source>
+        <translation>changes are lost at exit</translation>
+    </message>
+    <message>
+        <source>Settings are not saved</source>
+        <translation>Settings are not saved</translation>
+    </message>
+    <message>
+        <source>1. Sit before a plain backdrop of one colour (green works best), evenly lit.</source>
+        <translation>1. Sit before a plain backdrop of one colour (green works best), evenly lit.</translation>
+    </message>
+    <message>
+        <source>2. Turn the camera on and switch On/Off on in the Fantasy tab.</source>
+        <translation>2. Turn the camera on and switch On/Off on in the Fantasy tab.</translation>
+    </message>
+    <message>
+        <source>3. Click the button beside MatColor, then click the backdrop in the preview.</source>
+        <translation>3. Click the button beside MatColor, then click the backdrop in the preview.</translation>
+    </message>
+    <message>
+        <source>4. Move Similarity, Mix, Overflow and Smooth until only you remain.</source>
+        <translation>4. Move Similarity, Mix, Overflow and Smooth until only you remain.</translation>
+    </message>
+    <message>
+        <source>5. Click a background to put it behind you, or add your own pictures, GIFs and videos.</source>
+        <translation>5. Click a background to put it behind you, or add your own pictures, GIFs and videos.</translation>
+    </message>
+    <message>
+        <source>The photo could not be saved</source>
+        <translation>The photo could not be saved</translation>
+    </message>
+    <message>
+        <source>Photo saved</source>
+        <translation>Photo saved</translation>
     </message>
 </context>
 <context>
@@ -439,6 +503,21 @@
     <message>
         <source>%1</source>
         <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>InlineWebWidget</name>
+    <message>
+        <source>Loading the page…</source>
+        <translation>Loading the page…</translation>
+    </message>
+    <message>
+        <source>Pages cannot be shown: the page viewer is missing.</source>
+        <translation>Pages cannot be shown: the page viewer is missing.</translation>
+    </message>
+    <message>
+        <source>The page cannot be reached.</source>
+        <translation>The page cannot be reached.</translation>
     </message>
 </context>
 <context>
@@ -908,6 +987,13 @@ Click to see what may have caused it</translation>
     </message>
 </context>
 <context>
+    <name>PlayCameraFullSreen</name>
+    <message>
+        <source>Press Esc to leave full screen</source>
+        <translation>Press Esc to leave full screen</translation>
+    </message>
+</context>
+<context>
     <name>PushDataStream</name>
     <message>
         <source>PushDataStream</source>
@@ -940,6 +1026,10 @@ Click to see what may have caused it</translation>
     <message>
         <source>push stream failed, please check url</source>
         <translation>Streaming failed. Check the URL</translation>
+    </message>
+    <message>
+        <source>please enter the push url</source>
+        <translation>please enter the push url</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,18 @@
         <source>Online server</source>
         <translation>在线客服</translation>
     </message>
+    <message>
+        <source>Group chat</source>
+        <translation>交流群</translation>
+    </message>
+    <message>
+        <source>opens in your web browser</source>
+        <translation>将在网页浏览器中打开</translation>
+    </message>
+    <message>
+        <source>no web browser could open it</source>
+        <translation>没有可以打开它的网页浏览器</translation>
+    </message>
 </context>
 <context>
     <name>CameraMainUI</name>
@@ -176,6 +188,58 @@
     <message>
         <source>effect pictrue</source>
         <translation>特效图片</translation>
+    </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 是一个文件夹</translation>
+    </message>
+    <message>
+        <source>the program runs on its defaults</source>
+        <translation>程序以默认设置运行</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 无法读取</translation>
+    </message>
+    <message>
+        <source>%1 is read-only</source>
+        <translation>%1 是只读的</translation>
+    </message>
+    <message>
+        <source>changes are lost at exit</source>
+        <translation>退出时更改将丢失</translation>
+    </message>
+    <message>
+        <source>Settings are not saved</source>
+        <translation>设置无法保存</translation>
+    </message>
+    <message>
+        <source>1. Sit before a plain backdrop of one colour (green works best), evenly lit.</source>
+        <translation>1. 坐在光线均匀的单色背景前（绿色最佳）。</translation>
+    </message>
+    <message>
+        <source>2. Turn the camera on and switch On/Off on in the Fantasy tab.</source>
+        <translation>2. 打开摄像头，并在“幻境”标签页中打开“开关”。</translation>
+    </message>
+    <message>
+        <source>3. Click the button beside MatColor, then click the backdrop in the preview.</source>
+        <translation>3. 点击“抠像颜色”旁的按钮，再在预览中点击背景。</translation>
+    </message>
+    <message>
+        <source>4. Move Similarity, Mix, Overflow and Smooth until only you remain.</source>
+        <translation>4. 调节相似度、混合、溢色和平滑，直到只留下您自己。</translation>
+    </message>
+    <message>
+        <source>5. Click a background to put it behind you, or add your own pictures, GIFs and videos.</source>
+        <translation>5. 点击一个背景放到您身后，或添加您自己的图片、GIF 和视频。</translation>
+    </message>
+    <message>
+        <source>The photo could not be saved</source>
+        <translation>照片无法保存</translation>
+    </message>
+    <message>
+        <source>Photo saved</source>
+        <translation>照片已保存</translation>
     </message>
 </context>
 <context>
@@ -439,6 +503,21 @@
     <message>
         <source>%1</source>
         <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>InlineWebWidget</name>
+    <message>
+        <source>Loading the page…</source>
+        <translation>正在加载页面…</translation>
+    </message>
+    <message>
+        <source>Pages cannot be shown: the page viewer is missing.</source>
+        <translation>无法显示页面：缺少页面查看器。</translation>
+    </message>
+    <message>
+        <source>The page cannot be reached.</source>
+        <translation>无法访问该页面。</translation>
     </message>
 </context>
 <context>
@@ -908,6 +987,13 @@
     </message>
 </context>
 <context>
+    <name>PlayCameraFullSreen</name>
+    <message>
+        <source>Press Esc to leave full screen</source>
+        <translation>按 Esc 退出全屏</translation>
+    </message>
+</context>
+<context>
     <name>PushDataStream</name>
     <message>
         <source>PushDataStream</source>
@@ -940,6 +1026,10 @@
     <message>
         <source>push stream failed, please check url</source>
         <translation>推流失败，请检查推流地址</translation>
+    </message>
+    <message>
+        <source>please enter the push url</source>
+        <translation>请输入推流地址</translation>
     </message>
 </context>
 <context>

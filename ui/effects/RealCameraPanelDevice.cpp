@@ -99,6 +99,7 @@ void RealCameraPanelDevice::showPropertyWindow()
     const auto camera = m_camera();
     if (!camera)
         return;
+    // The engine's window handle is the widget itself (see WinWindow.h).
     QWidget* owner = m_owner ? m_owner() : nullptr;
-    camera->showCamaraPropertyWindow(owner ? reinterpret_cast<HWND>(owner->winId()) : nullptr);
+    camera->showCamaraPropertyWindow(static_cast<HWND>(owner));
 }

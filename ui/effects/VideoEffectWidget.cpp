@@ -201,10 +201,6 @@ void VideoEffectWidget::installGridDelegates()
                              ui.FunnySytabWidget};
     if (m_hooks.gridDelegate) {
         m_gridDelegate = m_hooks.gridDelegate(this, false);
-        if (m_gridDelegate
-            && m_gridDelegate->metaObject()->indexOfSignal("updateLoading(QTableWidgetItem*)") >= 0)
-            connect(m_gridDelegate, SIGNAL(updateLoading(QTableWidgetItem*)), this,
-                    SLOT(onUpdateLoading(QTableWidgetItem*)));
         m_configDelegate = m_hooks.gridDelegate(this, true);
     }
     for (QTableWidget* grid : grids) {

@@ -86,8 +86,8 @@ public:
         std::function<void(const std::list<UsedFilterEntry>&)> restoreAppliedEffects;
         // The cell painter of the grids (the configuration strip's when the
         // flag is set), made with the page as parent; empty: the grids paint
-        // their cells' pictures themselves. A painter with the signal
-        // updateLoading(QTableWidgetItem*) has it repaint the cell's grid.
+        // their cells' pictures themselves. The hook's maker connects the
+        // painter's own signals (a loading cell repaints its grid).
         std::function<QAbstractItemDelegate*(QObject* parent, bool configurationStrip)> gridDelegate;
     };
 

@@ -5,8 +5,8 @@ class specialeffects;
 
 // What the main camera screen calls the first time its live-effects button
 // is turned on: the window bound to the running engine's media player and
-// pipeline, without a parent, not shown. The owner receives
-// onCloseEffectClicked() when the window's close button is pressed.
+// pipeline, without a parent, not shown. The owner connects to the window's
+// closeClicked().
 class LiveEffectsOpener {
 public:
     static specialeffects* create(QObject* owner);

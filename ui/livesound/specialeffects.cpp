@@ -132,8 +132,7 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
 
     ui.stackedWidget->setCurrentIndex(0);
     if (TitleBar* bar = titleBar()) {
-        if (m_owner && m_owner->metaObject()->indexOfSlot("onCloseEffectClicked()") >= 0)
-            connect(bar, SIGNAL(closeClicked()), m_owner, SLOT(onCloseEffectClicked()));
+        connect(bar, &TitleBar::closeClicked, this, &specialeffects::closeClicked);
         if (bar->minButton()) {
             bar->minButton()->setButtonType(1);
             bar->minButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_minimize.png"));

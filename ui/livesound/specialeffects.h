@@ -25,7 +25,7 @@ class generalSound;
 // camera picture, both also by the digit keys anywhere on the desktop; the
 // user's own music in the Local group; the library kept current from the
 // effect server. The main camera screen owns it (see the operations below)
-// and receives onCloseEffectClicked() when its close button is pressed.
+// and hears closeClicked() when its close button is pressed.
 class specialeffects : public BasalWidget {
     Q_OBJECT
 public:
@@ -61,6 +61,10 @@ public:
     OvSpecialTablewidget* musicTable(int type) const;
     MenuButton* pageButton(int index) const { return m_pageButtons[index]; }
     MenuButton* groupButton(int index) const { return m_groupButtons[index]; }
+
+signals:
+    // The caption bar's close button was pressed.
+    void closeClicked();
 
 public slots:
     void TablewidgetClick(QTableWidgetItem* item);

@@ -3,6 +3,7 @@
 #include "app/shell/AboutOvelaCamera.h"
 #include "app/shell/OvelaCameraApp.h"
 #include "ui/mainscreen/InlineWebWidget.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupScreens.h"
 #include "widgets/OVButton.h"
@@ -12,6 +13,7 @@
 #include "widgets/TitleBar.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QMessageBox>
 
 namespace {
@@ -231,7 +233,18 @@ void CamerBasalWidget::openWebPage(InlineWebWidget*& page, const QString& title,
 
 void CamerBasalWidget::onGroupChat()
 {
-    BasalWidget::openUrl(groupChatUrl());
+    // The page opens in the user's own browser, outside this program: the
+    // user is told where, or that no program could open it.
+    const QString address = groupChatUrl();
+    const bool opened = BasalWidget::openUrl(address);
+    if (!m_groupChatTip)
+        m_groupChatTip = new MessageTipWidget(this, 2);
+    m_groupChatTip->clearTexts();
+    const QString shown = QFontMetrics(m_groupChatTip->font()).elidedText(address, Qt::ElideMiddle, 200);
+    m_groupChatTip->setTexts(tr("Group chat"),
+        opened ? tr("opens in your web browser") : tr("no web browser could open it"), shown, false);
+    centreOnThis(m_groupChatTip);
+    m_groupChatTip->showWindow();
 }
 
 void CamerBasalWidget::onOnlineServe()

@@ -5,6 +5,7 @@
 
 class AboutOvelaCamera;
 class InlineWebWidget;
+class MessageTipWidget;
 class OvelaSetup;
 class OVButton;
 class QAbstractButton;
@@ -33,6 +34,9 @@ public:
     InlineWebWidget* feedbackWindow() const { return feedbackPage; }
     InlineWebWidget* onlineServiceWindow() const { return onlineServePage; }
     QButtonGroup* modeButtons() const { return modeGroup; }
+    // The notice that Group chat leaves: where the page opens, or that
+    // nothing could open it.
+    MessageTipWidget* groupChatTip() const { return m_groupChatTip; }
     OVButton* cameraModeButton() const { return anchorsBtn; }
     OVButton* liveModeButton() const { return liveplayBtn; }
     QString skinPicture() const { return m_skin; }
@@ -80,4 +84,5 @@ private:
     void openWebPage(InlineWebWidget*& page, const QString& title, const QString& url,
         void (CamerBasalWidget::*onClosed)(), const InlineWebWidget* other);
     QString m_skin;
+    MessageTipWidget* m_groupChatTip = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/OvelaCameraApp.h"
+#include "platform/tracewell/Logger.h"
 #include "src/audio/KalaOK.h"
 #include "src/base/CallbackImg.h"
 #include "src/capture/RealCamera.h"
@@ -36,6 +37,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -181,6 +183,42 @@ CameraMainUI::CameraMainUI(QWidget* parent)
             p->setLogPostion(app->logoPosition);
     }
     loadStickers();
+    // After the screen is up, so the tip stands over it.
+    QTimer::singleShot(0, this, &CameraMainUI::reportSettingsProblem);
+}
+
+void CameraMainUI::reportSettingsProblem()
+{
+    // Once a run: a mode switch builds the screen again on the same file.
+    static bool reported = false;
+    const SettingConfig::FileProblem problem = SettingConfig::settingFileProblem();
+    if (reported || problem == SettingConfig::FileProblem::None)
+        return;
+    reported = true;
+    const QString file = QFileInfo(SettingConfig::settingFilePath()).fileName();
+    QString cause;
+    QString outcome;
+    const char* logged = "is read-only";
+    switch (problem) {
+    case SettingConfig::FileProblem::NotAFile:
+        cause = tr("%1 is a folder").arg(file);
+        outcome = tr("the program runs on its defaults");
+        logged = "is a folder";
+        break;
+    case SettingConfig::FileProblem::Unreadable:
+        cause = tr("%1 cannot be read").arg(file);
+        outcome = tr("the program runs on its defaults");
+        logged = "cannot be read";
+        break;
+    default:
+        cause = tr("%1 is read-only").arg(file);
+        outcome = tr("changes are lost at exit");
+        break;
+    }
+    OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
+        "settings file " << SettingConfig::settingFilePath().toStdString() << " " << logged
+                         << ": the user's settings are not kept");
+    showTip(m_messageTip, tr("Settings are not saved"), cause, outcome, false);
 }
 
 CameraMainUI::~CameraMainUI()
@@ -460,7 +498,7 @@ void CameraMainUI::placeOnScreen()
     showWindow();
 }
 
-void CameraMainUI::setTabPanel(QWidget* panel)
+void CameraMainUI::setTabPanel(TabPanel* panel)
 {
     if (m_tabPanel) {
         m_panelArea->layout()->removeWidget(m_tabPanel);
@@ -471,37 +509,18 @@ void CameraMainUI::setTabPanel(QWidget* panel)
         return;
     m_panelArea->layout()->addWidget(panel);
     panel->show();
-    // Connected by name: a panel without one of these signals simply lacks it.
-    struct Link {
-        const char* signal;
-        const char* slot;
-    };
-    const Link links[] = {
-        {SIGNAL(eChangeVidState(bool)), SLOT(rebackVideoState(bool))},
-        {SIGNAL(eAddPendantNotifyUi(PendantMoveInfo)), SLOT(onAddPendantFromEffect(PendantMoveInfo))},
-        {SIGNAL(eDelPendantNotifyUi(QString)), SLOT(onDelPendantFromEffect(QString))},
-        {SIGNAL(eChangeCursorShape(bool)), SLOT(onChangeCursorShape(bool))},
-        {SIGNAL(eShowVirbackUse()), SLOT(onShowVirbackUse())},
-        {SIGNAL(eResetPlaySetting(bool)), SLOT(onResetPlaySetting(bool))},
-        {SIGNAL(eStartRecord()), SLOT(onStartRecord())},
-        {SIGNAL(eGetEffectPicture(int)), SLOT(onGetEffectPicture(int))},
-        {SIGNAL(eShowPlayTools(bool, QString)), SLOT(onShowPlayTools(bool, QString))},
-        {SIGNAL(ePushStreamState(bool)), SLOT(onPushStreamState(bool))},
-    };
-    for (const Link& link : links) {
-        if (panel->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(link.signal + 1)) >= 0)
-            connect(panel, link.signal, this, link.slot);
-    }
+    connect(panel, &TabPanel::eChangeVidState, this, &CameraMainUI::rebackVideoState);
+    connect(panel, &TabPanel::eAddPendantNotifyUi, this, &CameraMainUI::onAddPendantFromEffect);
+    connect(panel, &TabPanel::eDelPendantNotifyUi, this, &CameraMainUI::onDelPendantFromEffect);
+    connect(panel, &TabPanel::eChangeCursorShape, this, &CameraMainUI::onChangeCursorShape);
+    connect(panel, &TabPanel::eShowVirbackUse, this, &CameraMainUI::onShowVirbackUse);
+    connect(panel, &TabPanel::eResetPlaySetting, this, qOverload<bool>(&CameraMainUI::onResetPlaySetting));
+    connect(panel, &TabPanel::eStartRecord, this, &CameraMainUI::onStartRecord);
+    connect(panel, &TabPanel::eGetEffectPicture, this, &CameraMainUI::onGetEffectPicture);
+    connect(panel, &TabPanel::eShowPlayTools, this, &CameraMainUI::onShowPlayTools);
+    connect(panel, &TabPanel::ePushStreamState, this, &CameraMainUI::onPushStreamState);
     // The snapshot request runs after the click that caused it has returned.
-    if (panel->metaObject()->indexOfSignal("eTakePhoto()") >= 0)
-        connect(panel, SIGNAL(eTakePhoto()), this, SLOT(onTakePictureClicked()), Qt::QueuedConnection);
-}
-
-bool CameraMainUI::invokePanel(const char* method, QGenericArgument a, QGenericArgument b)
-{
-    if (!m_tabPanel)
-        return false;
-    return QMetaObject::invokeMethod(m_tabPanel, method, Qt::DirectConnection, a, b);
+    connect(panel, &TabPanel::eTakePhoto, this, &CameraMainUI::onTakePictureClicked, Qt::QueuedConnection);
 }
 
 // ---- Engine access ----
@@ -640,7 +659,9 @@ void CameraMainUI::registerEventCallbacks()
 
 void CameraMainUI::onVideoData(boost::shared_ptr<CallbackImg> frame)
 {
-    if (!frame || m_sourceMode == SourceNone)
+    // A frame the engine posted just before the screen went out of sight
+    // arrives after its feed stopped: it is not shown either.
+    if (!frame || m_sourceMode == SourceNone || !m_previewFed)
         return;
     if (frame->outputWidth != m_lastOutputWidth || frame->outputHeight != m_lastOutputHeight) {
         m_lastOutputWidth = frame->outputWidth;
@@ -682,7 +703,7 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
         // The capture stopped itself, so the stop above found nothing to
         // stop and left its buttons lit: neither shows a capture now.
         m_screenCapButton->setChecked(false);
-        invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
+        withPanel([](TabPanel& panel) { panel.setScreenCaptureChecked(false); });
         return;
     }
     if (event == ScreenCapture::event_record_started || event == ScreenCapture::event_record_paused
@@ -709,14 +730,14 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any&)
     }
     switch (event) {
     case Record::rtmp_send_failed:
-        invokePanel("pushResult", Q_ARG(int, 2));
+        withPanel([](TabPanel& panel) { panel.pushResult(2); });
         showTip(m_messageTip, QString(), tr("happen unknown error"), tr("push stream break"), true);
         break;
     case Record::rtmp_connect_failed:
-        invokePanel("pushResult", Q_ARG(int, 1));
+        withPanel([](TabPanel& panel) { panel.pushResult(1); });
         break;
     case Record::rtmp_connected:
-        invokePanel("pushResult", Q_ARG(int, 0));
+        withPanel([](TabPanel& panel) { panel.pushResult(0); });
         break;
     default:
         break;
@@ -772,7 +793,7 @@ void CameraMainUI::loadStickers()
 void CameraMainUI::saveAll()
 {
     SettingConfig::instance().saveAll();
-    invokePanel("saveAll");
+    withPanel([](TabPanel& panel) { panel.saveAll(); });
     if (m_liveEffectWindow)
         m_liveEffectWindow->saveLiveEffectData();
 }
@@ -865,7 +886,7 @@ void CameraMainUI::onIsShowBottomWidget(bool show)
 void CameraMainUI::onBtnRightClicked()
 {
     if (m_sourceMode == SourceMediaPlaying || m_sourceMode == SourceMediaPaused)
-        invokePanel("playAdjacentVideo", Q_ARG(int, 0));
+        withPanel([](TabPanel& panel) { panel.playAdjacentVideo(0); });
 }
 
 void CameraMainUI::onChangeCursorShape(bool eyedropper)
@@ -888,17 +909,26 @@ void CameraMainUI::onDelPendantFromEffect(const QString& name)
 
 void CameraMainUI::onMovePendant(PendantMoveInfo info)
 {
-    invokePanel("movePendant", Q_ARG(PendantMoveInfo, info));
+    withPanel([&info](TabPanel& panel) { panel.movePendant(info); });
 }
 
 void CameraMainUI::onShowVirbackUse()
 {
     if (!m_instructionWindow) {
         const bool english = SettingConfig::instance().language() != 0;
+        const QStringList steps = {
+            tr("1. Sit before a plain backdrop of one colour (green works best), evenly lit."),
+            tr("2. Turn the camera on and switch On/Off on in the Fantasy tab."),
+            tr("3. Click the button beside MatColor, then click the backdrop in the preview."),
+            tr("4. Move Similarity, Mix, Overflow and Smooth until only you remain."),
+            tr("5. Click a background to put it behind you, or add your own pictures, GIFs and videos."),
+        };
         m_instructionWindow = english ? new InstructionWidget(tr("How to use"),
-                                  QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr)
+                                  QStringLiteral(":/Resources/english_image/virBack_use.png"), nullptr,
+                                  steps.join(QLatin1Char('\n')))
                                       : new InstructionWidget(tr("使用方法"),
-                                          QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr);
+                                          QStringLiteral(":/Resources/submainui_image/virBack_use.png"), nullptr,
+                                          steps.join(QLatin1Char('\n')));
     }
     centreOnThis(m_instructionWindow);
     m_instructionWindow->showWindow();
@@ -1115,7 +1145,7 @@ void CameraMainUI::switchToNothing()
 void CameraMainUI::finishSwitch(int mode)
 {
     m_sourceMode = mode;
-    invokePanel("setCameraActive", Q_ARG(bool, mode == SourceCamera));
+    withPanel([mode](TabPanel& panel) { panel.setCameraActive(mode == SourceCamera); });
     if (!cameraRunning() && m_cutoutVideoActive)
         stopCutoutVideo();
 }
@@ -1175,7 +1205,7 @@ void CameraMainUI::stopCapture()
     s->stopCapture();
     if (m_screenCapButton->isChecked())
         m_screenCapButton->setChecked(false);
-    invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
+    withPanel([](TabPanel& panel) { panel.setScreenCaptureChecked(false); });
 }
 
 void CameraMainUI::stopMediaFile()
@@ -1184,7 +1214,7 @@ void CameraMainUI::stopMediaFile()
     if (!m || m->playState() == PlayFileControl::eStopped)
         return;
     m->stopPlay();
-    invokePanel("clearPlayingVideo");
+    withPanel([](TabPanel& panel) { panel.clearPlayingVideo(); });
     if (m_progressTimer->isActive())
         m_progressTimer->stop();
     m_playBar->hide();
@@ -1196,22 +1226,32 @@ void CameraMainUI::stopPictures()
     if (!s || !s->isPlaying())
         return;
     s->stopPictureSource();
-    invokePanel("resetPicturePlay");
+    withPanel([](TabPanel& panel) { panel.resetPicturePlay(); });
 }
 
 void CameraMainUI::setShowBtnOpenCameraState()
 {
     m_openCamera->show();
     m_video->setImage(m_defaultImage);
+    // The views that show the picture elsewhere drop the last frame too: no
+    // picture stays frozen there once no source runs.
+    if (m_popButton->isChecked())
+        m_popupWindow->showImage(m_defaultImage);
+    if (m_displayTarget == 1) {
+        m_fullScreenWindow->setImage(m_defaultImage);
+        m_fullScreenWindow->setOpenCameraVisible(true);
+    }
 }
 
 void CameraMainUI::onBtnOpenCamera()
 {
     // The panel hands over its camera page's choice.
-    CameraChoice choice;
-    if (invokePanel("currentCameraSelection", Q_ARG(CameraChoice*, &choice)))
+    withPanel([this](TabPanel& panel) {
+        CameraChoice choice;
+        panel.currentCameraSelection(&choice);
         m_cameraSelection = CameraSelection {choice.name, choice.format, choice.width, choice.height};
-    invokePanel("resumeVirtualBackgroundVideo");
+    });
+    withPanel([](TabPanel& panel) { panel.resumeVirtualBackgroundVideo(); });
     switchSource(SourceSwitchRequest {SourceCamera, {}});
 }
 
@@ -1236,7 +1276,7 @@ void CameraMainUI::onBtnCameraClicked()
 void CameraMainUI::onBtnScreenCaptureClicked()
 {
     if (m_screenCapButton->isChecked())
-        invokePanel("showCaptureTab");
+        withPanel([](TabPanel& panel) { panel.showCaptureTab(); });
     else
         endScreenCapture(true, true);
     m_screenCapButton->setChecked(false);
@@ -1276,7 +1316,7 @@ void CameraMainUI::endScreenCapture(bool fromUser, bool fromButton)
     if (m_recordButton->isChecked())
         m_recordButton->click();
     if (fromButton)
-        invokePanel("setScreenCaptureChecked", Q_ARG(bool, false));
+        withPanel([](TabPanel& panel) { panel.setScreenCaptureChecked(false); });
 }
 
 bool CameraMainUI::playMediaFile(const QString& path)
@@ -1346,11 +1386,11 @@ void CameraMainUI::pausePlayVideo()
     if (m_pauseButton->isChecked()) {
         m->startPlay();
         switchSource(SourceSwitchRequest {SourceMediaPlaying, {}});
-        invokePanel("setVideoPlayState", Q_ARG(int, 0));
+        withPanel([](TabPanel& panel) { panel.setVideoPlayState(0); });
     } else {
         m->pausePlay();
         switchSource(SourceSwitchRequest {SourceMediaPaused, {}});
-        invokePanel("setVideoPlayState", Q_ARG(int, 1));
+        withPanel([](TabPanel& panel) { panel.setVideoPlayState(1); });
     }
 }
 
@@ -1377,7 +1417,7 @@ void CameraMainUI::stopPlayVideo()
         m_cutoutVideoActive = false;
         m_video->setCutoutFlag(false);
         m_playBar->hide();
-        invokePanel("stopVirtualBackgroundVideo");
+        withPanel([](TabPanel& panel) { panel.stopVirtualBackgroundVideo(); });
         update();
         return;
     }
@@ -1387,5 +1427,5 @@ void CameraMainUI::stopPlayVideo()
     if (PlayFileControl* m = player())
         m->stopPlay();
     switchSource(SourceSwitchRequest {SourceNone, {}});
-    invokePanel("setVideoPlayState", Q_ARG(int, 2));
+    withPanel([](TabPanel& panel) { panel.setVideoPlayState(2); });
 }

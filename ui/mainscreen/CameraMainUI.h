@@ -5,6 +5,7 @@
 #include "ui/mainscreen/CamerBasalWidget.h"
 #include "ui/mainscreen/CameraSelection.h"
 #include "ui/mainscreen/SourceSwitchRequest.h"
+#include "ui/mainscreen/TabPanel.h"
 #include "src/recorder/Record.h"
 #include "src/screencap/ScreenCapture.h"
 
@@ -61,10 +62,10 @@ public:
     ~CameraMainUI() override;
 
     // The panel area: the tab panel of the source and effect pages goes
-    // here; its signals are connected to the screen's slots by name and its
-    // operations are called by name, so the screen runs without one.
-    void setTabPanel(QWidget* panel);
-    QWidget* tabPanel() const { return m_tabPanel; }
+    // here, and its signals reach the screen's slots; the screen runs
+    // without one too.
+    void setTabPanel(TabPanel* panel);
+    TabPanel* tabPanel() const { return m_tabPanel; }
     QWidget* panelArea() const { return m_panelArea; }
 
     // Usage reports; the application object's by default.
@@ -218,6 +219,9 @@ private:
     void chooseDefaultSoundDevices();
     void placeOnScreen();
     void loadStickers();
+    // Says once a run, in the screen's tip box, that the settings file
+    // cannot keep the user's settings.
+    void reportSettingsProblem();
 
     // Source switching steps.
     bool switchToCamera(const SourceSwitchRequest& request);
@@ -241,8 +245,12 @@ private:
         MessageTipWidget*& tip, const QString& first, const QString& second, const QString& third, bool lowIcon);
 
     void report(int type, const QString& text);
-    bool invokePanel(
-        const char* method, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument());
+    // Runs `call` on the tab panel when there is one.
+    template <class Call> void withPanel(Call call)
+    {
+        if (m_tabPanel)
+            call(*m_tabPanel);
+    }
 
     RealCamera* camera() const;
     VideoDataProcess* pipeline() const;
@@ -290,7 +298,7 @@ private:
     // State.
     ChannelMicroSlider* m_mediaVolumePopup = nullptr;
     ChannelMicroSlider* m_micVolumePopup = nullptr;
-    QPointer<QWidget> m_tabPanel;
+    QPointer<TabPanel> m_tabPanel;
     int m_displayTarget = 0; // 0 this window, 1 full screen, 2 pop-out
     bool m_previewFed = true; // whether the engine hands this screen previews
     bool m_shownOnce = false;

@@ -360,8 +360,10 @@ void CameraMainUI::onBtnLiveEffectsClicked()
         }
         return;
     }
-    if (!m_liveEffectWindow)
+    if (!m_liveEffectWindow) {
         m_liveEffectWindow = LiveEffectsOpener::create(this);
+        connect(m_liveEffectWindow, &specialeffects::closeClicked, this, &CameraMainUI::onCloseEffectClicked);
+    }
     // Its left edge touches the content's right edge, bottoms level.
     m_liveEffectWindow->move(mapToGlobal(QPoint(widgetTop->width(), height() - m_liveEffectWindow->height())));
     m_liveEffectWindow->setKeyboardHookEnabled(true);
@@ -593,8 +595,7 @@ void CameraMainUI::exchangeLayout()
     m_defaultImage = QImage(g.defaultPicture).mirrored(false, true);
     m_video->setVertical(vertical);
 
-    if (m_tabPanel)
-        m_tabPanel->move(g.tabPanel);
+    // The panel lives in its area and moves with it.
     m_panelArea->move(g.tabPanel);
     OVButton* const ordered[ScreenLayout::ButtonCount] = {m_changeModeButton, m_screenCapButton, m_snapshotButton,
         m_cameraButton, m_recordButton, m_liveEffectsButton};
@@ -625,7 +626,7 @@ void CameraMainUI::exchangeLayout()
     if (m_popButton->isChecked())
         m_popupWindow->showImage(m_defaultImage);
     setBottomBarLayout(horizontal);
-    invokePanel("setHorizontalMode", Q_ARG(bool, horizontal));
+    withPanel([horizontal](TabPanel& panel) { panel.setHorizontalMode(horizontal); });
     update();
 }
 

@@ -104,14 +104,14 @@ void CameraMainUI::startRecording()
     QDir().mkpath(folder);
     // Padded fields and a free suffix: no recording overwrites an older one.
     m_recordFilePath = MediaFileNames::recordingPath(folder, QDateTime::currentDateTime(), store.m_recordFormatFlv);
-    OV_LOG(4, kLogSource, 1233, "record file path" << m_recordFilePath.toStdString());
+    OV_LOG(ov::logger::kNotice, kLogSource, 1233, "record file path" << m_recordFilePath.toStdString());
     Record* r = recorder();
     if (r) {
         r->set_record_file_path(m_recordFilePath.toUtf8().toStdString());
         QSize size = m_changeModeButton->isChecked() ? QSize(360, 640) : QSize(640, 480);
         r->start_record(size);
     }
-    invokePanel("addMediaFile", Q_ARG(QString, m_recordFilePath), Q_ARG(int, kMediaKindRecording));
+    withPanel([this](TabPanel& panel) { panel.addMediaFile(m_recordFilePath, kMediaKindRecording); });
     report(kUsageStartRecordCamera, QString());
 }
 
@@ -120,7 +120,7 @@ void CameraMainUI::stopRecord()
     if (Record* r = recorder())
         r->stop_record();
     if (!m_recordFilePath.isEmpty()) {
-        invokePanel("recordStopped", Q_ARG(QString, m_recordFilePath));
+        withPanel([](TabPanel& panel) { panel.recordStopped(); });
         m_recordFilePath.clear();
     }
 }
@@ -195,15 +195,27 @@ void CameraMainUI::onIsAgreeChangeMode(bool agree)
 void CameraMainUI::onTakePictureClicked()
 {
     const QString path = saveSnapshot(currentPreviewImage());
-    if (!path.isEmpty())
-        invokePanel("addMediaFile", Q_ARG(QString, path), Q_ARG(int, kMediaKindPicture));
+    // The picture the user looks at says where the photo went, or that it
+    // could not be saved.
+    WidgetVideo* shown = m_video;
+    if (m_displayTarget == 1 && m_fullScreenWindow)
+        shown = m_fullScreenWindow->preview();
+    else if (m_displayTarget == 2 && m_popupWindow)
+        shown = m_popupWindow->preview();
+    if (path.isEmpty()) {
+        shown->showTip(tr("The photo could not be saved"),
+            QDir::toNativeSeparators(SettingConfig::instance().pictureSavePath()));
+        return;
+    }
+    shown->showTip(tr("Photo saved"), QDir::toNativeSeparators(path));
+    withPanel([&path](TabPanel& panel) { panel.addMediaFile(path, kMediaKindPicture); });
 }
 
 void CameraMainUI::onGetEffectPicture(int index)
 {
     const QString path = saveEffectPicture(index + 1, currentPreviewImage());
     if (!path.isEmpty())
-        invokePanel("addEffectPicture", Q_ARG(QString, path));
+        withPanel([&path](TabPanel& panel) { panel.addEffectPicture(path); });
 }
 
 QImage CameraMainUI::currentPreviewImage() const

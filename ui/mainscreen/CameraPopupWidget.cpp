@@ -2,6 +2,7 @@
 
 #include "app/shell/HalvaneInterface.h"
 #include "src/pipeline/VideoDataProcess.h"
+#include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/ScreenLayout.h"
 #include "widgets/OVButton.h"
@@ -10,7 +11,7 @@
 #include <QGridLayout>
 #include <QIcon>
 
-CameraPopupWidget::CameraPopupWidget(QWidget* parent, QObject* ownerObject)
+CameraPopupWidget::CameraPopupWidget(QWidget* parent, CameraMainUI* ownerObject)
     : BasalWidget(parent, false)
     , owner(ownerObject)
 {
@@ -25,7 +26,7 @@ CameraPopupWidget::CameraPopupWidget(QWidget* parent, QObject* ownerObject)
     btnClose->setButtonType(1);
     btnClose->setPicture(QStringLiteral(":/Resources/mainui_image/pop_close.png"));
     if (owner)
-        connect(btnClose, SIGNAL(clicked()), owner, SLOT(onClosePopupScreenClicked()));
+        connect(btnClose, &QPushButton::clicked, owner, &CameraMainUI::onClosePopupScreenClicked);
 }
 
 CameraPopupWidget::~CameraPopupWidget() = default;

@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+class CameraMainUI;
 class OVButton;
 class QGridLayout;
 class WidgetVideo;
@@ -19,7 +20,7 @@ class CameraPopupWidget : public BasalWidget {
 public:
     // `owner` (the main screen) receives the close button's clicks in its
     // onClosePopupScreenClicked() slot.
-    CameraPopupWidget(QWidget* parent, QObject* owner);
+    CameraPopupWidget(QWidget* parent, CameraMainUI* owner);
     ~CameraPopupWidget() override;
 
     // The window's size and the pipeline's preview size follow the window
@@ -42,5 +43,5 @@ private:
     QGridLayout* gridLayout = nullptr;
     WidgetVideo* widget = nullptr;
     OVButton* btnClose = nullptr;
-    QObject* owner = nullptr;
+    CameraMainUI* owner = nullptr;
 };

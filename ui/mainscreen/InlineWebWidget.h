@@ -2,9 +2,13 @@
 
 #include "widgets/WebBaseWidget.h"
 
+class QLabel;
+
 // The window of the Feedback and Online service pages: a kit web window
-// with a title, a fixed page size and the screen's background; it ignores
-// the host's notifications.
+// with a title, a fixed page size and the screen's background. Until the
+// page is shown it says what is happening over the page's place: that the
+// page is loading, that its address cannot be reached (and why), or that
+// pages cannot be shown at all.
 class InlineWebWidget : public WebBaseWidget {
     Q_OBJECT
 public:
@@ -13,5 +17,14 @@ public:
 
     InlineWebWidget(const QString& title, QWidget* parent);
 
+    int openPage(const QString& url, const QString& second, const QString& loadingPage, bool recreate) override;
     void onBrowserEvent(int code, QString* text, int) override;
+
+    // The notice over the page; hidden once the page is shown.
+    QLabel* statusLabel() const { return m_status; }
+
+private:
+    void showStatus(const QString& text);
+
+    QLabel* m_status = nullptr;
 };

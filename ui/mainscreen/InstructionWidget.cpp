@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QPixmap>
 
-InstructionWidget::InstructionWidget(const QString& title, const QString& picturePath, QWidget* parent)
+InstructionWidget::InstructionWidget(
+    const QString& title, const QString& picturePath, QWidget* parent, const QString& steps)
     : BasalWidget(parent, false)
 {
     const QPixmap picture(picturePath);
@@ -25,5 +26,16 @@ InstructionWidget::InstructionWidget(const QString& title, const QString& pictur
             caption->iconLabel()->hide();
         if (caption->minButton())
             caption->minButton()->hide();
+    }
+    if (!steps.isEmpty()) {
+        const int head = height() * 2 / 5;
+        m_steps = new QLabel(this);
+        m_steps->setObjectName(QStringLiteral("steps"));
+        m_steps->setTextFormat(Qt::PlainText);
+        m_steps->setWordWrap(true);
+        m_steps->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_steps->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); background: transparent;"));
+        m_steps->setGeometry(30, head + 8, width() - 60, height() - head - 16);
+        m_steps->setText(steps);
     }
 }

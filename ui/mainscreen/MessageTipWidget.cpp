@@ -72,6 +72,8 @@ QLabel* MessageTipWidget::makeLine(const char* name, int y)
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(70, y, 210, 22);
+    // Lines carry names and addresses too: shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(QFont(QStringLiteral("微软雅黑")));
     label->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     // Tips may carry names from outside (files, effects): shown as text.

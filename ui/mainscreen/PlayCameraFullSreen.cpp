@@ -1,5 +1,6 @@
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 
+#include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"
@@ -15,7 +16,7 @@ constexpr int kEscHintMs = 4000;
 
 } // namespace
 
-PlayCameraFullSreen::PlayCameraFullSreen(QObject* owner)
+PlayCameraFullSreen::PlayCameraFullSreen(CameraMainUI* owner)
     : QWidget(nullptr)
 {
     buildForm();
@@ -24,7 +25,7 @@ PlayCameraFullSreen::PlayCameraFullSreen(QObject* owner)
     labelRecordTime->hide();
     btnOpenCamera->setButtonType(1);
     if (owner)
-        connect(btnOpenCamera, SIGNAL(clicked()), owner, SLOT(onBtnOpenCamera()));
+        connect(btnOpenCamera, &QPushButton::clicked, owner, &CameraMainUI::onBtnOpenCamera);
 }
 
 PlayCameraFullSreen::~PlayCameraFullSreen() = default;
@@ -47,6 +48,12 @@ void PlayCameraFullSreen::buildForm()
     labelEsc = new QLabel(widgetFull);
     labelEsc->setObjectName(QStringLiteral("labelEsc"));
     labelEsc->setGeometry(20, 70, 605, 65);
+    // The way out, over the picture for the first seconds.
+    labelEsc->setText(tr("Press Esc to leave full screen"));
+    labelEsc->setAlignment(Qt::AlignCenter);
+    labelEsc->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labelEsc->setStyleSheet(QStringLiteral(
+        "color: rgb(255, 255, 255); background-color: rgba(0, 0, 0, 150); border-radius: 8px; font-size: 24px;"));
     labelRecordTime = new OvTimerLabel(widgetFull);
     labelRecordTime->setObjectName(QStringLiteral("labelRecordTime"));
     labelRecordTime->setGeometry(12, 8, 100, 20);
@@ -57,9 +64,6 @@ void PlayCameraFullSreen::buildForm()
 void PlayCameraFullSreen::showFull(bool noSource)
 {
     showFullScreen();
-    const int w = width();
-    const int h = height();
-    labelEsc->move((w - labelEsc->width()) / 2, h / 4);
     labelEsc->show();
     if (!escTimer) {
         escTimer = new QTimer(this);
@@ -68,13 +72,23 @@ void PlayCameraFullSreen::showFull(bool noSource)
         escTimer->stop();
     }
     escTimer->start(kEscHintMs);
-    if (noSource) {
-        btnOpenCamera->move((w - btnOpenCamera->width()) / 2, (h - btnOpenCamera->height()) / 2);
-        btnOpenCamera->show();
-    } else {
-        btnOpenCamera->hide();
-    }
+    btnOpenCamera->setVisible(noSource);
+    placeContents();
+}
+
+void PlayCameraFullSreen::placeContents()
+{
+    const int w = width();
+    const int h = height();
+    labelEsc->move((w - labelEsc->width()) / 2, h / 4);
+    btnOpenCamera->move((w - btnOpenCamera->width()) / 2, (h - btnOpenCamera->height()) / 2);
     widgetFull->scaleDefaultPicture(QSize(w, h));
+}
+
+void PlayCameraFullSreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContents();
 }
 
 void PlayCameraFullSreen::setRecordTime(const QTime& time, bool hide)

@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+class CameraMainUI;
 class OVButton;
 class OvTimerLabel;
 class QLabel;
@@ -17,13 +18,15 @@ struct CallbackImg;
 // The full-screen view: covers the screen and stays on top, shows the
 // composed picture, an Esc hint for four seconds after entering, the
 // recording clock, and a big open-camera button when no source runs. Esc or
-// a double click asks the main screen to close it.
+// a double click asks the main screen to close it. Its contents follow the
+// window's real size, which the window manager gives it after it asked for
+// the full screen.
 class PlayCameraFullSreen : public QWidget {
     Q_OBJECT
 public:
     // `owner` (the main screen) receives the open-camera button's clicks in
     // its onBtnOpenCamera() slot.
-    explicit PlayCameraFullSreen(QObject* owner);
+    explicit PlayCameraFullSreen(CameraMainUI* owner);
     ~PlayCameraFullSreen() override;
 
     void showFull(bool noSource);
@@ -53,9 +56,13 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildForm();
+    // Places the Esc hint and the open-camera button and fits the default
+    // picture to the window's size as it is now.
+    void placeContents();
 
     QVBoxLayout* verticalLayout = nullptr;
     WidgetVideo* widgetFull = nullptr;

@@ -138,6 +138,14 @@ void PushDataStream::startPush()
         showFailTip(tr("bit rate must be %1 to %2 kb/s").arg(PushSettings::kMinBitRate).arg(PushSettings::kMaxBitRate));
         return;
     }
+    // Without an address there is nowhere to push to: nothing starts, and
+    // the user is asked for one.
+    if (leStreamUrl->text().trimmed().isEmpty()) {
+        btnStartPush->setChecked(false);
+        showFailTip(tr("please enter the push url"));
+        leStreamUrl->setFocus();
+        return;
+    }
     emit ePushStreamState(true);
     QSize size = PushSettings::parseResolution(cbxResolution->currentText());
     const QString address = leStreamUrl->text();

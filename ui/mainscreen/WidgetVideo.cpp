@@ -4,6 +4,7 @@
 #include "widgets/ChannelMicroSlider.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,7 +31,13 @@ WidgetVideo::WidgetVideo(QWidget* parent)
     loadDefaultPicture();
 
     m_tipLabel = new QLabel(this);
+    m_tipLabel->setObjectName(QStringLiteral("tipLabel"));
     m_tipLabel->resize(600, 60);
+    m_tipLabel->setAlignment(Qt::AlignCenter);
+    m_tipLabel->setTextFormat(Qt::PlainText);
+    m_tipLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tipLabel->setStyleSheet(
+        QStringLiteral("color: rgb(255, 255, 255); background-color: rgba(0, 0, 0, 170); border-radius: 6px;"));
     m_tipLabel->hide();
     m_tipTimer = new QTimer(this);
     m_tipTimer->setSingleShot(true);
@@ -156,6 +163,19 @@ void WidgetVideo::setCaptureSize(int width, int height)
         return;
     m_captureWidth = width;
     m_captureHeight = height;
+}
+
+void WidgetVideo::showTip(const QString& text, const QString& detail)
+{
+    // As wide as the design's 600 pixels where the picture allows.
+    m_tipLabel->resize(qMin(600, width() - 20), m_tipLabel->height());
+    const QString shortened
+        = QFontMetrics(m_tipLabel->font()).elidedText(detail, Qt::ElideMiddle, m_tipLabel->width() - 20);
+    m_tipLabel->setText(detail.isEmpty() ? text : text + QLatin1Char('\n') + shortened);
+    m_tipLabel->move((width() - m_tipLabel->width()) / 2, height() / 4);
+    m_tipLabel->raise();
+    m_tipLabel->show();
+    m_tipTimer->start();
 }
 
 void WidgetVideo::emitPendant(const QString& name, const QRect& reference)
@@ -431,7 +451,16 @@ void WidgetVideo::paintEvent(QPaintEvent*)
     }
     painter.save();
     painter.scale(1, -1);
-    painter.drawImage(0, -height(), m_frame);
+    if (m_frame.size() == size()) {
+        painter.drawImage(0, -height(), m_frame);
+    } else {
+        // A frame made for another size (the full-screen view gets the main
+        // preview's) fills the widget, keeping its shape, centred.
+        const QSize fitted = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect shown(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(shown.x(), -shown.y() - shown.height(), shown.width(), shown.height()), m_frame);
+    }
     painter.restore();
 
     const QPoint p = mapFromGlobal(QCursor::pos());

@@ -53,6 +53,11 @@ public:
     void setCutoutFlag(bool on) { m_cutout = on; }
     void setPoppedOut(bool on) { m_poppedOut = on; }
     void setCaptureSize(int width, int height);
+    // A short notice over the picture, hidden again after four seconds: a
+    // line of text and a detail (a file's path) shortened in its middle to
+    // fit.
+    void showTip(const QString& text, const QString& detail);
+    QLabel* tipLabel() const { return m_tipLabel; }
 
     // Read back by the screen and by tests.
     QRect inset() const { return m_inset; }

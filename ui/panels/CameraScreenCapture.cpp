@@ -5,6 +5,7 @@
 
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
+#include "ui/mainscreen/CameraMainUI.h"
 #include "widgets/OVButton.h"
 
 #include <QButtonGroup>
@@ -194,12 +195,12 @@ CameraScreenCapture::Control CameraScreenCapture::applicationControl()
 {
     Control control;
     control.startScreenCapture = [](int kind, bool force) {
-        if (QWidget* screen = HalvaneInterface::instance().mainUi().get())
-            QMetaObject::invokeMethod(screen, "startScreenCapture", Q_ARG(int, kind), Q_ARG(bool, force));
+        if (auto* screen = qobject_cast<CameraMainUI*>(HalvaneInterface::instance().mainUi().get()))
+            screen->startScreenCapture(kind, force);
     };
     control.stopScreenCapture = [] {
-        if (QWidget* screen = HalvaneInterface::instance().mainUi().get())
-            QMetaObject::invokeMethod(screen, "stopScreenCapture");
+        if (auto* screen = qobject_cast<CameraMainUI*>(HalvaneInterface::instance().mainUi().get()))
+            screen->stopScreenCapture();
     };
     return control;
 }

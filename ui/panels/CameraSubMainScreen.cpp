@@ -21,7 +21,7 @@
 
 #include <QStackedWidget>
 
-CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : QWidget(parent)
+CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : TabPanel(parent)
 {
     setUpForm();
 

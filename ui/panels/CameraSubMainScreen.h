@@ -3,11 +3,11 @@
 #include "ui/panels/CameraScreenCapture.h"
 #include "ui/panels/EffectPackageCheck.h"
 
-#include "ui/effects/store/PendantMoveInfo.h"
 #include "app/settings/CameraChoice.h"
+#include "ui/effects/store/PendantMoveInfo.h"
+#include "ui/mainscreen/TabPanel.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -31,7 +31,7 @@ class videosources;
 // caption and background to their pages, fetches the effect package when
 // the catalogue is missing, and forwards the main screen's calls to the
 // pages. GUI thread.
-class CameraSubMainScreen : public QWidget {
+class CameraSubMainScreen : public TabPanel {
     Q_OBJECT
 public:
     // What the panel builds its pages on; every part left empty is the
@@ -50,25 +50,25 @@ public:
     explicit CameraSubMainScreen(QWidget* parent = nullptr, Parts parts = {});
     ~CameraSubMainScreen() override;
 
-    // The main camera screen calls these, also by name.
-    Q_INVOKABLE void setScreenCaptureChecked(bool checked);
-    Q_INVOKABLE int playAdjacentVideo(int direction);
-    Q_INVOKABLE void setVideoPlayState(int state);
-    Q_INVOKABLE void currentCameraSelection(CameraChoice* out);
-    Q_INVOKABLE void saveAll();
-    Q_INVOKABLE void showCaptureTab();
-    Q_INVOKABLE void showEffectTab();
-    Q_INVOKABLE void clearPlayingVideo();
-    Q_INVOKABLE void resetPicturePlay();
-    Q_INVOKABLE void addMediaFile(const QString& path, int kind);
-    Q_INVOKABLE void recordStopped();
-    Q_INVOKABLE void setHorizontalMode(bool horizontal);
-    Q_INVOKABLE void addEffectPicture(const QString& path);
-    Q_INVOKABLE int setCameraActive(bool active);
-    Q_INVOKABLE void stopVirtualBackgroundVideo();
-    Q_INVOKABLE void resumeVirtualBackgroundVideo();
-    Q_INVOKABLE void pushResult(int result);
-    Q_INVOKABLE void movePendant(const PendantMoveInfo& info);
+    // The main camera screen calls these through TabPanel.
+    void setScreenCaptureChecked(bool checked) override;
+    int playAdjacentVideo(int direction) override;
+    void setVideoPlayState(int state) override;
+    void currentCameraSelection(CameraChoice* out) override;
+    void saveAll() override;
+    void showCaptureTab() override;
+    void showEffectTab() override;
+    void clearPlayingVideo() override;
+    void resetPicturePlay() override;
+    void addMediaFile(const QString& path, int kind) override;
+    void recordStopped() override;
+    void setHorizontalMode(bool horizontal) override;
+    void addEffectPicture(const QString& path) override;
+    int setCameraActive(bool active) override;
+    void stopVirtualBackgroundVideo() override;
+    void resumeVirtualBackgroundVideo() override;
+    void pushResult(int result) override;
+    void movePendant(const PendantMoveInfo& info) override;
 
     QStackedWidget* stack() const { return stackedWidget; }
     OVMenuAnimation* menu() const { return menu_widget; }
@@ -79,19 +79,6 @@ public:
     CameraSubtitle* textTab() const { return m_subtitle; }
     videosources* mediaTab() const { return m_mediaTab; }
     EffectPackageCheck* packageCheck() const { return m_packageCheck; }
-
-signals:
-    void eChangeVidState(bool playing);
-    void eTakePhoto();
-    void eStartRecord();
-    void eAddPendantNotifyUi(PendantMoveInfo info);
-    void eDelPendantNotifyUi(QString path);
-    void eChangeCursorShape(bool picking);
-    void eGetEffectPicture(int count);
-    void eShowPlayTools(bool show, QString path = QString());
-    void eShowVirbackUse();
-    void eResetPlaySetting(bool reset);
-    void ePushStreamState(bool pushing);
 
 public slots:
     void onMenuClicked(MenuButton* button);

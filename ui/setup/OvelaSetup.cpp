@@ -458,14 +458,11 @@ void OvelaSetup::onFramerateChanged(int index)
         SetupEngine::current().setFrameRate(rate);
 }
 
-QWidget* OvelaSetup::makeTip(const char* agreeSlot, void (OvelaSetup::*agree)(bool))
+QWidget* OvelaSetup::makeTip(void (OvelaSetup::*agree)(bool))
 {
     const SetupHost& host = SetupHost::instance();
     if (host.makeConfirmTip) {
-        QWidget* tip = host.makeConfirmTip(this);
-        if (tip)
-            connect(tip, SIGNAL(eIsAgree(bool)), this, agreeSlot);
-        return tip;
+        return host.makeConfirmTip(this, [this, agree](bool agreed) { (this->*agree)(agreed); });
     }
     // Without the main screen's tip box the question goes in a kit message
     // box; its two buttons answer as the tip box's would.
@@ -504,7 +501,7 @@ void OvelaSetup::showTip(QWidget* tip, const QString& first, const QString& seco
 void OvelaSetup::onSavePlatformSet()
 {
     if (!renameTip)
-        renameTip = makeTip(SLOT(onRestartPlatform(bool)), &OvelaSetup::onRestartPlatform);
+        renameTip = makeTip(&OvelaSetup::onRestartPlatform);
     if (renameTip)
         showTip(renameTip, generic(QT_TRANSLATE_NOOP("QObject", "Please close platfrom")),
             generic(QT_TRANSLATE_NOOP("QObject", "select new device")),
@@ -523,7 +520,7 @@ void OvelaSetup::onRestartPlatform(bool agreed)
 void OvelaSetup::onLanguageChange(int)
 {
     if (!languageTip)
-        languageTip = makeTip(SLOT(sureLanguageChange(bool)), &OvelaSetup::sureLanguageChange);
+        languageTip = makeTip(&OvelaSetup::sureLanguageChange);
     if (languageTip)
         showTip(languageTip, QString(), generic(QT_TRANSLATE_NOOP("QObject", "restart the software to take effect !")),
             QString());

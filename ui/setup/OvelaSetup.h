@@ -76,7 +76,7 @@ private:
     void unregisterHotkey(int index);
     void readCameraName();
     void writeAutoStart(bool on);
-    QWidget* makeTip(const char* agreeSlot, void (OvelaSetup::*agree)(bool));
+    QWidget* makeTip(void (OvelaSetup::*agree)(bool));
     void showTip(QWidget* tip, const QString& first, const QString& second, const QString& third);
     QString chooseFolder(const QString& start);
     QLabel* addLabel(const char* name, const QRect& geometry, const QString& text, const char* style);

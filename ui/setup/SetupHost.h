@@ -14,13 +14,18 @@ class QWidget;
 struct SetupHost {
     static SetupHost& instance();
 
-    // A confirm box with OK and Cancel whose answer arrives as the signal
-    // eIsAgree(bool), and its three lines of text.
-    std::function<QWidget*(QWidget* parent)> makeConfirmTip;
+    // A confirm box with OK and Cancel whose answer (true for OK) runs
+    // `answer`, and its three lines of text.
+    std::function<QWidget*(QWidget* parent, std::function<void(bool)> answer)> makeConfirmTip;
     std::function<void(QWidget* tip, const QString&, const QString&, const QString&, bool)> setTipTexts;
 
     // The screen takes the stored microphone volume and mute flag over.
     std::function<void()> applyMicVolumeSetting;
+
+    // A confirmed language change, passed on by the window that opened the
+    // dialog; false when that window does not pass it on (the shell's quit
+    // command then takes it).
+    std::function<bool(QWidget* opener)> passLanguageChange;
 
     // The track pop-up's calls.
     std::function<QStringList()> audioTracks;

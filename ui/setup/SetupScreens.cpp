@@ -32,13 +32,15 @@ OvelaSetup* SetupScreens::ensureDialog(QWidget* parent)
     g_dialog = new OvelaSetup(parent);
     QObject::connect(g_dialog, &OvelaSetup::sglToBeDeleted, [] { g_dialog = nullptr; });
     // The creator passes a confirmed language change on; the shell quits on
-    // it. A window without that signal hands it to the quit command directly.
-    if (parent && parent->metaObject()->indexOfSignal("eLanguageChgClose()") >= 0) {
-        QObject::connect(g_dialog, SIGNAL(eLanguageChgClose()), parent, SIGNAL(eLanguageChgClose()));
-    } else if (auto* app = qobject_cast<OvelaCameraApp*>(QCoreApplication::instance()); app && app->mainWindow()) {
-        QObject::connect(g_dialog, &OvelaSetup::eLanguageChgClose, app->mainWindow(),
-            &OvelaCamera::on_action_quit_triggered, Qt::QueuedConnection);
-    }
+    // it. A window that does not pass it on hands it to the quit command
+    // directly, after the click that confirmed it.
+    QObject::connect(g_dialog, &OvelaSetup::eLanguageChgClose, g_dialog, [opener = QPointer<QWidget>(parent)] {
+        const SetupHost& host = SetupHost::instance();
+        if (opener && host.passLanguageChange && host.passLanguageChange(opener))
+            return;
+        if (auto* app = qobject_cast<OvelaCameraApp*>(QCoreApplication::instance()); app && app->mainWindow())
+            QMetaObject::invokeMethod(app->mainWindow(), &OvelaCamera::on_action_quit_triggered, Qt::QueuedConnection);
+    });
     return g_dialog;
 }
 

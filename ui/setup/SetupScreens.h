@@ -5,8 +5,8 @@ class QWidget;
 
 // Opens the settings dialog for the main screen: one dialog at a time, made
 // anew after the last one deleted itself, centred over the window that asked
-// for it. A confirmed language change reaches the opener's signal
-// eLanguageChgClose(), or the shell's quit command when it has none.
+// for it. A confirmed language change is passed on by the opener (see
+// SetupHost::passLanguageChange), or reaches the shell's quit command.
 class SetupScreens {
 public:
     static OvelaSetup* openSettings(QWidget* parent, bool hotkeyPage);

@@ -2,6 +2,8 @@
 
 #include "tests/support/TempXdgEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +298,51 @@ TEST(SettingConfig, SaveHotkeysWritesOnlyChangedEntries)
     later.getHotkeys(fresh, false);
     EXPECT_EQ(fresh[4].text, QStringLiteral("Ctrl+1"));
     EXPECT_FALSE(fresh[4].changed);
+}
+
+// A settings file that cannot keep the user's settings is found before the
+// user loses a change; whoever may write it anyway (the superuser) loses
+// nothing, so nothing is found for them.
+TEST(SettingConfig, FindsASettingsFileThatCannotKeepTheSettings)
+{
+    TempXdgEnv env;
+    const QString folder = QString::fromStdString(env.vantiroConfigDir());
+    const QString file = folder + QStringLiteral("/settingConfig.ini");
+    const bool superuser = geteuid() == 0;
+    using Problem = SettingConfig::FileProblem;
+    const struct Case {
+        const char* what;
+        std::function<void()> make;
+        Problem expected;
+    } cases[] = {
+        {"missing, made at the first write", [] {}, Problem::None},
+        {"a plain file", [&] { writeWholeFile(file.toStdString(), "[language]\ntype=1\n"); }, Problem::None},
+        {"a folder", [&] { QDir().mkpath(file); }, Problem::NotAFile},
+        {"read-only",
+            [&] {
+                writeWholeFile(file.toStdString(), "[language]\ntype=1\n");
+                QFile::setPermissions(file, QFileDevice::ReadOwner);
+            },
+            superuser ? Problem::None : Problem::ReadOnly},
+        {"unreadable",
+            [&] {
+                writeWholeFile(file.toStdString(), "[language]\ntype=1\n");
+                QFile::setPermissions(file, QFileDevice::WriteOwner);
+            },
+            superuser ? Problem::None : Problem::Unreadable},
+        {"missing in a read-only folder", [&] { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
+            superuser ? Problem::None : Problem::ReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        c.make();
+        EXPECT_EQ(SettingConfig::settingFileProblem(), c.expected);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(SettingConfig, TheFirstStartTakesTheLocaleAndAStoredChoiceWins)

@@ -291,7 +291,8 @@ TEST_F(ShellTest, KeyHeldByAnotherClientGivesTheConflictTip)
 
         OvelaCameraApp app(g_argc, g_argv);
         QStringList texts;
-        ShellScreens::instance().makeHotkeyTip = [](QWidget* parent) { return new TestTip(parent); };
+        ShellScreens::instance().makeHotkeyTip
+            = [](QWidget* parent, std::function<void()>) -> QWidget* { return new TestTip(parent); };
         ShellScreens::instance().setTipTexts
             = [&texts](QWidget*, const QString& a, const QString& b, const QString& c, bool) { texts = {a, b, c}; };
         qt_post::instance().init();

@@ -567,6 +567,7 @@ TEST_F(LiveWindowTest, TheCloseButtonTellsTheOwnerAndHides)
     writeLibrary();
     CloseOwner owner;
     window = new specialeffects(nullptr, &owner, engine);
+    QObject::connect(window, &specialeffects::closeClicked, &owner, &CloseOwner::onCloseEffectClicked);
     window->showLoading();
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     ASSERT_NE(window->titleBar(), nullptr);

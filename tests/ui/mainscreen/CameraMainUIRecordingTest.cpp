@@ -2,6 +2,7 @@
 // camera screen, on the engine with the fake V4L2 camera.
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
+#include "src/capture/RealCamera.h"
 #include "src/media/PlayFileControl.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/recorder/Record.h"
@@ -270,6 +271,49 @@ TEST_F(ScreenRecordingTest, ThePopoutAndTheFullScreenViewShowTheLivePicture)
     QTest::keyClick(full, Qt::Key_Escape);
     EXPECT_FALSE(full->isVisible());
     EXPECT_EQ(screen->displayTarget(), 0);
+}
+
+// A camera turned off leaves no frozen frame in the views that show the
+// picture elsewhere: both fall back to the default picture, and the full
+// screen offers its open-camera button again.
+TEST_F(ScreenRecordingTest, StoppingTheCameraLeavesNoFrozenFrameInThePopoutOrTheFullScreen)
+{
+    start();
+    auto showsCamera = [](const QImage& picture) {
+        return !picture.isNull() && near(picture.pixel(picture.width() / 2, picture.height() / 3), 220, 40, 40)
+            && near(picture.pixel(picture.width() / 2, picture.height() * 2 / 3), 40, 40, 220);
+    };
+    const struct {
+        const char* view;
+        bool popout;
+    } cases[] = {{"pop-out", true}, {"full screen", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        if (!holder().realCamera()->isCaptureing()) {
+            QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+            ASSERT_TRUE(holder().realCamera()->isCaptureing());
+        }
+        WidgetVideo* view = nullptr;
+        if (c.popout) {
+            screen->button("btnPopWidget")->click();
+            view = screen->popupWindow()->preview();
+        } else {
+            emit screen->preview()->eMouseDoubleClick();
+            view = screen->fullScreenWindow()->preview();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return showsCamera(view->currentPicture()); }, kWaitMs));
+
+        screen->button("btnCamera")->click();
+        ASSERT_FALSE(holder().realCamera()->isCaptureing());
+        EXPECT_FALSE(showsCamera(view->currentPicture())) << "the default picture, not the last frame";
+        if (c.popout) {
+            screen->popupWindow()->closeButton()->click();
+        } else {
+            EXPECT_TRUE(screen->fullScreenWindow()->openCameraButton()->isVisible());
+            QTest::keyClick(screen->fullScreenWindow(), Qt::Key_Escape);
+        }
+        EXPECT_EQ(screen->displayTarget(), 0);
+    }
 }
 
 TEST_F(ScreenRecordingTest, TheLayoutExchangeMovesTheScreenAndCarriesPictureInPicture)

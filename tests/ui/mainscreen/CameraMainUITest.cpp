@@ -23,8 +23,10 @@
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OVToolTips.h"
+#include "widgets/TitleBar.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -389,7 +391,7 @@ TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
     EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
 }
 
-TEST_F(CameraMainUITest, TabPanelIsReachedByNameAndItsSignalsReachTheScreen)
+TEST_F(CameraMainUITest, TabPanelIsReachedThroughItsInterfaceAndItsSignalsReachTheScreen)
 {
     start("Desk Cam=YUYV 1280x720@30");
     auto* panel = new FakeTabPanel;
@@ -414,6 +416,40 @@ TEST_F(CameraMainUITest, TabPanelIsReachedByNameAndItsSignalsReachTheScreen)
     screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
     screen->saveAll();
     EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(), "movePendant hat.png pushResult(0) saveAll");
+}
+
+// A recording and a snapshot reach the Media tab through the panel's
+// interface: the recording is listed when it starts and finished when it
+// stops; the snapshot is listed, and the preview says where it went.
+TEST_F(CameraMainUITest, RecordingAndSnapshotReachTheMediaTabAndTheSnapshotSaysWhere)
+{
+    start("Desk Cam=YUYV 1280x720@30");
+    auto* panel = new FakeTabPanel;
+    screen->setTabPanel(panel);
+    QTest::mouseClick(screen->button("btnOpenCamera"), Qt::LeftButton);
+    ASSERT_TRUE(waitForPreviewFrame());
+
+    panel->calls.clear();
+    OVButton* record = screen->button("btnScreenRecord");
+    record->click();
+    const QString recording = panel->lastMediaFile;
+    EXPECT_FALSE(recording.isEmpty());
+    if (record->isChecked())
+        record->click();
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_EQ(panel->calls.filter(QStringLiteral("addMediaFile")), QStringList {QStringLiteral("addMediaFile(0)")});
+    EXPECT_EQ(panel->calls.filter(QStringLiteral("recordStopped")).size(), 1) << panel->calls.join(' ').toStdString();
+    EXPECT_GT(panel->calls.indexOf(QStringLiteral("recordStopped")), panel->calls.indexOf(QStringLiteral("addMediaFile(0)")));
+
+    panel->calls.clear();
+    screen->button("btnCameraCutScreen")->click();
+    EXPECT_EQ(panel->calls, QStringList {QStringLiteral("addMediaFile(1)")});
+    ASSERT_TRUE(QFileInfo::exists(panel->lastMediaFile));
+    QLabel* notice = screen->preview()->tipLabel();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Photo saved\n"))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().endsWith(QFileInfo(panel->lastMediaFile).fileName())) << notice->text().toStdString();
+    EXPECT_TRUE(screen->preview()->rect().contains(notice->geometry()));
 }
 
 TEST_F(CameraMainUITest, CloseHidesToTheTrayOrAsksToQuit)
@@ -531,7 +567,7 @@ TEST_F(CameraMainUITest, LiveEffectsButtonOpensTheWindowBesideTheScreenAndHidesI
     QTest::mouseClick(effects, Qt::LeftButton);
     EXPECT_EQ(screen->liveEffectWindow(), window);
     EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(QMetaObject::invokeMethod(screen, "onCloseEffectClicked"));
+    window->titleBar()->closeButton()->click();
     EXPECT_FALSE(effects->isChecked());
 }
 

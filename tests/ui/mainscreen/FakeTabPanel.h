@@ -1,45 +1,55 @@
 #pragma once
 
-#include "app/settings/CameraChoice.h"
-#include "ui/effects/store/PendantMoveInfo.h"
+#include "ui/mainscreen/TabPanel.h"
 
 #include <QStringList>
-#include <QWidget>
 
-// A tab panel as the main screen sees it: the operations it calls by name
-// and the signals it connects by name. Records the calls.
-class FakeTabPanel : public QWidget {
+// A tab panel as the main screen sees it: records the calls the screen makes
+// through the panel's interface; tests emit its signals.
+class FakeTabPanel : public TabPanel {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    using TabPanel::TabPanel;
 
-    Q_INVOKABLE int setCameraActive(bool active)
+    int setCameraActive(bool active) override
     {
         calls << QStringLiteral("setCameraActive(%1)").arg(active);
         return 0;
     }
-    Q_INVOKABLE void currentCameraSelection(CameraChoice* out)
+    void currentCameraSelection(CameraChoice* out) override
     {
         calls << QStringLiteral("currentCameraSelection");
         *out = choice;
     }
-    Q_INVOKABLE void resumeVirtualBackgroundVideo() { calls << QStringLiteral("resumeVirtualBackgroundVideo"); }
-    Q_INVOKABLE void setScreenCaptureChecked(bool on)
+    void resumeVirtualBackgroundVideo() override { calls << QStringLiteral("resumeVirtualBackgroundVideo"); }
+    void stopVirtualBackgroundVideo() override { calls << QStringLiteral("stopVirtualBackgroundVideo"); }
+    void setScreenCaptureChecked(bool on) override { calls << QStringLiteral("setScreenCaptureChecked(%1)").arg(on); }
+    void clearPlayingVideo() override { calls << QStringLiteral("clearPlayingVideo"); }
+    void setVideoPlayState(int state) override { calls << QStringLiteral("setVideoPlayState(%1)").arg(state); }
+    void movePendant(const PendantMoveInfo& info) override { calls << QStringLiteral("movePendant ") + info.name; }
+    void saveAll() override { calls << QStringLiteral("saveAll"); }
+    void pushResult(int result) override { calls << QStringLiteral("pushResult(%1)").arg(result); }
+    int playAdjacentVideo(int direction) override
     {
-        calls << QStringLiteral("setScreenCaptureChecked(%1)").arg(on);
+        calls << QStringLiteral("playAdjacentVideo(%1)").arg(direction);
+        return 0;
     }
-    Q_INVOKABLE void clearPlayingVideo() { calls << QStringLiteral("clearPlayingVideo"); }
-    Q_INVOKABLE void setVideoPlayState(int state) { calls << QStringLiteral("setVideoPlayState(%1)").arg(state); }
-    Q_INVOKABLE void movePendant(const PendantMoveInfo& info) { calls << QStringLiteral("movePendant ") + info.name; }
-    Q_INVOKABLE void saveAll() { calls << QStringLiteral("saveAll"); }
-    Q_INVOKABLE void pushResult(int result) { calls << QStringLiteral("pushResult(%1)").arg(result); }
+    void showCaptureTab() override { calls << QStringLiteral("showCaptureTab"); }
+    void showEffectTab() override { calls << QStringLiteral("showEffectTab"); }
+    void resetPicturePlay() override { calls << QStringLiteral("resetPicturePlay"); }
+    void addMediaFile(const QString& path, int kind) override
+    {
+        calls << QStringLiteral("addMediaFile(%1)").arg(kind);
+        lastMediaFile = path;
+    }
+    void recordStopped() override { calls << QStringLiteral("recordStopped"); }
+    void setHorizontalMode(bool horizontal) override
+    {
+        calls << QStringLiteral("setHorizontalMode(%1)").arg(horizontal);
+    }
+    void addEffectPicture(const QString&) override { calls << QStringLiteral("addEffectPicture"); }
 
     CameraChoice choice;
     QStringList calls;
-
-signals:
-    void eChangeVidState(bool playing);
-    void eAddPendantNotifyUi(PendantMoveInfo info);
-    void eDelPendantNotifyUi(QString path);
-    void eChangeCursorShape(bool picking);
+    QString lastMediaFile;
 };

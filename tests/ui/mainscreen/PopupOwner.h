@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// Stands in for the main screen as the owner of the pop-out and full-screen
-// views: counts the clicks they pass on.
+// Stands in for the main screen as the receiver of the pop-out's close
+// button: counts the clicks.
 class PopupOwner : public QObject {
     Q_OBJECT
 public:

@@ -116,7 +116,8 @@ using PopoutTest = PipelineFixture;
 TEST_F(PopoutTest, SizesFollowTheLayoutAndThePipelineRendersAtThem)
 {
     PopupOwner owner;
-    CameraPopupWidget popout(nullptr, &owner);
+    CameraPopupWidget popout(nullptr, nullptr);
+    QObject::connect(popout.closeButton(), &QPushButton::clicked, &owner, &PopupOwner::onClosePopupScreenClicked);
     popout.onShowCloseBtn(true);
     startFeeding(kOrange);
     ASSERT_TRUE(waitForPreviewSize(QSize(640, 480)));
@@ -147,8 +148,7 @@ TEST_F(PopoutTest, SizesFollowTheLayoutAndThePipelineRendersAtThem)
 
 TEST_F(PopoutTest, FramesShowInThePopoutAndItsPreviewIgnoresTheMouse)
 {
-    PopupOwner owner;
-    CameraPopupWidget popout(nullptr, &owner);
+    CameraPopupWidget popout(nullptr, nullptr);
     popout.setPreviewSize(true, true);
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { popout.showFrame(frame); };
     popout.show();
@@ -171,8 +171,7 @@ using FullScreenTest = PipelineFixture;
 
 TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
 {
-    PopupOwner owner;
-    PlayCameraFullSreen full(&owner);
+    PlayCameraFullSreen full(nullptr);
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { full.showFrame(frame); };
     full.setReturnFlag(true);
     full.showFull(false);
@@ -193,6 +192,23 @@ TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
     EXPECT_TRUE(hide[0][0].toBool());
     emit full.preview()->eMouseDoubleClick();
     EXPECT_EQ(hide.size(), 2);
+}
+
+// The window manager gives the view the screen's size after it asked for
+// it: the hint and the open-camera button follow the size the view has.
+TEST(FullScreenView, TheEscHintAndTheOpenCameraButtonFollowTheViewsSize)
+{
+    ensureWidgetApp();
+    PlayCameraFullSreen full(nullptr);
+    full.showFull(true);
+    EXPECT_FALSE(full.escLabel()->text().isEmpty()) << "the hint says how to leave";
+    for (const QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(1280, 1024)}) {
+        full.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return full.size() == size; }, 10000)) << size.width();
+        EXPECT_EQ(full.escLabel()->pos(), QPoint((size.width() - 605) / 2, size.height() / 4)) << size.width();
+        EXPECT_EQ(full.openCameraButton()->pos(), QPoint((size.width() - 180) / 2, (size.height() - 55) / 2))
+            << size.width();
+    }
 }
 
 TEST(FullScreenView, EscHintHidesFourSecondsAfterTheLastEntry)

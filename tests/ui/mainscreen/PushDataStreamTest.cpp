@@ -266,20 +266,32 @@ TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
     EXPECT_EQ(settingsMode(), kOwnerOnly);
 }
 
-TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeStartsNothing)
+TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeOrNoAddressStartsNothing)
 {
     PushDataStream page;
     bridgeEvents(*record, &page);
     QSignalSpy states(&page, &PushDataStream::ePushStreamState);
-    page.streamUrlEdit()->setText("rtmp://127.0.0.1:1/live/x");
-    for (const char* rate : {"", "0"}) {
-        SCOPED_TRACE(rate);
-        page.codeRateEdit()->setText(rate);
+    const struct {
+        const char* rate;
+        const char* url;
+        const char* tip;
+    } cases[] = {
+        {"", "rtmp://127.0.0.1:1/live/x", "bit rate must be 1 to 1000 kb/s"},
+        {"0", "rtmp://127.0.0.1:1/live/x", "bit rate must be 1 to 1000 kb/s"},
+        {"100", "", "please enter the push url"},
+        {"100", "   ", "please enter the push url"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " " + c.url);
+        page.codeRateEdit()->setText(c.rate);
+        page.streamUrlEdit()->setText(c.url);
         page.startButton()->click();
         EXPECT_FALSE(page.startButton()->isChecked());
         EXPECT_TRUE(page.codeRateEdit()->isEnabled());
+        EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
         ASSERT_NE(page.tip(), nullptr);
-        EXPECT_EQ(page.tip()->text(1), "bit rate must be 1 to 1000 kb/s");
+        EXPECT_TRUE(page.tip()->isVisible());
+        EXPECT_EQ(page.tip()->text(1), c.tip);
         EXPECT_FALSE(record->is_rtmp_pusing());
     }
     EXPECT_EQ(states.size(), 0);

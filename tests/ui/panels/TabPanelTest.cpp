@@ -23,6 +23,7 @@
 #include "widgets/OVButton.h"
 #include "widgets/OvBasalTablewidget.h"
 #include "widgets/MenuButton.h"
+#include "widgets/OVLineEdit.h"
 #include "widgets/OVMenuAnimation.h"
 #include "widgets/OVSlider.h"
 
@@ -184,8 +185,9 @@ TEST_F(TabPanelTest, MenuAndPages)
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
 
     saveScreenshot(&panel, "tab-panel-text");
-    // The main screen calls the panel by name.
-    ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "showCaptureTab"));
+    // The main screen calls the panel through its interface.
+    TabPanel& seam = panel;
+    seam.showCaptureTab();
     EXPECT_EQ(panel.stack()->currentIndex(), 1);
     EXPECT_EQ(panel.menu()->currentKey(), 1);
     panel.addMediaFile(QStringLiteral("/tmp/x.flv"), 0);
@@ -301,19 +303,20 @@ TEST_F(TabPanelTest, MediaPageTakesTheCallsAndItsSignalsReachThePanel)
 
     // A recording starts and stops: the Media tab shows it first, then ends the mark.
     const QString recording = QString::fromStdString(env.dataHome()) + QStringLiteral("/rec.mp4");
-    QMetaObject::invokeMethod(&panel, "addMediaFile", Q_ARG(QString, recording), Q_ARG(int, 0));
+    TabPanel& seam = panel;
+    seam.addMediaFile(recording, 0);
     EXPECT_EQ(panel.stack()->currentIndex(), 4);
     const auto cells = panel.mediaTab()->cells(panel.mediaTab()->recordGrid());
     ASSERT_EQ(cells.size(), 1);
     EXPECT_TRUE(cells[0]->data(45).toBool());
-    QMetaObject::invokeMethod(&panel, "recordStopped");
+    seam.recordStopped();
     EXPECT_FALSE(cells[0]->data(45).toBool());
 
     QSignalSpy record(&panel, &CameraSubMainScreen::eStartRecord);
     panel.mediaTab()->recordButton()->click();
     EXPECT_EQ(record.size(), 1);
 
-    QMetaObject::invokeMethod(&panel, "saveAll");
+    seam.saveAll();
     EXPECT_TRUE(QFile::exists(source_config::videoListPath()));
     EXPECT_TRUE(QFile::exists(source_config::photoListPath()));
 }
@@ -325,6 +328,7 @@ TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
     auto* live = qobject_cast<PushDataStream*>(panel.stack()->widget(5));
     ASSERT_NE(live, nullptr);
     QSignalSpy relayed(&panel, &CameraSubMainScreen::ePushStreamState);
+    live->streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:1/live/x"));
     live->startButton()->click();
     ASSERT_EQ(relayed.size(), 1);
     EXPECT_TRUE(relayed[0][0].toBool());

@@ -56,8 +56,9 @@ protected:
         SettingConfig::instance().init();
         SettingConfig::instance().main_mode = 1;
         SetupEngine::setCurrent(&engine);
-        SetupHost::instance().makeConfirmTip = [this](QWidget* parent) {
+        SetupHost::instance().makeConfirmTip = [this](QWidget* parent, std::function<void(bool)> answer) {
             tip = new TestConfirmTip(parent);
+            QObject::connect(tip, &TestConfirmTip::eIsAgree, tip, std::move(answer));
             return tip.data();
         };
         SetupHost::instance().setTipTexts
@@ -200,6 +201,12 @@ TEST_F(SettingsDialogTest, LanguageChangeAsksThenStoresAndQuits)
 {
     TestParentScreen screen;
     QSignalSpy quits(&screen, &TestParentScreen::eLanguageChgClose);
+    SetupHost::instance().passLanguageChange = [&screen](QWidget* opener) {
+        if (opener != &screen)
+            return false;
+        emit screen.eLanguageChgClose();
+        return true;
+    };
     OvelaSetup* dialog = SetupScreens::openSettings(&screen, false);
     dialog->cbxLanguage->setCurrentIndex(1);
     ASSERT_TRUE(tip);
