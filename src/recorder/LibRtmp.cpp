@@ -7,7 +7,9 @@
 
 #include <librtmp/rtmp.h>
 
+#include <csignal>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -63,6 +65,11 @@ struct LibRtmp::Impl {
 LibRtmp::LibRtmp()
     : d(boost::make_shared<Impl>())
 {
+    // librtmp writes to its socket without MSG_NOSIGNAL: a server that drops
+    // the connection would end the whole program (and its recording) with
+    // SIGPIPE instead of failing the write. The process ignores it once.
+    static std::once_flag ignored;
+    std::call_once(ignored, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
 LibRtmp::~LibRtmp() = default;

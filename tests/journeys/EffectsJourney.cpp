@@ -30,6 +30,7 @@ constexpr QPoint kEffectPage(646, 96);
 // chip in the applied-effect panel below the grids.
 constexpr QPoint kFilterTab = kEffectPage + QPoint(168, 22);
 constexpr QPoint kScenesTab = kEffectPage + QPoint(225, 22);
+constexpr QPoint kPendantTab = kEffectPage + QPoint(339, 22);
 constexpr QPoint kFirstCell = kEffectPage + QPoint(16 + 52, 96 + 47);
 constexpr QPoint kAddButton = kEffectPage + QPoint(25 + 30, 46 + 12 + 13);
 constexpr QPoint kFirstChipClose = kEffectPage + QPoint(25 + 88 + 8, 392 + 38 + 5 + 8);
@@ -91,6 +92,27 @@ bool openCamera(JourneyProgram& program)
     return JourneyDisplay::waitUntil(
         [&] { return nearColour(display.pixel(upper), 220, 40, 40) && nearColour(display.pixel(lower), 40, 40, 220); },
         30s);
+}
+
+// A 640 x 360 sticker at the top-left corner of the picture, over the
+// webcam's red and blue halves: inside it green, right of it and below it
+// the webcam.
+std::string describe(const QImage& frame)
+{
+    std::string out;
+    for (const QPoint p : {QPoint(40, 40), QPoint(600, 330), QPoint(700, 180), QPoint(300, 420), QPoint(1000, 600)}) {
+        const QRgb c = frame.isNull() ? 0 : frame.pixel(p);
+        out += "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")=" + std::to_string(qRed(c)) + ","
+            + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + " ";
+    }
+    return out;
+}
+
+bool stickerTopLeft(const QImage& frame)
+{
+    const auto isGreen = [&](int x, int y) { return nearColour(frame.pixel(x, y), 20, 200, 60, 60); };
+    return isGreen(40, 40) && isGreen(600, 330) && nearColour(frame.pixel(700, 180), 220, 40, 40)
+        && nearColour(frame.pixel(300, 420), 40, 40, 220) && nearColour(frame.pixel(1000, 600), 40, 40, 220);
 }
 
 QString fileText(const std::string& path)
@@ -189,7 +211,7 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
     program.clickScreen(kAddButton);
     const JourneyDisplay& display = program.display();
     const JourneyDisplay::Window dialog = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); }, 30s);
+        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s);
     ASSERT_NE(dialog.id, 0u) << "the file dialog opens";
     display.type(picture);
     display.key("Return");
@@ -227,7 +249,7 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
     const std::string second = program.profile().root() + "/pictures/door.png";
     writePicture(second, QSize(640, 360), QColor(200, 40, 200));
     program.clickScreen(kAddButton);
-    ASSERT_NE(display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); },
+    ASSERT_NE(display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); },
                   30s)
                   .id,
         0u);
@@ -240,4 +262,52 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
         },
         30s))
         << fileText(local).toStdString();
+}
+
+// The user adds a picture of their own as a sticker: it sits in the top-left
+// corner at its own size. After the program is killed and started again the
+// sticker is back, at that same place and size, not stretched over the
+// whole picture.
+TEST(Effects, AnOwnStickerComesBackAtItsPlaceAndSize)
+{
+    JourneyProgram program;
+    const std::string picture = program.profile().root() + "/pictures/badge.png";
+    writePicture(picture, QSize(640, 360), QColor(20, 200, 60));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+
+    program.clickScreen(kPendantTab);
+    program.clickScreen(kAddButton);
+    const JourneyDisplay& display = program.display();
+    ASSERT_NE(
+        display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s)
+            .id,
+        0u)
+        << "the file dialog opens";
+    display.type(picture);
+    display.key("Return");
+    const QPoint cell = program.onScreen(kFirstCell);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return nearColour(display.pixel(cell), 20, 200, 60, 60); }, 30s))
+        << "the picture's cell is in the sticker grid";
+    program.clickScreen(kFirstCell);
+    const bool added = clientSees(program, stickerTopLeft);
+    program.keepScreenshot("own-sticker-added");
+    ASSERT_TRUE(added) << describe(clientFrame(program)) << program.output();
+
+    const std::string local = program.configDir() + "/VideoEffect/EffectLocal/localEffect.xml";
+    const std::string used = program.configDir() + "/LocalData/usedEffect.xml";
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            return fileText(local).contains(QStringLiteral("badge"))
+                && fileText(used).contains(QStringLiteral("badge.png"));
+        },
+        10s));
+    program.signal(SIGKILL);
+    program.waitForExit();
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(kOpenCameraButton);
+    EXPECT_TRUE(clientSees(program, stickerTopLeft))
+        << "the sticker is back at its place and size: " << describe(clientFrame(program));
+    program.keepScreenshot("own-sticker-after-kill");
 }

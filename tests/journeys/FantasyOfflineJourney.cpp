@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
         program.clickScreen(kAddBackground);
         const JourneyDisplay::Window dialog = program.display().waitFor(
-            [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("add effects"); }, 30s);
+            [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s);
         ASSERT_NE(dialog.id, 0u) << program.output();
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return program.display().hasKeyboardFocus(dialog.id); }, 30s));
         program.display().type(meadow);

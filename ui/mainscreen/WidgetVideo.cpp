@@ -92,6 +92,16 @@ void WidgetVideo::showFrame(const CallbackImg& frame)
 void WidgetVideo::setVideoSize(int outputWidth, int outputHeight)
 {
     m_geometry.setOutputSize(outputWidth, outputHeight);
+    // Stickers the user has not moved or resized yet keep their pixel size
+    // whatever the output size becomes (the program starts at a default size
+    // and follows the camera client's format later).
+    for (PendantMoveInfo& p : m_pendants) {
+        const auto pixels = m_pixelSized.constFind(p.name);
+        if (pixels == m_pixelSized.constEnd())
+            continue;
+        const QRect r = m_geometry.newSticker(*pixels);
+        p = PendantMoveInfo {p.name, r.x(), r.y(), r.width(), r.height()};
+    }
     if (m_layoutChanged) {
         m_layoutChanged = false;
         for (PendantMoveInfo& p : m_pendants) {
@@ -101,6 +111,8 @@ void WidgetVideo::setVideoSize(int outputWidth, int outputHeight)
             p.y = placed.stored.y();
             PendantMoveInfo signalled {p.name, placed.signalled.x(), placed.signalled.y(), placed.signalled.width(),
                 placed.signalled.height()};
+            if (const auto pixels = m_pixelSized.constFind(p.name); pixels != m_pixelSized.constEnd())
+                signalled = PendantMoveInfo {p.name, pixels->x(), pixels->y(), pixels->width(), pixels->height()};
             emit eMovePendant(signalled);
         }
     } else {
@@ -109,8 +121,14 @@ void WidgetVideo::setVideoSize(int outputWidth, int outputHeight)
             p.x = kept.x();
             p.y = kept.y();
         }
-        for (const PendantMoveInfo& p : m_pendants)
-            emitPendant(p.name, QRect(p.x, p.y, p.width, p.height));
+        for (const PendantMoveInfo& p : m_pendants) {
+            const auto pixels = m_pixelSized.constFind(p.name);
+            if (pixels != m_pixelSized.constEnd())
+                emit eMovePendant(
+                    PendantMoveInfo {p.name, pixels->x(), pixels->y(), pixels->width(), pixels->height()});
+            else
+                emitPendant(p.name, QRect(p.x, p.y, p.width, p.height));
+        }
     }
     if (m_engine.captureIsInset && m_engine.captureIsInset())
         placeCaptureInset();
@@ -206,8 +224,15 @@ void WidgetVideo::addPendant(const PendantMoveInfo& info)
 {
     if (pendantIndex(info.name) >= 0)
         return;
-    const QRect r = m_geometry.newSticker(QRect(info.x, info.y, info.width, info.height));
-    m_pendants.append(PendantMoveInfo {info.name, r.x(), r.y(), r.width(), r.height()});
+    appendPendant(info);
+}
+
+void WidgetVideo::appendPendant(const PendantMoveInfo& inOutputPixels)
+{
+    const QRect pixels(inOutputPixels.x, inOutputPixels.y, inOutputPixels.width, inOutputPixels.height);
+    m_pixelSized.insert(inOutputPixels.name, pixels);
+    const QRect r = m_geometry.newSticker(pixels);
+    m_pendants.append(PendantMoveInfo {inOutputPixels.name, r.x(), r.y(), r.width(), r.height()});
 }
 
 void WidgetVideo::removePendant(const QString& name)
@@ -215,6 +240,7 @@ void WidgetVideo::removePendant(const QString& name)
     for (int i = 0; i < m_pendants.size(); ++i) {
         if (m_pendants[i].name == name) {
             m_pendants.remove(i);
+            m_pixelSized.remove(name);
             return;
         }
     }
@@ -222,15 +248,19 @@ void WidgetVideo::removePendant(const QString& name)
 
 void WidgetVideo::loadPendants(const std::list<UsedFilterEntry>& applied)
 {
-    if (!applied.empty())
+    if (!applied.empty()) {
         m_pendants.clear();
+        m_pixelSized.clear();
+    }
     constexpr int kSticker = 7;
     for (const UsedFilterEntry& entry : applied) {
         if (entry.EffectType != kSticker || !entry.EffectChecked)
             continue;
         const QImage picture(entry.path);
         const QSize size = picture.isNull() ? QSize(entry.width, entry.height) : picture.size();
-        m_pendants.append(PendantMoveInfo {entry.path, 0, 0, size.width(), size.height()});
+        // The picture's size is in output pixels, as for a sticker the user
+        // adds: the restored one comes back at the size it had then.
+        appendPendant(PendantMoveInfo {entry.path, 0, 0, size.width(), size.height()});
     }
 }
 
@@ -327,6 +357,7 @@ void WidgetVideo::mouseMoveEvent(QMouseEvent* event)
     s.y = moved.y();
     s.width = moved.width();
     s.height = moved.height();
+    m_pixelSized.remove(s.name);
     emitPendant(s.name, moved);
     update();
 }
@@ -360,6 +391,7 @@ void WidgetVideo::wheelEvent(QWheelEvent* event)
         s.y = candidate->y();
         s.width = candidate->width();
         s.height = candidate->height();
+        m_pixelSized.remove(s.name);
         emitPendant(s.name, *candidate);
         update();
     }

@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <QHash>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
@@ -98,6 +100,7 @@ private:
     int topmostPendantAt(const QPoint& p) const;
     bool insetActive() const { return m_engine.pipModeNow() == 1; }
     void paintLive(QPainter& painter);
+    void appendPendant(const PendantMoveInfo& inOutputPixels);
     void paintFrameOutline(QPainter& painter, const QRect& r);
     static Qt::CursorShape cornerCursor(PreviewGeometry::Corner corner);
 
@@ -109,6 +112,9 @@ private:
     int m_referenceWidth = -1;
     int m_referenceHeight = -1;
     QVector<PendantMoveInfo> m_pendants; // reference units, y from the top; later entries on top
+    // Output-pixel rectangles of the stickers the user has not moved or
+    // resized yet: they keep that size when the output size changes.
+    QHash<QString, QRect> m_pixelSized;
     QString m_pressedName;
     double m_pressedAspect = 0;
     bool m_stickerDrag = false;

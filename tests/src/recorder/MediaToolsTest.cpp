@@ -16,7 +16,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -446,6 +449,21 @@ TEST(LibRtmp, AddressesThatCannotBeUsedFailToConnect)
         LibRtmp connection;
         EXPECT_FALSE(connection.connect(address.c_str())) << address.size();
     }
+}
+
+TEST(LibRtmp, AServerThatIsGoneFailsTheWriteInsteadOfEndingTheProgram)
+{
+    // librtmp's own writes carry no MSG_NOSIGNAL; what a dropped connection
+    // does to them is what a plain write to a closed peer does here.
+    const LibRtmp connection;
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ::close(ends[1]);
+    const char byte = 'x';
+    errno = 0;
+    EXPECT_EQ(::write(ends[0], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[0]);
 }
 
 TEST(EncoderLibrary, MissingLibraryStartsNoRecordingAndIsLookedForAgain)

@@ -202,6 +202,55 @@ TEST_F(WidgetVideoTest, AppliedStickersArePlacedWithTheirPictureSize)
     EXPECT_EQ(video.pendants().size(), 2);
 }
 
+// A sticker restored at start and one the user adds both arrive with their
+// picture's size in output pixels, before any frame told the output size, at
+// the program's default size or at the client's; the pipeline is told that
+// same size at the client's 1280 x 720, not one rescaled with the output.
+TEST_F(WidgetVideoTest, StickersComeToThePipelineAtTheSizeTheyWereAddedWith)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("green.png"));
+    QImage(640, 360, QImage::Format_ARGB32).save(picture);
+    UsedFilterEntry restored;
+    restored.EffectType = 7;
+    restored.path = picture;
+    restored.EffectChecked = true; // the stored size stays 0,0 for a picture of the user's own
+    const struct {
+        const char* name;
+        bool restore;
+        QSize outputFirst;
+    } cases[] = {
+        {"restored before the first frame", true, QSize()},
+        {"restored at the default output size", true, QSize(640, 480)},
+        {"restored at the client's size", true, QSize(1280, 720)},
+        {"added before the first frame", false, QSize()},
+        {"added at the default output size", false, QSize(640, 480)},
+        {"added at the client's size", false, QSize(1280, 720)},
+    };
+    for (const auto& c : cases) {
+        WidgetVideo fresh;
+        fresh.resize(640, 480);
+        if (c.outputFirst.isValid())
+            fresh.setVideoSize(c.outputFirst.width(), c.outputFirst.height());
+        if (c.restore)
+            fresh.loadPendants({restored});
+        else
+            fresh.addPendant(PendantMoveInfo {picture, 0, 0, 640, 360});
+        QSignalSpy moved(&fresh, &WidgetVideo::eMovePendant);
+        fresh.setVideoSize(1280, 720);
+        fresh.setVideoSize(1280, 720);
+        ASSERT_EQ(moved.count(), 2) << c.name;
+        for (const QList<QVariant>& signal : moved) {
+            const auto info = signal.at(0).value<PendantMoveInfo>();
+            EXPECT_EQ(info.name, picture) << c.name;
+            EXPECT_EQ(asRect(info), QRect(0, 0, 640, 360)) << c.name;
+        }
+        // On the 640 x 480 preview it covers half the width.
+        ASSERT_EQ(fresh.pendants().size(), 1) << c.name;
+        EXPECT_EQ(fresh.pendants()[0].width, 320) << c.name;
+    }
+}
+
 TEST_F(WidgetVideoTest, DoubleClickIsReportedSoTheFullScreenViewCanOpen)
 {
     QSignalSpy doubleClicks(&video, &WidgetVideo::eMouseDoubleClick);
