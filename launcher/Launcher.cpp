@@ -1,6 +1,7 @@
 #include "launcher/Launcher.h"
 
 #include "launcher/Updater.h"
+#include "launcher/updater/VersionFolders.h"
 #include "platform/basekit/AppPaths.h"
 #include "platform/basekit/TextCodec.h"
 #include "platform/com/ClassRegistry.h"
@@ -33,7 +34,7 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "       vantiro -UPDATER-SWITCHES...\n"
                                "Starts the program (one instance: a second start shows the running one), loading\n"
                                "libvantirodll.so of the version named in version.ini beside vantiro. Any other\n"
-                               "argument runs the updater (switches -update, -install, -visible:0,\n"
+                               "argument runs the updater (switches -update, -install, -repair, -visible:0,\n"
                                "-exename:NAME, -cmdline:TEXT, -localpath:FOLDER, -kill:NAMES, -request:URL).\n"
                                "Needs a display (DISPLAY or WAYLAND_DISPLAY). The camera filter starts it when\n"
                                "a program opens the camera.\n"
@@ -42,6 +43,9 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "user's files in (HOME unset and no password entry).\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
+
+// The instance name this process holds, when it holds one.
+NamedMutex* g_instance = nullptr;
 
 } // namespace
 
@@ -86,6 +90,12 @@ bool Launcher::localXDisplayAnswers(const std::string& display)
             return true;
     }
     return false;
+}
+
+void Launcher::releaseInstance()
+{
+    if (g_instance)
+        g_instance->release();
 }
 
 std::string Launcher::displayProblem(const char* platform, const char* wayland, const char* display)
@@ -205,6 +215,11 @@ bool runMainLibrary(const Launcher::MainLibrary& library)
         std::fprintf(stderr, "vantiro: %s has no appmain\n", library.path.c_str());
         return false;
     }
+    // This version starts: the folders of versions before the one it
+    // replaced are no longer needed.
+    for (const std::string& name :
+        VersionFolders::removeOlder(launcherFolder(), std::filesystem::path(library.folder).filename().string()))
+        std::fprintf(stderr, "vantiro: removed the folder of version %s\n", name.c_str());
     // A normal start has no arguments of its own, so appmain gets exactly
     // one: the launcher's full path.
     std::vector<std::string> arguments {toUtf8(ModulePath::executable())};
@@ -276,8 +291,9 @@ int launcherMain(int argc, char** argv)
     }
 
     // Owned for the whole life of this process, also when it becomes the
-    // updater below.
+    // updater below, until that restarts the product.
     static NamedMutex instance(Launcher::kMutexName);
+    g_instance = &instance;
     if (instance.alreadyExisted()) {
         // No listener (the first instance still starts, or runs as the
         // updater): nothing to show, and this start ends all the same.

@@ -31,6 +31,10 @@ public:
     // from the update server and must not lead out of the launcher folder.
     static std::optional<MainLibrary> mainLibraryFor(const std::string& launcherFolder, const std::string& version);
 
+    // The running instance gives up its name (an updater that restarts the
+    // product it stood in for).
+    static void releaseInstance();
+
     // Digits of a display number that can name a socket at all.
     static constexpr std::size_t kMaxDisplayDigits = 9;
     // The socket path of a local X display (":N" or ":N.S"); empty for any

@@ -1,5 +1,7 @@
 #include "launcher/Updater.h"
 
+#include "launcher/Launcher.h"
+
 #include "launcher/updater/UpdaterCommandLine.h"
 #include "launcher/updater/UpdaterGuiRun.h"
 #include "launcher/updater/UpdaterRun.h"
@@ -34,13 +36,21 @@ int runUpdaterMessageLoop()
     // The one-shot "-kill:" service ends programs of the updater's own folder.
     if (options->service == UpdaterOptions::Service::Kill)
         options->localPath = ownFolder;
-    const UpdaterRun::Settings settings = UpdaterRun::settingsFor(ownFolder);
-    if (UpdaterGuiRun::wanted(*options))
-        return UpdaterGuiRun::run(*options, settings);
+    UpdaterRun::Settings settings = UpdaterRun::settingsFor(ownFolder);
+    settings.beforeProductStart = [] { Launcher::releaseInstance(); };
+    // A display named but not there (a session that ended) runs the update
+    // without its window, as a silent run does, instead of failing in Qt.
+    if (UpdaterGuiRun::wanted(*options)) {
+        const std::string problem
+            = Launcher::displayProblem(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+        if (problem.empty())
+            return UpdaterGuiRun::run(*options, settings);
+        std::fprintf(stderr, "vantiro updater: %s; updating without a window\n", problem.c_str());
+    }
     return UpdaterRun::run(*options, settings);
 }
 
 std::vector<std::string> repairCommandLine()
 {
-    return {"-exename:vantiro", "-update", "-install"};
+    return {"-exename:vantiro", "-update", "-install", "-repair"};
 }

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 OVComboBox::OVComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -18,6 +19,8 @@ OVComboBox::OVComboBox(QWidget* parent)
     pal.setColor(QPalette::All, QPalette::Text, QColor(102, 102, 102));
     setPalette(pal);
     setCursor(Qt::PointingHandCursor);
+    // A wheel turn alone never gives the focus (and with it the wheel).
+    setFocusPolicy(Qt::StrongFocus);
     setCurrentIndex(-1);
     m_frame.load(QStringLiteral(":/Resources/submainui_image/combox_frame.png"));
     m_arrow.load(QStringLiteral(":/Resources/submainui_image/combox_arrow.png"));
@@ -41,6 +44,16 @@ void OVComboBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QComboBox::keyPressEvent(event);
+}
+
+void OVComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        // Left to the parent, which scrolls the page under the pointer.
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void OVComboBox::paintEvent(QPaintEvent*)

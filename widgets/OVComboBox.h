@@ -6,7 +6,9 @@
 class OVComboBoxListView;
 
 // The kit's drop-down list: a nine-slice frame, its own arrow and text, and a
-// popup list with the kit's scroll bar that highlights the current row.
+// popup list with the kit's scroll bar that highlights the current row. The
+// wheel changes the choice only once the box has the focus: a page scrolled
+// with the wheel passes over its boxes without changing them.
 class OVComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -218,6 +218,16 @@ void OVLineEdit::keyPressEvent(QKeyEvent* event)
     captureKey(event);
 }
 
+void OVLineEdit::focusInEvent(QFocusEvent* event)
+{
+    // Return restores what this edit captured; until a key is captured
+    // that is the key the edit showed when it was entered, never one
+    // captured before it was set from outside (cleared, reloaded).
+    if (m_hotkeyMode)
+        m_hotkeyText = text();
+    QLineEdit::focusInEvent(event);
+}
+
 void OVLineEdit::captureKey(QKeyEvent* event)
 {
     const int key = event->key();

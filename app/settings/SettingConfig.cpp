@@ -348,7 +348,10 @@ void SettingConfig::readHotkey(QSettings& settings, int index, HotkeyItem& item)
     settings.beginGroup(hotkeyName(index));
     item.key = settings.value(QStringLiteral("key"), 0).toInt();
     item.modifier = settings.value(QStringLiteral("modifier"), 0).toInt();
-    item.text = settings.value(QStringLiteral("text"), QCoreApplication::translate("SettingConfig", "None")).toString();
+    item.text = settings.value(QStringLiteral("text"), HotkeyItem::unassignedText()).toString();
+    // Earlier builds stored the Chinese screen's word for an unassigned key.
+    if (item.text == QString::fromUtf8("\u65e0"))
+        item.text = HotkeyItem::unassignedText();
     settings.endGroup();
 }
 

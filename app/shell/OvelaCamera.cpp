@@ -186,7 +186,7 @@ void OvelaCamera::registerHotkeysAtStart()
     int refused = 0;
     for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
         const HotkeyItem& item = hotkeys[index];
-        if (item.text == QCoreApplication::translate("SettingConfig", "None"))
+        if (item.unassigned())
             continue;
         if (!registerHotkey(item.modifier, item.key, index))
             ++refused;

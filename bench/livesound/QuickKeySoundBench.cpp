@@ -1,10 +1,15 @@
 // From a quick key to the scene sound on the loudspeaker, beside a plain
 // PulseAudio play of the same file. Both are timed to the first loud sample
-// that a private PulseAudio server's sink carries. Run under a display of
-// its own: xvfb-run -a build/bench/livesound/livesound_bench
+// that a private PulseAudio server's sink carries. Each timed press comes
+// while another sound still plays, so the stop of that sound is part of the
+// time; the first timed press is the first press of the process, made as
+// soon as the window is up. Run under a display of its own:
+//   xvfb-run -a build/bench/livesound/livesound_bench
+// and read the summary at the end: median and 99th percentile of both.
 #include "app/settings/SettingConfig.h"
 #include "src/media/PlayFileControl.h"
 #include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/TestTone.h"
 #include "tests/support/TempXdgEnv.h"
 #include "ui/livesound/HalvaneLiveSoundEngine.h"
 #include "ui/livesound/core/LiveLibrary.h"
@@ -27,12 +32,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -40,8 +49,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Listens to what the sink plays and notes when it first gets loud after
-// being armed.
+// Peak sample levels: the timed sound is loud, the sound it replaces quiet.
+constexpr int kLoudFrom = 10000;
+constexpr int kQuietFrom = 1500;
+constexpr int kQuietTo = 6000;
+
+// Listens to what the sink plays and notes when a 2 ms block first peaks
+// within the armed range.
 class LoudnessWatch {
 public:
     LoudnessWatch()
@@ -67,9 +81,11 @@ public:
             pa_simple_free(m_stream);
     }
     bool ok() const { return m_stream != nullptr; }
-    void arm()
+    void arm(int from, int to)
     {
         m_heard = false;
+        m_from = from;
+        m_to = to;
         m_armed = true;
     }
     bool heard() const { return m_heard; }
@@ -83,11 +99,11 @@ private:
         while (!m_stop) {
             if (pa_simple_read(m_stream, buffer, sizeof buffer, nullptr) < 0)
                 return;
-            bool loud = false;
+            int peak = 0;
             for (int16_t s : buffer)
-                loud = loud || std::abs(s) > 1000;
-            m_quietRuns = loud ? 0 : m_quietRuns + 1;
-            if (loud && m_armed) {
+                peak = std::max(peak, std::abs(static_cast<int>(s)));
+            m_quietRuns = peak > 1000 ? 0 : m_quietRuns + 1;
+            if (m_armed && peak >= m_from && peak <= m_to) {
                 m_when = Clock::now();
                 m_armed = false;
                 m_heard = true;
@@ -100,9 +116,24 @@ private:
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_armed {false};
     std::atomic<bool> m_heard {false};
+    std::atomic<int> m_from {0};
+    std::atomic<int> m_to {0};
     std::atomic<int> m_quietRuns {0};
     Clock::time_point m_when;
 };
+
+std::string musicXml(const char* element, bool quick)
+{
+    std::string xml = std::string("<") + element + "><musics musicType=\"common\">";
+    const char* names[] = {"loud", "quiet"};
+    for (int i = 0; i < 2; ++i) {
+        xml += std::string("<music><name>") + names[i] + "</name>" + (quick ? "" : "<englishname>x</englishname>")
+            + "<path>" + names[i] + ".mp3</path><time>" + (i == 0 ? "1" : "5") + "</time><keyValue>"
+            + std::to_string(i + 1) + "</keyValue>" + (quick ? "<row>0</row><column>" + std::to_string(i) + "</column>" : "")
+            + "</music>";
+    }
+    return xml + "</musics></" + element + ">";
+}
 
 struct Stage {
     Stage()
@@ -115,25 +146,21 @@ struct Stage {
         app = std::make_unique<QApplication>(argc, argv);
         const std::string library = LiveLibrary::libraryFolder().toStdString();
         std::filesystem::create_directories(library + "/common");
-        tone = library + "/common/tone.wav";
-        const std::string make = "ffmpeg -v error -y -f lavfi -i sine=frequency=440:d=1 -ar 48000 -ac 2 '" + tone + "'";
-        if (std::system(make.c_str()) != 0)
+        loud = library + "/common/loud.mp3";
+        if (!writeToneMp3(loud, 0.6, 1) || !writeToneMp3(library + "/common/quiet.mp3", 0.1, 5))
             return;
-        std::ofstream(library + "/liveSystem.xml")
-            << "<LiveEffects><musics musicType=\"common\"><music><name>tone</name><englishname>tone</englishname>"
-               "<path>tone.wav</path><time>1</time><keyValue>1</keyValue></music></musics></LiveEffects>";
-        std::ofstream(library + "/musicQuickArea.xml")
-            << "<QuickMusic><musics musicType=\"common\"><music><name>tone</name><path>tone.wav</path><time>1</time>"
-               "<keyValue>1</keyValue><row>0</row><column>0</column></music></musics></QuickMusic>";
+        std::ofstream(library + "/liveSystem.xml") << musicXml("LiveEffects", false);
+        std::ofstream(library + "/musicQuickArea.xml") << musicXml("QuickMusic", true);
         QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat)
             .setValue(QStringLiteral("UserSetValue/VoiceQuick"), true);
+        watch = std::make_unique<LoudnessWatch>();
+        typist = XOpenDisplay(nullptr);
         player = boost::make_shared<PlayFileControl>();
         player->start();
         auto engine = std::make_shared<HalvaneLiveSoundEngine>([this] { return player; }, nullptr);
         window = std::make_unique<specialeffects>(nullptr, nullptr, engine);
         window->setKeyboardHookEnabled(true);
-        typist = XOpenDisplay(nullptr);
-        ready = typist && window->quickKeysListening();
+        ready = typist && watch->ok() && window->quickKeysListening();
     }
     ~Stage()
     {
@@ -144,18 +171,36 @@ struct Stage {
             XCloseDisplay(typist);
     }
 
-    // Lets everything fall quiet before the next start is timed.
-    void settle(LoudnessWatch& watch)
+    void press(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(typist, key);
+        XTestFakeKeyEvent(typist, code, True, CurrentTime);
+        XTestFakeKeyEvent(typist, code, False, CurrentTime);
+        XSync(typist, False);
+    }
+
+    // Runs the program's events until the watch hears what it was armed
+    // for; false after a generous bound.
+    bool waitHeard(Clock::time_point from)
+    {
+        const auto deadline = from + std::chrono::seconds(5);
+        while (!watch->heard() && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return watch->heard();
+    }
+
+    void settle()
     {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (!watch.quiet() && Clock::now() < deadline)
+        while (!watch->quiet() && Clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     TempXdgEnv env;
     PulseTestServer pulse;
     std::unique_ptr<QApplication> app;
-    std::string tone;
+    std::string loud;
+    std::unique_ptr<LoudnessWatch> watch;
     boost::shared_ptr<PlayFileControl> player;
     std::unique_ptr<specialeffects> window;
     Display* typist = nullptr;
@@ -168,6 +213,39 @@ Stage& stage()
     return s;
 }
 
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+    double first = 0;
+};
+Figures g_keys;
+Figures g_paplay;
+
+Figures figuresOf(std::vector<double> ms)
+{
+    Figures f;
+    if (ms.empty())
+        return f;
+    f.first = ms.front();
+    std::sort(ms.begin(), ms.end());
+    f.median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(ms.size())));
+    f.p99 = ms[std::max<std::size_t>(rank, 1) - 1];
+    return f;
+}
+
+void report(benchmark::State& state, const Figures& f)
+{
+    state.counters["median_ms"] = f.median;
+    state.counters["p99_ms"] = f.p99;
+    state.counters["first_ms"] = f.first;
+}
+
+double msSince(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 void BM_QuickKeyToSceneSound(benchmark::State& state)
 {
     Stage& s = stage();
@@ -175,28 +253,34 @@ void BM_QuickKeyToSceneSound(benchmark::State& state)
         state.SkipWithError("no PulseAudio server, display or listener here");
         return;
     }
-    LoudnessWatch watch;
-    const KeyCode one = XKeysymToKeycode(s.typist, XK_1);
+    std::vector<double> times;
     for (auto _ : state) {
-        s.player->stopPlaySceneAudio();
-        s.settle(watch);
-        watch.arm();
+        if (!times.empty()) {
+            // The sound the timed press replaces: it plays on when the key
+            // comes, so its stop is inside the time.
+            s.watch->arm(kQuietFrom, kQuietTo);
+            s.press(XK_2);
+            if (!s.waitHeard(Clock::now())) {
+                state.SkipWithError("the quiet sound never started");
+                return;
+            }
+        }
+        s.watch->arm(kLoudFrom, 32767);
         const auto start = Clock::now();
-        XTestFakeKeyEvent(s.typist, one, True, CurrentTime);
-        XTestFakeKeyEvent(s.typist, one, False, CurrentTime);
-        XSync(s.typist, False);
-        const auto deadline = start + std::chrono::seconds(5);
-        while (!watch.heard() && Clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!watch.heard()) {
+        s.press(XK_1);
+        if (!s.waitHeard(start)) {
             state.SkipWithError("the scene sound never started");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(watch.when() - start).count());
+        times.push_back(msSince(start, s.watch->when()));
+        state.SetIterationTime(times.back() / 1000);
     }
     s.player->stopPlaySceneAudio();
+    g_keys = figuresOf(times);
+    report(state, g_keys);
 }
-BENCHMARK(BM_QuickKeyToSceneSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// The first of these presses is the process's first.
+BENCHMARK(BM_QuickKeyToSceneSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_PaplayOfTheSameFile(benchmark::State& state)
 {
@@ -205,13 +289,13 @@ void BM_PaplayOfTheSameFile(benchmark::State& state)
         state.SkipWithError("no PulseAudio server, display or listener here");
         return;
     }
-    LoudnessWatch watch;
+    std::vector<double> times;
     for (auto _ : state) {
-        s.settle(watch);
-        watch.arm();
+        s.settle();
+        s.watch->arm(kLoudFrom, 32767);
         const auto start = Clock::now();
         pid_t pid = 0;
-        std::string file = s.tone;
+        std::string file = s.loud;
         char program[] = "/usr/bin/paplay";
         char* args[] = {program, file.data(), nullptr};
         if (posix_spawn(&pid, program, nullptr, nullptr, args, environ) != 0) {
@@ -219,19 +303,33 @@ void BM_PaplayOfTheSameFile(benchmark::State& state)
             return;
         }
         const auto deadline = start + std::chrono::seconds(5);
-        while (!watch.heard() && Clock::now() < deadline)
+        while (!s.watch->heard() && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
-        if (!watch.heard()) {
+        if (!s.watch->heard()) {
             state.SkipWithError("paplay never sounded");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(watch.when() - start).count());
+        times.push_back(msSince(start, s.watch->when()));
+        state.SetIterationTime(times.back() / 1000);
     }
+    g_paplay = figuresOf(times);
+    report(state, g_paplay);
 }
-BENCHMARK(BM_PaplayOfTheSameFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PaplayOfTheSameFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nkey to first sample: median %.1f ms, p99 %.1f ms (first press %.1f ms) over 100 presses\n"
+                "paplay of the same file: median %.1f ms, p99 %.1f ms over 30 plays\n",
+        g_keys.median, g_keys.p99, g_keys.first, g_paplay.median, g_paplay.p99);
+    return 0;
+}

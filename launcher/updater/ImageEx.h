@@ -16,6 +16,7 @@ public:
 
     // Shows the strip at (x, y) in its own size and starts the frames.
     void start(int x, int y);
+    void stop() { timer_.stop(); }
     int frame() const { return frame_; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "launcher/updater/PackageDownload.h"
 
+#include "launcher/updater/UpdateFailure.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -238,7 +240,7 @@ PackageDownload::Result PackageDownload::run(const Request& request, const Progr
     curl_easy_setopt(c, CURLOPT_USERAGENT, "OvelaHttpDownload");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(UpdateFailure::kTimeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
@@ -291,6 +293,10 @@ PackageDownload::Result PackageDownload::run(const Request& request, const Progr
         if (!t.checked && code == CURLE_OK) {
             t.checked = true;
             checkResponse(t, c);
+        }
+        if (t.error.empty() && code == CURLE_OPERATION_TIMEDOUT) {
+            error = "the mirror sent nothing for " + std::to_string(UpdateFailure::kTimeoutSeconds) + " s";
+            return Result::Stalled;
         }
         if (!t.error.empty() || code != CURLE_OK) {
             error = !t.error.empty() ? t.error : std::string("the transfer fails: ") + curl_easy_strerror(code);

@@ -25,7 +25,7 @@ public:
     // before anything is fetched (the body never passes the announced size).
     static constexpr std::uint64_t kMaxPackageBytes = 4ull << 30;
 
-    enum class Result { Done, Failed, Discarded };
+    enum class Result { Done, Failed, Discarded, Stalled };
 
     // bytes on disk, speed in KB/s
     using Progress = std::function<void(std::uint64_t, long)>;
@@ -34,7 +34,9 @@ public:
 
     // Failed keeps the partial file for a later resume; Discarded removed it
     // because it cannot belong to the package the server now offers (the
-    // server refused the range, sent another length, or has no such file).
+    // server refused the range, sent another length, or has no such file);
+    // Stalled keeps it too: the server sent nothing for
+    // UpdateFailure::kTimeoutSeconds, or took that long to connect.
     static Result run(const Request& request, const Progress& progress, const RangeLog& ranges, std::string& error);
 
     // Chunk size of a throttled download.

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "launcher/updater/UpdateFailure.h"
+
 #include <string>
 
 // Installs a downloaded package next to the installed version: checks the
 // manifest's signature, refuses anything not newer than the installed
-// version, checks the whole package against the manifest, unpacks exactly
-// the checked file into a new private version folder and only then points
-// "version.ini" at it, in one rename.
+// version (a repair also takes the installed version itself, never an
+// older one), checks the whole package against the manifest, unpacks
+// exactly the checked file into a new private version folder and only then
+// points "version.ini" at it, in one rename.
 class UpdateInstaller
 {
 public:
+    enum class Mode { Update, Repair };
+
     struct Package
     {
         std::string path;          // the package file
@@ -19,13 +24,25 @@ public:
     };
 
     // On success returns true and the installed version in `version`;
-    // otherwise leaves the installation as it was and says why in `error`.
+    // otherwise leaves the installation as it was and says why in `error`
+    // (and, when asked, in `why`).
     static bool install(const std::string& productFolder, const Package& package, std::string& version,
-                        std::string& error);
+                        std::string& error, Mode mode = Mode::Update, UpdateFailure::Kind* why = nullptr);
+
+    // Whether `offered` may replace `installed`: newer, or in a repair the
+    // same version; never the folderless version. Otherwise `why` says which
+    // refusal it is.
+    static bool acceptable(const std::string& offered, const std::string& installed, Mode mode,
+                           UpdateFailure::Kind& why);
 
     // The "ver" of the product folder's "version.ini", empty when missing.
     static std::string installedVersion(const std::string& productFolder);
 
-    // Writes "version.ini" whole under another name and moves it over the old one.
+    // Writes "version.ini" whole under another name and moves it over the
+    // old one; it names the version it replaces as "previous", whose folder
+    // is then kept (see VersionFolders).
     static bool switchVersion(const std::string& productFolder, const std::string& version, std::string& error);
+
+    // The "previous" of the product folder's "version.ini", empty when missing.
+    static std::string previousVersion(const std::string& productFolder);
 };

@@ -73,5 +73,6 @@ UpdaterOptions UpdaterCommandLine::parse(const std::vector<std::string>& args, c
     options.visible = !has(args, "-visible:0");
     options.update = has(args, "-update");
     options.install = has(args, "-install");
+    options.repair = has(args, "-repair");
     return options;
 }

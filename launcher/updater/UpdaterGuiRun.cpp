@@ -34,6 +34,13 @@ bool hasDisplay()
     return false;
 }
 
+// Puts a status on the window and tells the log what the user now reads.
+void showStatus(UpdaterWindow& window, const QString& status)
+{
+    window.setStatus(status);
+    std::fprintf(stderr, "vantiro updater: the window says \"%s\"\n", status.toUtf8().constData());
+}
+
 // Runs `work` on the window's thread, after what is already queued there.
 template <typename Work> void onWindow(UpdaterWindow* window, Work&& work)
 {
@@ -116,8 +123,9 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
         });
     };
     observer.status = [&window](const std::string& status) {
-        onWindow(&window,
-            [&window, status] { window.setStatus(QCoreApplication::translate("UpdaterWindow", status.c_str())); });
+        onWindow(&window, [&window, status] {
+            showStatus(window, QCoreApplication::translate("UpdaterWindow", status.c_str()));
+        });
     };
     observer.progress = [&window](std::uint64_t received, std::uint64_t size) {
         onWindow(&window, [&window, received, size] { window.setDownloaded(received, size); });
@@ -134,12 +142,22 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
             });
         });
     };
-    observer.downloadFailed = [&window, &windowEnds, &app] {
-        onWindow(&window, [&windowEnds, &app] {
+    observer.failed = [&window, &windowEnds, &app](const UpdateFailure& failure, std::function<void()> afterwards) {
+        onWindow(&window, [&window, &windowEnds, &app, failure, afterwards] {
             windowEnds = true;
-            QMessageBox box(QMessageBox::Warning, UpdaterWindow::tr("Vantiro更新"),
-                UpdaterWindow::tr("下载更新包失败!"), QMessageBox::Ok);
+            showStatus(window, UpdaterWindow::failureStatus(failure));
+            if (!window.isVisible())
+                window.show();
+            window.endInstallAnimation();
+            const QString text = UpdaterWindow::failureMessage(failure, bool(afterwards));
+            QMessageBox box(failure.kind == UpdateFailure::Kind::UpToDate ? QMessageBox::Information
+                                                                          : QMessageBox::Warning,
+                            UpdaterWindow::tr("Vantiro更新"), text, QMessageBox::Ok, &window);
+            box.setTextFormat(Qt::PlainText);
+            std::fprintf(stderr, "vantiro updater: the box says \"%s\"\n", text.toUtf8().constData());
             box.exec();
+            if (afterwards)
+                afterwards();
             app.exit(0);
         });
     };

@@ -10,6 +10,9 @@ struct UpdaterOptions
     bool visible = true;
     bool update = false;
     bool install = false;
+    // The launcher could not start the installed version: the same version
+    // may be installed again (an update takes only newer ones).
+    bool repair = false;
     std::string localPath;        // folder of the installed product, no trailing slash
     std::string childCommandLine; // given to the restarted product
     std::string exeName = "vantiro";

@@ -6,6 +6,7 @@
 #include "launcher/updater/StateFiles.h"
 #include "launcher/updater/UpdateConfigText.h"
 #include "launcher/updater/UpdateInstaller.h"
+#include "launcher/updater/VersionFolders.h"
 #include "launcher/updater/VersionOrder.h"
 #include "platform/basekit/AppPaths.h"
 
@@ -72,14 +73,17 @@ std::string lower(std::string s)
     return s;
 }
 
-// A small HTTPS GET: the whole body when the server answers 200 within the limit.
-bool httpsGet(const std::string& url, const std::string& caFile, std::size_t limit, std::string& body)
+enum class Answer { Ok, TimedOut, Failed };
+
+// A small HTTPS GET: the whole body when the server answers 200 within the
+// limit and the time-out.
+Answer httpsGet(const std::string& url, const std::string& caFile, std::size_t limit, std::string& body)
 {
     if (url.rfind("https://", 0) != 0)
-        return false;
+        return Answer::Failed;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
-        return false;
+        return Answer::Failed;
     struct Sink
     {
         std::string* body;
@@ -97,7 +101,9 @@ bool httpsGet(const std::string& url, const std::string& caFile, std::size_t lim
     if (!caFile.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, "CEHTTP");
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 30000L);
+    // A server that takes longer than this has stalled: the user learns so
+    // instead of waiting on.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(UpdateFailure::kTimeoutSeconds) * 1000);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -109,10 +115,13 @@ bool httpsGet(const std::string& url, const std::string& caFile, std::size_t lim
         return s * n;
     });
     long status = 0;
-    if (curl_easy_perform(c) != CURLE_OK)
-        return false;
+    const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return Answer::TimedOut;
+    if (code != CURLE_OK)
+        return Answer::Failed;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    return status == 200;
+    return status == 200 ? Answer::Ok : Answer::Failed;
 }
 
 std::string urlEncode(const std::string& s)
@@ -122,8 +131,10 @@ std::string urlEncode(const std::string& s)
     return e ? std::string(e.get()) : std::string();
 }
 
-void startProduct(const UpdaterOptions& options)
+void startProduct(const UpdaterOptions& options, const std::function<void()>& before)
 {
+    if (before)
+        before();
     const std::string program = options.localPath + "/" + options.exeName;
     std::vector<std::string> args{program};
     if (!options.childCommandLine.empty())
@@ -199,7 +210,7 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
     }
     if (options.service == UpdaterOptions::Service::Request) {
         std::string body;
-        if (!httpsGet(options.serviceArgument, settings.caFile, kAnswerLimit, body))
+        if (httpsGet(options.serviceArgument, settings.caFile, kAnswerLimit, body) != Answer::Ok)
             say("the request to " + options.serviceArgument + " is not answered (https:// addresses only)");
         return 0;
     }
@@ -228,6 +239,30 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
     const std::string package = settings.installFolder + "/package.tar.gz";
     const std::string record = settings.installFolder + "/install.ini";
     const std::string key = settings.publicKey.empty() ? PackageManifest::builtInPublicKey() : settings.publicKey;
+    const UpdateInstaller::Mode mode = options.repair ? UpdateInstaller::Mode::Repair : UpdateInstaller::Mode::Update;
+    const std::string installed = UpdateInstaller::installedVersion(options.localPath);
+
+    // A visible run that was to install ends with the product started
+    // again on the version installed now, as does a failed installation in
+    // any run; never after a failed repair (the launcher could not start
+    // that version: it would start this updater again, and again), nor when
+    // the version's library is gone.
+    const auto fail = [&](UpdateFailure failure, bool restart) {
+        if (failure.installed.empty())
+            failure.installed = installed;
+        say("not updated: " + failure.detail);
+        std::function<void()> afterwards;
+        const bool wanted = restart && options.install && !options.repair;
+        if (wanted && VersionFolders::startable(options.localPath))
+            afterwards = [options, before = settings.beforeProductStart] { startProduct(options, before); };
+        else if (wanted || options.repair)
+            say("the installed version cannot start; the product is not started");
+        if (observer.failed)
+            observer.failed(failure, afterwards);
+        else if (afterwards)
+            afterwards();
+        return 0;
+    };
 
     auto installStored = [&]() {
         UpdateInstaller::Package p{package, StateFiles::read(package + ".manifest", kManifestLimit),
@@ -237,43 +272,56 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
             observer.status("正在安装...");
         if (observer.installing)
             observer.installing();
-        if (UpdateInstaller::install(options.localPath, p, version, error))
-            say("installed version " + version);
-        else
-            say("not installed: " + error);
+        UpdateFailure::Kind why = UpdateFailure::Kind::NotInstalled;
+        const bool done = UpdateInstaller::install(options.localPath, p, version, error, mode, &why);
         ::unlink(package.c_str());
+        if (!done)
+            return fail({why, error, {}, {}}, true);
+        say("installed version " + version);
         if (observer.status)
             observer.status("安装完成,正在启动...");
         if (observer.installed)
-            observer.installed([options] { startProduct(options); });
+            observer.installed([options, before = settings.beforeProductStart] { startProduct(options, before); });
         else
-            startProduct(options);
+            startProduct(options, settings.beforeProductStart);
         return 0;
     };
-    if (!options.update)
+    const auto packageStored = [&] { return ::access(package.c_str(), R_OK) == 0; };
+    if (!options.update) {
+        if (!packageStored())
+            return fail({UpdateFailure::Kind::NoPackage, "no downloaded package to install", {}, {}}, true);
         return installStored();
+    }
 
     if (observer.status)
         observer.status("正在下载...");
-    const std::string installed = UpdateInstaller::installedVersion(options.localPath);
     const std::string path = "/kutaupdate/updateconfig.php?iniver=" + urlEncode(installed)
                              + "&updatever=&rnd=" + std::to_string(static_cast<std::int32_t>(std::time(nullptr)));
     std::string answer;
     bool answered = false;
+    bool silent = false;
     for (const std::string& server : {settings.server1, settings.server2}) {
         if (server.rfind("https://", 0) != 0) {
             say("the update server " + server + " is not an https:// address; not asked");
             continue;
         }
-        if (httpsGet(server + path, settings.caFile, kAnswerLimit, answer)) {
+        const Answer a = httpsGet(server + path, settings.caFile, kAnswerLimit, answer);
+        if (a == Answer::Ok) {
             answered = true;
             break;
+        }
+        if (a == Answer::TimedOut) {
+            silent = true;
+            say("the update server " + server + " did not answer within "
+                + std::to_string(UpdateFailure::kTimeoutSeconds) + " s");
         }
     }
     if (!answered) {
         say("no update server answers");
         if (options.visible)
-            return 0;
+            return fail({silent ? UpdateFailure::Kind::ServerSilent : UpdateFailure::Kind::NoServer,
+                         silent ? "the update server did not answer in time" : "no update server answers", {}, {}},
+                        true);
         answer.clear();
     }
 
@@ -286,31 +334,45 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
                          UpdateConfigText::notes(UpdateConfigText::value(answer, "comment", "", "", kAnswerLimit)));
     if (name.empty() || name.find('/') != std::string::npos) {
         say("the server offers no package");
-        if (options.install)
+        if (options.install && packageStored())
             return installStored();
-        return 0;
+        return fail({UpdateFailure::Kind::NoPackage, "the server offers no package", {}, {}}, options.visible);
     }
-    if (!VersionOrder::isNewer(version, installed)) {
+    if (UpdateFailure::Kind why{}; !UpdateInstaller::acceptable(version, installed, mode, why)) {
         say("the server offers version " + version + ", not newer than the installed " + installed);
-        return 0;
+        return fail({why, "the server offers version " + version + ", not newer than the installed " + installed,
+                     version, {}},
+                    options.visible);
     }
     const std::uint64_t size = std::strtoull(sizeText.c_str(), nullptr, 10);
 
+    // What went wrong with the last mirror tried, for the user.
+    UpdateFailure last{UpdateFailure::Kind::NoMirror, "the server names no mirror", version, {}};
     for (int i = 0; i < 20; ++i) {
         const std::string base = UpdateConfigText::value(answer, "config", "config" + std::to_string(i), "", 1023);
         if (base.empty())
             break;
         const std::string address = base + "/" + name;
         std::string manifestText, signature, error;
-        if (!httpsGet(address + ".manifest", settings.caFile, 65536, manifestText)
-            || !httpsGet(address + ".manifest.sig", settings.caFile, 64, signature)) {
+        const Answer manifestAnswer = httpsGet(address + ".manifest", settings.caFile, 65536, manifestText);
+        const Answer signatureAnswer = manifestAnswer == Answer::Ok
+                                           ? httpsGet(address + ".manifest.sig", settings.caFile, 64, signature)
+                                           : Answer::Failed;
+        if (manifestAnswer != Answer::Ok || signatureAnswer != Answer::Ok) {
             say("the mirror " + base + " has no signed manifest for " + name);
+            const bool stalled = manifestAnswer == Answer::TimedOut || signatureAnswer == Answer::TimedOut;
+            last = {stalled ? UpdateFailure::Kind::MirrorSilent : UpdateFailure::Kind::NoMirror,
+                    "the mirror " + base + (stalled ? " did not answer in time" : " has no signed manifest"), version,
+                    {}};
             continue;
         }
         const auto manifest = PackageManifest::parse(manifestText);
         if (!PackageManifest::signatureHolds(manifestText, signature, key) || !manifest || manifest->name != name
             || manifest->version != version || manifest->size != size) {
             say("the manifest of " + address + " is not signed by the update key or does not match the offer");
+            last = {UpdateFailure::Kind::NotSigned,
+                    "the manifest of " + address + " is not signed by the update key or does not match the offer",
+                    version, {}};
             continue;
         }
         DownloadState::reconcile(record, package + ".download", version, size, options.localPath);
@@ -322,6 +384,9 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
         const auto result = PackageDownload::run(request, progress, {}, error);
         if (result != PackageDownload::Result::Done) {
             say("download from " + base + " failed: " + error);
+            last = {result == PackageDownload::Result::Stalled ? UpdateFailure::Kind::MirrorSilent
+                                                                : UpdateFailure::Kind::NoMirror,
+                    "download from " + base + " failed: " + error, version, {}};
             continue;
         }
         if (!StateFiles::write(package + ".manifest", manifestText)
@@ -334,7 +399,6 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
         return installStored();
     }
     say("no mirror delivered the package");
-    if (options.visible && observer.downloadFailed)
-        observer.downloadFailed();
-    return 0;
+    // A silent run leaves the product as it is and tells only the log.
+    return fail(last, options.visible);
 }

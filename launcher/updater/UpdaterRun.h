@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launcher/updater/UpdateFailure.h"
 #include "launcher/updater/UpdaterOptions.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ public:
         std::string publicKey;     // 32 raw bytes; empty: the built-in release key
         std::string caFile;        // an extra trust anchor; empty: the system's
         std::string installFolder; // where packages are downloaded
+        // Runs just before the product is started again (the launcher
+        // gives up its instance name, which the product takes).
+        std::function<void()> beforeProductStart;
     };
 
     // The settings of the "updater.ini" beside the launcher (group
@@ -39,8 +43,11 @@ public:
         // When set, the product's restart after an installation is handed to
         // it (the window restarts after a pause) instead of happening at once.
         std::function<void(std::function<void()> restart)> installed;
-        // A visible run in which no mirror delivered the package.
-        std::function<void()> downloadFailed;
+        // The run ends without installing anything. When set, the window
+        // shows why and then calls `afterwards`, when there is one (it
+        // starts the installed version again), once the user has read it;
+        // otherwise that happens at once.
+        std::function<void(const UpdateFailure& failure, std::function<void()> afterwards)> failed;
     };
 
     // The exit code of the updater process.

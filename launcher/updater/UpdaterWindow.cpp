@@ -34,6 +34,50 @@ UpdaterWindow::UpdaterWindow(QWidget* parent)
     connect(minimise_, &QPushButton::clicked, this, &QWidget::showMinimized);
 }
 
+QString UpdaterWindow::failureStatus(const UpdateFailure& failure)
+{
+    const QString offered = QString::fromStdString(failure.offered);
+    const QString installed = QString::fromStdString(failure.installed);
+    const QString seconds = QString::number(UpdateFailure::kTimeoutSeconds);
+    using Kind = UpdateFailure::Kind;
+    switch (failure.kind) {
+    case Kind::ServerSilent:
+        return tr("The update server did not answer within %1 seconds.").arg(seconds);
+    case Kind::NoServer:
+        return tr("The update server cannot be reached.");
+    case Kind::UpToDate:
+        return tr("Version %1 is installed: it is up to date.").arg(installed);
+    case Kind::Older:
+        return tr("Refused: version %1 is older than %2.").arg(offered, installed);
+    case Kind::NotSigned:
+        return tr("Refused: the update is not signed by Vantiro.");
+    case Kind::Damaged:
+        return tr("Refused: the downloaded package is damaged.");
+    case Kind::MirrorSilent:
+        return tr("The download stopped: nothing came for %1 seconds.").arg(seconds);
+    case Kind::NoMirror:
+        return tr("The update package could not be downloaded.");
+    case Kind::NotInstalled:
+        return tr("The update could not be installed.");
+    case Kind::NoPackage:
+        return tr("The update server offers no update.");
+    }
+    return {};
+}
+
+QString UpdaterWindow::failureMessage(const UpdateFailure& failure, bool installedStarts)
+{
+    QString text = failureStatus(failure);
+    using Kind = UpdateFailure::Kind;
+    if (failure.kind == Kind::MirrorSilent || failure.kind == Kind::NoMirror)
+        text = tr("下载更新包失败!") + QLatin1Char('\n') + text;
+    if (installedStarts && !failure.installed.empty())
+        text += QLatin1Char('\n') + tr("Vantiro %1 starts as before.").arg(QString::fromStdString(failure.installed));
+    else if (failure.kind != Kind::UpToDate)
+        text += QLatin1Char('\n') + tr("Nothing was changed; please try again later.");
+    return text;
+}
+
 void UpdaterWindow::setVersionLine(const QString& text)
 {
     versionLine_ = text;
@@ -49,7 +93,7 @@ void UpdaterWindow::setNotes(const QString& text)
 void UpdaterWindow::setStatus(const QString& text)
 {
     status_ = text;
-    update(QRect(20, 355, 380, 20));
+    update(QRect(20, 355, 560, 20));
 }
 
 void UpdaterWindow::setDownloaded(quint64 bytes, quint64 packageSize)
@@ -64,6 +108,12 @@ void UpdaterWindow::startInstallAnimation()
 {
     bar_->hide();
     animation_->start(20, 372);
+}
+
+void UpdaterWindow::endInstallAnimation()
+{
+    animation_->stop();
+    animation_->hide();
 }
 
 void UpdaterWindow::paintEvent(QPaintEvent*)
@@ -96,7 +146,7 @@ void UpdaterWindow::paintEvent(QPaintEvent*)
     p.setPen(QColor(96, 96, 96));
     p.drawText(QRect(30, 226, 540, 120), Qt::AlignLeft | Qt::AlignTop, notes_);
     p.setPen(Qt::black);
-    p.drawText(QRect(20, 355, 380, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, status_);
+    p.drawText(QRect(20, 355, 560, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, status_);
 }
 
 void UpdaterWindow::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/updater/UpdateFailure.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -24,7 +26,15 @@ public:
     ProgressBar* progressBar() const { return bar_; }
     // The installation begins: the bar gives way to the animation.
     void startInstallAnimation();
+    // An installation that failed: the animation stops and goes.
+    void endInstallAnimation();
     ImageEx* installAnimation() const { return animation_; }
+    QString status() const { return status_; }
+
+    // What the status line says when a run ends without installing, and
+    // the fuller words of the box that follows.
+    static QString failureStatus(const UpdateFailure& failure);
+    static QString failureMessage(const UpdateFailure& failure, bool installedStarts);
 
 signals:
     void closeRequested();

@@ -26,6 +26,16 @@ std::optional<std::vector<unsigned long>> parts(std::string_view v)
 
 } // namespace
 
+bool VersionOrder::isSame(std::string_view a, std::string_view b)
+{
+    return wellFormed(a) && wellFormed(b) && !isNewer(a, b) && !isNewer(b, a);
+}
+
+bool VersionOrder::wellFormed(std::string_view v)
+{
+    return parts(v).has_value();
+}
+
 bool VersionOrder::isNewer(std::string_view candidate, std::string_view installed)
 {
     const auto c = parts(candidate);

@@ -49,6 +49,7 @@ int QuickKeyListener::fd() const
 void QuickKeyListener::readKeyboardMap()
 {
     m_classes.clear();
+    m_numLockMask = XkbKeysymToModifiers(m_display, XK_Num_Lock);
     int minCode = 0;
     int maxCode = 0;
     XDisplayKeycodes(m_display, &minCode, &maxCode);
@@ -120,7 +121,16 @@ bool QuickKeyListener::modifierHeld(bool altOnly) const
     return false;
 }
 
-QuickKeyListener::Key QuickKeyListener::onRawKey(unsigned keycode, bool press)
+bool QuickKeyListener::numLockOn() const
+{
+    // Raw events carry no modifier state: ask the server, only for keypad keys.
+    XkbStateRec state {};
+    if (m_numLockMask == 0 || XkbGetState(m_display, XkbUseCoreKbd, &state) != Success)
+        return false;
+    return (state.locked_mods & m_numLockMask) != 0;
+}
+
+QuickKeyListener::Key QuickKeyListener::onRawKey(unsigned keycode, bool press, bool numLock)
 {
     if (!press) {
         m_down.erase(keycode);
@@ -130,8 +140,11 @@ QuickKeyListener::Key QuickKeyListener::onRawKey(unsigned keycode, bool press)
         return {}; // auto-repeat of a held key
     const KeyClass kc = classOf(keycode);
     switch (kc.kind) {
-    case Kind::Digit:
     case Kind::KeypadDigit:
+        if (!numLock)
+            return {};
+        [[fallthrough]];
+    case Kind::Digit:
         if (modifierHeld(false))
             return {};
         return {Action::Digit, kc.digit};
@@ -166,7 +179,10 @@ std::vector<QuickKeyListener::Key> QuickKeyListener::takeKeys()
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
             const bool repeat = (raw->flags & XIKeyRepeat) != 0;
             if (!(repeat && type == XI_RawKeyPress)) {
-                const Key key = onRawKey(static_cast<unsigned>(raw->detail), type == XI_RawKeyPress);
+                const auto code = static_cast<unsigned>(raw->detail);
+                const bool press = type == XI_RawKeyPress;
+                const bool keypad = press && classOf(code).kind == Kind::KeypadDigit;
+                const Key key = onRawKey(code, press, keypad && numLockOn());
                 if (key.action != Action::Ignored)
                     keys.push_back(key);
             }

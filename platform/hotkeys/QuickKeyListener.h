@@ -11,7 +11,8 @@ typedef struct _XDisplay Display;
 // key still reaches the program that has the focus. Only the plain digits of
 // the main keyboard and the keypad and F9 come out: a digit pressed with
 // Shift, Ctrl, Alt or a logo key held, F9 with Alt, and auto-repeats of a
-// held key are dropped. Key values are never written anywhere. X11 only:
+// held key are dropped. The keypad gives digits only while NumLock is on;
+// with NumLock off its keys are navigation keys (End, Down, ...). Key values are never written anywhere. X11 only:
 // without an X display, or without XInput 2.2, connected() is false and
 // nothing comes out. One thread only.
 class QuickKeyListener {
@@ -36,8 +37,9 @@ public:
     // The digits and stops among the events waiting, without blocking.
     std::vector<Key> takeKeys();
 
-    // The rule for one raw event of a key code (also for tests).
-    Key onRawKey(unsigned keycode, bool press);
+    // The rule for one raw event of a key code (also for tests); `numLock`
+    // is the NumLock state when the key went down.
+    Key onRawKey(unsigned keycode, bool press, bool numLock = true);
 
 private:
     enum class Kind { Other, Digit, KeypadDigit, Stop, Modifier, Alt };
@@ -50,9 +52,11 @@ private:
     void seedHeldKeys();
     KeyClass classOf(unsigned keycode) const;
     bool modifierHeld(bool altOnly) const;
+    bool numLockOn() const;
 
     Display* m_display = nullptr;
     int m_xiOpcode = -1;
+    unsigned m_numLockMask = 0;
     std::unordered_map<unsigned, KeyClass> m_classes;
     std::set<unsigned> m_down;
 };

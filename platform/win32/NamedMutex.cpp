@@ -49,8 +49,14 @@ NamedMutex::NamedMutex(const std::string& name)
 
 NamedMutex::~NamedMutex()
 {
+    release();
+}
+
+void NamedMutex::release()
+{
     // The file stays: removing it while another process waits to lock it
     // would let two owners hold two different files of one name.
     if (fd_ >= 0)
         close(fd_);
+    fd_ = -1;
 }

@@ -17,6 +17,8 @@ public:
     NamedMutex& operator=(const NamedMutex&) = delete;
 
     bool owned() const { return fd_ >= 0; }
+    // Gives the name up before the process ends.
+    void release();
     bool alreadyExisted() const { return alreadyExisted_; }
 
     // $XDG_RUNTIME_DIR, or else a private folder of our own under /tmp;

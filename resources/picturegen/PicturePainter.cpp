@@ -705,16 +705,18 @@ QImage paintPicture(const PictureRow& row, QString* error)
             drawGlyph(p, row.glyph, box, Qt::white);
         }
     } else if (k == QLatin1String("spinner")) {
-        // a ring of dots whose bright head goes round once over the frames;
-        // the tail fades into the light page (no partial transparency in GIF)
+        // a ring of dots that stays in place while its bright head goes
+        // round once over the frames, the dots behind it fading into the
+        // light page (no partial transparency in GIF)
         const QColor page(240, 240, 240);
         for (int i = 0; i < row.frames; ++i) {
             const QRectF f = frameRect(row, i);
             const qreal radius = qMin(f.width(), f.height()) * 0.12;
             const qreal dot = radius * 0.24;
+            const int head = i * 8 / row.frames;
             for (int d = 0; d < 8; ++d) {
-                const qreal angle = (d - i * 8.0 / row.frames) * M_PI / 4;
-                const int age = (d - i * 8 / row.frames + 8) % 8;
+                const qreal angle = d * M_PI / 4;
+                const int age = (head - d + 8) % 8;
                 const qreal mix = age / 9.0;
                 const QColor c = QColor::fromRgbF(tone.fill.redF() * (1 - mix) + page.redF() * mix,
                                                   tone.fill.greenF() * (1 - mix) + page.greenF() * mix,

@@ -15,6 +15,7 @@
 #include "src/media/FileClock.h"
 #include "src/media/PlayFileRules.h"
 #include "src/media/PulseRendererDevices.h"
+#include "src/media/SceneSoundPlayer.h"
 #include "platform/pulse/PulseDeviceProvider.h"
 #include "platform/basekit/TextCodec.h"
 #include "src/base/WideText.h"
@@ -149,6 +150,7 @@ public:
     bool setCurrentTrackIndex(int index);
     bool setSoundLevel(int level);
     bool setSceneSoundLevel(int level);
+    void prepareSceneAudio(const std::vector<std::wstring>& paths);
     void playSceneAudio(const std::wstring& path, const std::wstring& device);
     void stopPlaySceneAudio();
     long enumAudioRendererDevice(std::vector<DeviceMsg>& devices);
@@ -234,9 +236,9 @@ private:
     std::unique_ptr<FrameBlock> frames_;
     libvlc_event_manager_t* events_ = nullptr;
 
-    libvlc_instance_t* sceneInstance_ = nullptr;
-    libvlc_media_player_t* scenePlayer_ = nullptr;
-    libvlc_media_t* sceneMedia_ = nullptr;
+    // Made with the first scene sound: it opens a stream on the sound server.
+    std::unique_ptr<SceneSoundPlayer> scene_;
+    SceneSoundPlayer& scene();
 
     CaptureClock clock_;
     // Where each shown picture belongs on the file's own clock; the video
@@ -273,9 +275,7 @@ PlayFileControl::Impl::~Impl()
     if (instance_)
         libvlc_release(instance_);
     frames_.reset();
-    stopPlaySceneAudio();
-    if (sceneInstance_)
-        libvlc_release(sceneInstance_);
+    scene_.reset();
 }
 
 void* PlayFileControl::Impl::lockFrame(void* opaque, void** planes)
@@ -542,55 +542,52 @@ bool PlayFileControl::Impl::setSoundLevel(int level)
     return true;
 }
 
+SceneSoundPlayer& PlayFileControl::Impl::scene()
+{
+    if (!scene_) {
+        scene_ = std::make_unique<SceneSoundPlayer>();
+        scene_->setLevel(sceneVolume_);
+    }
+    return *scene_;
+}
+
 bool PlayFileControl::Impl::setSceneSoundLevel(int level)
 {
     level = PlayFileRules::clampVolume(level);
     if (level == sceneVolume_)
         return true;
     sceneVolume_ = level;
-    if (!scenePlayer_)
+    if (!scene_)
         return false;
-    libvlc_audio_set_volume(scenePlayer_, level);
+    scene_->setLevel(level);
     return true;
+}
+
+void PlayFileControl::Impl::prepareSceneAudio(const std::vector<std::wstring>& paths)
+{
+    std::vector<std::string> files;
+    for (const std::wstring& path : paths)
+        files.push_back(PlayFileRules::mediaPath(path));
+    scene().prepare(files);
 }
 
 void PlayFileControl::Impl::playSceneAudio(const std::wstring& path, const std::wstring& device)
 {
-    if (!sceneInstance_) {
-        const char* args[] = {"--vout", "dummy", "--no-video-title-show", "--no-stats", "--no-sub-autodetect-file",
-            "--no-disable-screensaver", "--no-snapshot-preview"};
-        sceneInstance_ = libvlc_new(7, args);
-    }
-    if (!sceneInstance_)
-        return;
-    stopPlaySceneAudio();
+    // Decoding and the stop of the sound before happen off this thread:
+    // a quick key sounds at once.
     const std::string file = PlayFileRules::mediaPath(path);
-    sceneMedia_ = readableFile(file) ? newMedia(sceneInstance_, file) : nullptr;
-    if (!sceneMedia_) {
+    if (!readableFile(file)) {
+        stopPlaySceneAudio();
         showMissingFileBox();
         return;
     }
-    scenePlayer_ = libvlc_media_player_new_from_media(sceneMedia_);
-    if (!scenePlayer_)
-        return;
-    parseMedia(sceneMedia_);
-    libvlc_media_player_set_media(scenePlayer_, sceneMedia_);
-    chooseOutputDevice(scenePlayer_, device);
-    libvlc_audio_set_volume(scenePlayer_, sceneVolume_);
-    libvlc_media_player_play(scenePlayer_);
+    scene().play(file, PlayFileRules::wantedOutputDevice(device).value_or(std::string()));
 }
 
 void PlayFileControl::Impl::stopPlaySceneAudio()
 {
-    if (scenePlayer_) {
-        libvlc_media_player_stop(scenePlayer_);
-        libvlc_media_player_release(scenePlayer_);
-        scenePlayer_ = nullptr;
-    }
-    if (sceneMedia_) {
-        libvlc_media_release(sceneMedia_);
-        sceneMedia_ = nullptr;
-    }
+    if (scene_)
+        scene_->stop();
 }
 
 long PlayFileControl::Impl::enumAudioRendererDevice(std::vector<DeviceMsg>& devices)
@@ -899,6 +896,11 @@ bool PlayFileControl::setSceneSoundLevel(int level)
 int PlayFileControl::getSceneSoundLevel()
 {
     return impl_->sceneVolume_;
+}
+
+void PlayFileControl::prepareSceneAudio(const std::vector<std::wstring>& paths)
+{
+    impl_->prepareSceneAudio(paths);
 }
 
 void PlayFileControl::playSceneAudio(const std::wstring& path, std::wstring device)

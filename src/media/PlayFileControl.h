@@ -96,6 +96,9 @@ public:
     int getSoundLevel();
     bool setSceneSoundLevel(int level);
     int getSceneSoundLevel();
+    // The scene sound (the live-effect window's): the files named here sound
+    // at once when played; a play replaces the scene sound that plays.
+    void prepareSceneAudio(const std::vector<std::wstring>& paths);
     void playSceneAudio(const std::wstring& path, std::wstring device);
     void stopPlaySceneAudio();
     void showLyric(bool show);

@@ -1,3 +1,4 @@
+#include "tests/launcher/updater/UpdaterUser.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -60,9 +61,14 @@ protected:
         else if (kind == Library::NotALibrary)
             writeWholeFile(target, "not an ELF file");
     }
+    // Starts the launcher; an updater it becomes ends with a box that says
+    // why nothing was updated, which is closed as a user would close it.
     static int launch(const std::string& root, const std::vector<std::string>& args, std::string* out = nullptr)
     {
-        return ChildProcess::run(root + "/vantiro", args, out);
+        const UpdaterSeen seen = runAsAUser(root + "/vantiro", args);
+        if (out)
+            *out = seen.output;
+        return seen.rc;
     }
     std::string appmainLog() const { return readWholeFile(log_); }
 
@@ -111,7 +117,10 @@ TEST_F(LauncherTest, VersionChoosesTheFolderOfTheMainLibrary)
         } else {
             EXPECT_EQ(rc, kUpdaterEnded) << out;
             EXPECT_NE(out.find(kNoServer), std::string::npos) << out;
-            EXPECT_NE(out.find("-exename:vantiro -update -install"), std::string::npos) << out;
+            EXPECT_NE(out.find("-exename:vantiro -update -install -repair"), std::string::npos) << out;
+            // A repair that failed never starts what it could not repair:
+            // that would run this updater again, without end.
+            EXPECT_NE(out.find("the product is not started"), std::string::npos) << out;
             EXPECT_EQ(appmainLog(), "");
         }
     }

@@ -142,6 +142,21 @@ TEST(OVLineEdit, ReturnRestoresTheCapturedTextAndReports)
     EXPECT_EQ(erased.count(), 1);
 }
 
+TEST(OVLineEdit, ReturnRightAfterEnteringKeepsTheKeyShown)
+{
+    ensureKitApp();
+    OVLineEdit edit;
+    edit.setHotkeyMode(true);
+    pressKey(&edit, Qt::Key_F5);
+    // Set from outside (every key cleared), entered, and left with Return
+    // before any key: the edit keeps what it shows.
+    edit.setText(QStringLiteral("None"));
+    QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&edit, &entered);
+    pressKey(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.text(), QStringLiteral("None"));
+}
+
 TEST(OVLineEdit, HotKeyModeDropsSelections)
 {
     ensureKitApp();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/settings/CameraChoice.h"
+#include "app/settings/SaveCoalescer.h"
 #include "ui/effects/Ui_VideoEffectWidget.h"
 #include "ui/effects/store/CameraFormatList.h"
 #include "ui/effects/store/CatalogueLoadState.h"
 #include "ui/effects/store/EffectCatalogue.h"
 #include "ui/effects/store/EffectMan.h"
 #include "ui/effects/store/EffectPageState.h"
-#include "ui/effects/store/EffectSaveCoalescer.h"
 #include "ui/effects/store/FaceAdjustSettings.h"
 #include "ui/effects/store/SmartBeautySettings.h"
 #include "ui/effects/store/UsedEffectSettings.h"
@@ -268,7 +268,7 @@ private:
 
     Ui_VideoEffectWidget ui;
     Hooks m_hooks;
-    EffectSaveCoalescer m_saver;
+    SaveCoalescer m_saver;
     CatalogueLoadState m_loadState{true};
     QAbstractItemDelegate* m_gridDelegate = nullptr;
     QAbstractItemDelegate* m_configDelegate = nullptr;

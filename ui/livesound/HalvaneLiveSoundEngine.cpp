@@ -9,6 +9,17 @@ HalvaneLiveSoundEngine::HalvaneLiveSoundEngine(PlayerHolder player, PipelineHold
 {
 }
 
+void HalvaneLiveSoundEngine::prepareSceneAudio(const QStringList& paths)
+{
+    const auto player = m_player ? m_player() : nullptr;
+    if (!player)
+        return;
+    std::vector<std::wstring> files;
+    for (const QString& path : paths)
+        files.push_back(path.toStdWString());
+    player->prepareSceneAudio(files);
+}
+
 void HalvaneLiveSoundEngine::playSceneAudio(const QString& path, const QString& device)
 {
     if (const auto player = m_player ? m_player() : nullptr)

@@ -19,6 +19,7 @@ public:
 
     HalvaneLiveSoundEngine(PlayerHolder player, PipelineHolder pipeline);
 
+    void prepareSceneAudio(const QStringList& paths) override;
     void playSceneAudio(const QString& path, const QString& device) override;
     void stopPlaySceneAudio() override;
     void setSceneSoundLevel(int level) override;

@@ -28,6 +28,8 @@ QFont yaHei(int pointSize = -1)
 QLabel* label(QWidget* parent, const char* name, const QRect& geometry, int pointSize, const char* style)
 {
     auto* l = new QLabel(parent);
+    // Sound names come from the library's server: never read as markup.
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(geometry);
     QFont font = pointSize == 9 ? QFont() : yaHei();
@@ -139,6 +141,7 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
     bottom_widget->setContextMenuPolicy(Qt::NoContextMenu);
     bottom_widget->setStyleSheet(QStringLiteral("background-color: transparent;"));
     lbBottom = new QLabel(bottom_widget);
+    lbBottom->setTextFormat(Qt::PlainText);
     lbBottom->setObjectName(QStringLiteral("lbBottom"));
     lbBottom->setGeometry(0, 0, 460, 46);
     btnStop = button(bottom_widget, "btnStop", QRect(360, 12, 60, 22));
@@ -191,6 +194,7 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
     menu_widget->setObjectName(QStringLiteral("menu_widget"));
     menu_widget->setGeometry(6, 38, 460, 36);
     lbDownloadImg = new QLabel(window);
+    lbDownloadImg->setTextFormat(Qt::PlainText);
     lbDownloadImg->setObjectName(QStringLiteral("lbDownloadImg"));
     lbDownloadImg->setGeometry(56, 110, 360, 260);
     lbDownloadImg->setAlignment(Qt::AlignCenter);

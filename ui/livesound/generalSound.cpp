@@ -29,6 +29,8 @@ generalSound::generalSound(QWidget* parent, bool keysEnabled, int key)
     keyLabel->setFont(font);
     keyLabel->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
     keyLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QLabel* label : {lbKeyBg, keyLabel})
+        label->setTextFormat(Qt::PlainText);
     keyLabel->raise();
     setAcceptDrops(false);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -22,8 +22,10 @@ generalanimation::generalanimation(QWidget* parent)
     keylabel->setAlignment(Qt::AlignCenter);
     keylabel->setStyleSheet(QStringLiteral("background:transparent;color:rgb(255,255,255)"));
     setMouseTracking(true);
-    for (QLabel* label : {keylabel, imagelabel, lbKeyBg})
+    for (QLabel* label : {keylabel, imagelabel, lbKeyBg}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setTextFormat(Qt::PlainText);
+    }
     lbKeyBg->setPixmap(QPixmap(QStringLiteral(":/Resources/mainui_image/animate_keybg.png")));
 }
 

@@ -14,6 +14,7 @@ generalanimationPlay::generalanimationPlay(QWidget* parent)
     setWindowTitle(tr("generalanimationPlay"));
     giflabel = new QLabel(this);
     giflabel->setGeometry(0, 0, 160, 120);
+    giflabel->setTextFormat(Qt::PlainText);
     setMinButtonVisible(false);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::X11BypassWindowManagerHint);
     if (TitleBar* bar = titleBar()) {

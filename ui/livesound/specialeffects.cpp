@@ -37,8 +37,14 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +100,13 @@ void removeQuickKeyHook()
     state.listener.reset();
 }
 
+// Where the add dialog first looks: the user's music folder, else home.
+QString defaultMusicFolder()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return QFileInfo(music).isDir() ? music : QDir::homePath();
+}
+
 QString mmss(int seconds)
 {
     return QTime(0, 0, 0).addSecs(seconds).toString(QStringLiteral("mm:ss"));
@@ -108,7 +121,7 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
 {
     if (!m_engine)
         m_engine = std::make_shared<HalvaneLiveSoundEngine>(nullptr, nullptr);
-    m_musicFolder = tr("C:\\Users\\Public\\Music\\Sample Music");
+    m_musicFolder = defaultMusicFolder();
     ui.setupUi(this);
 
     setBackgroundPicture(QStringLiteral(":/Resources/mainui_image/live_effect_bg.png"));
@@ -404,6 +417,20 @@ void specialeffects::fillQuickArea(const MusicMap& quick)
         }
     }
     ui.quickTabWidget->viewport()->update();
+    prepareQuickSounds();
+}
+
+void specialeffects::prepareQuickSounds()
+{
+    QStringList paths;
+    for (int row = 0; row < QuickKeys::kRows; ++row) {
+        for (int column = 0; column < QuickKeys::kColumns; ++column) {
+            const generalSound* slot = ui.quickTabWidget->soundAt(row, column);
+            if (slot && !slot->soundPath().isEmpty())
+                paths << slot->soundPath();
+        }
+    }
+    m_engine->prepareSceneAudio(paths);
 }
 
 void specialeffects::updateSoundKeyMarks(bool on)
@@ -618,6 +645,7 @@ void specialeffects::checkUseKey(int state)
         return;
     }
     updateQuickKeyHook();
+    m_listSaver.requestSave();
 }
 
 void specialeffects::onSetQuickKey(bool replaced, MusicType kind, int row, int column, generalSound* slot)
@@ -639,6 +667,8 @@ void specialeffects::onSetQuickKey(bool replaced, MusicType kind, int row, int c
         = LiveLists::placeInQuick(m_quickList, m_liveList, type, placed, slot->key(), replaced);
     for (const LiveLists::KeyChange& change : freed)
         setGroupSoundKey(change.type, change.row, change.column, -1);
+    m_listSaver.requestSave();
+    prepareQuickSounds();
 }
 
 void specialeffects::onExistInQuick(QString name, int key)
@@ -665,10 +695,12 @@ void specialeffects::onVoiceItemChange(QTableWidgetItem* first, QTableWidgetItem
             = LiveLists::swapQuickSlots(m_quickList, m_liveList, a->soundName(), a->key(), b->soundName(), b->key());
         for (const LiveLists::KeyChange& change : changed)
             setGroupSoundKey(change.type, change.row, change.column, change.key);
+        m_listSaver.requestSave();
         return;
     }
     LiveLists::swapInGroup(m_liveList, m_quickList, static_cast<MusicType>(table->kind() - 1), a->soundName(),
         first->row(), first->column(), b->soundName(), second->row(), second->column());
+    m_listSaver.requestSave();
 }
 
 // ---- context menu and the user's music ----
@@ -718,6 +750,8 @@ void specialeffects::deleteSoundWidget()
         } else if (m_contextKind == MusicTypeLocal + 1) {
             removeLocalSound();
         }
+        m_listSaver.requestSave();
+        prepareQuickSounds();
     }
     m_contextSound = nullptr;
     m_contextItem = nullptr;
@@ -802,8 +836,10 @@ bool specialeffects::localNameExists(const QString& name)
 
 void specialeffects::addNewMusic()
 {
+    // A folder that is gone (or a stored Windows path) starts in the user's music.
+    const QString start = QFileInfo(m_musicFolder).isDir() ? m_musicFolder : defaultMusicFolder();
     const QStringList files
-        = QFileDialog::getOpenFileNames(this, tr("add music"), m_musicFolder, tr("Music(*.mp3)"));
+        = QFileDialog::getOpenFileNames(this, tr("add music"), start, tr("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }
@@ -811,8 +847,10 @@ void specialeffects::addNewMusic()
 void specialeffects::addMusicFiles(const QStringList& files)
 {
     // Before the lists are loaded a saved list would hold this music alone.
-    if (!m_listsLoaded)
+    if (!m_listsLoaded) {
+        showTip(tr("The sound library has not loaded yet."), tr("Add your music once the sounds are shown."));
         return;
+    }
     OvSpecialTablewidget* table = ui.groupTables[MusicTypeLocal];
     const int columns = table->columnCount();
     int free = 0;
@@ -826,6 +864,9 @@ void specialeffects::addMusicFiles(const QStringList& files)
         m_liveList.insert(MusicTypeLocal, {});
     const QString folder = LiveLibrary::libraryFolder() + QStringLiteral("/local/");
     QDir().mkpath(folder);
+    // Each file the user chose and that is not added, with the reason.
+    QStringList refused;
+    m_listSaver.beginDrag();
     for (const QString& file : files) {
         const int slash = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
         m_musicFolder = slash < 0 ? file : file.left(slash);
@@ -833,11 +874,17 @@ void specialeffects::addMusicFiles(const QStringList& files)
             continue;
         const QFileInfo info(file);
         const QString name = info.completeBaseName();
-        if (localNameExists(name))
+        if (localNameExists(name)) {
+            refused << QStringLiteral("%1: %2 %3").arg(info.fileName(), tr("exist same name effect"),
+                tr("please add after rename"));
             continue;
+        }
         const QString copy = folder + info.fileName();
-        if (!QFile::copy(file, copy))
+        QString why;
+        if (!copyIntoLibrary(file, copy, why)) {
+            refused << QStringLiteral("%1: %2").arg(info.fileName(), why);
             continue;
+        }
         const int row = free / columns;
         const int column = free % columns;
         if (row >= table->rowCount())
@@ -854,9 +901,49 @@ void specialeffects::addMusicFiles(const QStringList& files)
         item.path = copy;
         item.time = seconds;
         m_liveList[MusicTypeLocal].append(item);
+        m_listSaver.requestSave();
     }
+    m_listSaver.endDrag();
     ui.groupScrollAreas[MusicTypeLocal]->verticalScrollBar()->setValue(
         ui.groupScrollAreas[MusicTypeLocal]->verticalScrollBar()->maximum());
+    if (!refused.isEmpty())
+        showTip(tr("Not added:"), refused.join(QLatin1Char('\n')));
+}
+
+bool specialeffects::copyIntoLibrary(const QString& from, const QString& to, QString& why)
+{
+    const QFileInfo source(from);
+    if (!source.isFile() || !source.isReadable()) {
+        why = tr("the file cannot be read");
+        return false;
+    }
+    // A file of that name in the folder belongs to no sound of the group
+    // (the name was checked): a copy left by a session that ended before it
+    // saved its lists. The new copy replaces it whole, or not at all.
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile in(from);
+    QFile out(part);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        const QString cause = in.isOpen() ? out.errorString() : in.errorString();
+        why = tr("the file cannot be copied into the library (%1)").arg(cause);
+        return false;
+    }
+    char buffer[64 * 1024];
+    qint64 n = 0;
+    bool written = true;
+    while (written && (n = in.read(buffer, sizeof buffer)) > 0)
+        written = out.write(buffer, n) == n;
+    const bool complete = written && n == 0 && out.flush() && ::fsync(out.handle()) == 0;
+    const QString writeError = out.errorString();
+    out.close();
+    if (!complete || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        const QString cause = complete ? QString::fromLocal8Bit(std::strerror(errno)) : writeError;
+        why = tr("the file cannot be copied into the library (%1)").arg(cause);
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 void specialeffects::showTip(const QString& second, const QString& third)
@@ -864,6 +951,8 @@ void specialeffects::showTip(const QString& second, const QString& third)
     if (!m_tipBox) {
         m_tipBox = new OVMessageBox(QMessageBox::Information, tr("Live effect"), QString(), QMessageBox::Ok, this);
         m_tipBox->setModal(false);
+        // Tips name sounds and files: plain text, whatever a name holds.
+        m_tipBox->setTextFormat(Qt::PlainText);
     }
     m_tipBox->setText(second + QLatin1Char('\n') + third);
     m_tipBox->adjustSize();
@@ -894,6 +983,11 @@ void specialeffects::saveUserSettings()
 }
 
 void specialeffects::saveLiveEffectData()
+{
+    writeLiveLists();
+}
+
+void specialeffects::writeLiveLists()
 {
     // Nothing loaded means nothing to keep: the files on disk stay.
     if (!m_listsLoaded || m_liveList.isEmpty())

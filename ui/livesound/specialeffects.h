@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings/MusicItem.h"
+#include "app/settings/SaveCoalescer.h"
 #include "ui/livesound/Ui_specialeffects.h"
 #include "widgets/BasalWidget.h"
 
@@ -95,12 +96,19 @@ private:
     void fillMusicTable(const MusicMap& live, MusicType type, OvSpecialTablewidget* table);
     void fillAnimationTable(const MusicMap& live);
     void fillQuickArea(const MusicMap& quick);
+    // Hands the quick slots' files to the engine to keep ready.
+    void prepareQuickSounds();
     void updateSoundKeyMarks(bool on);
     void setGroupSoundKey(MusicType type, int row, int column, int key);
     generalSound* quickSlot(int key) const;
     bool localNameExists(const QString& name);
     void loadUserSettings();
     void saveUserSettings();
+    // Writes the lists and settings now, when there is something to keep.
+    void writeLiveLists();
+    // Copies a chosen file into the library's local folder; false and why
+    // when it cannot.
+    static bool copyIntoLibrary(const QString& from, const QString& to, QString& why);
     void showTip(const QString& second, const QString& third);
     void updateQuickKeyHook();
     void downloadLiveLibrary();
@@ -129,6 +137,8 @@ private:
     QString m_updateVersion;
     QString m_loudspeakerDevice;
     bool m_listsLoaded = false;
+    // Every change of the lists reaches the files at once (a batch once).
+    SaveCoalescer m_listSaver {[this] { writeLiveLists(); }};
     // Whether the main camera screen lets the quick keys work at all.
     bool m_hookEnabled = true;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/settings/SaveCoalescer.h"
 #include "ui/effects/store/EffectCatalogue.h"
 #include "ui/effects/store/EffectMan.h"
-#include "ui/effects/store/EffectSaveCoalescer.h"
 #include "ui/effects/store/MatEffectSettings.h"
 
 #include <QColor>
@@ -195,7 +195,7 @@ private:
     // remembered one and is applied when the catalogue arrives.
     bool m_rememberedPending = false;
     // Writes once per change, once per slider drag.
-    EffectSaveCoalescer m_saver;
+    SaveCoalescer m_saver;
     // A player event is being handled; a nested one is dropped.
     bool m_inPlayerEvent = false;
 };

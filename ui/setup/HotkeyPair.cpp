@@ -126,5 +126,11 @@ HotkeyPair::Pair HotkeyPair::toQt(const Pair& registrationPair)
 
 bool HotkeyPair::isIncomplete(const QString& text)
 {
-    return text.endsWith(QLatin1Char('+'));
+    if (!text.endsWith(QLatin1Char('+')))
+        return false;
+    // What stands before the last "+": a modifier's name when that "+" only
+    // joins it to a key still to come; a joining "+" or the blank after
+    // "Num" when the "+" is the key.
+    const QString before = text.chopped(1);
+    return !before.isEmpty() && !before.endsWith(QLatin1Char('+')) && !before.endsWith(QLatin1Char(' '));
 }

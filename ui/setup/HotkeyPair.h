@@ -14,6 +14,7 @@ public:
 
     static Pair toRegistration(const Pair& qtPair);
     static Pair toQt(const Pair& registrationPair);
-    // A text that ends with "+" holds modifiers but no key yet.
+    // A text that ends with the "+" after a modifier holds modifiers but no
+    // key yet; "Ctrl+Alt++" and "Ctrl+Alt+Num +" end with the plus key itself.
     static bool isIncomplete(const QString& text);
 };

@@ -49,7 +49,8 @@ QString generic(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-// The store's own word for an unassigned hot key.
+// What an edit shows for an unassigned hot key; the store keeps the
+// language-free HotkeyItem::unassignedText().
 QString noneText()
 {
     return QCoreApplication::translate("SettingConfig", "None");
@@ -663,7 +664,7 @@ void OvelaSetup::refreshHotkeys()
         QLabel* state = index == 0 ? lbOutState : index == 2 ? lbMinState : nullptr;
         if (!cameraMode)
             edit = nullptr;
-        if (item.text == noneText()) {
+        if (item.unassigned()) {
             if (edit) {
                 edit->setText(noneText());
                 state->setText(generic(QT_TRANSLATE_NOOP("QObject", "OK")));
@@ -734,7 +735,7 @@ void OvelaSetup::finishEdit()
         HotkeyItem item;
         item.modifier = pair.first;
         item.key = pair.second;
-        item.text = text;
+        item.text = text == noneText() ? HotkeyItem::unassignedText() : text;
         SettingConfig::instance().setHotkey(index, item);
     }
     if (text == noneText()) {
@@ -755,7 +756,7 @@ void OvelaSetup::onUseKeyChange(int state)
 void OvelaSetup::restoreDefaultHotkey()
 {
     HotkeyItem none;
-    none.text = noneText();
+    none.text = HotkeyItem::unassignedText();
     for (int index = 0; index < SettingConfig::kHotkeyCount; ++index) {
         unregisterHotkey(index);
         SettingConfig::instance().setHotkey(index, none);

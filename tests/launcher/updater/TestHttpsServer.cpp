@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <iterator>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,21 @@ TestHttpsServer::TestHttpsServer()
                  "-CAcreateserial", "-out", dir_ + "/server.pem", "-days", "2", "-extfile", dir_ + "/ext.cnf"}))
         return;
 
+    // The stalling server behind /stall/: plain HTTP on loopback, for nginx.
+    ::pipe2(stopPipe_, O_CLOEXEC);
+    stallListener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(stallListener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(stallListener_, 16) != 0
+        || ::getsockname(stallListener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        error_ = "cannot listen for the stalling server";
+        return;
+    }
+    stallPort_ = ntohs(a.sin_port);
+    stallAcceptor_ = std::thread([this] { stall(); });
+
     port_ = freePort();
     const std::string conf = dir_ + "/nginx.conf";
     std::ofstream(conf) << "daemon off;\nmaster_process off;\npid " << dir_ << "/nginx.pid;\nerror_log " << dir_
@@ -101,7 +117,9 @@ TestHttpsServer::TestHttpsServer()
                         << "  scgi_temp_path " << dir_ << "/tmp;\n  types { application/octet-stream gz; }\n"
                         << "  server {\n    listen 127.0.0.1:" << port_ << " ssl;\n    ssl_certificate " << dir_
                         << "/server.pem;\n    ssl_certificate_key " << dir_ << "/server.key;\n    root " << www_
-                        << ";\n    location /norange/ { max_ranges 0; }\n  }\n}\n";
+                        << ";\n    location /norange/ { max_ranges 0; }\n"
+                        << "    location /stall/ { proxy_pass http://127.0.0.1:" << stallPort_
+                        << "; proxy_buffering off; proxy_read_timeout 600s; }\n  }\n}\n";
     pid_ = spawn({"/usr/sbin/nginx", "-p", dir_, "-e", dir_ + "/error.log", "-c", conf});
     if (pid_ < 0) {
         error_ = "cannot start nginx";
@@ -127,6 +145,17 @@ TestHttpsServer::TestHttpsServer()
 
 TestHttpsServer::~TestHttpsServer()
 {
+    if (stopPipe_[1] >= 0) {
+        const char stop = 1;
+        (void)::write(stopPipe_[1], &stop, 1);
+    }
+    if (stallAcceptor_.joinable())
+        stallAcceptor_.join();
+    for (std::thread& t : stallers_)
+        t.join();
+    for (int fd : {stallListener_, stopPipe_[0], stopPipe_[1]})
+        if (fd >= 0)
+            ::close(fd);
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -134,6 +163,57 @@ TestHttpsServer::~TestHttpsServer()
     }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+}
+
+void TestHttpsServer::stall()
+{
+    for (;;) {
+        pollfd fds[] = {{stopPipe_[0], POLLIN, 0}, {stallListener_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 || (fds[0].revents & POLLIN))
+            return;
+        const int connection = ::accept4(stallListener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0)
+            stallers_.emplace_back([this, connection] { answerSlowly(connection); });
+    }
+}
+
+void TestHttpsServer::answerSlowly(int connection)
+{
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(connection, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    // "GET /stall/<path>?<query> HTTP/1.0"
+    const std::size_t start = request.find(' ') + 1;
+    std::string path = request.substr(start, request.find(' ', start) - start);
+    path = path.substr(0, path.find('?')).substr(6);
+    const auto holdOpen = [this] {
+        pollfd stop {stopPipe_[0], POLLIN, 0};
+        ::poll(&stop, 1, -1);
+    };
+    std::string body;
+    if (path.rfind("/kutaupdate/", 0) == 0) {
+        holdOpen();
+    } else {
+        std::ifstream in(www_ + path, std::ios::binary);
+        if (in) {
+            body.assign(std::istreambuf_iterator<char>(in), {});
+            const bool package = path.size() > 7 && path.compare(path.size() - 7, 7, ".tar.gz") == 0;
+            const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+            const std::string sent = head + (package ? body.substr(0, body.size() / 2) : body);
+            (void)::write(connection, sent.data(), sent.size());
+            if (package)
+                holdOpen();
+        } else {
+            const std::string missing = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            (void)::write(connection, missing.data(), missing.size());
+        }
+    }
+    ::close(connection);
 }
 
 std::string TestHttpsServer::url(const std::string& path) const

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // nginx on a free loopback port, serving a private folder over HTTPS with a
 // certificate from a test authority made for this server alone. Paths under
 // /norange/ answer every request whole, as a server that ignores Range.
+// Paths under /stall/ are the same files from a server that stalls: under
+// /stall/kutaupdate/ it never answers, a package (".tar.gz") stops after its
+// first half, and anything else comes whole.
 class TestHttpsServer
 {
 public:
@@ -23,9 +27,16 @@ public:
 
 private:
     bool run(const std::vector<std::string>& args);
+    void stall();
+    void answerSlowly(int connection);
 
     std::string dir_, www_, ca_, error_;
     int port_ = 0;
     int pid_ = -1;
     bool ready_ = false;
+    int stallListener_ = -1;
+    int stallPort_ = 0;
+    int stopPipe_[2] = {-1, -1};
+    std::thread stallAcceptor_;
+    std::vector<std::thread> stallers_; // only the acceptor adds to it
 };

@@ -151,4 +151,49 @@ TEST_F(Install, RefusedPackagesLeaveTheInstalledVersion)
     }
 }
 
+TEST_F(Install, ARepairReinstallsTheInstalledVersionAndNothingOlder)
+{
+    // The installed version's library is gone: the launcher cannot start it.
+    std::ofstream(folder / "version.ini") << "[config]\nver=2.0.0.0\nprevious=1.9.0.0\n";
+    struct Case {
+        const char* what;
+        const char* version;
+        UpdateInstaller::Mode mode;
+        bool installs;
+        UpdateFailure::Kind why;
+    };
+    const Case cases[] = {
+        {"an update refuses the same version", "2.0.0.0", UpdateInstaller::Mode::Update, false,
+            UpdateFailure::Kind::UpToDate},
+        {"a repair refuses an older one", "1.9.0.0", UpdateInstaller::Mode::Repair, false,
+            UpdateFailure::Kind::Older},
+        {"a repair takes the same version", "2.0.0.0", UpdateInstaller::Mode::Repair, true,
+            UpdateFailure::Kind::NotInstalled},
+    };
+    for (const Case& c : cases) {
+        std::string version, error;
+        UpdateFailure::Kind why = UpdateFailure::Kind::NotInstalled;
+        EXPECT_EQ(UpdateInstaller::install(folder, package(c.version), version, error, c.mode, &why), c.installs)
+            << c.what << ": " << error;
+        if (!c.installs) {
+            EXPECT_EQ(why, c.why) << c.what;
+        }
+    }
+    std::ifstream lib(folder / "2.0.0.0" / "libvantirodll.so");
+    std::stringstream s;
+    s << lib.rdbuf();
+    EXPECT_EQ(s.str(), "library 2.0.0.0");
+    EXPECT_EQ(UpdateInstaller::installedVersion(folder), "2.0.0.0");
+    EXPECT_EQ(UpdateInstaller::previousVersion(folder), "1.9.0.0") << "a repair keeps the version named before";
+    EXPECT_FALSE(fs::exists(folder / ".2.0.0.0.replaced"));
+    EXPECT_FALSE(fs::exists(folder / ".2.0.0.0.unpacking"));
+}
+
+TEST_F(Install, AnUpdateNamesTheVersionItReplaces)
+{
+    std::string version, error;
+    ASSERT_TRUE(UpdateInstaller::install(folder, package("2.1.0.0"), version, error)) << error;
+    EXPECT_EQ(UpdateInstaller::previousVersion(folder), "2.0.0.0");
+}
+
 } // namespace

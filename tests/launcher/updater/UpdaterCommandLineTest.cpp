@@ -70,4 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"request", {"-request:https://host/path?q=1"}, Service::Request, "https://host/path?q=1", true,
                   false, false, "", "", ""}));
 
+TEST(UpdaterCommandLine, OnlyTheLaunchersRepairMayReinstallTheSameVersion)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool repair;
+    };
+    for (const Case& c : {Case {{"-exename:vantiro", "-update", "-install", "-repair"}, true},
+             Case {{"-exename:vantiro", "-update", "-install"}, false}, Case {{"-update", "-repaired"}, false},
+             Case {{"-cmdline:-repair", "-update"}, false}, Case {{}, false}}) {
+        EXPECT_EQ(UpdaterCommandLine::parse(c.args, "/opt/vantiro").repair, c.repair)
+            << (c.args.empty() ? std::string("(none)") : c.args.back());
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "launcher/updater/VerifiedPackage.h"
 #include "tests/launcher/updater/TestHttpsServer.h"
+#include "tests/launcher/updater/UpdaterUser.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -126,9 +128,23 @@ protected:
     {
         ASSERT_TRUE(server.started()) << server.error();
         log = env.root() + "/appmain.log";
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(name);
+            savedDisplays.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
         setenv("VANTIRO_TEST_APPMAIN_LOG", log.c_str(), 1);
     }
-    void TearDown() override { unsetenv("VANTIRO_TEST_APPMAIN_LOG"); }
+    void TearDown() override
+    {
+        unsetenv("VANTIRO_TEST_APPMAIN_LOG");
+        // The next case has the display it was given.
+        for (const auto& [name, value] : savedDisplays) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
 
     // Without a display the updater works without its window, as in a silent
     // run; refusals then end without the failure box a user would close.
@@ -184,6 +200,14 @@ protected:
                       + server.url("/mirror") + "\r\n[comment]\r\nb\r\n1. new\r\ne\r\n");
     }
 
+    // The folder the restarted product was loaded from, as it logged it.
+    std::string productFolderRun()
+    {
+        const std::string product = restartedProductLog();
+        const std::size_t at = product.rfind("folder=");
+        return at == std::string::npos ? std::string() : product.substr(at + 7, product.find('\n', at) - at - 7);
+    }
+
     // Waits until the restarted product has written its log.
     std::string restartedProductLog()
     {
@@ -193,6 +217,7 @@ protected:
         return readAll(log);
     }
 
+    std::vector<std::pair<const char*, std::optional<std::string>>> savedDisplays;
     TestHttpsServer server;
     TempXdgEnv env;
     Signer signer;
@@ -203,10 +228,11 @@ TEST_F(UpdaterEndToEnd, AnEmptyInstallationUpdatesAndRestartsIntoTheNewVersion)
 {
     publish("2.1.0.0");
     const std::string root = makeRoot("root", "", server.url(""), signer.publicHex);
-    std::string out;
     // Under the test display the update shows its window; the restart comes from the window.
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    ASSERT_EQ(ChildProcess::run(root + "/vantiro", {}, &out), 0) << out;
+    const UpdaterSeen seen = runAsAUser(root + "/vantiro", {});
+    const std::string& out = seen.output;
+    ASSERT_EQ(seen.rc, 0) << out;
     EXPECT_NE(out.find("the window shows version \"2.1.0.0\""), std::string::npos) << out;
     EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
     EXPECT_NE(readAll(root + "/version.ini").find("ver=2.1.0.0"), std::string::npos);
@@ -290,3 +316,112 @@ TEST_F(UpdaterEndToEnd, KillEndsOnlyNamedProgramsOfItsOwnFolder)
 }
 
 } // namespace
+
+TEST_F(UpdaterEndToEnd, EachUpdateEndsInWhatTheUserShouldSeeAndTheRightVersionRuns)
+{
+    struct Case
+    {
+        const char* what;
+        const char* installed;
+        bool installedBroken; // its library is gone: the launcher repairs it
+        const char* offered;
+        const char* tamper;
+        std::vector<std::string> args; // none: the user starts the program
+        const char* status; // the window's last status line
+        const char* box; // in the box the updater ends with ("": no box)
+        const char* runsAfter;
+    };
+    const Case cases[] = {
+        {"good update", "2.0.0.0", false, "2.1.0.0", "", {"-update", "-install"}, "安装完成,正在启动...", "",
+         "2.1.0.0"},
+        {"tampered package", "2.0.0.0", false, "2.1.0.0", "package", {"-update", "-install"},
+         "Refused: the downloaded package is damaged.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
+        {"wrong signature", "2.0.0.0", false, "2.1.0.0", "key", {"-update", "-install"},
+         "Refused: the update is not signed by Vantiro.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
+        {"older version", "2.0.0.0", false, "1.9.0.0", "", {"-update", "-install"},
+         "Refused: version 1.9.0.0 is older than 2.0.0.0.", "Vantiro 2.0.0.0 starts as before.",
+         "2.0.0.0"},
+        {"repair of the installed version", "2.1.0.0", true, "2.1.0.0", "", {}, "安装完成,正在启动...", "",
+         "2.1.0.0"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        publish(c.offered, c.tamper);
+        const std::string root = makeRoot("root" + std::to_string(++index), c.installed, server.url(""),
+                                          signer.publicHex);
+        // An older version's folder, one update further back.
+        fs::create_directories(root + "/1.0.0.0");
+        fs::copy_file(VANTIRO_TEST_FAKE_APPMAIN, root + "/1.0.0.0/libvantirodll.so");
+        if (c.installedBroken)
+            fs::remove(root + "/" + c.installed + "/libvantirodll.so");
+        fs::remove(log);
+        const UpdaterSeen shown = runAsAUser(root + "/vantiro", c.args);
+        EXPECT_EQ(shown.rc, 0) << shown.output;
+        EXPECT_EQ(shown.status, c.status) << shown.output;
+        if (*c.box) {
+            EXPECT_NE(shown.box.find(c.box), std::string::npos) << shown.output;
+        } else {
+            EXPECT_TRUE(shown.box.empty()) << shown.output;
+        }
+        EXPECT_EQ(productFolderRun(), fs::canonical(root + "/" + c.runsAfter).string()) << shown.output;
+        EXPECT_TRUE(fs::exists(root + "/" + std::string(c.installed))) << "the version before stays";
+        EXPECT_FALSE(fs::exists(root + "/1.0.0.0")) << "an older version's folder goes once a version has started";
+    }
+}
+
+TEST_F(UpdaterEndToEnd, StallingServersAreGivenUpAfterTheirTimeOutAndSaidSo)
+{
+    publish("2.1.0.0");
+    // A configuration under /stall/ names the stalling mirror.
+    const std::string offer = readAll(fs::path(server.root()) / "kutaupdate" / "updateconfig.php");
+    std::string stalledOffer = offer;
+    stalledOffer.replace(stalledOffer.find(server.url("/mirror")), server.url("/mirror").size(),
+                         server.url("/stall/mirror"));
+    writeFile(fs::path(server.root()) / "stalledmirror" / "kutaupdate" / "updateconfig.php", stalledOffer);
+
+    // A port where nothing listens: the second server refuses at once.
+    const std::string refusing = "https://127.0.0.1:1";
+    struct Case
+    {
+        const char* what;
+        std::string server;
+        const char* status;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"stalled configuration server", server.url("/stall"),
+         "The update server did not answer within 10 seconds.", "Vantiro 2.0.0.0 starts as before."},
+        {"stalled mirror", server.url("/stalledmirror"), "The download stopped: nothing came for 10 seconds.",
+         "下载更新包失败!"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = makeRoot("stall" + std::to_string(++index), "2.0.0.0", c.server, signer.publicHex);
+        writeFile(root + "/updater.ini", "[updater]\nserver1=" + c.server + "\nserver2=" + refusing
+                                             + "\npublicKey=" + signer.publicHex + "\ncaFile=" + server.caFile()
+                                             + "\n");
+        fs::remove(log);
+        const UpdaterSeen shown = runAsAUser(root + "/vantiro", {"-update", "-install"});
+        EXPECT_EQ(shown.rc, 0) << shown.output;
+        EXPECT_EQ(shown.status, c.status) << shown.output;
+        EXPECT_NE(shown.box.find(c.box), std::string::npos) << shown.output;
+        // Ten seconds and the user's reading; not the minute a stalled
+        // request took before.
+        EXPECT_LT(shown.took.count(), 45) << shown.output;
+        EXPECT_EQ(productFolderRun(), fs::canonical(root + "/2.0.0.0").string()) << shown.output;
+        EXPECT_EQ(readAll(root + "/version.ini"), "[config]\nver=2.0.0.0\n");
+    }
+}
+
+TEST_F(UpdaterEndToEnd, ADisplayThatIsGoneMeansAnUpdateWithoutItsWindow)
+{
+    publish("2.1.0.0");
+    const std::string root = makeRoot("root", "2.0.0.0", server.url(""), signer.publicHex);
+    setenv("DISPLAY", ":4242", 1);
+    std::string out;
+    EXPECT_EQ(ChildProcess::run(root + "/vantiro", {"-update", "-install"}, &out), 0) << out;
+    EXPECT_NE(out.find("updating without a window"), std::string::npos) << out;
+    EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
+}

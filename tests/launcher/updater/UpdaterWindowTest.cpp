@@ -6,6 +6,7 @@
 #include "tests/support/TempXdgEnv.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +135,29 @@ TEST(UpdaterWindowTest, TheInstallationAnimationTakesTheBarsPlaceAndRuns)
         },
         10000));
     EXPECT_EQ(highest, ImageEx::kFrames - 1);
+}
+
+TEST(UpdaterWindowTest, EveryFailureFitsTheStatusLineAndTheBoxSaysWhatFollows)
+{
+    QApplication app(argc, argv);
+    UpdaterWindow window;
+    QFont font = window.font();
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    using Kind = UpdateFailure::Kind;
+    for (const Kind kind : {Kind::ServerSilent, Kind::NoServer, Kind::UpToDate, Kind::Older, Kind::NotSigned,
+             Kind::Damaged, Kind::MirrorSilent, Kind::NoMirror, Kind::NotInstalled, Kind::NoPackage}) {
+        // Versions as long as real ones get.
+        const UpdateFailure failure {kind, "detail", "12.10.1003.2040", "12.10.1003.2041"};
+        const QString status = UpdaterWindow::failureStatus(failure);
+        SCOPED_TRACE(status.toStdString());
+        ASSERT_FALSE(status.isEmpty());
+        // The status line runs the width of the bar below it and is not wrapped.
+        EXPECT_LE(metrics.horizontalAdvance(status), 560);
+        EXPECT_TRUE(UpdaterWindow::failureMessage(failure, true).endsWith(
+            QStringLiteral("Vantiro 12.10.1003.2041 starts as before.")));
+        EXPECT_FALSE(UpdaterWindow::failureMessage(failure, false).contains(QStringLiteral("starts as before")));
+    }
 }
 
 } // namespace

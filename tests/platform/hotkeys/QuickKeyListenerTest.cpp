@@ -3,6 +3,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -40,6 +41,14 @@ public:
 
     void chord(const std::vector<unsigned long>& keysyms) { typeChord(display, keysyms); }
 
+    // Locks or unlocks NumLock as its key would, and waits for the server.
+    void setNumLock(bool on)
+    {
+        const unsigned mask = XkbKeysymToModifiers(display, XK_Num_Lock);
+        XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0);
+        XSync(display, False);
+    }
+
     Display* display;
 };
 
@@ -71,23 +80,30 @@ TEST(QuickKeyListener, PlainDigitsOfBothKeyboardsAndNothingElse)
 
     struct Case {
         const char* what;
+        bool numLock;
         std::vector<unsigned long> keys;
         std::vector<Key> expected;
     };
+    // The keypad's digit keys are one key code each: KP_1 and KP_End name
+    // the same key, which NumLock makes a digit or a navigation key.
     const Case cases[] = {
-        {"1", {XK_1}, {{Action::Digit, 1}}},
-        {"keypad 1", {XK_KP_1}, {{Action::Digit, 1}}},
-        {"0", {XK_0}, {{Action::Digit, 0}}},
-        {"keypad 0", {XK_KP_0}, {{Action::Digit, 0}}},
-        {"9", {XK_9}, {{Action::Digit, 9}}},
-        {"Alt+1", {XK_Alt_L, XK_1}, {}},
-        {"Ctrl+1", {XK_Control_L, XK_1}, {}},
-        {"Shift+keypad 1", {XK_Shift_L, XK_KP_1}, {}},
-        {"a letter", {XK_a}, {}},
-        {"F8", {XK_F8}, {}},
-        {"Alt+F9 is not a stop", {XK_Alt_L, XK_F9}, {}},
+        {"1", false, {XK_1}, {{Action::Digit, 1}}},
+        {"1 with NumLock on", true, {XK_1}, {{Action::Digit, 1}}},
+        {"keypad 1 with NumLock on", true, {XK_KP_1}, {{Action::Digit, 1}}},
+        {"keypad End with NumLock off", false, {XK_KP_End}, {}},
+        {"0", false, {XK_0}, {{Action::Digit, 0}}},
+        {"keypad 0 with NumLock on", true, {XK_KP_0}, {{Action::Digit, 0}}},
+        {"keypad Insert with NumLock off", false, {XK_KP_Insert}, {}},
+        {"9", false, {XK_9}, {{Action::Digit, 9}}},
+        {"Alt+1", false, {XK_Alt_L, XK_1}, {}},
+        {"Ctrl+1", false, {XK_Control_L, XK_1}, {}},
+        {"Shift+keypad 1 with NumLock on", true, {XK_Shift_L, XK_KP_1}, {}},
+        {"a letter", false, {XK_a}, {}},
+        {"F8", false, {XK_F8}, {}},
+        {"Alt+F9 is not a stop", false, {XK_Alt_L, XK_F9}, {}},
     };
     for (const Case& c : cases) {
+        typist.setNumLock(c.numLock);
         typist.chord(c.keys);
         typist.chord({XK_F9});
         EXPECT_EQ(collectUntilStop(listener), c.expected) << c.what;

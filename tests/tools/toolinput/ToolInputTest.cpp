@@ -7,6 +7,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/FilterMapper.h"
 #include "platform/win32/ProfileFile.h"
+#include "tests/launcher/updater/UpdaterUser.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -228,7 +229,16 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         setenv("DISPLAY", ":7391", 1);
 
     std::string out;
-    const int status = ChildProcess::run(prog, args, &out, std::chrono::seconds(60));
+    int status = -1;
+    if (c.tool == Tool::Launcher) {
+        // An updater the launcher becomes ends with a box saying why nothing
+        // was updated; it is closed as a user would close it.
+        const UpdaterSeen seen = runAsAUser(prog, args);
+        status = seen.rc;
+        out = seen.output;
+    } else {
+        status = ChildProcess::run(prog, args, &out, std::chrono::seconds(60));
+    }
     if (c.flags & kDeadDisplay)
         unsetenv("DISPLAY");
     for (const auto& [name, value] : savedEnv)

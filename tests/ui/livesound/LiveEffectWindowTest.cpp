@@ -34,6 +34,7 @@
 #include <QWindow>
 #include <QStackedWidget>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -57,6 +58,12 @@ public:
             XCloseDisplay(display);
     }
     void chord(const std::vector<unsigned long>& keysyms) { typeChord(display, keysyms); }
+    void setNumLock(bool on)
+    {
+        const unsigned mask = XkbKeysymToModifiers(display, XK_Num_Lock);
+        XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0);
+        XSync(display, False);
+    }
     void moveTo(const QPoint& p)
     {
         XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
@@ -286,19 +293,23 @@ TEST_F(LiveWindowTest, QuickKeysPlayTheSlotsOfTheShownPage)
     // F9 ends each case: its stop is the event the case waits for.
     struct Case {
         const char* what;
+        bool numLock;
         std::vector<unsigned long> keys;
         std::vector<QString> played;
     };
     const Case cases[] = {
-        {"1", {XK_1}, {c0}},
-        {"keypad 1", {XK_KP_1}, {c0}},
-        {"0", {XK_0}, {h0}},
-        {"keypad 0", {XK_KP_0}, {h0}},
-        {"Alt+1", {XK_Alt_L, XK_1}, {}},
-        {"Ctrl+1", {XK_Control_L, XK_1}, {}},
-        {"a free slot", {XK_2}, {}},
+        {"1", false, {XK_1}, {c0}},
+        {"keypad 1 with NumLock on", true, {XK_KP_1}, {c0}},
+        {"keypad End with NumLock off", false, {XK_KP_End}, {}},
+        {"0", false, {XK_0}, {h0}},
+        {"keypad 0 with NumLock on", true, {XK_KP_0}, {h0}},
+        {"keypad Insert with NumLock off", false, {XK_KP_Insert}, {}},
+        {"Alt+1", false, {XK_Alt_L, XK_1}, {}},
+        {"Ctrl+1", false, {XK_Control_L, XK_1}, {}},
+        {"a free slot", false, {XK_2}, {}},
     };
     for (const Case& c : cases) {
+        hand.setNumLock(c.numLock);
         engine->played.clear();
         const int stops = engine->stops;
         hand.chord(c.keys);
@@ -564,4 +575,68 @@ TEST_F(LiveWindowTest, TheCloseButtonTellsTheOwnerAndHides)
     window->titleBar()->closeButton()->click();
     EXPECT_EQ(owner.closes, 1);
     EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
+}
+
+TEST_F(LiveWindowTest, NamesFromTheLibraryShowAsPlainText)
+{
+    // A name as a hostile library server could send it: markup that would
+    // load a local file if a label read it as rich text.
+    const std::string name = "<img src=\"file:///dev/zero\">";
+    std::filesystem::create_directories(library() + "/common");
+    writeWholeFile(library() + "/common/z.mp3", "ID3");
+    writeWholeFile(library() + "/liveSystem.xml",
+        "<LiveEffects><musics musicType=\"common\"><music><name>&lt;img src=&quot;file:///dev/zero&quot;&gt;</name>"
+        "<englishname>&lt;img src=&quot;file:///dev/zero&quot;&gt;</englishname><path>z.mp3</path><time>2</time>"
+        "<keyValue>-1</keyValue></music></musics></LiveEffects>");
+    open();
+    OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
+    ASSERT_NE(common->soundAt(0, 0), nullptr);
+    ASSERT_EQ(common->soundAt(0, 0)->soundName().toStdString(), name);
+    window->playSoundAt(common, 0, 0);
+    QLabel* title = window->form().lbMusicName;
+    EXPECT_EQ(title->text().toStdString(), name);
+    window->onExistInQuick(QString::fromStdString(name), 3);
+    ASSERT_NE(window->tipBox(), nullptr);
+    EXPECT_EQ(window->tipBox()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window->tipBox()->text().contains(QString::fromStdString(name)));
+    saveScreenshot(window, "livesound-markup-name");
+    // Every label of the window's own that could show a name: its form's
+    // and those of its sound and animation items.
+    Ui_specialeffects& ui = window->form();
+    std::vector<QLabel*> labels {ui.lbMusicName, ui.lbMusicTime, ui.lbQuick, ui.lbQuick_2, ui.label_5, ui.lbBottom,
+        ui.lbDownloadImg};
+    for (QWidget* item : window->findChildren<generalSound*>())
+        for (QLabel* label : item->findChildren<QLabel*>())
+            labels.push_back(label);
+    for (QWidget* item : window->findChildren<generalanimation*>())
+        for (QLabel* label : item->findChildren<QLabel*>())
+            labels.push_back(label);
+    EXPECT_GT(labels.size(), 7u + 10u * 2u);
+    for (QLabel* label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_TRUE(title->isVisible());
+}
+
+TEST_F(LiveWindowTest, TheLoadingAnimationMoves)
+{
+    // No library and a server that holds its answer: the window shows its
+    // loading animation.
+    LoopbackHttpServer server;
+    server.route("/static/config/LiveEffect.zip", {200, "", {}, true});
+    QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    open();
+    QMovie* movie = window->loadingMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_GT(movie->frameCount(), 1);
+    std::vector<QImage> frames;
+    for (int i = 0; i < movie->frameCount(); ++i) {
+        ASSERT_TRUE(movie->jumpToFrame(i));
+        frames.push_back(movie->currentImage().convertToFormat(QImage::Format_RGB32));
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[(i + 1) % frames.size()]) << "frame " << i << " and the next look the same";
+    delete window;
+    window = nullptr;
+    ov::http::client::stop();
 }

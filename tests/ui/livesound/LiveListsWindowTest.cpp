@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -154,6 +155,70 @@ TEST_F(LiveListsWindowTest, UserMusicAddDeleteAndSaveRoundTrip)
     EXPECT_EQ(settings.value(QStringLiteral("UserSetValue/MusicPath")).toString(), QString::fromStdString(outside));
 }
 
+TEST_F(LiveListsWindowTest, EveryChangeReachesTheFilesAtOnce)
+{
+    writeOldLibrary();
+    std::filesystem::remove(library() + "/version.ini");
+    // A copy left in the library by a session that ended before it saved.
+    writeWholeFile(library() + "/local/two.mp3", "ID3 left behind");
+    open();
+    ASSERT_TRUE(window->listsLoaded());
+    const std::string outside = env.root() + "/music";
+    std::filesystem::create_directories(outside);
+    for (const char* name : {"one", "two"})
+        writeWholeFile(outside + "/" + name + ".mp3", std::string("ID3 ") + name);
+    const auto onDisk = [] {
+        MusicMap live;
+        SettingConfig::instance().loadLiveMusicList(live);
+        return live;
+    };
+    const auto quickOnDisk = [] {
+        MusicMap quick;
+        SettingConfig::instance().loadQuickMusicList(quick);
+        return quick;
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList local; // the local group in liveSystem.xml afterwards
+        int mineKey; // "mine" in musicQuickArea.xml (-99: not there)
+    };
+    OvSpecialTablewidget* local = window->musicTable(MusicTypeLocal);
+    const Step steps[] = {
+        {"two files added, one over a leftover copy",
+            [&] {
+                window->addMusicFiles({QString::fromStdString(outside + "/one.mp3"),
+                    QString::fromStdString(outside + "/two.mp3")});
+            },
+            {"mine", "one", "two"}, 4},
+        {"an unreadable file is refused",
+            [&] { window->addMusicFiles({QString::fromStdString(outside + "/missing.mp3")}); },
+            {"mine", "one", "two"}, 4},
+        {"a sound on a key deleted", [&] { window->deleteSoundAt(local, 0, 0); }, {"one", "two"}, -99},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(names(onDisk(), MusicTypeLocal), step.local);
+        EXPECT_EQ(keyOf(quickOnDisk(), MusicTypeLocal, "mine"), step.mineKey);
+    }
+    EXPECT_EQ(readWholeFile(library() + "/local/two.mp3"), "ID3 two");
+    EXPECT_FALSE(std::filesystem::exists(library() + "/local/two.mp3.part"));
+    ASSERT_NE(window->tipBox(), nullptr);
+    EXPECT_TRUE(window->tipBox()->text().contains(QStringLiteral("missing.mp3")));
+
+    // A window made afresh (the next start) shows what was saved.
+    delete window;
+    window = nullptr;
+    open();
+    ASSERT_TRUE(window->listsLoaded());
+    local = window->musicTable(MusicTypeLocal);
+    ASSERT_NE(local->soundAt(0, 1), nullptr);
+    EXPECT_EQ(local->soundAt(0, 1)->soundName(), QStringLiteral("two"));
+    EXPECT_EQ(local->soundAt(0, 2), nullptr);
+}
+
 TEST_F(LiveListsWindowTest, AnEmptyListIsNeverWritten)
 {
     // No library and no server: nothing loads, and nothing is written.
@@ -162,6 +227,9 @@ TEST_F(LiveListsWindowTest, AnEmptyListIsNeverWritten)
     open();
     ASSERT_TRUE(waitFor([&] { return !window->form().btnRefresh->isHidden(); }));
     window->addMusicFiles({QString::fromStdString(env.root() + "/x.mp3")});
+    // The add is refused, and the user is told so.
+    ASSERT_NE(window->tipBox(), nullptr);
+    EXPECT_TRUE(window->tipBox()->isVisible());
     window->saveLiveEffectData();
     EXPECT_FALSE(QFile::exists(LiveLibrary::listFile()));
     EXPECT_FALSE(QFile::exists(LiveLibrary::quickFile()));

@@ -22,6 +22,7 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 10000);
 // Records what the window asks of the engine.
 class FakeLiveSoundEngine : public LiveSoundEngine {
 public:
+    void prepareSceneAudio(const QStringList& paths) override { prepared = paths; }
     void playSceneAudio(const QString& path, const QString& device) override
     {
         played.push_back(path);
@@ -33,6 +34,7 @@ public:
     void startOverFlash(const QString& path) override { flashes.push_back(path); }
     void stopOverFlash() override { ++flashStops; }
 
+    QStringList prepared;
     std::vector<QString> played;
     QString lastDevice;
     int stops = 0;

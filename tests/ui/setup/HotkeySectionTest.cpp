@@ -24,6 +24,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
+
+#include <functional>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -209,6 +212,83 @@ TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
     EXPECT_EQ(keys[0].modifier, 0);
     EXPECT_EQ(keys[0].text, QStringLiteral("None"));
     closeDialog(dialog);
+}
+
+TEST_F(HotkeySectionTest, APlusKeyIsKept)
+{
+    startShell();
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+    // The keypad's plus, taken with the fixed Ctrl+Alt.
+    ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowOut, XK_KP_Add));
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt++"));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    closeDialog(dialog);
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/text")).toString(), QStringLiteral("Ctrl+Alt++"));
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/modifier")).toInt(), kCtrlAlt);
+    EXPECT_NE(storedValue(QStringLiteral("hot_key_show_main_window/key")).toInt(), 0);
+}
+
+// The Chinese screen's word for an unassigned key.
+class ChineseNone : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArray(context) == "SettingConfig" && QByteArray(source) == "None")
+            return QString::fromUtf8("\u65e0");
+        return {};
+    }
+};
+
+TEST_F(HotkeySectionTest, AKeyClearedUnderChineseIsStoredLanguageFreeAndFreeUnderEnglish)
+{
+    struct Case {
+        const char* what;
+        std::function<void(OvelaSetup*)> clear;
+    };
+    const Case cases[] = {
+        {"the restore button", [](OvelaSetup* d) { QTest::mouseClick(d->btn_restore_hotkey, Qt::LeftButton); }},
+        {"an incomplete combination",
+            [](OvelaSetup* d) {
+                QTest::mouseClick(d->leWindowOut, Qt::LeftButton);
+                d->leWindowOut->setText(QStringLiteral("Ctrl+Alt+"));
+                d->leWindowOut->clearFocus();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeNineKeys();
+        startShell();
+        ChineseNone chinese;
+        QCoreApplication::installTranslator(&chinese);
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        c.clear(dialog);
+        EXPECT_EQ(dialog->leWindowOut->text(), QString::fromUtf8("\u65e0")) << "shown in the screen's language";
+        EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+        closeDialog(dialog);
+        EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/text")).toString(), QStringLiteral("None"));
+        QCoreApplication::removeTranslator(&chinese);
+
+        // The next start, in English, counts no refused key for it.
+        window.reset();
+        window = std::make_unique<OvelaCamera>();
+        app->setMainWindow(window.get());
+        EXPECT_EQ(window->refusedHotkeys(), 0);
+        window.reset();
+        app.reset();
+    }
+
+    // A file that an earlier build wrote under Chinese reads as unassigned.
+    QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("hot_key_show_main_window/text"), QString::fromUtf8("\u65e0"));
+    settings.setValue(QStringLiteral("hot_key_show_main_window/key"), 0);
+    settings.setValue(QStringLiteral("hot_key_show_main_window/modifier"), 0);
+    settings.sync();
+    SettingConfig::instance().reloadHotkeys();
+    startShell();
+    EXPECT_EQ(window->refusedHotkeys(), 0);
 }
 
 TEST_F(HotkeySectionTest, RestoreReleasesAllNineAndClosingWritesThemUnassigned)

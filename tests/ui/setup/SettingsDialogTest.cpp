@@ -40,6 +40,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 int g_argc = 1;
@@ -152,6 +155,45 @@ TEST_F(SettingsDialogTest, FrameRateReachesTheSourcesAndTheFileAtOnce)
     dialog->cbxFramerate->setCurrentIndex(0);
     EXPECT_EQ(engine.frameRates, std::vector<int>({30, 15}));
     EXPECT_EQ(storedValue("frameRate/type").toInt(), 0);
+    closeDialog(dialog);
+}
+
+TEST_F(SettingsDialogTest, TheWheelScrollsThePagePastItsBoxesAndTurnsAFocusedBox)
+{
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    OVComboBox* rate = dialog->cbxFramerate;
+    const int rateBefore = rate->currentIndex();
+    Display* hand = XOpenDisplay(nullptr);
+    ASSERT_NE(hand, nullptr);
+    const auto notch = [&](unsigned button) {
+        XTestFakeButtonEvent(hand, button, True, CurrentTime);
+        XTestFakeButtonEvent(hand, button, False, CurrentTime);
+        XSync(hand, False);
+    };
+    const QPoint over = rate->mapToGlobal(rate->rect().center());
+    XTestFakeMotionEvent(hand, -1, over.x(), over.y(), CurrentTime);
+    XSync(hand, False);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->underMouse(); }));
+
+    // Down over the unfocused box: the page moves and no box changes.
+    notch(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }));
+    EXPECT_EQ(rate->currentIndex(), rateBefore);
+    EXPECT_TRUE(engine.frameRates.empty());
+    EXPECT_EQ(dialog->cbxLanguage->currentIndex(), SettingConfig::instance().language());
+
+    // A focused box takes the wheel.
+    bar->setValue(0);
+    rate->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->hasFocus() && rate->underMouse(); }));
+    notch(rateBefore == 0 ? 5 : 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->currentIndex() != rateBefore; }));
+    EXPECT_EQ(engine.frameRates.size(), 1u);
+    XCloseDisplay(hand);
     closeDialog(dialog);
 }
 

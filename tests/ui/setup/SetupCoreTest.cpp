@@ -42,9 +42,14 @@ TEST(HotkeyPair, CapturedKeysBecomeTheRegistrationPairAndBack)
             EXPECT_EQ(HotkeyPair::toQt(pair), HotkeyPair::Pair(c.qtModifiers, c.qtKey)) << "Qt key " << c.qtKey;
         }
     }
-    EXPECT_TRUE(HotkeyPair::isIncomplete(QStringLiteral("Ctrl+Alt+")));
-    EXPECT_FALSE(HotkeyPair::isIncomplete(QStringLiteral("Ctrl+Alt+A")));
-    EXPECT_FALSE(HotkeyPair::isIncomplete(QStringLiteral("None")));
+    struct Text {
+        const char* text;
+        bool incomplete;
+    };
+    for (const Text t : {Text {"Ctrl+Alt+", true}, Text {"Ctrl+", true}, Text {"Ctrl+Alt+A", false},
+             Text {"None", false}, Text {"Ctrl+Alt++", false}, Text {"Shift++", false}, Text {"Ctrl+Alt+Num +", false},
+             Text {"+", false}, Text {"", false}})
+        EXPECT_EQ(HotkeyPair::isIncomplete(QString::fromUtf8(t.text)), t.incomplete) << t.text;
 }
 
 TEST(SetupRules, ScrollPositionsHighlightTheirSection)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the live-effect window asks of the engine: the media player's scene
 // sound and the pipeline's animation overlay. The window's default engine
@@ -9,6 +10,8 @@ class LiveSoundEngine {
 public:
     virtual ~LiveSoundEngine() = default;
 
+    // The files that must sound at once when played (the quick area's).
+    virtual void prepareSceneAudio(const QStringList& paths) = 0;
     // Plays the file once on the named output device, replacing the scene
     // sound that plays.
     virtual void playSceneAudio(const QString& path, const QString& device) = 0;

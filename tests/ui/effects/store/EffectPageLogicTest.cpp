@@ -1,7 +1,6 @@
 #include "ui/effects/store/CameraFormatList.h"
 #include "ui/effects/store/CatalogueLoadState.h"
 #include "ui/effects/store/EffectCellFiles.h"
-#include "ui/effects/store/EffectSaveCoalescer.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,33 +84,6 @@ TEST(CatalogueLoadState, WalksLoadingNoNetworkRetryingLoaded)
     // A second success does not fill the grids again.
     EXPECT_FALSE(state.downloadFinished(true, true));
     EXPECT_FALSE(CatalogueLoadState(true).downloadFinished(true, true));
-}
-
-TEST(EffectSaveCoalescer, WritesOnceAfterRestoreAndOncePerDrag)
-{
-    int writes = 0;
-    EffectSaveCoalescer saver([&] { ++writes; });
-    saver.requestSave();
-    EXPECT_EQ(writes, 1);
-
-    saver.beginRestore();
-    for (int i = 0; i < 5; ++i)
-        saver.requestSave();
-    EXPECT_EQ(writes, 1);
-    saver.endRestore();
-    EXPECT_EQ(writes, 2);
-
-    saver.beginDrag();
-    for (int i = 0; i < 30; ++i)
-        saver.requestSave();
-    EXPECT_EQ(writes, 2);
-    saver.endDrag();
-    EXPECT_EQ(writes, 3);
-
-    // A press and release without a change writes nothing.
-    saver.beginDrag();
-    saver.endDrag();
-    EXPECT_EQ(writes, 3);
 }
 
 TEST(EffectCellFiles, VersionFileDecidesWhetherAnEffectIsPresent)

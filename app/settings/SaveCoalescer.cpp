@@ -1,36 +1,36 @@
-#include "ui/effects/store/EffectSaveCoalescer.h"
+#include "app/settings/SaveCoalescer.h"
 
-void EffectSaveCoalescer::requestSave()
+void SaveCoalescer::requestSave()
 {
     m_stale = true;
     flushIfFree();
 }
 
-void EffectSaveCoalescer::beginRestore()
+void SaveCoalescer::beginRestore()
 {
     m_restoring = true;
 }
 
-void EffectSaveCoalescer::endRestore()
+void SaveCoalescer::endRestore()
 {
     m_restoring = false;
     m_stale = true;
     flushIfFree();
 }
 
-void EffectSaveCoalescer::beginDrag()
+void SaveCoalescer::beginDrag()
 {
     ++m_drags;
 }
 
-void EffectSaveCoalescer::endDrag()
+void SaveCoalescer::endDrag()
 {
     if (m_drags > 0)
         --m_drags;
     flushIfFree();
 }
 
-void EffectSaveCoalescer::flushIfFree()
+void SaveCoalescer::flushIfFree()
 {
     if (!m_stale || m_restoring || m_drags > 0)
         return;

@@ -2,20 +2,21 @@
 
 #include <functional>
 
-// Decides when the page's settings file is written. Nothing is written while
-// the saved values are being restored (a write then would store defaults for
-// values not yet restored); the restore's end writes once. While a slider is
-// dragged, changes only mark the file stale and the release writes once.
-class EffectSaveCoalescer {
+// Decides when a file that follows the user's changes is written. Nothing is
+// written while the saved values are being restored (a write then would
+// store defaults for values not yet restored); the restore's end writes
+// once. While a gesture lasts (a slider held, a batch of files added),
+// changes only mark the file stale and the gesture's end writes once.
+class SaveCoalescer {
 public:
-    explicit EffectSaveCoalescer(std::function<void()> write) : m_write(std::move(write)) { }
+    explicit SaveCoalescer(std::function<void()> write) : m_write(std::move(write)) { }
 
     // A change that is to reach the file.
     void requestSave();
     // The restore of the saved values begins / ends (the end writes once).
     void beginRestore();
     void endRestore();
-    // A slider was pressed / released (the release writes when stale).
+    // A gesture begins / ends (the end writes when stale).
     void beginDrag();
     void endDrag();
 

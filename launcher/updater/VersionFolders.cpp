@@ -1,0 +1,56 @@
+#include "launcher/updater/VersionFolders.h"
+
+#include "launcher/updater/UpdateInstaller.h"
+#include "launcher/updater/VersionOrder.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool realFolder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+bool holdsLibrary(const fs::path& folder)
+{
+    return ::access((folder / VersionFolders::kMainLibraryName).c_str(), R_OK) == 0;
+}
+
+} // namespace
+
+bool VersionFolders::startable(const std::string& productFolder)
+{
+    const std::string version = UpdateInstaller::installedVersion(productFolder);
+    if (version.empty())
+        return false;
+    if (strcasecmp(version.c_str(), kFolderlessVersion) == 0)
+        return holdsLibrary(productFolder);
+    return VersionOrder::wellFormed(version) && holdsLibrary(fs::path(productFolder) / version);
+}
+
+std::vector<std::string> VersionFolders::removeOlder(const std::string& productFolder, const std::string& running)
+{
+    const std::string previous = UpdateInstaller::previousVersion(productFolder);
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(productFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!realFolder(entry.path()) || name == running || name == previous)
+            continue;
+        // Only older versions: a newer folder may be one an updater is
+        // putting in place right now.
+        if (!VersionOrder::isNewer(running, name) || name.find('.') == std::string::npos || !holdsLibrary(entry.path()))
+            continue;
+        std::error_code removeError;
+        if (fs::remove_all(entry.path(), removeError) != static_cast<std::uintmax_t>(-1) && !removeError)
+            removed.push_back(name);
+    }
+    return removed;
+}

@@ -1,0 +1,247 @@
+// The live-effect window as a user meets it: own music added to the Local
+// group stays there when the program is killed, and plays after the next
+// start; the quick keys play the quick area's sounds from anywhere, the
+// keypad only while NumLock is on. What plays is heard on a private
+// PulseAudio server's sink.
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/SinkListener.h"
+#include "tests/platform/pulse/TestTone.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The live-effects button of the main screen (its strip in the screen's
+// lower row), and places in the live-effect window (472 x 512) by its own
+// coordinates.
+constexpr QPoint kLiveEffectsButton(6 + 435 + 35, 96 + 495 + 35);
+constexpr QPoint kGroupRow(16, 74 + 18); // the row of the six group names
+constexpr QPoint kAddButton(26 + 25, 118 + 11);
+constexpr QPoint kLocalCell(26 + 43, 160 + 23); // the Local group's first cell
+constexpr QPoint kQuickSlot1(26 + 43, 334 + 23);
+
+// Peaks of the test tone (0.6 of full scale, both channels).
+bool toneHeard(int peak) { return peak > 16000 && peak < 21000; }
+bool silent(int peak) { return peak < 300; }
+std::size_t toneBlocks(const std::vector<int>& peaks)
+{
+    return static_cast<std::size_t>(std::count_if(peaks.begin(), peaks.end(), toneHeard));
+}
+
+// An mp3 of the test tone.
+bool makeTone(const std::string& path, int seconds)
+{
+    return writeToneMp3(path, 0.6, seconds);
+}
+
+class LiveSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pulse.running())
+            GTEST_SKIP() << "pulseaudio cannot start here";
+        ASSERT_TRUE(ear.ok());
+    }
+
+    std::string library() const { return program.configDir() + "/LiveEffect"; }
+
+    // The library as the effect server ships it, with one common sound
+    // ("bell", on quick key 1 when asked), loaded without asking a server.
+    void seedLibrary(bool bellOnKey1)
+    {
+        ASSERT_TRUE(makeTone(library() + "/common/bell.mp3", 1));
+        writeWholeFile(library() + "/liveSystem.xml",
+            "<LiveEffects><musics musicType=\"common\"><music><name>bell</name><englishname>bell</englishname>"
+            "<path>bell.mp3</path><time>1</time><keyValue>"
+                + std::string(bellOnKey1 ? "1" : "-1") + "</keyValue></music></musics></LiveEffects>");
+        if (bellOnKey1) {
+            writeWholeFile(library() + "/musicQuickArea.xml",
+                "<QuickMusic><musics musicType=\"common\"><music><name>bell</name><path>bell.mp3</path><time>1</time>"
+                "<keyValue>1</keyValue><row>0</row><column>0</column></music></musics></QuickMusic>");
+            // The quick keys are switched on, as the user left them.
+            std::FILE* ini = std::fopen((program.configDir() + "/settingConfig.ini").c_str(), "a");
+            ASSERT_NE(ini, nullptr);
+            std::fputs("[UserSetValue]\nVoiceQuick=true\n", ini);
+            std::fclose(ini);
+        }
+    }
+
+    // Starts the program and opens its live-effect window.
+    JourneyDisplay::Window startWithLiveEffects()
+    {
+        if (!program.startAndShowScreen())
+            return {};
+        program.clickScreen(kLiveEffectsButton);
+        const JourneyDisplay::Window window
+            = display().waitFor([](const JourneyDisplay::Window& w) { return w.title == "Live effect"; }, 30s);
+        // Shown, over the main screen it leans on: its blue title strip is
+        // on the screen where it is.
+        const QPoint strip = window.rect.topLeft() + QPoint(200, 10);
+        if (window.id == 0
+            || !JourneyDisplay::waitUntil([&] { return nearColour(display().pixel(strip), 16, 141, 244); }, 30s))
+            return {};
+        return window;
+    }
+
+    // Shows the Local group: its name is the last of the group row, once
+    // the row is drawn (the chosen group's name in blue).
+    void showLocalGroup(const JourneyDisplay::Window& window)
+    {
+        int last = -1;
+        const auto findLast = [&] {
+            const QImage row = display().grab(QRect(window.rect.topLeft() + kGroupRow, QSize(440, 1)));
+            bool chosen = false;
+            last = -1;
+            for (int x = 0; x < row.width(); ++x) {
+                const QColor c = row.pixelColor(x, 0);
+                chosen = chosen || nearColour(c.rgb(), 68, 139, 240, 60);
+                if (c.lightness() < 200)
+                    last = x;
+            }
+            return chosen && last > 300;
+        };
+        ASSERT_TRUE(JourneyDisplay::waitUntil(findLast, 30s)) << "no group names on the window";
+        display().click(window.rect.topLeft() + kGroupRow + QPoint(last - 8, 0));
+        // The Local group's blue add button shows.
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return addButtonShown(window); }, 30s))
+            << "the Local group did not show";
+    }
+
+    // Adds a file through the Local group's add button and its file dialog.
+    void addMusic(const JourneyDisplay::Window& window, const std::string& path)
+    {
+        display().click(window.rect.topLeft() + kAddButton);
+        const JourneyDisplay::Window dialog
+            = display().waitFor([](const JourneyDisplay::Window& w) {
+                  // Titled in the interface's language: "Add music" in English.
+                  return w.title.compare(QStringLiteral("add music"), Qt::CaseInsensitive) == 0;
+              }, 30s);
+        if (dialog.id == 0)
+            program.keepScreenshot("live-sound-no-add-dialog");
+        ASSERT_NE(dialog.id, 0u) << program.output();
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display().hasKeyboardFocus(dialog.id); }, 30s));
+        display().type(path);
+        display().key("Return");
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display().shown(dialog.id); }, 30s));
+    }
+
+    // The Local group's blue add button, where the file dialog covered it:
+    // once it shows, the window has drawn itself again (until then the
+    // screen keeps what the closed dialog left there).
+    bool addButtonShown(const JourneyDisplay::Window& window) const
+    {
+        return nearColour(display().pixel(window.rect.topLeft() + kAddButton - QPoint(21, 7)), 40, 139, 230, 45);
+    }
+
+    // Whether a sound item fills the cell: its picture, not the bare page.
+    bool cellFilled(const JourneyDisplay::Window& window, QPoint cell) const
+    {
+        const QImage area = display().grab(QRect(window.rect.topLeft() + cell - QPoint(30, 10), QSize(60, 20)));
+        const QColor first = area.pixelColor(0, 0);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                if (area.pixelColor(x, y) != first)
+                    return true;
+        return false;
+    }
+
+    // Plays what a click on the cell plays; true when the tone is heard.
+    bool clickPlaysTone(const JourneyDisplay::Window& window, QPoint cell)
+    {
+        ear.clear();
+        display().click(window.rect.topLeft() + cell);
+        return ear.waitUntil([](const std::vector<int>& p) { return toneBlocks(p) > 20; }, 20s);
+    }
+
+    const JourneyDisplay& display() const { return program.display(); }
+
+    PulseTestServer pulse;
+    SinkListener ear;
+    JourneyProgram program;
+};
+
+} // namespace
+
+TEST_F(LiveSound, OwnMusicAddedStaysAfterAKillAndPlaysAndALeftoverCopyIsNoObstacle)
+{
+    seedLibrary(false);
+    const std::string music = program.profile().root() + "/My Music";
+    ASSERT_TRUE(makeTone(music + "/Own Song.mp3", 2));
+    ASSERT_TRUE(makeTone(music + "/Other Song.mp3", 2));
+
+    JourneyDisplay::Window window = startWithLiveEffects();
+    ASSERT_NE(window.id, 0u) << program.output();
+    ASSERT_NO_FATAL_FAILURE(showLocalGroup(window));
+    ASSERT_FALSE(cellFilled(window, kLocalCell));
+    ASSERT_NO_FATAL_FAILURE(addMusic(window, music + "/Own Song.mp3"));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return addButtonShown(window) && cellFilled(window, kLocalCell); }, 30s));
+    program.keepScreenshot("live-sound-own-music", window.rect);
+
+    // Killed at once: nothing of the program's own ending runs.
+    program.signal(SIGKILL);
+    program.waitForExit();
+
+    window = startWithLiveEffects();
+    ASSERT_NE(window.id, 0u) << program.output();
+    ASSERT_NO_FATAL_FAILURE(showLocalGroup(window));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return cellFilled(window, kLocalCell); }, 10s))
+        << "the added music is in its grid after the restart";
+    EXPECT_TRUE(clickPlaysTone(window, kLocalCell)) << program.output();
+
+    // A copy an earlier session left in the library does not stop the add.
+    std::filesystem::copy_file(music + "/Other Song.mp3", library() + "/local/Other Song.mp3");
+    ASSERT_NO_FATAL_FAILURE(addMusic(window, music + "/Other Song.mp3"));
+    const QPoint second = kLocalCell + QPoint(86, 0);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return addButtonShown(window) && cellFilled(window, second); }, 30s))
+        << program.output();
+    EXPECT_TRUE(clickPlaysTone(window, second)) << program.output();
+}
+
+TEST_F(LiveSound, TheDigitKeysPlayTheQuickAreaAndTheKeypadOnlyWithNumLock)
+{
+    seedLibrary(true);
+    const JourneyDisplay::Window window = startWithLiveEffects();
+    ASSERT_NE(window.id, 0u) << program.output();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return cellFilled(window, kQuickSlot1); }, 10s));
+    program.keepScreenshot("live-sound-quick-area", window.rect);
+
+    struct Case {
+        const char* what;
+        bool numLock;
+        const char* key;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"keypad End with NumLock off", false, "KP_End", false},
+        {"keypad 1 with NumLock on", true, "KP_1", true},
+        {"the main keyboard's 1", false, "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display().setNumLock(c.numLock);
+        ASSERT_TRUE(ear.waitUntil([](const std::vector<int>& p) { return p.size() > 50 && std::all_of(p.end() - 50, p.end(), silent); }));
+        ear.clear();
+        display().key(c.key);
+        if (c.plays) {
+            EXPECT_TRUE(ear.waitUntil([](const std::vector<int>& p) { return toneBlocks(p) > 20; }, 20s));
+        } else {
+            // Half a second of silence, where a played sound starts within
+            // a few hundredths.
+            ASSERT_TRUE(ear.waitUntil([](const std::vector<int>& p) { return p.size() > 250; }));
+            EXPECT_EQ(toneBlocks(ear.heard()), 0u);
+        }
+    }
+}

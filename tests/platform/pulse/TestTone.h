@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// Writes an mp3 of a 440 Hz tone at `amplitude` of full scale on both
+// channels (48000 Hz) with ffmpeg; the sound tests hear it by its peaks.
+inline bool writeToneMp3(const std::string& path, double amplitude, int seconds)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    char command[768];
+    std::snprintf(command, sizeof command,
+        "ffmpeg -v error -y -f lavfi -i 'aevalsrc=%.2f*sin(2*PI*440*t)|%.2f*sin(2*PI*440*t):s=48000:d=%d' "
+        "-b:a 192k '%s'",
+        amplitude, amplitude, seconds, path.c_str());
+    return std::system(command) == 0;
+}

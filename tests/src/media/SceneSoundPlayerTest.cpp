@@ -1,0 +1,177 @@
+#include "src/media/SceneSoundPlayer.h"
+
+#include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/SinkListener.h"
+#include "tests/platform/pulse/TestTone.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Peak ranges of the test tones (0.6, 0.3 and 0.1 of full scale).
+bool loud(int peak) { return peak > 16000 && peak < 21000; }
+bool middle(int peak) { return peak > 7500 && peak < 11000; }
+bool quiet(int peak) { return peak > 2000 && peak < 4500; }
+bool silent(int peak) { return peak < 300; }
+
+std::size_t countIf(const std::vector<int>& peaks, bool (*kind)(int))
+{
+    return static_cast<std::size_t>(std::count_if(peaks.begin(), peaks.end(), kind));
+}
+
+// Whether the last `blocks` blocks are all silent.
+bool endsInSilence(const std::vector<int>& peaks, std::size_t blocks)
+{
+    return peaks.size() >= blocks && std::all_of(peaks.end() - static_cast<std::ptrdiff_t>(blocks), peaks.end(), silent);
+}
+
+// CPU time the decoder's thread ("scene-sound") has used, in clock ticks.
+long decoderTicks()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "scene-sound")
+            continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long user = 0;
+        long system = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14)
+                user = std::stol(field);
+            if (i == 15)
+                system = std::stol(field);
+        }
+        return user + system;
+    }
+    return -1;
+}
+
+class SceneSoundPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.running())
+            GTEST_SKIP() << "pulseaudio cannot start here";
+        ASSERT_TRUE(listener.ok());
+    }
+
+    std::string tone(const char* name, double amplitude, int seconds)
+    {
+        const std::string path = env.root() + "/" + name + ".mp3";
+        EXPECT_TRUE(writeToneMp3(path, amplitude, seconds));
+        return path;
+    }
+
+    TempXdgEnv env;
+    PulseTestServer server;
+    SinkListener listener;
+};
+
+TEST_F(SceneSoundPlayerTest, APreparedSoundPlaysAtOnceAndANewOneReplacesIt)
+{
+    const std::string longQuiet = tone("quiet", 0.1, 6);
+    const std::string shortLoud = tone("loud", 0.6, 1);
+    SceneSoundPlayer player;
+    player.prepare({longQuiet, shortLoud});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(player.prepared(longQuiet) && player.prepared(shortLoud)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(player.prepared(longQuiet) && player.prepared(shortLoud));
+
+    player.play(longQuiet, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, quiet) > 20; }));
+    listener.clear();
+    player.play(shortLoud, "Default");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, loud) > 20; }));
+    // The loud second ends in silence: the six-second sound it replaced
+    // does not come back.
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
+    const std::vector<int> peaks = listener.heard();
+    EXPECT_EQ(std::count_if(std::find_if(peaks.begin(), peaks.end(), loud), peaks.end(), quiet), 0);
+
+    // Two keys at once: the long sound is replaced before its decoding
+    // began, and the decoder rests once the short one has ended.
+    listener.clear();
+    player.play(longQuiet, "");
+    player.play(shortLoud, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, loud) > 20 && endsInSilence(p, 5); }));
+    const long ticksBefore = decoderTicks();
+    ASSERT_GE(ticksBefore, 0);
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 250); }));
+    EXPECT_LE(decoderTicks() - ticksBefore, 3) << "the decoder's thread works while nothing is to be decoded";
+}
+
+TEST_F(SceneSoundPlayerTest, ALongFilePlaysPastItsDecodedBeginningAndStops)
+{
+    // Longer than the beginning kept decoded, and never prepared: it plays
+    // once its beginning is decoded and goes on decoding while it plays.
+    const std::string song = tone("song", 0.3, 6);
+    SceneSoundPlayer player;
+    player.play(song, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, middle) > 2250; }, std::chrono::seconds(30)))
+        << "4.5 s of the song";
+    player.stop();
+    listener.clear();
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
+    EXPECT_LT(countIf(listener.heard(), middle), 25u) << "at most what the server held when it stopped";
+}
+
+TEST_F(SceneSoundPlayerTest, TheLevelScalesTheSound)
+{
+    const std::string song = tone("song", 0.6, 6);
+    SceneSoundPlayer player;
+    struct Case {
+        int level;
+        bool (*kind)(int);
+    };
+    for (const Case c : {Case {100, loud}, Case {50, middle}, Case {0, silent}}) {
+        SCOPED_TRACE(c.level);
+        player.setLevel(c.level);
+        player.play(song, "");
+        listener.clear();
+        // Half a second of it (more than the server held of the level before).
+        ASSERT_TRUE(listener.waitUntil([&](const auto& p) { return countIf(p, c.kind) > 250; }));
+    }
+    player.stop();
+}
+
+TEST_F(SceneSoundPlayerTest, AFileWithoutSoundPlaysNothingAndTheNextOneStillPlays)
+{
+    const std::string noise = env.root() + "/noise.mp3";
+    FILE* f = std::fopen(noise.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 4096; ++i)
+        std::fputc('Z', f);
+    std::fclose(f);
+    const std::string shortLoud = tone("loud", 0.6, 1);
+    SceneSoundPlayer player;
+    for (const std::string& missing : {noise, env.root() + "/missing.mp3"}) {
+        player.prepare({missing});
+        player.play(missing, "");
+    }
+    listener.clear();
+    player.play(shortLoud, "");
+    ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, loud) > 20; }));
+    EXPECT_FALSE(player.prepared(noise));
+}
+
+} // namespace
