@@ -72,6 +72,7 @@ TEST(CheckConnections, RefusesEachMethodNamedInAString)
         {"call(Q_ARG(int, 2));\n", "1: Q_ARG() names a method"},
         {"if (o->metaObject()->indexOfSlot(\"x()\") >= 0) {}\n", "1: indexOfSlot() looks a method up"},
         {"int line2;\nbool has = meta->indexOfSignal(name) >= 0;\n", "2: indexOfSignal() looks a method up"},
+        {"QMetaObject::connectSlotsByName(this);\n", "1: connectSlotsByName() looks a method up"},
     };
     std::vector<std::pair<QString, QByteArray>> files;
     for (const Case& c : cases)

@@ -74,7 +74,6 @@ OvelaSetup::OvelaSetup(QWidget* parent)
     : BasalWidget(parent, false)
 {
     setupForm();
-    QMetaObject::connectSlotsByName(this);
 
     setBackgroundPicture(QStringLiteral(":/Resources/setting_image/setting_background.png"));
     m_resizable = false;
