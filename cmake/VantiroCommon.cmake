@@ -85,17 +85,22 @@ function(vantiro_deliverable target where)
     INSTALL_RPATH "${rpath}")
 endfunction()
 
-# Tests: vantiro_test(NAME SOURCES a.cpp b.cpp LIBS x y [LABELS gui])
+# Tests: vantiro_test(NAME [SERIAL] SOURCES a.cpp b.cpp LIBS x y [LABELS gui])
 # Each test binary runs its cases through CTest; discovery happens at test
 # time so GUI tests are never started at build time without a display.
 function(vantiro_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vantiro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${VANTIRO_VERSION_DIR}")
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS ${T_LABELS})
+  endif()
+  # SERIAL: the tests judge sound and pictures in real time against a sound
+  # server's loop-back; the suite's other tests do not run beside them.
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   if(VANTIRO_SANITIZE STREQUAL "thread")
     list(APPEND props ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")

@@ -3,6 +3,7 @@
 #include "app/settings/SettingConfig.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVLabel.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
 #include <QLabel>
@@ -12,6 +13,15 @@ namespace {
 
 constexpr QPoint kIconHigh(30, 64);
 constexpr QPoint kIconLow(30, 74);
+// The text lines start right of the icon; a long one may run to the margin.
+constexpr int kLineX = 70;
+constexpr int kLineWidth = 210;
+constexpr int kLineMargin = 8;
+
+QFont lineFont()
+{
+    return QFont(QStringLiteral("微软雅黑"));
+}
 
 QString buttonFolder()
 {
@@ -71,10 +81,10 @@ QLabel* MessageTipWidget::makeLine(const char* name, int y)
 {
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(70, y, 210, 22);
+    label->setGeometry(kLineX, y, kLineWidth, 22);
     // Lines carry names and addresses too: shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setFont(QFont(QStringLiteral("微软雅黑")));
+    label->setFont(lineFont());
     label->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     // Tips may carry names from outside (files, effects): shown as text.
     label->setTextFormat(Qt::PlainText);
@@ -119,9 +129,17 @@ void MessageTipWidget::buildForm()
 
 void MessageTipWidget::setTexts(const QString& first, const QString& second, const QString& third, bool lowIcon)
 {
-    m_lines[0]->setText(first);
-    m_lines[1]->setText(second);
-    m_lines[2]->setText(third);
+    const QString texts[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        QLabel* line = m_lines[i];
+        // A line a catalogue made longer than the box first takes the room
+        // up to the box's edge, then a smaller font; the next text starts
+        // from the line's own place and font again.
+        line->setGeometry(kLineX, line->y(), kLineWidth, line->height());
+        line->setFont(lineFont());
+        line->setText(texts[i]);
+        TextFit::label(line, kLineX, width() - kLineMargin);
+    }
     m_icon->move(lowIcon ? kIconLow : kIconHigh);
 }
 

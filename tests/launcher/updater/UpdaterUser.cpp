@@ -2,6 +2,7 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <cstdio>
 #include <future>
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -107,6 +108,14 @@ UpdaterSeen runAsAUser(const std::string& program, const std::vector<std::string
     const long pid = child.pid();
     auto ended = std::async(std::launch::async, [&child] { return child.wait(std::chrono::seconds(150)); });
     Display* display = XOpenDisplay(nullptr);
+    // Other tests share the display and their windows come and go while this
+    // one looks: a request about a window that has just gone reads as "not
+    // the box" instead of Xlib's default of ending the test.
+    XSetErrorHandler([](Display*, XErrorEvent* error) {
+        if (error->error_code != BadWindow && error->error_code != BadDrawable && error->error_code != BadMatch)
+            std::fprintf(stderr, "updater user: X error %d\n", int(error->error_code));
+        return 0;
+    });
     bool closed = false;
     while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (closed || !display || child.output().find("the box says") == std::string::npos)

@@ -6,6 +6,7 @@
 #include "widgets/TitleBar.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +41,23 @@ TEST_F(MessageTipWidgetTest, ModeDecidesTheButtons)
         EXPECT_EQ(tip.size(), QSize(292, 172));
         EXPECT_EQ(tip.windowModality(), Qt::ApplicationModal);
     }
+}
+
+TEST_F(MessageTipWidgetTest, ALongLineShowsWholeInsideTheBoxAndTheNextTextStartsAfresh)
+{
+    MessageTipWidget tip(nullptr, 1);
+    const QString longLine = QStringLiteral("Restart the program for this to take effect!");
+    tip.setTexts(QString(), longLine, QString(), false);
+    const auto* line = tip.findChild<QLabel*>(QStringLiteral("lbText_2"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(longLine), line->width());
+    EXPECT_LE(line->geometry().right(), tip.width() - 1);
+    EXPECT_GE(line->x(), 70) << "the line stays clear of the icon";
+
+    const QFont normal = tip.findChild<QLabel*>(QStringLiteral("lbText_1"))->font();
+    tip.setTexts(QString(), QStringLiteral("clear all photo"), QString(), false);
+    EXPECT_EQ(line->font(), normal);
+    EXPECT_EQ(line->geometry(), QRect(70, 68, 210, 22));
 }
 
 TEST_F(MessageTipWidgetTest, QuestionAnswersOnceAndHidesKeepingItsTexts)
