@@ -1310,6 +1310,54 @@ Esc or right-click to quit</translation>
         <source>Vantiro升级</source>
         <translation>Vantiro update</translation>
     </message>
+    <message>
+        <source>The update server did not answer within %1 seconds.</source>
+        <translation>The update server did not answer within %1 seconds.</translation>
+    </message>
+    <message>
+        <source>The update server cannot be reached.</source>
+        <translation>The update server cannot be reached.</translation>
+    </message>
+    <message>
+        <source>Version %1 is installed: it is up to date.</source>
+        <translation>Version %1 is installed: it is up to date.</translation>
+    </message>
+    <message>
+        <source>Refused: version %1 is older than %2.</source>
+        <translation>Refused: version %1 is older than %2.</translation>
+    </message>
+    <message>
+        <source>Refused: the update is not signed by Vantiro.</source>
+        <translation>Refused: the update is not signed by Vantiro.</translation>
+    </message>
+    <message>
+        <source>Refused: the downloaded package is damaged.</source>
+        <translation>Refused: the downloaded package is damaged.</translation>
+    </message>
+    <message>
+        <source>The download stopped: nothing came for %1 seconds.</source>
+        <translation>The download stopped: nothing came for %1 seconds.</translation>
+    </message>
+    <message>
+        <source>The update package could not be downloaded.</source>
+        <translation>The update package could not be downloaded.</translation>
+    </message>
+    <message>
+        <source>The update could not be installed.</source>
+        <translation>The update could not be installed.</translation>
+    </message>
+    <message>
+        <source>The update server offers no update.</source>
+        <translation>The update server offers no update.</translation>
+    </message>
+    <message>
+        <source>Vantiro %1 starts as before.</source>
+        <translation>Vantiro %1 starts as before.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed; please try again later.</source>
+        <translation>Nothing was changed; please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>VideoEffectWidget</name>
@@ -1509,10 +1557,6 @@ Esc or right-click to quit</translation>
 <context>
     <name>specialeffects</name>
     <message>
-        <source>C:\Users\Public\Music\Sample Music</source>
-        <translation>C:\Users\Public\Music\Sample Music</translation>
-    </message>
-    <message>
         <source>Live effect</source>
         <translation>Live effect</translation>
     </message>
@@ -1607,6 +1651,26 @@ Esc or right-click to quit</translation>
     <message>
         <source>Music(*.mp3)</source>
         <translation>Music(*.mp3)</translation>
+    </message>
+    <message>
+        <source>The sound library has not loaded yet.</source>
+        <translation>The sound library has not loaded yet.</translation>
+    </message>
+    <message>
+        <source>Add your music once the sounds are shown.</source>
+        <translation>Add your music once the sounds are shown.</translation>
+    </message>
+    <message>
+        <source>Not added:</source>
+        <translation>Not added:</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>the file cannot be copied into the library (%1)</source>
+        <translation>the file cannot be copied into the library (%1)</translation>
     </message>
 </context>
 <context>

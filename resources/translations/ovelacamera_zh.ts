@@ -1310,6 +1310,54 @@
         <source>Vantiro升级</source>
         <translation>Vantiro升级</translation>
     </message>
+    <message>
+        <source>The update server did not answer within %1 seconds.</source>
+        <translation>更新服务器在 %1 秒内没有响应。</translation>
+    </message>
+    <message>
+        <source>The update server cannot be reached.</source>
+        <translation>无法连接更新服务器。</translation>
+    </message>
+    <message>
+        <source>Version %1 is installed: it is up to date.</source>
+        <translation>已安装版本 %1：已是最新版本。</translation>
+    </message>
+    <message>
+        <source>Refused: version %1 is older than %2.</source>
+        <translation>已拒绝：版本 %1 比 %2 旧。</translation>
+    </message>
+    <message>
+        <source>Refused: the update is not signed by Vantiro.</source>
+        <translation>已拒绝：此更新没有 Vantiro 的签名。</translation>
+    </message>
+    <message>
+        <source>Refused: the downloaded package is damaged.</source>
+        <translation>已拒绝：下载的更新包已损坏。</translation>
+    </message>
+    <message>
+        <source>The download stopped: nothing came for %1 seconds.</source>
+        <translation>下载已停止：%1 秒内没有收到任何数据。</translation>
+    </message>
+    <message>
+        <source>The update package could not be downloaded.</source>
+        <translation>无法下载更新包。</translation>
+    </message>
+    <message>
+        <source>The update could not be installed.</source>
+        <translation>无法安装此更新。</translation>
+    </message>
+    <message>
+        <source>The update server offers no update.</source>
+        <translation>更新服务器没有提供更新。</translation>
+    </message>
+    <message>
+        <source>Vantiro %1 starts as before.</source>
+        <translation>Vantiro %1 照常启动。</translation>
+    </message>
+    <message>
+        <source>Nothing was changed; please try again later.</source>
+        <translation>没有做任何更改，请稍后再试。</translation>
+    </message>
 </context>
 <context>
     <name>VideoEffectWidget</name>
@@ -1509,10 +1557,6 @@
 <context>
     <name>specialeffects</name>
     <message>
-        <source>C:\Users\Public\Music\Sample Music</source>
-        <translation>C:\Users\Public\Music\Sample Music</translation>
-    </message>
-    <message>
         <source>Live effect</source>
         <translation>直播特效</translation>
     </message>
@@ -1607,6 +1651,26 @@
     <message>
         <source>Music(*.mp3)</source>
         <translation>音乐(*.mp3)</translation>
+    </message>
+    <message>
+        <source>The sound library has not loaded yet.</source>
+        <translation>音效库尚未加载。</translation>
+    </message>
+    <message>
+        <source>Add your music once the sounds are shown.</source>
+        <translation>请在音效显示出来后再添加音乐。</translation>
+    </message>
+    <message>
+        <source>Not added:</source>
+        <translation>未添加：</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>无法读取该文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be copied into the library (%1)</source>
+        <translation>无法将文件复制到音效库（%1）</translation>
     </message>
 </context>
 <context>
