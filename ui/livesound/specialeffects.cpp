@@ -370,7 +370,9 @@ void specialeffects::fillMusicTable(const MusicMap& live, MusicType type, OvSpec
         const MusicItem& m = items[k];
         generalSound* sound = newSound(-1);
         sound->setSoundInfo(
-            m.keyValue, englishNames ? m.englishname : m.name, m.time, m.path, QFile::exists(m.path) ? 0 : 1);
+            // The user's own sounds carry only the name they were added with.
+            m.keyValue, englishNames && !m.englishname.isEmpty() ? m.englishname : m.name, m.time, m.path,
+            QFile::exists(m.path) ? 0 : 1);
         sound->setKeyEnabled(ui.keycbx->isChecked());
         table->setItem(row, column, new QTableWidgetItem);
         table->setCellWidget(row, column, sound);

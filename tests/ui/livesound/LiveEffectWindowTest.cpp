@@ -617,6 +617,20 @@ TEST_F(LiveWindowTest, NamesFromTheLibraryShowAsPlainText)
     EXPECT_TRUE(title->isVisible());
 }
 
+TEST_F(LiveWindowTest, AnOwnSoundWithoutAnEnglishNameShowsItsNameInEnglish)
+{
+    SettingConfig::instance().setLanguage(1);
+    std::filesystem::create_directories(library() + "/common");
+    writeWholeFile(library() + "/common/z.mp3", "ID3");
+    writeWholeFile(library() + "/liveSystem.xml",
+        "<LiveEffects><musics musicType=\"common\"><music><name>mine</name><englishname></englishname>"
+        "<path>z.mp3</path><time>2</time><keyValue>-1</keyValue></music></musics></LiveEffects>");
+    open();
+    OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
+    ASSERT_NE(common->soundAt(0, 0), nullptr);
+    EXPECT_EQ(common->soundAt(0, 0)->soundName(), QStringLiteral("mine"));
+}
+
 TEST_F(LiveWindowTest, TheLoadingAnimationMoves)
 {
     // No library and a server that holds its answer: the window shows its
