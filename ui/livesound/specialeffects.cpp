@@ -956,6 +956,9 @@ void specialeffects::showTip(const QString& second, const QString& third)
         // Tips name sounds and files: plain text, whatever a name holds.
         m_tipBox->setTextFormat(Qt::PlainText);
     }
+    // The window stays above the others; its tips must too, or they open
+    // behind it where nobody sees them.
+    m_tipBox->setWindowFlag(Qt::WindowStaysOnTopHint, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     m_tipBox->setText(second + QLatin1Char('\n') + third);
     m_tipBox->adjustSize();
     m_tipBox->move(mapToGlobal(rect().center()) - QPoint(m_tipBox->width() / 2, m_tipBox->height() / 2));

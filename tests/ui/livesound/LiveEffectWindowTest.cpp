@@ -598,6 +598,10 @@ TEST_F(LiveWindowTest, NamesFromTheLibraryShowAsPlainText)
     window->onExistInQuick(QString::fromStdString(name), 3);
     ASSERT_NE(window->tipBox(), nullptr);
     EXPECT_EQ(window->tipBox()->textFormat(), Qt::PlainText);
+    // Above the window, which stays above the others.
+    EXPECT_EQ(window->tipBox()->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+        window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window->tipBox()->text().contains(QString::fromStdString(name)));
     saveScreenshot(window, "livesound-markup-name");
     // Every label of the window's own that could show a name: its form's
