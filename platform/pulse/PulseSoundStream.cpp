@@ -180,8 +180,8 @@ struct PulseSoundStream::Impl {
     void openStream()
     {
         dropStream();
-        const pa_sample_spec spec {PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kRate), kChannels};
-        stream = pa_stream_new(context, "Live sounds", &spec, nullptr);
+        const pa_sample_spec format {PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kRate), kChannels};
+        stream = pa_stream_new(context, "Live sounds", &format, nullptr);
         if (!stream) {
             logFailure(pa_strerror(pa_context_errno(context)));
             return;
