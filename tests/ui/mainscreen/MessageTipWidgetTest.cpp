@@ -53,6 +53,7 @@ TEST_F(MessageTipWidgetTest, ALongLineShowsWholeInsideTheBoxAndTheNextTextStarts
     EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(longLine), line->width());
     EXPECT_LE(line->geometry().right(), tip.width() - 1);
     EXPECT_GE(line->x(), 70) << "the line stays clear of the icon";
+    saveScreenshot(&tip, "tip-long-line");
 
     const QFont normal = tip.findChild<QLabel*>(QStringLiteral("lbText_1"))->font();
     tip.setTexts(QString(), QStringLiteral("clear all photo"), QString(), false);
