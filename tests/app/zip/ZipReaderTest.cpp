@@ -157,7 +157,16 @@ TEST_F(ZipReaderTest, EncryptedItemsOpenOnlyWithTheirPassword)
         std::int32_t index = -1;
         ASSERT_EQ(findZipItem(h, "sub/data.bin", false, &index, nullptr), kZipOk);
         std::string bytes(data.size(), '\0');
-        EXPECT_EQ(unzipItemToMemory(h, index, bytes.data(), bytes.size()), right ? kZipOk : kZipPassword);
+        const std::int32_t result = unzipItemToMemory(h, index, bytes.data(), bytes.size());
+        if (right) {
+            EXPECT_EQ(result, kZipOk);
+        } else {
+            // The archive's one check byte lets about one wrong password in
+            // 256 through (its encryption header is new each run); the data
+            // then fails to inflate. Either way nothing is given out.
+            EXPECT_TRUE(result == kZipPassword || result == kZipFlation || result == kZipCorrupt) << std::hex << result;
+            EXPECT_NE(bytes, data);
+        }
         if (right) {
             EXPECT_EQ(bytes, data);
             EXPECT_EQ(readItem(h, indexOf(h, "Hello.txt"), text.size()), text);
