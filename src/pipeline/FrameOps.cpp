@@ -512,30 +512,45 @@ void FrameOps::centredColumnPaste(const PictureView& src, const PictureView& dst
         std::memcpy(dst.row(y) + std::size_t(start) * 4, src.row(y), bytes);
 }
 
+FitArea FrameOps::letterboxArea(int srcWidth, int srcHeight, int targetWidth, int targetHeight)
+{
+    if (srcWidth <= 0 || srcHeight <= 0)
+        return {0, 0, targetWidth, targetHeight};
+    const double sourceRatio = double(srcWidth) / srcHeight;
+    const double targetRatio = double(targetWidth) / targetHeight;
+    if (sourceRatio == targetRatio)
+        return {0, 0, targetWidth, targetHeight};
+    if (sourceRatio < targetRatio) {
+        const int b = static_cast<int>(double(targetHeight) * srcWidth / srcHeight);
+        return {(targetWidth - b) / 2, 0, b, targetHeight};
+    }
+    const int b = static_cast<int>(double(srcHeight) * targetWidth / srcWidth);
+    return {0, (targetHeight - b) / 2, targetWidth, b};
+}
+
 void FrameOps::letterboxInto(const PictureView& source, const PictureView& target)
 {
     if (source.isNull() || target.isNull())
         return;
     const int targetWidth = target.width, targetHeight = target.height;
-    const double sourceRatio = double(source.width) / source.height;
-    const double targetRatio = double(targetWidth) / targetHeight;
-    if (sourceRatio == targetRatio) {
+    const FitArea area = letterboxArea(source.width, source.height, targetWidth, targetHeight);
+    if (area.width == targetWidth && area.height == targetHeight) {
         scale(source, target);
         return;
     }
     // Only the bars are painted black, and the scaled picture is written
     // straight into its place between them: the same pixels as scaling into
     // an intermediate and pasting, without the extra copy.
-    if (sourceRatio < targetRatio) {
-        const int b = static_cast<int>(double(targetHeight) * source.width / source.height);
-        const int start = (targetWidth - b) / 2;
+    if (area.width < targetWidth) {
+        const int b = area.width;
+        const int start = area.x;
         fillOpaqueBlack(PictureView {target.pixels, start, targetHeight, target.stride});
         fillOpaqueBlack(PictureView {
             target.pixels + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
         scale(source, PictureView {target.pixels + std::size_t(start) * 4, b, targetHeight, target.stride});
     } else {
-        const int b = static_cast<int>(double(source.height) * targetWidth / source.width);
-        const int start = (targetHeight - b) / 2;
+        const int b = area.height;
+        const int start = area.y;
         fillOpaqueBlack(PictureView {target.pixels, targetWidth, start, target.stride});
         fillOpaqueBlack(PictureView {target.row(start + b), targetWidth, targetHeight - start - b, target.stride});
         scale(source, PictureView {target.row(start), targetWidth, b, target.stride});

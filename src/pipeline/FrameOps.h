@@ -15,6 +15,14 @@ struct ScalerBufferPair {
 // The processor's image operations: the bilinear scaler, the letterbox and
 // cover fits with their centred copies, the horizontal warp, the filter blend
 // and the 4 x 4 colour transform.
+// Where a fitted picture lies in its target.
+struct FitArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class FrameOps {
 public:
     static constexpr int kMaxScalerWidth = 3840;
@@ -36,6 +44,9 @@ public:
     // The letterbox fit written straight into a picture of the target size,
     // which needs no intermediate.
     static void letterboxInto(const PictureView& source, const PictureView& target);
+    // Where letterboxInto puts a source of this size: between the bars, or
+    // the whole target when the shapes are the same.
+    static FitArea letterboxArea(int srcWidth, int srcHeight, int targetWidth, int targetHeight);
     static PictureView coverFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
         int targetHeight, const ScalerBufferPair& buffers);
 

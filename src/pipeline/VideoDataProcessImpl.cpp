@@ -420,7 +420,7 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
         rotateAndZoom(frame);
     if (storeScreenForPip(*record, frame))
         return;
-    fitToOutput(frame, type, out);
+    const QRect fittedArea = fitToOutput(frame, type, out);
     const bool letterboxed = ws_.sixteenByNine && type != kSourceCapture;
     if (letterboxed)
         frameSixteenByNine(frame);
@@ -435,7 +435,12 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     // Two pictures side by side or stacked make a new frame of their own.
     const int mode = pipMode();
     const bool recomposed = (mode == PipSideBySide || mode == PipStacked) && type == kSourceWebcam;
-    overlaysAndText(frame, letterboxed && !recomposed ? sixteenByNineArea(frame.size()) : QRect());
+    // Captions and overlays lie on the picture, not on the black bars of
+    // its fit into the output.
+    QRect pictureArea;
+    if (!recomposed)
+        pictureArea = letterboxed ? sixteenByNineArea(frame.size()) : fittedArea;
+    overlaysAndText(frame, pictureArea);
     writeToFilter(frame, record->sampleTime);
     sendPreview(frame);
     reportClients();
@@ -511,10 +516,10 @@ bool VideoDataProcess::Impl::storeScreenForPip(const VideoData& record, const QI
     return false;
 }
 
-void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& out)
+QRect VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& out)
 {
     if (frame.size() == out)
-        return;
+        return {};
     const bool cover = type == kSourceWebcam && (out.height() > out.width() || out == QSize(720, 405));
     const PictureView source {
         const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
@@ -543,9 +548,15 @@ void VideoDataProcess::Impl::fitToOutput(QImage& frame, int type, const QSize& o
         // never is one.
         frame = frame.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         keepFrameFormat(frame);
-        return;
+        return {};
     }
     frame = imageOver(fitted);
+    if (cover)
+        return {};
+    const FitArea area = FrameOps::letterboxArea(source.width, source.height, out.width(), out.height());
+    if (area.width == out.width() && area.height == out.height())
+        return {};
+    return QRect(area.x, area.y, area.width, area.height);
 }
 
 QRect VideoDataProcess::Impl::sixteenByNineArea(QSize frame)

@@ -142,7 +142,9 @@ private:
     QSize chooseOutputSize();
     void rotateAndZoom(QImage& frame);
     bool storeScreenForPip(const VideoData& record, const QImage& frame);
-    void fitToOutput(QImage& frame, int type, const QSize& out);
+    // The rows and columns the picture covers in the fitted frame; null when
+    // it covers the whole frame.
+    QRect fitToOutput(QImage& frame, int type, const QSize& out);
     void frameSixteenByNine(QImage& frame);
     // Where frameSixteenByNine puts the picture: full width, the middle
     // three quarters of the rows.

@@ -6,6 +6,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
+#include "widgets/FileDialog.h"
 #include "widgets/TextFit.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectCellFiles.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -680,7 +680,7 @@ void VideoEffectWidget::addEffectItem()
         grid = ui.PendantTabWidget;
     if (!grid)
         return;
-    const QStringList files = QFileDialog::getOpenFileNames(this, QCoreApplication::translate("QObject", "add effects"),
+    const QStringList files = FileDialog::openFileNames(this, QCoreApplication::translate("QObject", "add effects"),
         SettingConfig::instance().effectOpenPath(), tr("Effects files(*.bmp *.jpg *.gif *.jpeg *.png)"));
     if (!files.isEmpty())
         addLocalEffectFiles(grid, files);

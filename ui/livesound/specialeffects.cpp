@@ -14,6 +14,7 @@
 #include "ui/livesound/core/SoundPaths.h"
 #include "ui/livesound/generalSound.h"
 #include "ui/livesound/generalanimation.h"
+#include "widgets/FileDialog.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
@@ -28,7 +29,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
@@ -841,7 +841,7 @@ void specialeffects::addNewMusic()
     // A folder that is gone (or a stored Windows path) starts in the user's music.
     const QString start = QFileInfo(m_musicFolder).isDir() ? m_musicFolder : defaultMusicFolder();
     const QStringList files
-        = QFileDialog::getOpenFileNames(this, tr("add music"), start, tr("Music(*.mp3)"));
+        = FileDialog::openFileNames(this, tr("add music"), start, tr("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }

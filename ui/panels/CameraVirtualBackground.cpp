@@ -13,6 +13,7 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/effects_config.h"
+#include "widgets/FileDialog.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVMessageBox.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -752,7 +752,7 @@ void CameraVirtualBackground::addEffectItem()
 {
     if (QApplication::mouseButtons() & Qt::RightButton)
         return;
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("add effects"),
+    const QStringList files = FileDialog::openFileNames(this, tr("add effects"),
         MediaFolders::dialogFolder(SettingConfig::instance().effectOpenPath()),
         tr("Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)"));
     addFiles(files);

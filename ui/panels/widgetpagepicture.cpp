@@ -10,6 +10,7 @@
 #include "ui/panels/MediaTips.h"
 #include "ui/panels/PictureShowOrder.h"
 #include "ui/panels/VsChildDelegate.h"
+#include "widgets/FileDialog.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"
 #include "widgets/OVMenu.h"
@@ -22,7 +23,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -211,7 +211,7 @@ void widgetpagepicture::listChanged()
 
 void widgetpagepicture::addNewPicture()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("添加图片"),
+    const QStringList chosen = FileDialog::openFileNames(this, tr("添加图片"),
         MediaFolders::dialogFolder(SettingConfig::instance().pictureOpenPath()),
         tr("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
     if (!chosen.isEmpty())

@@ -10,6 +10,7 @@
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/MediaTips.h"
 #include "ui/panels/fileDelegate.h"
+#include "widgets/FileDialog.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"
 #include "widgets/OVMenu.h"
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -260,7 +260,7 @@ void widgetpagevideo::saveMediaList()
 
 void widgetpagevideo::addLocalSource()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("addvideo"),
+    const QStringList chosen = FileDialog::openFileNames(this, tr("addvideo"),
         MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), tr("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
     if (!chosen.isEmpty())
         addFiles(chosen);

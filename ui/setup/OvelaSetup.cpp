@@ -15,6 +15,7 @@
 #include "ui/setup/SetupHost.h"
 #include "ui/setup/SetupRules.h"
 #include "ui/setup/soundsetupwidget.h"
+#include "widgets/FileDialog.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVComboBox.h"
@@ -28,7 +29,6 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -425,8 +425,7 @@ void OvelaSetup::showVoicePage()
 
 QString OvelaSetup::chooseFolder(const QString& start)
 {
-    return QFileDialog::getExistingDirectory(this, generic(QT_TRANSLATE_NOOP("QObject", "Folder")),
-        QDir::toNativeSeparators(start), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return FileDialog::existingDirectory(this, generic(QT_TRANSLATE_NOOP("QObject", "Folder")), QDir::toNativeSeparators(start));
 }
 
 void OvelaSetup::OpenFileDialog()

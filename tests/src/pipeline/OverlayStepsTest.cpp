@@ -126,6 +126,32 @@ TEST_F(OverlaySteps, PostedOverlaysAndCaptionReachTheFrame)
     EXPECT_FALSE(anyPixel(filter->lastFrame(), [](QRgb p) { return p != kBlack; }));
 }
 
+// A wide picture fitted into a 4:3 output has black bars above and below:
+// the caption and its band lie on the picture at every height, not on a bar.
+TEST_F(OverlaySteps, ACaptionLiesOnAWidePictureFittedBetweenBars)
+{
+    filter->request(640, 480);
+    for (int height : {0, 80, 160}) {
+        SCOPED_TRACE(height);
+        VideoDataProcess::TextInfo caption;
+        caption.text = QStringLiteral("Hello");
+        caption.textColor = Qt::white;
+        caption.backColor = Qt::white;
+        caption.showBand = true;
+        caption.y = height;
+        vdp->setTextInfo(caption);
+        vdp->setShowText(true);
+        drainWorker();
+        process(solidPicture(1280, 720, 0xFF404040u), 1);
+        const QImage out = filter->lastFrame();
+        ASSERT_EQ(out.size(), QSize(640, 480));
+        // 1280 x 720 in 640 x 480: the picture has rows 60 to 419.
+        EXPECT_FALSE(anyPixel(out.copy(0, 0, 640, 60), [](QRgb p) { return p != kBlack; }));
+        EXPECT_FALSE(anyPixel(out.copy(0, 420, 640, 60), [](QRgb p) { return p != kBlack; }));
+        EXPECT_TRUE(anyPixel(out.copy(0, 60, 640, 360), [](QRgb p) { return qGreen(p) > 200; }));
+    }
+}
+
 TEST_F(OverlaySteps, LyricsDrawOnlyOnceTheClockArrives)
 {
     QTemporaryDir dir;

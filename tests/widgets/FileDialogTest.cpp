@@ -1,0 +1,73 @@
+#include "widgets/FileDialog.h"
+#include "tests/widgets/KitTestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QColor middleOf(QWidget* widget)
+{
+    const QImage shot = widget->grab().toImage();
+    return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+}
+
+} // namespace
+
+// A screen's transparent background reaches a dialog that is its child; the
+// dialog's list, its labels and the messages it raises must still be readable.
+TEST(FileDialog, OpensReadableUnderAScreenWithTransparentBackgrounds)
+{
+    ensureKitApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile clip(folder.filePath(QStringLiteral("clip.mp4")));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+
+    QWidget screen;
+    screen.setStyleSheet(QStringLiteral("background-color: rgba(214, 239, 255, 0);"));
+    auto* page = new QWidget(&screen);
+    page->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);"));
+    screen.resize(400, 300);
+    screen.show();
+
+    std::unique_ptr<QFileDialog> dialog(FileDialog::makeOpenFiles(page, QStringLiteral("Add videos"), folder.path(),
+        QStringLiteral("Media file(*.mp4)")));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+
+    const QPalette palette = QApplication::palette();
+    // The files' view (a list or a detailed tree, as the dialog chose).
+    QAbstractItemView* list = nullptr;
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+        const QString name = view->objectName();
+        if (view->isVisible() && (name == QLatin1String("listView") || name == QLatin1String("treeView")))
+            list = view;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(middleOf(list->viewport()), palette.color(QPalette::Base));
+    QLabel* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), palette.color(QPalette::WindowText));
+    EXPECT_EQ(dialog->grab().toImage().pixelColor(2, dialog->height() - 3), palette.color(QPalette::Window));
+
+    // A message the dialog raises shows on the dialog's colour too.
+    QMessageBox message(QMessageBox::Warning, QStringLiteral("Add videos"), QStringLiteral("The file cannot be opened."),
+        QMessageBox::Ok, dialog.get());
+    message.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
+    EXPECT_EQ(message.grab().toImage().pixelColor(2, 2), palette.color(QPalette::Window));
+}
