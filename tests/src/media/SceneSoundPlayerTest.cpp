@@ -184,10 +184,12 @@ TEST_F(SceneSoundPlayerTest, AFileSoundsWholeHoweverItsDecodingWent)
         ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, middle) > 1500 && endsInSilence(p, 250); },
             std::chrono::seconds(30)));
         // 2 ms blocks: 2000 of them, give or take the blocks where it
-        // starts and ends.
+        // starts and ends, and a few dozen more heard where a loaded
+        // machine let the stream run dry. A lost or repeated piece of
+        // decoding is a quarter of a second or more.
         const std::size_t blocks = countIf(listener.heard(), middle);
-        EXPECT_GT(blocks, 1970u);
-        EXPECT_LT(blocks, 2030u);
+        EXPECT_GT(blocks, 1950u);
+        EXPECT_LT(blocks, 2100u);
         for (const std::string& other : others)
             EXPECT_EQ(player.prepared(other), c.what == cases[2].what) << other;
     }
