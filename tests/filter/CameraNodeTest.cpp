@@ -465,6 +465,13 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     // loaded machine, where the consumer's own conversion may lag.
     EXPECT_GE(splash.arrived - stopped, 1900ms);
     EXPECT_LE(splash.arrived - stopped, 3000ms);
+    // A consumer that comes next at a larger size, upright, gets the splash
+    // made at its own size.
+    {
+        GstConsumer tall(node->id, "BGRx", 1080, 1920, 3);
+        ASSERT_TRUE(tall.finish()) << tool.output();
+        EXPECT_TRUE(samePixels(tall.last().bytes, expectedSplash(1080, 1920)));
+    }
 
     // Renaming through the reset tool renames the running node: programs
     // that list cameras see the new name at once, under the same node.
