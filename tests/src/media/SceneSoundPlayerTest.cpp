@@ -39,6 +39,23 @@ bool endsInSilence(const std::vector<int>& peaks, std::size_t blocks)
     return peaks.size() >= blocks && std::all_of(peaks.end() - static_cast<std::ptrdiff_t>(blocks), peaks.end(), silent);
 }
 
+// Blocks of the quiet sound heard after the loud one began. A block beside a
+// loud one is left out: it may hold only a few samples of the loud tone (where
+// the tone ends, or where a loaded machine let the stream run dry), and their
+// peak can be as low as the quiet tone's. The replaced sound coming back would
+// fill whole runs of blocks.
+std::size_t quietAfterLoud(const std::vector<int>& peaks)
+{
+    std::size_t count = 0;
+    const auto first = std::find_if(peaks.begin(), peaks.end(), loud);
+    for (std::size_t i = static_cast<std::size_t>(first - peaks.begin()); i < peaks.size(); ++i) {
+        const bool besideLoud = (i > 0 && loud(peaks[i - 1])) || (i + 1 < peaks.size() && loud(peaks[i + 1]));
+        if (quiet(peaks[i]) && !besideLoud)
+            ++count;
+    }
+    return count;
+}
+
 // CPU time the decoder's thread ("scene-sound") has used, in clock ticks.
 long decoderTicks()
 {
@@ -106,7 +123,7 @@ TEST_F(SceneSoundPlayerTest, APreparedSoundPlaysAtOnceAndANewOneReplacesIt)
     // does not come back.
     ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
     const std::vector<int> peaks = listener.heard();
-    EXPECT_EQ(std::count_if(std::find_if(peaks.begin(), peaks.end(), loud), peaks.end(), quiet), 0);
+    EXPECT_EQ(quietAfterLoud(peaks), 0U);
 
     // Two keys at once: the long sound is replaced before its decoding
     // began, and the decoder rests once the short one has ended.
