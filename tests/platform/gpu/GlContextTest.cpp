@@ -43,8 +43,9 @@ TEST(GlContext, TheDriverGoesWithTheLastContextAndComesBackForTheNext)
     second.reset();
     // Where modules stay mapped (the AddressSanitizer run) the driver's
     // going cannot be seen; the next context working as the first still can.
-    if (!modulesStayMapped())
+    if (!modulesStayMapped()) {
         EXPECT_FALSE(driverLoaded());
+    }
 
     std::unique_ptr<GlContext> again = GlContext::create({3, 3});
     ASSERT_TRUE(again);
@@ -58,8 +59,9 @@ TEST(GlContext, WithoutAGraphicsDeviceTheRendererIsSoftware)
     if (GlContext::hasGraphicsDevice())
         GTEST_SKIP() << "a graphics device is here";
     // Where modules stay mapped, an earlier test's driver is still here.
-    if (!modulesStayMapped())
+    if (!modulesStayMapped()) {
         EXPECT_FALSE(driverLoaded());
+    }
     std::unique_ptr<GlContext> context = GlContext::create({3, 3});
     if (!context)
         GTEST_SKIP() << "no OpenGL 3.3 here";
