@@ -135,7 +135,10 @@ void CameraNode::watchedFileChanged()
 void CameraNode::formatChosen(const VideoBufferLayout& layout)
 {
     layout_ = layout;
-    picture_.assign(FrameFitter::outputBytes(pinFormat(layout.format), layout.width, layout.height), 0);
+    // Made on the first picture that needs it: BGRx engine frames and packed
+    // I420 go straight into the node's buffer, and zeroing a picture's worth
+    // of fresh memory for every consumer that joins is not free.
+    picture_.clear();
     request(layout, {});
     for (const std::string& program : waiting_)
         request(layout, program);
@@ -162,6 +165,9 @@ void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout
         delivery_->fill(data, layout.size, layout.width, layout.height, FrameFitter::Format::I420);
         return;
     }
+    const std::size_t pictureBytes = FrameFitter::outputBytes(pinFormat(layout.format), layout.width, layout.height);
+    if (picture_.size() != pictureBytes)
+        picture_.assign(pictureBytes, 0);
     delivery_->fill(picture_.data(), picture_.size(), layout.width, layout.height, pinFormat(layout.format));
     lock.unlock();
     copyToLayout(picture_.data(), layout, data);

@@ -67,7 +67,7 @@ private:
     std::unique_ptr<SharedSection> section_;
     std::unique_ptr<SharedAreaAccess> area_;
     std::unique_ptr<FrameDelivery> delivery_;
-    std::vector<std::uint8_t> picture_; // the pin's layout, before the node's
+    std::vector<std::uint8_t> picture_; // the pin's layout, before the node's; empty until needed
     VideoBufferLayout layout_; // the consumer's format; node thread only
     std::vector<std::string> waiting_; // programs that joined before a format
     // While a consumer reads: the size the area asked for before the node's

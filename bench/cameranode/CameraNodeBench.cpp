@@ -3,10 +3,15 @@
 // this process reads it back. Counters: latency_ms (write to the consumer's
 // buffer, mean and p95; BGRx only), node_cpu_ms (processor time of the node's
 // thread per delivered frame), frames; pin_cpu_ms, the processor time per
-// sample of a client pin's fill of the same frames in the same run (a thread
-// of its own at the same pace, as a client's streaming thread), and
-// node_vs_pin, their ratio. PinFill is the pin's fill alone, right after a
-// write by the same thread: the frame still in that processor's cache.
+// sample of a client pin's fill of the same frames, in the same format and
+// size, over the same stretch of the run (a thread of its own at the same
+// pace, as a client's streaming thread), and node_vs_pin, their ratio.
+// Both are measured once the consumer is streaming: the link's setup (format,
+// buffers, their first touch) is a cost per consumer, not per frame, and the
+// pin's own setup is not counted either; node_setup_ms is the node thread's
+// processor time from the consumer's arrival to its kWarmPictures-th picture.
+// PinFill is the pin's fill alone, right after a write by the same thread:
+// the frame still in that processor's cache.
 
 #include "filter/CameraNode.h"
 #include "platform/tracewell/Logger.h"
@@ -40,6 +45,10 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr auto kRun = std::chrono::seconds(4);
+// Pictures the consumer receives before the measured stretch: every buffer
+// of the link has been written by then.
+constexpr int kWarmPictures = 15;
+constexpr auto kWarmLimit = std::chrono::seconds(20);
 
 std::int64_t nowNs()
 {
@@ -142,7 +151,16 @@ public:
         stop_ = true;
         thread_.join();
     }
-    double msPerFill() const { return fills_ > 0 ? double(cpuNs_) / 1e6 / fills_ : -1; }
+    struct Count {
+        std::int64_t cpuNs;
+        int fills;
+    };
+    Count count() const { return {cpuNs_, fills_}; }
+    static double msPerFill(Count from, Count to)
+    {
+        const int fills = to.fills - from.fills;
+        return fills > 0 ? double(to.cpuNs - from.cpuNs) / 1e6 / fills : -1;
+    }
 
 private:
     std::atomic<bool> stop_ {false};
@@ -258,23 +276,39 @@ void NodeAt720p30(benchmark::State& state, spa_video_format format)
         return;
     }
     for (auto _ : state) {
-        Consumer consumer(node->nodeId(), writer, format);
-        std::optional<PinBeside> pin;
-        pin.emplace(access, pinFormat);
-        const std::int64_t cpuBefore = threadCpuNs("pw-camera");
-        const int picturesBefore = consumer.pictures();
-        const auto end = std::chrono::steady_clock::now() + kRun;
         std::uint32_t number = 1;
         auto next = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < end) {
+        const auto writeFrame = [&] {
             writer.write(number++);
             next += std::chrono::microseconds(33333);
             std::this_thread::sleep_until(next);
+        };
+        // The engine is running when a program opens the camera.
+        writeFrame();
+        const std::int64_t cpuAtJoin = threadCpuNs("pw-camera");
+        Consumer consumer(node->nodeId(), writer, format);
+        std::optional<PinBeside> pin;
+        pin.emplace(access, pinFormat);
+        // Frames flow while the link settles, so the node is on its usual
+        // path from the first picture on.
+        const auto warmEnd = std::chrono::steady_clock::now() + kWarmLimit;
+        while (consumer.pictures() < kWarmPictures && std::chrono::steady_clock::now() < warmEnd)
+            writeFrame();
+        if (consumer.pictures() < kWarmPictures) {
+            state.SkipWithError("the consumer gets no pictures");
+            break;
         }
+        const std::int64_t cpuBefore = threadCpuNs("pw-camera");
+        const int picturesBefore = consumer.pictures();
+        const PinBeside::Count pinBefore = pin->count();
+        const auto end = std::chrono::steady_clock::now() + kRun;
+        while (std::chrono::steady_clock::now() < end)
+            writeFrame();
         const std::int64_t cpu = threadCpuNs("pw-camera") - cpuBefore;
         const int pictures = consumer.pictures() - picturesBefore;
-        const double pinMs = pin->msPerFill();
+        const double pinMs = PinBeside::msPerFill(pinBefore, pin->count());
         pin.reset();
+        state.counters["node_setup_ms"] = double(cpuBefore - cpuAtJoin) / 1e6;
         std::vector<double> latencies = consumer.latenciesMs();
         std::sort(latencies.begin(), latencies.end());
         double sum = 0;

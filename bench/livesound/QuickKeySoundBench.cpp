@@ -3,7 +3,8 @@
 // that a private PulseAudio server's sink carries. Each timed press comes
 // while another sound still plays, so the stop of that sound is part of the
 // time; the first timed press is the first press of the process, made as
-// soon as the window is up. Run under a display of its own:
+// soon as the window is shown, as the main screen's button shows it. Run
+// under a display of its own:
 //   xvfb-run -a build/bench/livesound/livesound_bench
 // and read the summary at the end: median and 99th percentile of both.
 #include "app/settings/SettingConfig.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QWindow>
 
 #include <boost/make_shared.hpp>
 #include <pulse/simple.h>
@@ -157,10 +159,35 @@ struct Stage {
         typist = XOpenDisplay(nullptr);
         player = boost::make_shared<PlayFileControl>();
         player->start();
+        if (!typist || !watch->ok() || !settleServer())
+            return;
+        // As the main screen's live-effects button opens the window.
         auto engine = std::make_shared<HalvaneLiveSoundEngine>([this] { return player; }, nullptr);
         window = std::make_unique<specialeffects>(nullptr, nullptr, engine);
         window->setKeyboardHookEnabled(true);
-        ready = typist && watch->ok() && window->quickKeysListening();
+        window->showLoading();
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        ready = window->isVisible() && window->quickKeysListening();
+    }
+
+    // A sound server that has just started has its null sink rendered two
+    // seconds ahead, so for those first seconds anything played reaches the
+    // listener late, whoever plays it (paplay too). A user's server has long
+    // been running: a tone played until it is heard brings the private one
+    // to that state before the window opens.
+    bool settleServer()
+    {
+        watch->arm(kLoudFrom, 32767);
+        pulse.startPlaying();
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!watch->heard() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pulse.stopPlaying();
+        const bool heard = watch->heard();
+        settle();
+        return heard;
     }
     ~Stage()
     {

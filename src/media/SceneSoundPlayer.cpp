@@ -39,6 +39,10 @@ constexpr std::size_t kAheadSamples = samplesOfSeconds(2);
 constexpr std::size_t kLowSamples = samplesOfSeconds(1);
 // One step of decoding a long file, so that a file to prepare never waits long.
 constexpr std::size_t kStepSamples = samplesOfSeconds(1) / 4;
+// A sound whose beginning is not decoded yet starts once this much of it
+// is: far more than the server holds ahead, so that a busy machine does not
+// break it up, and a small part of what a whole beginning takes.
+constexpr std::size_t kStartSamples = samplesOfSeconds(1) / 10;
 
 // The file a decoded beginning was made from: a changed file is decoded anew.
 struct FileStamp {
@@ -61,6 +65,10 @@ struct Head {
     FileStamp stamp;
 };
 
+// What a play starts from while its file's beginning is still decoding:
+// nothing, its samples come through the tail as they are decoded.
+const std::shared_ptr<const Head> kNoHead = std::make_shared<const Head>();
+
 } // namespace
 
 struct SceneSoundPlayer::Impl {
@@ -72,6 +80,7 @@ struct SceneSoundPlayer::Impl {
     std::size_t position = 0; // samples of the file played (or handed to the server)
     std::deque<std::int16_t> tail; // what follows the head, decoded while playing
     bool tailEnded = true;
+    unsigned fedId = 0; // the play whose file's beginning feeds the tail as it decodes
     float gain = 1.0F;
 
     // ---- the decoder's work, guarded by workMutex ----
@@ -200,8 +209,63 @@ struct SceneSoundPlayer::Impl {
         }
     }
 
-    // Decodes a file's beginning and keeps it; a play that waits for it
-    // starts.
+    // What the play asks of the file being decoded: nothing, its samples
+    // as they come (it waits for this file), or to make way for the file
+    // it waits for.
+    enum class Turn { Go, Feed, GiveWay };
+
+    // With no lock held. A play that waits for a file nobody is to decode
+    // (it could not be read) holds nothing up.
+    Turn turnOf(const std::string& path, unsigned& id)
+    {
+        std::string waited;
+        {
+            std::lock_guard<std::mutex> lock(playMutex);
+            id = playId;
+            if (playPath == path && (!head || fedId == playId))
+                return Turn::Feed;
+            if (head)
+                return Turn::Go;
+            waited = playPath;
+        }
+        if (waited.empty())
+            return Turn::Go;
+        std::lock_guard<std::mutex> lock(workMutex);
+        return std::find(toPrepare.begin(), toPrepare.end(), waited) != toPrepare.end() ? Turn::GiveWay : Turn::Go;
+    }
+
+    // Hands what the play of `id` has not had of the decoded samples to
+    // it; the first samples start it.
+    void feed(unsigned id, const std::vector<std::int16_t>& decoded, std::size_t& handed)
+    {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(playMutex);
+            if (id != playId)
+                return;
+            if (fedId != id) {
+                // Fed from the file's start, also when the play began
+                // while the file was decoding for the list.
+                first = true;
+                fedId = id;
+                handed = 0;
+                head = kNoHead;
+                position = 0;
+                tail.clear();
+                tailEnded = false;
+            }
+            tail.insert(tail.end(), decoded.begin() + static_cast<std::ptrdiff_t>(handed), decoded.end());
+            handed = decoded.size();
+        }
+        if (first)
+            stream->restart();
+        else
+            stream->kick();
+    }
+
+    // Decodes a file's beginning and keeps it. A play that waits for it
+    // sounds as soon as a little is decoded; a play that waits for another
+    // file is not kept waiting: this one is decoded again after that.
     void prepareOne(const std::string& path)
     {
         const std::optional<FileStamp> stamp = stampOf(path);
@@ -214,30 +278,61 @@ struct SceneSoundPlayer::Impl {
             if (known != heads.end() && known->second->stamp == *stamp)
                 made = known->second;
         }
-        if (!made) {
-            auto decoded = std::make_shared<Head>();
-            decoded->stamp = *stamp;
-            SoundFileDecoder decoder;
-            std::string error;
-            if (!decoder.open(path, error)) {
-                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, error);
+        if (made) {
+            startIfWaiting(path, made);
+            return;
+        }
+        auto decoder = std::make_unique<SoundFileDecoder>();
+        std::string error;
+        if (!decoder->open(path, error)) {
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, error);
+            return;
+        }
+        std::vector<std::int16_t> decoded;
+        std::size_t handed = 0;
+        bool ended = false;
+        unsigned id = 0;
+        while (decoded.size() < kHeadSamples) {
+            if (!decoder->next(decoded)) {
+                ended = true;
+                break;
+            }
+            switch (turnOf(path, id)) {
+            case Turn::Go:
+                break;
+            case Turn::Feed:
+                if (decoded.size() >= kStartSamples)
+                    feed(id, decoded, handed);
+                break;
+            case Turn::GiveWay: {
+                std::lock_guard<std::mutex> lock(workMutex);
+                if (std::find(toPrepare.begin(), toPrepare.end(), path) == toPrepare.end())
+                    toPrepare.insert(toPrepare.begin() + 1, path);
                 return;
             }
-            while (decoded->samples.size() < kHeadSamples) {
-                if (!decoder.next(decoded->samples)) {
-                    decoded->whole = true;
-                    break;
-                }
             }
-            if (decoded->samples.size() > kHeadSamples) {
-                decoded->samples.resize(kHeadSamples);
-                decoded->whole = false;
-            }
-            made = decoded;
+        }
+        auto kept = std::make_shared<Head>();
+        kept->stamp = *stamp;
+        kept->whole = ended;
+        kept->samples.assign(
+            decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(std::min(decoded.size(), kHeadSamples)));
+        made = kept;
+        {
             std::lock_guard<std::mutex> lock(workMutex);
             keep(path, made);
         }
-        startIfWaiting(path, made);
+        if (turnOf(path, id) != Turn::Feed) {
+            startIfWaiting(path, made);
+            return;
+        }
+        // The play goes on with what is decoded and, for a longer file,
+        // with this decoder where it stands.
+        feed(id, decoded, handed);
+        if (ended)
+            endTail(id);
+        else
+            streamRest(id, path, 0, std::move(decoder), decoded.size());
     }
 
     // With workMutex held.
@@ -272,7 +367,10 @@ struct SceneSoundPlayer::Impl {
         stream->restart();
     }
 
-    void streamRest(unsigned id, const std::string& path, std::size_t skip)
+    // Goes on decoding the playing file after its first `skip` samples;
+    // with a decoder that has read `decoded` of them already, where it stands.
+    void streamRest(unsigned id, const std::string& path, std::size_t skip,
+        std::unique_ptr<SoundFileDecoder> decoder = nullptr, std::size_t decoded = 0)
     {
         {
             std::lock_guard<std::mutex> lock(workMutex);
@@ -280,6 +378,8 @@ struct SceneSoundPlayer::Impl {
             streaming->playId = id;
             streaming->path = path;
             streaming->skip = skip;
+            streaming->decoder = std::move(decoder);
+            streaming->decoded = decoded;
             wantMore = true;
         }
         wake.notify_one();

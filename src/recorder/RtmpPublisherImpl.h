@@ -18,6 +18,7 @@ public:
     int sendAudio(const audio_frame& frame, std::int64_t timestamp);
     void resetConnectionState();
     int sendBufferCapacity() const { return int(sendBuffer_.size()); }
+    int unitBufferCapacity() const { return int(units_.size()); }
 
 private:
     // Makes the send buffer hold at least needed bytes; false when it cannot.

@@ -16,8 +16,7 @@ constexpr int kRoom = LibRtmp::kHeaderRoom;
 } // namespace
 
 rtmp_publisher::impl::impl()
-    : units_(kUnitBufferSize)
-    , sps_(kParameterSetSize)
+    : sps_(kParameterSetSize)
     , pps_(kParameterSetSize)
     , sendBuffer_(kInitialSendBuffer)
 {
@@ -54,6 +53,10 @@ int rtmp_publisher::impl::sendVideo(const video_frame& frame, std::int64_t times
     bool setsTakenNow = false;
     bool idr = false;
     bool converted;
+    // Made with the first picture pushed: a program that never pushes
+    // neither holds it nor spends its start-up filling it.
+    if (units_.empty())
+        units_.resize(kUnitBufferSize);
     if (spsLength_ == 0) {
         // Pictures before the first key frame cannot be decoded: dropped.
         if (frame.frameFlag() == 0)

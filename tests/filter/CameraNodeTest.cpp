@@ -290,15 +290,41 @@ protected:
         // One area for the whole test program: the filter module maps it
         // once per process, so it must stay the same object from test to
         // test; it goes when the program ends.
+        // Its holders' lock files lie in the runtime folder, so that folder
+        // is the program's too: with each test's own, the next test's first
+        // holder would make the area anew beside the one the module maps.
         struct Area {
             std::string name = "vantiro-cameranode-" + std::to_string(getpid());
-            ~Area() { shm_unlink(("/" + name).c_str()); }
+            std::string runtime;
+            Area()
+            {
+                std::string folder = std::filesystem::temp_directory_path() / "vantiro-cameranode-run-XXXXXX";
+                if (mkdtemp(folder.data()))
+                    runtime = folder;
+            }
+            ~Area()
+            {
+                shm_unlink(("/" + name).c_str());
+                std::error_code ignored;
+                if (!runtime.empty())
+                    std::filesystem::remove_all(runtime, ignored);
+            }
         };
         static Area area;
+        ASSERT_FALSE(area.runtime.empty());
         setenv("VANTIRO_SHM_NAME", area.name.c_str(), 1);
+        // env_ puts back the value from before the test when it goes.
+        setenv("XDG_RUNTIME_DIR", area.runtime.c_str(), 1);
         // Held for the whole program too: the area must not go with the
         // last holder of one test while the filter module still maps it.
         static const std::unique_ptr<SharedSection> held = SharedSection::attach();
+        ASSERT_TRUE(held);
+        // Each test starts from the area as its first holder makes it: no
+        // frame of the test before, which stays fresh for 2 s, and no size
+        // asked for.
+        std::memset(static_cast<void*>(held->area()), 0, sizeof(SharedFrameArea));
+        held->area()->requestedWidth = SharedFrameArea::kLoadWidth;
+        held->area()->requestedHeight = SharedFrameArea::kLoadHeight;
         ov::logger::init_log4plus_logger(env_.root(), "engine", true, "logs", "", false);
     }
     void TearDown() override { unsetenv("VANTIRO_SHM_NAME"); }
@@ -465,6 +491,13 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     // loaded machine, where the consumer's own conversion may lag.
     EXPECT_GE(splash.arrived - stopped, 1900ms);
     EXPECT_LE(splash.arrived - stopped, 3000ms);
+    // A consumer that comes next at a larger size, upright, gets the splash
+    // made at its own size.
+    {
+        GstConsumer tall(node->id, "BGRx", 1080, 1920, 3);
+        ASSERT_TRUE(tall.finish()) << tool.output();
+        EXPECT_TRUE(samePixels(tall.last().bytes, expectedSplash(1080, 1920)));
+    }
 
     // Renaming through the reset tool renames the running node: programs
     // that list cameras see the new name at once, under the same node.

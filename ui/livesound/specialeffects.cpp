@@ -121,6 +121,11 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
 {
     if (!m_engine)
         m_engine = std::make_shared<HalvaneLiveSoundEngine>(nullptr, nullptr);
+    // The saved quick area's sounds start decoding (and the sound server's
+    // stream opening) before the window is built: a key pressed as the
+    // window appears finds its sound ready. The area itself fills when the
+    // library check has loaded the lists.
+    prepareSavedQuickSounds();
     m_musicFolder = defaultMusicFolder();
     ui.setupUi(this);
 
@@ -420,6 +425,13 @@ void specialeffects::fillQuickArea(const MusicMap& quick)
     }
     ui.quickTabWidget->viewport()->update();
     prepareQuickSounds();
+}
+
+void specialeffects::prepareSavedQuickSounds()
+{
+    MusicMap saved;
+    SettingConfig::instance().loadQuickMusicList(saved);
+    m_engine->prepareSceneAudio(LiveLists::quickAreaPaths(saved));
 }
 
 void specialeffects::prepareQuickSounds()

@@ -96,7 +96,9 @@ private:
     void fillMusicTable(const MusicMap& live, MusicType type, OvSpecialTablewidget* table);
     void fillAnimationTable(const MusicMap& live);
     void fillQuickArea(const MusicMap& quick);
-    // Hands the quick slots' files to the engine to keep ready.
+    // Hands the quick slots' files to the engine to keep ready: those of
+    // the saved quick list, before the area is filled, and the area's own.
+    void prepareSavedQuickSounds();
     void prepareQuickSounds();
     void updateSoundKeyMarks(bool on);
     void setGroupSoundKey(MusicType type, int row, int column, int key);

@@ -39,6 +39,23 @@ bool endsInSilence(const std::vector<int>& peaks, std::size_t blocks)
     return peaks.size() >= blocks && std::all_of(peaks.end() - static_cast<std::ptrdiff_t>(blocks), peaks.end(), silent);
 }
 
+// Blocks of the quiet sound heard after the loud one began. A block beside a
+// loud one is left out: it may hold only a few samples of the loud tone (where
+// the tone ends, or where a loaded machine let the stream run dry), and their
+// peak can be as low as the quiet tone's. The replaced sound coming back would
+// fill whole runs of blocks.
+std::size_t quietAfterLoud(const std::vector<int>& peaks)
+{
+    std::size_t count = 0;
+    const auto first = std::find_if(peaks.begin(), peaks.end(), loud);
+    for (std::size_t i = static_cast<std::size_t>(first - peaks.begin()); i < peaks.size(); ++i) {
+        const bool besideLoud = (i > 0 && loud(peaks[i - 1])) || (i + 1 < peaks.size() && loud(peaks[i + 1]));
+        if (quiet(peaks[i]) && !besideLoud)
+            ++count;
+    }
+    return count;
+}
+
 // CPU time the decoder's thread ("scene-sound") has used, in clock ticks.
 long decoderTicks()
 {
@@ -106,7 +123,7 @@ TEST_F(SceneSoundPlayerTest, APreparedSoundPlaysAtOnceAndANewOneReplacesIt)
     // does not come back.
     ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
     const std::vector<int> peaks = listener.heard();
-    EXPECT_EQ(std::count_if(std::find_if(peaks.begin(), peaks.end(), loud), peaks.end(), quiet), 0);
+    EXPECT_EQ(quietAfterLoud(peaks), 0U);
 
     // Two keys at once: the long sound is replaced before its decoding
     // began, and the decoder rests once the short one has ended.
@@ -133,6 +150,49 @@ TEST_F(SceneSoundPlayerTest, ALongFilePlaysPastItsDecodedBeginningAndStops)
     listener.clear();
     ASSERT_TRUE(listener.waitUntil([](const auto& p) { return endsInSilence(p, 150); }));
     EXPECT_LT(countIf(listener.heard(), middle), 25u) << "at most what the server held when it stopped";
+}
+
+TEST_F(SceneSoundPlayerTest, AFileSoundsWholeHoweverItsDecodingWent)
+{
+    // Four seconds: longer than the beginning kept decoded, so the rest is
+    // decoded while it plays. Nothing of it may be lost or come twice.
+    const std::string song = tone("song", 0.3, 4);
+    const std::vector<std::string> others {tone("a", 0.1, 6), tone("b", 0.1, 6), tone("c", 0.1, 6)};
+    struct Case {
+        const char* what;
+        std::function<void(SceneSoundPlayer&)> before;
+    };
+    const Case cases[] = {
+        {"played before any decoding", [](SceneSoundPlayer&) {}},
+        {"prepared ahead",
+            [&](SceneSoundPlayer& player) {
+                player.prepare({song});
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!player.prepared(song) && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ASSERT_TRUE(player.prepared(song));
+            }},
+        // The key comes while the quick area's files are being decoded.
+        {"played while others are prepared", [&](SceneSoundPlayer& player) { player.prepare(others); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneSoundPlayer player;
+        c.before(player);
+        listener.clear();
+        player.play(song, "");
+        ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, middle) > 1500 && endsInSilence(p, 250); },
+            std::chrono::seconds(30)));
+        // 2 ms blocks: 2000 of them, give or take the blocks where it
+        // starts and ends, and a few dozen more heard where a loaded
+        // machine let the stream run dry. A lost or repeated piece of
+        // decoding is a quarter of a second or more.
+        const std::size_t blocks = countIf(listener.heard(), middle);
+        EXPECT_GT(blocks, 1950u);
+        EXPECT_LT(blocks, 2100u);
+        for (const std::string& other : others)
+            EXPECT_EQ(player.prepared(other), c.what == cases[2].what) << other;
+    }
 }
 
 TEST_F(SceneSoundPlayerTest, TheLevelScalesTheSound)

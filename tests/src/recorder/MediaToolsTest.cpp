@@ -379,10 +379,12 @@ TEST(RtmpPublisher, VideoStartsAtTheFirstKeyFrameWithMetadataAndSequenceHeader)
 {
     auto impl = boost::make_shared<CapturingPublisher>();
     rtmp_publisher publisher(impl);
+    EXPECT_EQ(impl->unitBufferCapacity(), 0) << "nothing held before anything is pushed";
     std::int64_t ts = 1000;
     auto first = picture(kPicture, false);
     EXPECT_EQ(publisher.send_video(first, &ts), 0);
     EXPECT_TRUE(impl->sent.empty()) << "pictures before the first key frame are dropped";
+    EXPECT_EQ(impl->unitBufferCapacity(), rtmp_publisher::impl::kUnitBufferSize);
 
     ts = 1040;
     auto key = picture(kKeyPicture, true);

@@ -263,8 +263,8 @@ namespace {
 
 // Hands one engine's recorder calls to two recorders: the pipeline and the
 // mixing stage each feed one recorder, the test wants a file from each of two.
-// Counts the beeps in the sound on the way, so that the test knows when the
-// last one has reached the recorders.
+// Counts the sound and the beeps in it on the way, so that the test knows
+// when sound first and the last beep have reached the recorders.
 class TwoRecorders : public Record {
 public:
     TwoRecorders(Record& a, Record& b)
@@ -286,6 +286,7 @@ public:
         b_.add_audio_data(pcm, length);
         const auto* samples = static_cast<const std::int16_t*>(pcm);
         std::lock_guard<std::mutex> lock(mutex_);
+        soundBytes_ += length;
         for (int i = 0; i < length / 2; i += 2) {
             if (std::abs(samples[i]) > 3000) {
                 beeps_ += quiet_ >= numbered_media::kRate * 3 / 10;
@@ -295,6 +296,12 @@ public:
             }
         }
         changed_.notify_all();
+    }
+    // Waits until the first sound has come.
+    bool waitForSound()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(kSeconds), [&] { return soundBytes_ > 0; });
     }
     // Waits until `beeps` beeps and `quietMs` after the last have come.
     bool waitForBeeps(int beeps, int quietMs)
@@ -309,6 +316,7 @@ private:
     Record& b_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::int64_t soundBytes_ = 0;
     int beeps_ = 0;
     std::int64_t quiet_ = numbered_media::kRate; // samples since the last loud one
 };
@@ -360,10 +368,11 @@ struct PlayerEnd {
 
 // The same clip played as the source: its pictures keep the file's clock
 // and its sound, heard through the sound card's loop-back, stays with them.
-// Off in the suite until it holds: now and then the clip's beeps do not all
-// come back through the sound server's loop-back (about one run in three,
-// on a quiet machine too), and the test waits out its bound. Run it by hand
-// with --gtest_also_run_disabled_tests.
+// Off in the suite until it holds on a busy machine: there the player's own
+// sound output runs from its pictures by tens of milliseconds, by up to a
+// tenth of a second when its stream underruns (the silence is in what the
+// sound server plays), and the 40 ms check fails in most runs. Run it by
+// hand with --gtest_also_run_disabled_tests.
 TEST(RecordSync, DISABLED_APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 {
 #ifdef VANTIRO_THREAD_SANITIZER
@@ -416,6 +425,13 @@ TEST(RecordSync, DISABLED_APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 
     Connected events;
     ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "played"));
+    // The clip starts once the loop-back's sound reaches the recorders, as
+    // when the user switches to a clip some time into a recording. A
+    // loop-back just opened on the test server's idle null sink hands over
+    // nothing for up to two seconds (the sink renders that far ahead while
+    // nobody plays), and sound a player starts in that window partly never
+    // comes back: the clip's first beep went missing in one run of three.
+    ASSERT_TRUE(both->waitForSound());
 
     LogCapture log;
     PlayFileControl player;
@@ -459,9 +475,8 @@ TEST(RecordSync, DISABLED_APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     // machine makes the player and the pipeline drop late pictures by their
     // rules, the player show one late (or its last one again); the others
     // are on the file's clock. The sound comes back through the sound
-    // server's loop-back, which has it as the server mixes it, some tens of
-    // milliseconds before the player means it to be heard.
-    Expected played {true, 0.040, false, kPerSecond / 2, 0.060, kPictures / 100};
+    // server's loop-back and keeps within 40 ms of its pictures too.
+    Expected played {true, 0.040, false, kPerSecond / 2, 0.040, kPictures / 100};
     played.repeats = true;
     for (const char* file : {"played.flv", "played.mp4"}) {
         SCOPED_TRACE(file);

@@ -294,6 +294,21 @@ TEST_F(LiveListsWindowTest, TheLibraryUpdateKeepsTheUsersMusicAndReportsFailures
     }
 }
 
+TEST_F(LiveListsWindowTest, TheSavedQuickSoundsAreReadiedWhileTheLibraryCheckWaits)
+{
+    writeOldLibrary();
+    LoopbackHttpServer server;
+    serveFrom(server);
+    server.route("/home/version/2", {200, R"({"code":0,)", {}, true});
+    open();
+    ASSERT_TRUE(server.waitHeld(1));
+    // The lists wait for the server, the key's sound does not.
+    EXPECT_FALSE(window->listsLoaded());
+    EXPECT_EQ(engine->prepared, QStringList {LiveLibrary::libraryFolder() + "/local/mine.mp3"});
+    delete window;
+    window = nullptr;
+}
+
 TEST_F(LiveListsWindowTest, SoundDownloadsReachTheirTarget)
 {
     writeOldLibrary();

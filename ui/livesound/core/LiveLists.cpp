@@ -1,5 +1,7 @@
 #include "ui/livesound/core/LiveLists.h"
 
+#include "ui/livesound/core/QuickKeys.h"
+
 #include <QSet>
 
 namespace {
@@ -172,6 +174,27 @@ int LiveLists::rowsFor(int count, int columns, int rows)
     if (columns <= 0 || count <= rows * columns)
         return rows;
     return (count + columns - 1) / columns;
+}
+
+QStringList LiveLists::quickAreaPaths(const MusicMap& quick)
+{
+    QString area[QuickKeys::kRows][QuickKeys::kColumns];
+    for (auto group = quick.cbegin(); group != quick.cend(); ++group) {
+        if (!isSoundGroup(group.key()))
+            continue;
+        for (const MusicItem& m : group.value()) {
+            if (const std::optional<QuickKeys::Cell> cell = QuickKeys::slotForKey(m.keyValue))
+                area[cell->row][cell->column] = m.path;
+        }
+    }
+    QStringList paths;
+    for (const auto& row : area) {
+        for (const QString& path : row) {
+            if (!path.isEmpty())
+                paths << path;
+        }
+    }
+    return paths;
 }
 
 MusicMap LiveLists::mergeUserData(

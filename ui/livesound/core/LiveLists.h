@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -66,6 +67,11 @@ public:
     // in the new order. `quick` receives the new quick list.
     static MusicMap mergeUserData(
         const MusicMap& serverLive, const MusicMap& oldLive, const MusicMap& oldQuick, MusicMap& quick);
+
+    // The files the quick area plays, slot by slot (keys 1..9, then 0), as
+    // the area shows them: a later entry on a key replaces an earlier one;
+    // animations, keys outside the area and empty paths are left out.
+    static QStringList quickAreaPaths(const MusicMap& quick);
 
     static bool isSoundGroup(int type) { return type >= MusicTypeCommon && type <= MusicTypeLocal; }
 };

@@ -114,6 +114,19 @@ TEST(LiveLists, TablesGrowToHoldTheirItems)
         EXPECT_EQ(LiveLists::rowsFor(c.count, c.columns, c.rows), c.expected) << c.count;
 }
 
+TEST(LiveLists, TheQuickAreaPlaysItsFilesSlotBySlot)
+{
+    MusicItem noPath = item("nopath", 7);
+    noPath.path.clear();
+    const MusicMap quick {{MusicTypeCommon, {item("zero", 0), item("three", 3), item("old", 5), noPath}},
+        {MusicTypeHost, {item("one", 1), item("new", 5), item("outside", 10), item("none", -1)}},
+        {MusicTypeAnimate, {item("flash", 2)}}};
+    const QStringList expected {QStringLiteral("/lib/one.mp3"), QStringLiteral("/lib/three.mp3"),
+        QStringLiteral("/lib/new.mp3"), QStringLiteral("/lib/zero.mp3")};
+    EXPECT_EQ(LiveLists::quickAreaPaths(quick), expected);
+    EXPECT_TRUE(LiveLists::quickAreaPaths({}).isEmpty());
+}
+
 TEST(LiveLists, AnUpdateKeepsTheUsersGroupAndKeys)
 {
     const MusicMap oldLive {
