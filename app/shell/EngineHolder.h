@@ -43,6 +43,10 @@ public:
     // Stops the sources (and a running recording or push) and releases the
     // mode's objects; the mixer, the recorder and the callback stay.
     void stopAll();
+    // The program's end: stopAll, and the recorder goes too, its thread
+    // joined. A picture still queued there would otherwise be drawn while
+    // the program's statics (Qt's among them) are being destroyed.
+    void end();
 
     int mode() const { return m_mode; }
     bool initialised() const { return m_initialised; }

@@ -99,3 +99,10 @@ void EngineHolder<E>::stopAll()
     m_pictures.reset();
     m_screen.reset();
 }
+
+template <class E>
+void EngineHolder<E>::end()
+{
+    stopAll();
+    m_recorder.reset();
+}

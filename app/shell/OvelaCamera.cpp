@@ -78,7 +78,7 @@ OvelaCamera::OvelaCamera(QWidget* parent, Qt::WindowFlags flags)
 
 OvelaCamera::~OvelaCamera()
 {
-    HalvaneInterface::instance().stopAll();
+    HalvaneInterface::instance().end();
     ov::http::client::stop();
     if (OvelaCameraApp* app = application()) {
         for (int index = 0; index < SettingConfig::kHotkeyCount; ++index)

@@ -64,6 +64,8 @@ OvelaCameraApp::~OvelaCameraApp()
     m_showNotifier = nullptr;
     delete m_quitNotifier;
     m_quitNotifier = nullptr;
+    if (!m_resourceFile.isEmpty())
+        QResource::unregisterResource(m_resourceFile, QString());
 }
 
 QString OvelaCameraApp::libraryFolder()
@@ -180,8 +182,10 @@ bool OvelaCameraApp::init()
     m_resourcePrefix = QStringLiteral(":/Resources/");
     palette = 0;
     const QString resourceFile = QStringLiteral("%1/%2").arg(libraryFolder(), QStringLiteral("vantiroCamera.rcc"));
-    if (QResource::registerResource(resourceFile, QString()))
+    if (QResource::registerResource(resourceFile, QString())) {
+        m_resourceFile = resourceFile;
         return true;
+    }
     QMessageBox box;
     box.setWindowTitle(tr("错误"));
     box.setText(tr("图片资源文件加载失败！"));

@@ -110,6 +110,9 @@ private:
     bool m_hotkeysEnabled = true;
     OvelaCamera* m_mainWindow = nullptr;
     QString m_resourcePrefix = QStringLiteral(":/Resources/");
+    // The pictures' file, once registered: unregistered again when the
+    // application goes, or Qt's list drops the entry unfreed at exit.
+    QString m_resourceFile;
     bool m_castSceneKeyState = false;
     QString m_deviceId;
     QString m_publicAddress;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <string>
 
+#include <dlfcn.h>
+
 // Whether a shared object whose path contains `part` is mapped into this
 // process (e.g. "_dri.so" for a Mesa graphics driver).
 inline bool moduleMapped(const std::string& part)
@@ -14,4 +16,12 @@ inline bool moduleMapped(const std::string& part)
             return true;
     }
     return false;
+}
+
+// Whether this process keeps every module mapped once loaded, as the
+// AddressSanitizer run makes it (tests/support/KeptModules.c): there a
+// module that goes cannot be seen going.
+inline bool modulesStayMapped()
+{
+    return dlsym(RTLD_DEFAULT, "vantiro_modules_stay_mapped") != nullptr;
 }

@@ -149,6 +149,22 @@ TEST_F(EngineHolderTest, StopAllStopsAPlayingPlayerAndFinishesARecordingAndPush)
     EXPECT_EQ(stops, expected);
 }
 
+// At the program's end the recorder goes as well (its thread with it), after
+// its recording has been finished.
+TEST_F(EngineHolderTest, EndFinishesTheRecordingThenReleasesTheRecorder)
+{
+    holder.init(1);
+    holder.record()->recording = true;
+    const boost::weak_ptr<fake::Recorder> recorder = holder.record();
+    journal.take();
+    holder.end();
+    const auto lines = journal.take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Record::stop_record"), 1);
+    EXPECT_TRUE(recorder.expired());
+    EXPECT_FALSE(holder.record());
+    EXPECT_FALSE(holder.initialised());
+}
+
 TEST_F(EngineHolderTest, SwitchToLiveModeRebuildsWithoutAPipeline)
 {
     holder.init(1);

@@ -41,7 +41,11 @@ TEST(GlContext, TheDriverGoesWithTheLastContextAndComesBackForTheNext)
     // One context left: the display and its driver stay.
     EXPECT_EQ(rendererOf(*second), renderer);
     second.reset();
-    EXPECT_FALSE(driverLoaded());
+    // Where modules stay mapped (the AddressSanitizer run) the driver's
+    // going cannot be seen; the next context working as the first still can.
+    if (!modulesStayMapped()) {
+        EXPECT_FALSE(driverLoaded());
+    }
 
     std::unique_ptr<GlContext> again = GlContext::create({3, 3});
     ASSERT_TRUE(again);
@@ -54,7 +58,10 @@ TEST(GlContext, WithoutAGraphicsDeviceTheRendererIsSoftware)
 {
     if (GlContext::hasGraphicsDevice())
         GTEST_SKIP() << "a graphics device is here";
-    EXPECT_FALSE(driverLoaded());
+    // Where modules stay mapped, an earlier test's driver is still here.
+    if (!modulesStayMapped()) {
+        EXPECT_FALSE(driverLoaded());
+    }
     std::unique_ptr<GlContext> context = GlContext::create({3, 3});
     if (!context)
         GTEST_SKIP() << "no OpenGL 3.3 here";

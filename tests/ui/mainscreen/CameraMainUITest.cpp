@@ -136,19 +136,20 @@ TEST_F(CameraMainUITest, AHiddenOrMinimisedScreenGetsNoPreviewUntilShownAgain)
     ASSERT_TRUE(waitForPreviewFrame());
     const struct {
         const char* name;
-        void (QWidget::*away)();
-        void (QWidget::*back)();
-    } ways[] = {{"hidden", &QWidget::hide, &QWidget::show}, {"minimised", &QWidget::showMinimized, &QWidget::showNormal}};
+        void (*away)(QWidget*);
+        void (*back)(QWidget*);
+    } ways[] = {{"hidden", [](QWidget* w) { w->hide(); }, [](QWidget* w) { w->show(); }},
+        {"minimised", [](QWidget* w) { w->showMinimized(); }, [](QWidget* w) { w->showNormal(); }}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        (screen->*way.away)();
+        way.away(screen);
         ASSERT_TRUE(drainDispatcher());
         screen->preview()->setImage(QImage());
         // Frames keep coming from the camera meanwhile (a client sees them).
         EXPECT_FALSE(clientFrame(5).isNull());
         ASSERT_TRUE(drainDispatcher());
         EXPECT_FALSE(screen->preview()->hasFrame());
-        (screen->*way.back)();
+        way.back(screen);
         EXPECT_TRUE(waitForPreviewFrame());
     }
 }

@@ -48,7 +48,8 @@ protected:
 
     void TearDown() override
     {
-        holder().stopAll();
+        // As the program ends: no recorder thread outlives the test.
+        holder().end();
         qt_post::instance().shutdown();
         if (!shm.empty())
             shm_unlink(("/" + shm).c_str());

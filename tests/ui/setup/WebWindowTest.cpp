@@ -243,7 +243,20 @@ TEST(WebWindow, APageNeverReadsLocalFilesAndItsPicturesStayWithinTheLimit)
             .value<QImage>()
             .size();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QSize(12, 7); }, 30000)) << "the server's picture is shown";
+    // Bounds only: the endless picture floods the program's own thread until
+    // it is cut off, which takes long on a loaded machine and in the
+    // address-check build.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QSize(12, 7); }, 120000)) << "the server's picture is shown";
+    // The pictures are asked for together; the server may note the bare
+    // path's request after the small picture has already arrived.
+    const std::string barePathRequest = "GET " + picture.toStdString() + " ";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<std::string> asked = server.received();
+            return std::find(asked.begin(), asked.end(), barePathRequest) != asked.end();
+        },
+        120000))
+        << "a bare path is a path on the page's server";
 
     // Events name the file opened; the folder's own events have no name.
     alignas(inotify_event) char events[4096];
@@ -255,9 +268,6 @@ TEST(WebWindow, APageNeverReadsLocalFilesAndItsPicturesStayWithinTheLimit)
         at += ssize_t(sizeof(inotify_event) + event->len);
     }
     close(watch);
-    const std::vector<std::string> asked = server.received();
-    EXPECT_NE(std::find(asked.begin(), asked.end(), "GET " + picture.toStdString() + " "), asked.end())
-        << "a bare path is a path on the page's server";
     EXPECT_LT(server.endlessBytesSent(), std::uint64_t(64) << 20) << "the endless picture was cut off";
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("page")));
     delete window;
