@@ -21,6 +21,10 @@
 #include <cstring>
 #include <vector>
 
+#if HWY_ARCH_X86
+#include <immintrin.h>
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace fast_effects {
 namespace HWY_NAMESPACE {
@@ -299,7 +303,8 @@ void weighAhead(
     }
 }
 
-void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+void BilateralWide(
+    const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
     const DI di;
     const DF df;
@@ -380,6 +385,242 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
         edgeRow(outG, width);
         edgeRow(outB, width);
     }
+}
+
+#if HWY_TARGET == HWY_AVX2
+// Eight 32-bit lanes spend most of the smoothing on multiplies and
+// conversions between lane widths. Sixteen 16-bit lanes do the same integer
+// steps on twice the pixels: every weight but the centre's fits in 15 bits,
+// so the weights ahead are kept as 16-bit values, and each offset and its
+// mirror are weighed together by one multiply-add of word pairs into 32-bit
+// sums. The centre weight and the sums stay 32-bit.
+struct NarrowAheadWeights {
+    std::vector<int16_t> values; // three rows (by row mod 3) of kAhead runs
+    ptrdiff_t run = 0; // entries per offset, column -2 first
+
+    int16_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+};
+
+// The weights ahead of every pixel of row y, columns -2 to width + 2, as the
+// tables give them: min(d2, last) through the range weight's integer steps,
+// times the offset's spatial weight (`twiceSpatial`: twice it, below 2^16).
+void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTables, const uint16_t* twiceSpatial,
+    NarrowAheadWeights& ahead, int y, int firstOffset)
+{
+    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    const int32_t* tables[kAhead];
+    const uint8_t* near[kAhead][3];
+    int16_t* weights[kAhead];
+    __m256i spatial[kAhead];
+    for (int t = firstOffset; t < kAhead; ++t) {
+        const int i = kAheadOffsets[t][0];
+        const int j = kAheadOffsets[t][1];
+        tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+        for (int c = 0; c < 3; ++c) {
+            near[t][c] = in.row(c, y + j) + i;
+        }
+        weights[t] = ahead.row(y, t);
+        spatial[t] = _mm256_set1_epi16(static_cast<int16_t>(twiceSpatial[t]));
+    }
+    const uint8_t* cr = in.row(0, y);
+    const uint8_t* cg = in.row(1, y);
+    const uint8_t* cb = in.row(2, y);
+    const __m256i last = _mm256_set1_epi16(kLast);
+    const __m256i scale = _mm256_set1_epi16(18612);
+    const __m256i fraction = _mm256_set1_epi16(0x7FFF);
+    const __m256i c224 = _mm256_set1_epi16(224);
+    const __m256i c1744 = _mm256_set1_epi16(-1744);
+    const __m256i c7846 = _mm256_set1_epi16(7846);
+    const __m256i c22710 = _mm256_set1_epi16(-22710);
+    const __m256i c32768 = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m256i wholeOne = _mm256_set1_epi16(0x0100);
+    const __m256i highByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+    // 2^(15 - k) for k = whole - 1 (0..15), its low and its high byte; an
+    // index with its top bit set (whole 0) gives 0.
+    const __m256i powerLow = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0,
+        0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1);
+    const __m256i powerHigh = _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32,
+        16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const auto levels = [](const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    const int end = width + 2;
+    int x = -2;
+    for (; x + 16 <= end; x += 16) {
+        const __m256i r = levels(cr + x);
+        const __m256i g = levels(cg + x);
+        const __m256i b = levels(cb + x);
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const __m256i dr = _mm256_sub_epi16(levels(near[t][0] + x), r);
+            const __m256i dg = _mm256_sub_epi16(levels(near[t][1] + x), g);
+            const __m256i db = _mm256_sub_epi16(levels(near[t][2] + x), b);
+            // Each square fits 16 unsigned bits; their sum saturates, which
+            // the cap at the last table entry hides.
+            __m256i d2 = _mm256_adds_epu16(_mm256_mullo_epi16(dr, dr), _mm256_mullo_epi16(dg, dg));
+            d2 = _mm256_min_epu16(_mm256_adds_epu16(d2, _mm256_mullo_epi16(db, db)), last);
+            // t = d2 * 18612 (below 2^28) as its high and low words: whole =
+            // t >> 24 is the high word's high byte, x = (t >> 9) & 0x7FFF.
+            const __m256i high = _mm256_mulhi_epu16(d2, scale);
+            const __m256i low = _mm256_mullo_epi16(d2, scale);
+            const __m256i f = _mm256_and_si256(
+                _mm256_or_si256(_mm256_slli_epi16(high, 7), _mm256_srli_epi16(low, 9)), fraction);
+            __m256i p = _mm256_add_epi16(c1744, _mm256_mulhrs_epi16(c224, f));
+            p = _mm256_add_epi16(c7846, _mm256_mulhrs_epi16(p, f));
+            p = _mm256_add_epi16(c22710, _mm256_mulhrs_epi16(p, f));
+            // 16384..32768, an unsigned word.
+            p = _mm256_add_epi16(c32768, _mm256_mulhrs_epi16(p, f));
+            // p >> whole as p * 2^(16 - whole) >> 16; whole 0 keeps p.
+            const __m256i index = _mm256_sub_epi16(high, wholeOne);
+            const __m256i power = _mm256_or_si256(_mm256_srli_epi16(_mm256_shuffle_epi8(powerLow, index), 8),
+                _mm256_and_si256(_mm256_shuffle_epi8(powerHigh, index), highByte));
+            const __m256i noWhole = _mm256_cmpgt_epi16(wholeOne, high);
+            const __m256i range = _mm256_blendv_epi8(_mm256_mulhi_epu16(p, power), p, noWhole);
+            // range * spatial >> 15.
+            const __m256i weight = _mm256_mulhi_epu16(range, spatial[t]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights[t] + x), weight);
+        }
+    }
+    for (; x < end; ++x) {
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const int32_t dr = near[t][0][x] - cr[x];
+            const int32_t dg = near[t][1][x] - cg[x];
+            const int32_t db = near[t][2][x] - cb[x];
+            weights[t][x] = static_cast<int16_t>(tables[t][std::min(dr * dr + dg * dg + db * db, kLast)]);
+        }
+    }
+}
+
+// The exact quotients of eight 32-bit sums by their weights, as divide().
+HWY_INLINE __m256i divideNarrow(__m256i sum, __m256i weights, __m256 inverse)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), inverse));
+    q = _mm256_sub_epi32(q, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_mullo_epi32(q, weights), sum), one));
+    const __m256i next = _mm256_add_epi32(q, one);
+    return _mm256_add_epi32(q, _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_mullo_epi32(next, weights), sum), one));
+}
+
+void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables,
+    const uint16_t* twiceSpatial, int y0, int y1)
+{
+    thread_local NarrowAheadWeights ahead;
+    ahead.run = (width + 4 + 15) / 16 * 16;
+    if (ahead.values.size() < static_cast<size_t>(3 * kAhead * ahead.run)) {
+        ahead.values.resize(static_cast<size_t>(3 * kAhead * ahead.run));
+    }
+    // The two rows above the first: only their weights reaching down matter.
+    weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y0 - 2, 2);
+    weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y0 - 1, 2);
+    const int32_t centreWeight = weightTables[0];
+    const __m256i centre = _mm256_set1_epi32(centreWeight);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const auto levels = [](const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    for (int y = y0; y < y1; ++y) {
+        weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y, 0);
+        const uint8_t* rows[3][5];
+        for (int c = 0; c < 3; ++c) {
+            for (int j = -2; j <= 2; ++j) {
+                rows[c][j + 2] = in.row(c, y + j);
+            }
+        }
+        const int16_t* forward[kAhead];
+        const int16_t* backward[kAhead];
+        for (int t = 0; t < kAhead; ++t) {
+            forward[t] = ahead.row(y, t);
+            backward[t] = ahead.row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
+        }
+        uint8_t* HWY_RESTRICT outs[3] = {out.row(0, y), out.row(1, y), out.row(2, y)};
+        int x = 0;
+        // The word pairs interleave within each 128-bit half, so the low
+        // sums hold pixels 0-3 and 8-11, the high ones 4-7 and 12-15; the
+        // saturating pack of the quotients puts them back in order.
+        for (; x + 16 <= width; x += 16) {
+            __m256i weightsLow = centre;
+            __m256i weightsHigh = centre;
+            __m256i sumLow[3];
+            __m256i sumHigh[3];
+            for (int c = 0; c < 3; ++c) {
+                const __m256i level = levels(rows[c][2] + x);
+                sumLow[c] = _mm256_mullo_epi32(_mm256_unpacklo_epi16(level, zero), centre);
+                sumHigh[c] = _mm256_mullo_epi32(_mm256_unpackhi_epi16(level, zero), centre);
+            }
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const __m256i wf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(forward[t] + x));
+                const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(backward[t] + x));
+                const __m256i pairLow = _mm256_unpacklo_epi16(wf, wb);
+                const __m256i pairHigh = _mm256_unpackhi_epi16(wf, wb);
+                weightsLow = _mm256_add_epi32(weightsLow, _mm256_madd_epi16(pairLow, ones));
+                weightsHigh = _mm256_add_epi32(weightsHigh, _mm256_madd_epi16(pairHigh, ones));
+                for (int c = 0; c < 3; ++c) {
+                    const __m256i ahead16 = levels(rows[c][2 + j] + x + i);
+                    const __m256i behind16 = levels(rows[c][2 - j] + x - i);
+                    sumLow[c] = _mm256_add_epi32(
+                        sumLow[c], _mm256_madd_epi16(pairLow, _mm256_unpacklo_epi16(ahead16, behind16)));
+                    sumHigh[c] = _mm256_add_epi32(
+                        sumHigh[c], _mm256_madd_epi16(pairHigh, _mm256_unpackhi_epi16(ahead16, behind16)));
+                }
+            }
+            const __m256 one = _mm256_set1_ps(1.0f);
+            const __m256 inverseLow = _mm256_div_ps(one, _mm256_cvtepi32_ps(weightsLow));
+            const __m256 inverseHigh = _mm256_div_ps(one, _mm256_cvtepi32_ps(weightsHigh));
+            for (int c = 0; c < 3; ++c) {
+                const __m256i words = _mm256_packus_epi32(divideNarrow(sumLow[c], weightsLow, inverseLow),
+                    divideNarrow(sumHigh[c], weightsHigh, inverseHigh));
+                const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[c] + x), _mm256_castsi256_si128(bytes));
+            }
+        }
+        for (; x < width; ++x) {
+            int32_t weights = centreWeight;
+            int32_t sums[3];
+            for (int c = 0; c < 3; ++c) {
+                sums[c] = centreWeight * rows[c][2][x];
+            }
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const int32_t wf = forward[t][x];
+                const int32_t wb = backward[t][x];
+                for (int c = 0; c < 3; ++c) {
+                    sums[c] += wf * rows[c][2 + j][x + i] + wb * rows[c][2 - j][x - i];
+                }
+                weights += wf + wb;
+            }
+            for (int c = 0; c < 3; ++c) {
+                outs[c][x] = static_cast<uint8_t>(divide(sums[c], weights));
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            edgeRow(outs[c], width);
+        }
+    }
+}
+#endif
+
+void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+{
+#if HWY_TARGET == HWY_AVX2
+    // The narrow lanes hold every weight but the centre's when each
+    // offset's spatial weight (its table's first entry) is below 2^15.
+    uint16_t twiceSpatial[kAhead];
+    bool narrow = true;
+    for (int t = 0; t < kAhead; ++t) {
+        const int k = kAheadOffsets[t][1] * 3 + std::abs(kAheadOffsets[t][0]);
+        const int32_t spatial = weightTables[k * FastEffectKernels::kWeightTableSize];
+        narrow = narrow && spatial >= 0 && spatial < 32768;
+        twiceSpatial[t] = static_cast<uint16_t>(2 * spatial);
+    }
+    if (narrow) {
+        BilateralNarrow(in, out, width, weightTables, twiceSpatial, y0, y1);
+        return;
+    }
+#endif
+    BilateralWide(in, out, width, weightTables, y0, y1);
 }
 
 void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
