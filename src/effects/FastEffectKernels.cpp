@@ -623,8 +623,8 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
     BilateralWide(in, out, width, weightTables, y0, y1);
 }
 
-void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
-    int y0, int y1)
+void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1)
 {
     const DI di;
     const int lanes = static_cast<int>(hn::Lanes(di));
@@ -664,6 +664,105 @@ void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height,
             edgeRow(dst, width);
         }
     }
+}
+
+#if HWY_TARGET == HWY_AVX2
+// Sixteen pixels a vector: each tap's weight (below 2^24) split into its
+// high and low twelve bits, so that two taps at a time are weighed by one
+// multiply-add of word pairs; the two sums, put together, are the exact
+// 32-bit sum of the wide form.
+void SharpenNarrow(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1)
+{
+    constexpr int kMaxPairs = 16;
+    const int pairCount = (tapCount + 1) / 2;
+    __m256i high[kMaxPairs];
+    __m256i low[kMaxPairs];
+    for (int p = 0; p < pairCount; ++p) {
+        const int32_t first = taps[2 * p].weight;
+        const int32_t second = 2 * p + 1 < tapCount ? taps[2 * p + 1].weight : 0;
+        high[p] = _mm256_set1_epi32((first >> 12) | (second >> 12) << 16);
+        low[p] = _mm256_set1_epi32((first & 0xFFF) | (second & 0xFFF) << 16);
+    }
+    const __m256i round = _mm256_set1_epi32(0x7FFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    const auto levels = [](const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    const uint8_t* sources[2 * kMaxPairs];
+    for (int y = y0; y < y1; ++y) {
+        const bool inner = y >= 3 && y < height - 3 && width > 6;
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* HWY_RESTRICT src = in.row(c, y);
+            uint8_t* HWY_RESTRICT dst = out.row(c, y);
+            std::memcpy(dst, src, static_cast<size_t>(width));
+            if (inner) {
+                for (int t = 0; t < tapCount; ++t) {
+                    sources[t] = in.row(c, y + taps[t].dy) + taps[t].dx;
+                }
+                // An odd last tap pairs with the centre at weight 0.
+                sources[tapCount] = src;
+                int x = 3;
+                for (; x + 16 <= width - 3; x += 16) {
+                    __m256i highLow = zero;
+                    __m256i highHigh = zero;
+                    __m256i lowLow = zero;
+                    __m256i lowHigh = zero;
+                    for (int p = 0; p < pairCount; ++p) {
+                        const __m256i first = levels(sources[2 * p] + x);
+                        const __m256i second = levels(sources[2 * p + 1] + x);
+                        const __m256i pairLow = _mm256_unpacklo_epi16(first, second);
+                        const __m256i pairHigh = _mm256_unpackhi_epi16(first, second);
+                        highLow = _mm256_add_epi32(highLow, _mm256_madd_epi16(pairLow, high[p]));
+                        highHigh = _mm256_add_epi32(highHigh, _mm256_madd_epi16(pairHigh, high[p]));
+                        lowLow = _mm256_add_epi32(lowLow, _mm256_madd_epi16(pairLow, low[p]));
+                        lowHigh = _mm256_add_epi32(lowHigh, _mm256_madd_epi16(pairHigh, low[p]));
+                    }
+                    // Pixels 0-3 and 8-11 in the low sums, 4-7 and 12-15 in
+                    // the high ones, as the pairs interleave.
+                    const __m256i centre = levels(src + x);
+                    const __m256i centreLow = _mm256_unpacklo_epi16(centre, zero);
+                    const __m256i centreHigh = _mm256_unpackhi_epi16(centre, zero);
+                    const __m256i accLow = _mm256_add_epi32(_mm256_slli_epi32(highLow, 12), lowLow);
+                    const __m256i accHigh = _mm256_add_epi32(_mm256_slli_epi32(highHigh, 12), lowHigh);
+                    const __m256i levelLow = _mm256_sub_epi32(_mm256_add_epi32(centreLow, centreLow),
+                        _mm256_srai_epi32(_mm256_add_epi32(accLow, round), 23));
+                    const __m256i levelHigh = _mm256_sub_epi32(_mm256_add_epi32(centreHigh, centreHigh),
+                        _mm256_srai_epi32(_mm256_add_epi32(accHigh, round), 23));
+                    // The saturating packs clamp to 0..255 and restore the order.
+                    const __m256i words = _mm256_packus_epi32(levelLow, levelHigh);
+                    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(bytes));
+                }
+                for (; x < width - 3; ++x) {
+                    int32_t acc = 0;
+                    for (int t = 0; t < tapCount; ++t) {
+                        acc += taps[t].weight * sources[t][x];
+                    }
+                    dst[x] = static_cast<uint8_t>(std::clamp(2 * src[x] - ((acc + 0x7FFFFF) >> 23), 0, 255));
+                }
+            }
+            edgeRow(dst, width);
+        }
+    }
+}
+#endif
+
+void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
+    int y0, int y1)
+{
+#if HWY_TARGET == HWY_AVX2
+    // The split weights fit the word pairs while every weight is below 2^24.
+    bool narrow = tapCount <= 31;
+    for (int t = 0; t < tapCount; ++t) {
+        narrow = narrow && taps[t].weight >= 0 && taps[t].weight < (1 << 24);
+    }
+    if (narrow) {
+        SharpenNarrow(in, out, width, height, taps, tapCount, y0, y1);
+        return;
+    }
+#endif
+    SharpenWide(in, out, width, height, taps, tapCount, y0, y1);
 }
 
 inline float keyDistanceOf(float r, float g, float b, const std::array<float, 2>& key)
@@ -798,11 +897,21 @@ HWY_INLINE void hlsVector(
     angle = hn::IfThenElse(hn::RebindMask(df, hn::Lt(v100, zero)), hn::Sub(hn::Set(df, 3.1415927f), angle), angle);
     VI k = hn::ConvertTo(di, hn::Mul(angle, hn::Set(df, 57.29578f)));
     k = hn::Min(hn::Max(k, zero), hn::Set(di, 179));
+#if HWY_TARGET == HWY_AVX2
+    // Half the gathers: each fetches a direction's x and y as one word.
+    const VI here = hn::GatherIndex(di, job.directionWords, k);
+    const VI following = hn::GatherIndex(di, job.directionWords, hn::Add(k, one));
+    const VI x0 = hn::ShiftRight<16>(hn::ShiftLeft<16>(here));
+    const VI y0 = hn::ShiftRight<16>(here);
+    const VI x1 = hn::ShiftRight<16>(hn::ShiftLeft<16>(following));
+    const VI y1 = hn::ShiftRight<16>(following);
+#else
     const VI at = hn::Add(k, k);
     const VI x0 = hn::GatherIndex(di, job.directions, at);
     const VI y0 = hn::GatherIndex(di, job.directions, hn::Add(at, one));
     const VI x1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 2)));
     const VI y1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 3)));
+#endif
     const VI atK = notBelowZero(hn::Sub(hn::Mul(x0, au), hn::Mul(y0, v100)));
     const VI atNext = notBelowZero(hn::Sub(hn::Mul(x1, au), hn::Mul(y1, v100)));
     // k + 1 past the boundary of the next degree, k - 1 short of k's own.
