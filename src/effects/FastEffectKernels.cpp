@@ -211,12 +211,38 @@ constexpr int kAheadOffsets[kAhead][2]
 
 // Weights ahead of the pixels of one row: for offset (i, j), columns from
 // min(0, -i) to width + max(0, -i), as far as the rows behind will read them.
-struct AheadWeights {
-    std::vector<int32_t> values; // three rows (by row mod 3) of kAhead runs
+template <typename Weight> struct AheadWeights {
+    std::vector<Weight> values; // three rows (by row mod 3) of kAhead runs
     ptrdiff_t run = 0; // entries per offset, column -2 first
 
-    int32_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+    void prepare(int width)
+    {
+        run = (width + 4 + 15) / 16 * 16;
+        if (values.size() < static_cast<size_t>(3 * kAhead * run)) {
+            values.resize(static_cast<size_t>(3 * kAhead * run));
+        }
+    }
+    Weight* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+    // For each offset ahead of row y and its mirror: the weights and the
+    // columns they are read at.
+    void runs(int y, const Weight** forward, const Weight** backward)
+    {
+        for (int t = 0; t < kAhead; ++t) {
+            forward[t] = row(y, t);
+            backward[t] = row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
+        }
+    }
 };
+
+// The five rows around row y of each plane.
+inline void neighbourRows(const FastPlanes& in, int y, const uint8_t* (&rows)[3][5])
+{
+    for (int c = 0; c < 3; ++c) {
+        for (int j = -2; j <= 2; ++j) {
+            rows[c][j + 2] = in.row(c, y + j);
+        }
+    }
+}
 
 HWY_INLINE VI weightOf(VI d2, const int32_t* table)
 {
@@ -256,51 +282,70 @@ HWY_INLINE VI weightOf(VI d2, const int32_t* table)
 #endif
 }
 
+// What weighing the pixels of row y against those ahead reads and writes:
+// each offset's table, its neighbours in the three planes, its weight run.
+template <typename Weight> struct AheadRow {
+    static constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    const int32_t* tables[kAhead];
+    const uint8_t* near[kAhead][3];
+    Weight* weights[kAhead];
+    const uint8_t* centre[3];
+    int firstOffset;
+
+    AheadRow(const FastPlanes& in, const int32_t* weightTables, AheadWeights<Weight>& ahead, int y, int first)
+        : firstOffset(first)
+    {
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const int i = kAheadOffsets[t][0];
+            const int j = kAheadOffsets[t][1];
+            tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+            for (int c = 0; c < 3; ++c) {
+                near[t][c] = in.row(c, y + j) + i;
+            }
+            weights[t] = ahead.row(y, t);
+        }
+        for (int c = 0; c < 3; ++c) {
+            centre[c] = in.row(c, y);
+        }
+    }
+
+    // The columns [x, end) one by one, from the tables.
+    void weighRest(int x, int end)
+    {
+        for (; x < end; ++x) {
+            for (int t = firstOffset; t < kAhead; ++t) {
+                const int32_t dr = near[t][0][x] - centre[0][x];
+                const int32_t dg = near[t][1][x] - centre[1][x];
+                const int32_t db = near[t][2][x] - centre[2][x];
+                weights[t][x] = static_cast<Weight>(tables[t][std::min(dr * dr + dg * dg + db * db, kLast)]);
+            }
+        }
+    }
+};
+
 // The weights ahead of every pixel of row y, columns -2 to width + 2 (the
 // border pixels' too: the rows below read their mirrors there).
 void weighAhead(
-    const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights& ahead, int y, int firstOffset)
+    const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights<int32_t>& ahead, int y, int firstOffset)
 {
     const DI di;
     const int lanes = static_cast<int>(hn::Lanes(di));
-    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
-    const int32_t* tables[kAhead];
-    const uint8_t* near[kAhead][3];
-    int32_t* weights[kAhead];
-    for (int t = firstOffset; t < kAhead; ++t) {
-        const int i = kAheadOffsets[t][0];
-        const int j = kAheadOffsets[t][1];
-        tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-        for (int c = 0; c < 3; ++c) {
-            near[t][c] = in.row(c, y + j) + i;
-        }
-        weights[t] = ahead.row(y, t);
-    }
-    const uint8_t* cr = in.row(0, y);
-    const uint8_t* cg = in.row(1, y);
-    const uint8_t* cb = in.row(2, y);
+    AheadRow<int32_t> row(in, weightTables, ahead, y, firstOffset);
     const int end = width + 2;
     int x = -2;
     for (; x + lanes <= end; x += lanes) {
-        const VI r = loadLevels(cr + x);
-        const VI g = loadLevels(cg + x);
-        const VI b = loadLevels(cb + x);
+        const VI r = loadLevels(row.centre[0] + x);
+        const VI g = loadLevels(row.centre[1] + x);
+        const VI b = loadLevels(row.centre[2] + x);
         for (int t = firstOffset; t < kAhead; ++t) {
-            const VI dr = hn::Sub(loadLevels(near[t][0] + x), r);
-            const VI dg = hn::Sub(loadLevels(near[t][1] + x), g);
-            const VI db = hn::Sub(loadLevels(near[t][2] + x), b);
+            const VI dr = hn::Sub(loadLevels(row.near[t][0] + x), r);
+            const VI dg = hn::Sub(loadLevels(row.near[t][1] + x), g);
+            const VI db = hn::Sub(loadLevels(row.near[t][2] + x), b);
             const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
-            hn::StoreU(weightOf(d2, tables[t]), di, weights[t] + x);
+            hn::StoreU(weightOf(d2, row.tables[t]), di, row.weights[t] + x);
         }
     }
-    for (; x < end; ++x) {
-        for (int t = firstOffset; t < kAhead; ++t) {
-            const int32_t dr = near[t][0][x] - cr[x];
-            const int32_t dg = near[t][1][x] - cg[x];
-            const int32_t db = near[t][2][x] - cb[x];
-            weights[t][x] = tables[t][std::min(dr * dr + dg * dg + db * db, kLast)];
-        }
-    }
+    row.weighRest(x, end);
 }
 
 void BilateralWide(
@@ -309,11 +354,8 @@ void BilateralWide(
     const DI di;
     const DF df;
     const int lanes = static_cast<int>(hn::Lanes(di));
-    thread_local AheadWeights ahead;
-    ahead.run = (width + 4 + 15) / 16 * 16;
-    if (ahead.values.size() < static_cast<size_t>(3 * kAhead * ahead.run)) {
-        ahead.values.resize(static_cast<size_t>(3 * kAhead * ahead.run));
-    }
+    thread_local AheadWeights<int32_t> ahead;
+    ahead.prepare(width);
     // The two rows above the first: only their weights reaching down matter.
     weighAhead(in, width, weightTables, ahead, y0 - 2, 2);
     weighAhead(in, width, weightTables, ahead, y0 - 1, 2);
@@ -321,19 +363,10 @@ void BilateralWide(
     for (int y = y0; y < y1; ++y) {
         weighAhead(in, width, weightTables, ahead, y, 0);
         const uint8_t* rows[3][5];
-        for (int c = 0; c < 3; ++c) {
-            for (int j = -2; j <= 2; ++j) {
-                rows[c][j + 2] = in.row(c, y + j);
-            }
-        }
-        // For each offset ahead and its mirror: the weights and the columns
-        // they are read at.
+        neighbourRows(in, y, rows);
         const int32_t* forward[kAhead];
         const int32_t* backward[kAhead];
-        for (int t = 0; t < kAhead; ++t) {
-            forward[t] = ahead.row(y, t);
-            backward[t] = ahead.row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
-        }
+        ahead.runs(y, forward, backward);
         uint8_t* HWY_RESTRICT outR = out.row(0, y);
         uint8_t* HWY_RESTRICT outG = out.row(1, y);
         uint8_t* HWY_RESTRICT outB = out.row(2, y);
@@ -394,38 +427,25 @@ void BilateralWide(
 // so the weights ahead are kept as 16-bit values, and each offset and its
 // mirror are weighed together by one multiply-add of word pairs into 32-bit
 // sums. The centre weight and the sums stay 32-bit.
-struct NarrowAheadWeights {
-    std::vector<int16_t> values; // three rows (by row mod 3) of kAhead runs
-    ptrdiff_t run = 0; // entries per offset, column -2 first
 
-    int16_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
-};
+// Sixteen levels from p as 16-bit lanes.
+HWY_INLINE __m256i wordLevels(const uint8_t* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
 
 // The weights ahead of every pixel of row y, columns -2 to width + 2, as the
 // tables give them: min(d2, last) through the range weight's integer steps,
 // times the offset's spatial weight (`twiceSpatial`: twice it, below 2^16).
 void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTables, const uint16_t* twiceSpatial,
-    NarrowAheadWeights& ahead, int y, int firstOffset)
+    AheadWeights<int16_t>& ahead, int y, int firstOffset)
 {
-    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
-    const int32_t* tables[kAhead];
-    const uint8_t* near[kAhead][3];
-    int16_t* weights[kAhead];
+    AheadRow<int16_t> row(in, weightTables, ahead, y, firstOffset);
     __m256i spatial[kAhead];
     for (int t = firstOffset; t < kAhead; ++t) {
-        const int i = kAheadOffsets[t][0];
-        const int j = kAheadOffsets[t][1];
-        tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-        for (int c = 0; c < 3; ++c) {
-            near[t][c] = in.row(c, y + j) + i;
-        }
-        weights[t] = ahead.row(y, t);
         spatial[t] = _mm256_set1_epi16(static_cast<int16_t>(twiceSpatial[t]));
     }
-    const uint8_t* cr = in.row(0, y);
-    const uint8_t* cg = in.row(1, y);
-    const uint8_t* cb = in.row(2, y);
-    const __m256i last = _mm256_set1_epi16(kLast);
+    const __m256i last = _mm256_set1_epi16(AheadRow<int16_t>::kLast);
     const __m256i scale = _mm256_set1_epi16(18612);
     const __m256i fraction = _mm256_set1_epi16(0x7FFF);
     const __m256i c224 = _mm256_set1_epi16(224);
@@ -441,19 +461,16 @@ void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTabl
         0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1);
     const __m256i powerHigh = _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32,
         16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    const auto levels = [](const uint8_t* p) {
-        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    };
     const int end = width + 2;
     int x = -2;
     for (; x + 16 <= end; x += 16) {
-        const __m256i r = levels(cr + x);
-        const __m256i g = levels(cg + x);
-        const __m256i b = levels(cb + x);
+        const __m256i r = wordLevels(row.centre[0] + x);
+        const __m256i g = wordLevels(row.centre[1] + x);
+        const __m256i b = wordLevels(row.centre[2] + x);
         for (int t = firstOffset; t < kAhead; ++t) {
-            const __m256i dr = _mm256_sub_epi16(levels(near[t][0] + x), r);
-            const __m256i dg = _mm256_sub_epi16(levels(near[t][1] + x), g);
-            const __m256i db = _mm256_sub_epi16(levels(near[t][2] + x), b);
+            const __m256i dr = _mm256_sub_epi16(wordLevels(row.near[t][0] + x), r);
+            const __m256i dg = _mm256_sub_epi16(wordLevels(row.near[t][1] + x), g);
+            const __m256i db = _mm256_sub_epi16(wordLevels(row.near[t][2] + x), b);
             // Each square fits 16 unsigned bits; their sum saturates, which
             // the cap at the last table entry hides.
             __m256i d2 = _mm256_adds_epu16(_mm256_mullo_epi16(dr, dr), _mm256_mullo_epi16(dg, dg));
@@ -477,17 +494,10 @@ void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTabl
             const __m256i range = _mm256_blendv_epi8(_mm256_mulhi_epu16(p, power), p, noWhole);
             // range * spatial >> 15.
             const __m256i weight = _mm256_mulhi_epu16(range, spatial[t]);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights[t] + x), weight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.weights[t] + x), weight);
         }
     }
-    for (; x < end; ++x) {
-        for (int t = firstOffset; t < kAhead; ++t) {
-            const int32_t dr = near[t][0][x] - cr[x];
-            const int32_t dg = near[t][1][x] - cg[x];
-            const int32_t db = near[t][2][x] - cb[x];
-            weights[t][x] = static_cast<int16_t>(tables[t][std::min(dr * dr + dg * dg + db * db, kLast)]);
-        }
-    }
+    row.weighRest(x, end);
 }
 
 // The exact quotients of eight 32-bit sums by their weights, as divide().
@@ -503,11 +513,8 @@ HWY_INLINE __m256i divideNarrow(__m256i sum, __m256i weights, __m256 inverse)
 void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables,
     const uint16_t* twiceSpatial, int y0, int y1)
 {
-    thread_local NarrowAheadWeights ahead;
-    ahead.run = (width + 4 + 15) / 16 * 16;
-    if (ahead.values.size() < static_cast<size_t>(3 * kAhead * ahead.run)) {
-        ahead.values.resize(static_cast<size_t>(3 * kAhead * ahead.run));
-    }
+    thread_local AheadWeights<int16_t> ahead;
+    ahead.prepare(width);
     // The two rows above the first: only their weights reaching down matter.
     weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y0 - 2, 2);
     weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y0 - 1, 2);
@@ -515,23 +522,13 @@ void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, con
     const __m256i centre = _mm256_set1_epi32(centreWeight);
     const __m256i ones = _mm256_set1_epi16(1);
     const __m256i zero = _mm256_setzero_si256();
-    const auto levels = [](const uint8_t* p) {
-        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    };
     for (int y = y0; y < y1; ++y) {
         weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y, 0);
         const uint8_t* rows[3][5];
-        for (int c = 0; c < 3; ++c) {
-            for (int j = -2; j <= 2; ++j) {
-                rows[c][j + 2] = in.row(c, y + j);
-            }
-        }
+        neighbourRows(in, y, rows);
         const int16_t* forward[kAhead];
         const int16_t* backward[kAhead];
-        for (int t = 0; t < kAhead; ++t) {
-            forward[t] = ahead.row(y, t);
-            backward[t] = ahead.row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
-        }
+        ahead.runs(y, forward, backward);
         uint8_t* HWY_RESTRICT outs[3] = {out.row(0, y), out.row(1, y), out.row(2, y)};
         int x = 0;
         // The word pairs interleave within each 128-bit half, so the low
@@ -543,7 +540,7 @@ void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, con
             __m256i sumLow[3];
             __m256i sumHigh[3];
             for (int c = 0; c < 3; ++c) {
-                const __m256i level = levels(rows[c][2] + x);
+                const __m256i level = wordLevels(rows[c][2] + x);
                 sumLow[c] = _mm256_mullo_epi32(_mm256_unpacklo_epi16(level, zero), centre);
                 sumHigh[c] = _mm256_mullo_epi32(_mm256_unpackhi_epi16(level, zero), centre);
             }
@@ -557,8 +554,8 @@ void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, con
                 weightsLow = _mm256_add_epi32(weightsLow, _mm256_madd_epi16(pairLow, ones));
                 weightsHigh = _mm256_add_epi32(weightsHigh, _mm256_madd_epi16(pairHigh, ones));
                 for (int c = 0; c < 3; ++c) {
-                    const __m256i ahead16 = levels(rows[c][2 + j] + x + i);
-                    const __m256i behind16 = levels(rows[c][2 - j] + x - i);
+                    const __m256i ahead16 = wordLevels(rows[c][2 + j] + x + i);
+                    const __m256i behind16 = wordLevels(rows[c][2 - j] + x - i);
                     sumLow[c] = _mm256_add_epi32(
                         sumLow[c], _mm256_madd_epi16(pairLow, _mm256_unpacklo_epi16(ahead16, behind16)));
                     sumHigh[c] = _mm256_add_epi32(
@@ -623,16 +620,17 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
     BilateralWide(in, out, width, weightTables, y0, y1);
 }
 
-void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
-    int tapCount, int y0, int y1)
+constexpr int kMaxTaps = 32;
+
+// The sharpening's walk over the rows: every row copied, then the inner
+// pixels of inner rows from `vectors(src, dst, sources)`, which returns
+// where it stopped, and the rest one by one.
+template <typename Vectors>
+void sharpenRows(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1, Vectors&& vectors)
 {
-    const DI di;
-    const int lanes = static_cast<int>(hn::Lanes(di));
-    const VI round = hn::Set(di, 0x7FFFFF);
-    const VI top = hn::Set(di, 255);
-    constexpr int kMaxTaps = 32;
-    tapCount = std::min(tapCount, kMaxTaps);
-    const uint8_t* sources[kMaxTaps];
+    // One more for a pair's partner where the count is odd.
+    const uint8_t* sources[kMaxTaps + 1];
     for (int y = y0; y < y1; ++y) {
         const bool inner = y >= 3 && y < height - 3 && width > 6;
         for (int c = 0; c < 3; ++c) {
@@ -643,17 +641,8 @@ void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int hei
                 for (int t = 0; t < tapCount; ++t) {
                     sources[t] = in.row(c, y + taps[t].dy) + taps[t].dx;
                 }
-                int x = 3;
-                for (; x + lanes <= width - 3; x += lanes) {
-                    VI acc = hn::Zero(di);
-                    for (int t = 0; t < tapCount; ++t) {
-                        acc = hn::Add(acc, hn::Mul(hn::Set(di, taps[t].weight), loadLevels(sources[t] + x)));
-                    }
-                    const VI centre = loadLevels(src + x);
-                    const VI level = hn::Sub(hn::Add(centre, centre), hn::ShiftRight<23>(hn::Add(acc, round)));
-                    storeLevels(hn::Min(hn::Max(level, hn::Zero(di)), top), dst + x);
-                }
-                for (; x < width - 3; ++x) {
+                sources[tapCount] = src;
+                for (int x = vectors(src, dst, sources); x < width - 3; ++x) {
                     int32_t acc = 0;
                     for (int t = 0; t < tapCount; ++t) {
                         acc += taps[t].weight * sources[t][x];
@@ -664,6 +653,29 @@ void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int hei
             edgeRow(dst, width);
         }
     }
+}
+
+void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1)
+{
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI round = hn::Set(di, 0x7FFFFF);
+    const VI top = hn::Set(di, 255);
+    sharpenRows(in, out, width, height, taps, tapCount, y0, y1,
+        [&](const uint8_t* src, uint8_t* dst, const uint8_t* const* sources) {
+            int x = 3;
+            for (; x + lanes <= width - 3; x += lanes) {
+                VI acc = hn::Zero(di);
+                for (int t = 0; t < tapCount; ++t) {
+                    acc = hn::Add(acc, hn::Mul(hn::Set(di, taps[t].weight), loadLevels(sources[t] + x)));
+                }
+                const VI centre = loadLevels(src + x);
+                const VI level = hn::Sub(hn::Add(centre, centre), hn::ShiftRight<23>(hn::Add(acc, round)));
+                storeLevels(hn::Min(hn::Max(level, hn::Zero(di)), top), dst + x);
+            }
+            return x;
+        });
 }
 
 #if HWY_TARGET == HWY_AVX2
@@ -674,11 +686,12 @@ void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int hei
 void SharpenNarrow(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
     int tapCount, int y0, int y1)
 {
-    constexpr int kMaxPairs = 16;
+    constexpr int kMaxPairs = (kMaxTaps + 1) / 2;
     const int pairCount = (tapCount + 1) / 2;
     __m256i high[kMaxPairs];
     __m256i low[kMaxPairs];
     for (int p = 0; p < pairCount; ++p) {
+        // An odd last tap pairs with the centre at weight 0.
         const int32_t first = taps[2 * p].weight;
         const int32_t second = 2 * p + 1 < tapCount ? taps[2 * p + 1].weight : 0;
         high[p] = _mm256_set1_epi32((first >> 12) | (second >> 12) << 16);
@@ -686,74 +699,52 @@ void SharpenNarrow(const FastPlanes& in, const FastPlanes& out, int width, int h
     }
     const __m256i round = _mm256_set1_epi32(0x7FFFFF);
     const __m256i zero = _mm256_setzero_si256();
-    const auto levels = [](const uint8_t* p) {
-        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    };
-    const uint8_t* sources[2 * kMaxPairs];
-    for (int y = y0; y < y1; ++y) {
-        const bool inner = y >= 3 && y < height - 3 && width > 6;
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t* HWY_RESTRICT src = in.row(c, y);
-            uint8_t* HWY_RESTRICT dst = out.row(c, y);
-            std::memcpy(dst, src, static_cast<size_t>(width));
-            if (inner) {
-                for (int t = 0; t < tapCount; ++t) {
-                    sources[t] = in.row(c, y + taps[t].dy) + taps[t].dx;
+    sharpenRows(in, out, width, height, taps, tapCount, y0, y1,
+        [&](const uint8_t* src, uint8_t* dst, const uint8_t* const* sources) {
+            int x = 3;
+            for (; x + 16 <= width - 3; x += 16) {
+                __m256i highLow = zero;
+                __m256i highHigh = zero;
+                __m256i lowLow = zero;
+                __m256i lowHigh = zero;
+                for (int p = 0; p < pairCount; ++p) {
+                    const __m256i first = wordLevels(sources[2 * p] + x);
+                    const __m256i second = wordLevels(sources[2 * p + 1] + x);
+                    const __m256i pairLow = _mm256_unpacklo_epi16(first, second);
+                    const __m256i pairHigh = _mm256_unpackhi_epi16(first, second);
+                    highLow = _mm256_add_epi32(highLow, _mm256_madd_epi16(pairLow, high[p]));
+                    highHigh = _mm256_add_epi32(highHigh, _mm256_madd_epi16(pairHigh, high[p]));
+                    lowLow = _mm256_add_epi32(lowLow, _mm256_madd_epi16(pairLow, low[p]));
+                    lowHigh = _mm256_add_epi32(lowHigh, _mm256_madd_epi16(pairHigh, low[p]));
                 }
-                // An odd last tap pairs with the centre at weight 0.
-                sources[tapCount] = src;
-                int x = 3;
-                for (; x + 16 <= width - 3; x += 16) {
-                    __m256i highLow = zero;
-                    __m256i highHigh = zero;
-                    __m256i lowLow = zero;
-                    __m256i lowHigh = zero;
-                    for (int p = 0; p < pairCount; ++p) {
-                        const __m256i first = levels(sources[2 * p] + x);
-                        const __m256i second = levels(sources[2 * p + 1] + x);
-                        const __m256i pairLow = _mm256_unpacklo_epi16(first, second);
-                        const __m256i pairHigh = _mm256_unpackhi_epi16(first, second);
-                        highLow = _mm256_add_epi32(highLow, _mm256_madd_epi16(pairLow, high[p]));
-                        highHigh = _mm256_add_epi32(highHigh, _mm256_madd_epi16(pairHigh, high[p]));
-                        lowLow = _mm256_add_epi32(lowLow, _mm256_madd_epi16(pairLow, low[p]));
-                        lowHigh = _mm256_add_epi32(lowHigh, _mm256_madd_epi16(pairHigh, low[p]));
-                    }
-                    // Pixels 0-3 and 8-11 in the low sums, 4-7 and 12-15 in
-                    // the high ones, as the pairs interleave.
-                    const __m256i centre = levels(src + x);
-                    const __m256i centreLow = _mm256_unpacklo_epi16(centre, zero);
-                    const __m256i centreHigh = _mm256_unpackhi_epi16(centre, zero);
-                    const __m256i accLow = _mm256_add_epi32(_mm256_slli_epi32(highLow, 12), lowLow);
-                    const __m256i accHigh = _mm256_add_epi32(_mm256_slli_epi32(highHigh, 12), lowHigh);
-                    const __m256i levelLow = _mm256_sub_epi32(_mm256_add_epi32(centreLow, centreLow),
-                        _mm256_srai_epi32(_mm256_add_epi32(accLow, round), 23));
-                    const __m256i levelHigh = _mm256_sub_epi32(_mm256_add_epi32(centreHigh, centreHigh),
-                        _mm256_srai_epi32(_mm256_add_epi32(accHigh, round), 23));
-                    // The saturating packs clamp to 0..255 and restore the order.
-                    const __m256i words = _mm256_packus_epi32(levelLow, levelHigh);
-                    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(bytes));
-                }
-                for (; x < width - 3; ++x) {
-                    int32_t acc = 0;
-                    for (int t = 0; t < tapCount; ++t) {
-                        acc += taps[t].weight * sources[t][x];
-                    }
-                    dst[x] = static_cast<uint8_t>(std::clamp(2 * src[x] - ((acc + 0x7FFFFF) >> 23), 0, 255));
-                }
+                // Pixels 0-3 and 8-11 in the low sums, 4-7 and 12-15 in the
+                // high ones, as the pairs interleave.
+                const __m256i centre = wordLevels(src + x);
+                const __m256i centreLow = _mm256_unpacklo_epi16(centre, zero);
+                const __m256i centreHigh = _mm256_unpackhi_epi16(centre, zero);
+                const __m256i accLow = _mm256_add_epi32(_mm256_slli_epi32(highLow, 12), lowLow);
+                const __m256i accHigh = _mm256_add_epi32(_mm256_slli_epi32(highHigh, 12), lowHigh);
+                const __m256i levelLow = _mm256_sub_epi32(_mm256_add_epi32(centreLow, centreLow),
+                    _mm256_srai_epi32(_mm256_add_epi32(accLow, round), 23));
+                const __m256i levelHigh = _mm256_sub_epi32(_mm256_add_epi32(centreHigh, centreHigh),
+                    _mm256_srai_epi32(_mm256_add_epi32(accHigh, round), 23));
+                // The saturating packs clamp to 0..255 and restore the order.
+                const __m256i words = _mm256_packus_epi32(levelLow, levelHigh);
+                const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(bytes));
             }
-            edgeRow(dst, width);
-        }
-    }
+            return x;
+        });
 }
 #endif
 
 void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
     int y0, int y1)
 {
+    tapCount = std::min(tapCount, kMaxTaps);
 #if HWY_TARGET == HWY_AVX2
     // The split weights fit the word pairs while every weight is below 2^24.
-    bool narrow = tapCount <= 31;
+    bool narrow = true;
     for (int t = 0; t < tapCount; ++t) {
         narrow = narrow && taps[t].weight >= 0 && taps[t].weight < (1 << 24);
     }
