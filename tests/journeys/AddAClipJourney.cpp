@@ -110,12 +110,14 @@ void addAClip(const Start& start)
     const QImage is = display.grab(overScreen);
     EXPECT_GT(differing(was, is), overScreen.width() * overScreen.height() / 2) << "the screen shows through";
 
-    // Nothing filled in: the name typed is taken in the folder the chooser
-    // opened in.
+    // Nothing filled in: the name typed after whatever the field holds (a
+    // filled-in name comes selected, which typing alone would replace) is
+    // taken alone, in the folder the chooser opened in.
+    display.key("End");
     display.type("holiday.mp4");
     display.key("Return");
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(chooser.id); }, 30s))
-        << "the chooser did not take the name";
+        << "the chooser did not take the name alone: one was filled in, or it opened elsewhere";
 
     // The clip's row is in the list, with its thumbnail, and the program
     // keeps the list with the clip in it.
