@@ -21,6 +21,8 @@ constexpr int kMinBandRows = 8;
 // Sharpening offsets below three pixels keep every sample of an inner pixel
 // inside the frame, so one kernel serves all of them.
 constexpr int kNearOffset = 3 * 1024;
+// Rows of a band that the steps of one region take in turn.
+constexpr int kCachedRows = 16;
 
 float clamp01(float x)
 {
@@ -392,9 +394,16 @@ EffectRunner::Result FastEffectRunner::run(const EffectFrame& frame, const Effec
                     distance_.data() + height_ * distanceStride_, rowBytes);
             }
         }
-        forRows([&, first, end](int y0, int y1) {
-            for (int i = first; i < end; ++i) {
-                runStep(steps.items[static_cast<size_t>(i)], frame, keys, offset, y0, y1);
+        // Several steps take a band a few rows at a time, so that what one
+        // writes is still in the cache when the next reads it; the smoothing
+        // keeps whole bands, as it weighs two rows above each call's first.
+        const int rowsAtOnce = end - first > 1 && lead.kind != Step::Bilateral ? kCachedRows : height_;
+        forRows([&, first, end, rowsAtOnce](int y0, int y1) {
+            for (int from = y0; from < y1; from += rowsAtOnce) {
+                const int to = std::min(y1, from + rowsAtOnce);
+                for (int i = first; i < end; ++i) {
+                    runStep(steps.items[static_cast<size_t>(i)], frame, keys, offset, from, to);
+                }
             }
         });
         first = end;
