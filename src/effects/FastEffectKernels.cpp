@@ -348,8 +348,7 @@ void weighAhead(
     row.weighRest(x, end);
 }
 
-void BilateralWide(
-    const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+void BilateralWide(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
     const DI di;
     const DF df;
@@ -457,10 +456,10 @@ void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTabl
     const __m256i highByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
     // 2^(15 - k) for k = whole - 1 (0..15), its low and its high byte; an
     // index with its top bit set (whole 0) gives 0.
-    const __m256i powerLow = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0,
-        0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1);
-    const __m256i powerHigh = _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32,
-        16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i powerLow = _mm256_setr_epi8(
+        0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1);
+    const __m256i powerHigh = _mm256_setr_epi8(
+        -128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     const int end = width + 2;
     int x = -2;
     for (; x + 16 <= end; x += 16) {
@@ -479,8 +478,8 @@ void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTabl
             // t >> 24 is the high word's high byte, x = (t >> 9) & 0x7FFF.
             const __m256i high = _mm256_mulhi_epu16(d2, scale);
             const __m256i low = _mm256_mullo_epi16(d2, scale);
-            const __m256i f = _mm256_and_si256(
-                _mm256_or_si256(_mm256_slli_epi16(high, 7), _mm256_srli_epi16(low, 9)), fraction);
+            const __m256i f
+                = _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi16(high, 7), _mm256_srli_epi16(low, 9)), fraction);
             __m256i p = _mm256_add_epi16(c1744, _mm256_mulhrs_epi16(c224, f));
             p = _mm256_add_epi16(c7846, _mm256_mulhrs_epi16(p, f));
             p = _mm256_add_epi16(c22710, _mm256_mulhrs_epi16(p, f));
@@ -626,8 +625,8 @@ constexpr int kMaxTaps = 32;
 // pixels of inner rows from `vectors(src, dst, sources)`, which returns
 // where it stopped, and the rest one by one.
 template <typename Vectors>
-void sharpenRows(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
-    int tapCount, int y0, int y1, Vectors&& vectors)
+void sharpenRows(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
+    int y0, int y1, Vectors&& vectors)
 {
     // One more for a pair's partner where the count is odd.
     const uint8_t* sources[kMaxTaps + 1];
@@ -655,8 +654,8 @@ void sharpenRows(const FastPlanes& in, const FastPlanes& out, int width, int hei
     }
 }
 
-void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
-    int tapCount, int y0, int y1)
+void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
+    int y0, int y1)
 {
     const DI di;
     const int lanes = static_cast<int>(hn::Lanes(di));
@@ -724,10 +723,10 @@ void SharpenNarrow(const FastPlanes& in, const FastPlanes& out, int width, int h
                 const __m256i centreHigh = _mm256_unpackhi_epi16(centre, zero);
                 const __m256i accLow = _mm256_add_epi32(_mm256_slli_epi32(highLow, 12), lowLow);
                 const __m256i accHigh = _mm256_add_epi32(_mm256_slli_epi32(highHigh, 12), lowHigh);
-                const __m256i levelLow = _mm256_sub_epi32(_mm256_add_epi32(centreLow, centreLow),
-                    _mm256_srai_epi32(_mm256_add_epi32(accLow, round), 23));
-                const __m256i levelHigh = _mm256_sub_epi32(_mm256_add_epi32(centreHigh, centreHigh),
-                    _mm256_srai_epi32(_mm256_add_epi32(accHigh, round), 23));
+                const __m256i levelLow = _mm256_sub_epi32(
+                    _mm256_add_epi32(centreLow, centreLow), _mm256_srai_epi32(_mm256_add_epi32(accLow, round), 23));
+                const __m256i levelHigh = _mm256_sub_epi32(
+                    _mm256_add_epi32(centreHigh, centreHigh), _mm256_srai_epi32(_mm256_add_epi32(accHigh, round), 23));
                 // The saturating packs clamp to 0..255 and restore the order.
                 const __m256i words = _mm256_packus_epi32(levelLow, levelHigh);
                 const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
