@@ -245,7 +245,7 @@ std::int32_t readEntry(ZipReader& r, std::int32_t index, ZipEntry& entry)
         return code;
 
     entry.index = index;
-    entry.name = makeSafeZipName(stored);
+    entry.name = makeSafeZipName(zipNameAsUtf8(stored));
     entry.attributes = attributesOf(info);
     entry.compressedSize = static_cast<std::int64_t>(info.compressed_size);
     entry.uncompressedSize = static_cast<std::int64_t>(info.uncompressed_size);

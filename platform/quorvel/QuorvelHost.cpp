@@ -10,6 +10,48 @@
 #include "platform/quorvel/QuorvelResources.h"
 #include "platform/quorvel/QuorvelView.h"
 
+namespace {
+// How far the network thread may read ahead of us.
+constexpr qint64 kReadAhead = 64 * 1024;
+
+// A reply's body as read so far, never more than its limit.
+struct CappedBody {
+    QByteArray bytes;
+    bool tooLarge = false;
+};
+
+// Takes what has arrived into `body`; past `limit` (or announced past it) the
+// transfer ends at once and nothing of it is kept.
+void takeArrived(QNetworkReply* reply, qint64 limit, CappedBody& body)
+{
+    if (body.tooLarge)
+        return;
+    body.bytes += reply->read(limit + 1 - body.bytes.size());
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (body.bytes.size() > limit || announced > limit) {
+        body.tooLarge = true;
+        body.bytes.clear();
+        reply->abort();
+    }
+}
+
+// Reads the reply as it arrives, where the data is, instead of watching its
+// progress: the network thread stays one small buffer ahead, so a body
+// without end is cut at the limit however slowly this thread runs.
+std::shared_ptr<CappedBody> readWithin(QNetworkReply* reply, qint64 limit, QObject* context)
+{
+    auto body = std::make_shared<CappedBody>();
+    reply->setReadBufferSize(kReadAhead);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [reply, limit, body] {
+        takeArrived(reply, limit, *body);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, context, [reply, limit, body] {
+        takeArrived(reply, limit, *body);
+    });
+    return body;
+}
+} // namespace
+
 QuorvelHost::QuorvelHost(QWidget* parent, QuorvelEventCallback callback, void* notifyWindow,
     const QString& loadingPage)
     : QObject(parent)
@@ -91,14 +133,14 @@ void QuorvelHost::load(const QUrl& url)
     QNetworkRequest request(url);
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxPageBytes)
-            reply->abort();
+    const std::shared_ptr<CappedBody> body = readWithin(reply, kMaxPageBytes, this);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
+        takeArrived(reply, kMaxPageBytes, *body);
+        onFinished(reply, body->tooLarge ? QByteArray() : body->bytes);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
 
-void QuorvelHost::onFinished(QNetworkReply* reply)
+void QuorvelHost::onFinished(QNetworkReply* reply, const QByteArray& body)
 {
     reply->deleteLater();
     if (reply != m_reply)
@@ -108,7 +150,6 @@ void QuorvelHost::onFinished(QNetworkReply* reply)
         report(quorvel::kLoadFailed, address + QLatin1Char(' ') + reply->errorString());
         return;
     }
-    const QByteArray body = reply->read(kMaxPageBytes);
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     showPage(QString::fromUtf8(body), type.startsWith(QLatin1String("text/plain")));
     report(quorvel::kLoaded, address);
@@ -126,20 +167,15 @@ void QuorvelHost::showPage(const QString& html, bool plain)
 void QuorvelHost::fetchResource(const QUrl& url)
 {
     QNetworkReply* reply = m_network->get(QNetworkRequest(url));
-    // Past the limit the transfer ends at once; what came is not used.
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 received, qint64 total) {
-        if (received > QuorvelResources::kMaxResourceBytes || total > QuorvelResources::kMaxResourceBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
+    constexpr qint64 limit = QuorvelResources::kMaxResourceBytes;
+    const std::shared_ptr<CappedBody> body = readWithin(reply, limit, this);
     QPointer<QuorvelResources> resources(m_resources);
-    connect(reply, &QNetworkReply::finished, this, [reply, url, resources, tooLarge] {
+    connect(reply, &QNetworkReply::finished, this, [reply, url, resources, body] {
         reply->deleteLater();
+        takeArrived(reply, limit, *body);
         if (!resources)
             return;
-        const bool ok = !*tooLarge && reply->error() == QNetworkReply::NoError;
-        resources->deliver(url, ok ? reply->read(QuorvelResources::kMaxResourceBytes + 1) : QByteArray(), ok);
+        const bool ok = !body->tooLarge && reply->error() == QNetworkReply::NoError;
+        resources->deliver(url, ok ? body->bytes : QByteArray(), ok);
     });
 }

@@ -3,6 +3,7 @@
 #include "platform/quorvel/QuorvelApi.h"
 #include "platform/quorvel/QuorvelView.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QTextBrowser>
@@ -39,7 +40,7 @@ public:
 private:
     void report(int code, const QString& text);
     void onAnchor(const QUrl& url);
-    void onFinished(QNetworkReply* reply);
+    void onFinished(QNetworkReply* reply, const QByteArray& body);
     // Fetches one resource of the page, up to the size limit.
     void fetchResource(const QUrl& url);
     void showPage(const QString& html, bool plain);

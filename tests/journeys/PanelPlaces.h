@@ -94,4 +94,23 @@ inline bool styleSheetsRead(const std::string& output)
     return output.find("Could not parse") == std::string::npos && output.find("QCssParser") == std::string::npos;
 }
 
+// Quits as a user does: the program's icon in the tray, its menu (Setting,
+// Voice, About, Exit, one under the other) and Exit. The caller waits for
+// the program's end.
+inline void exitFromTray(const JourneyProgram& program)
+{
+    const JourneyDisplay& display = program.display();
+    const JourneyDisplay::Window icon = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.className == QLatin1String("OvelaCamera") && w.rect.width() < 64; },
+        20s);
+    if (!icon.id)
+        return;
+    display.rightClick(icon.rect.center());
+    const JourneyDisplay::Window menu = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 60 && w.rect.width() < 300; },
+        20s);
+    if (menu.id)
+        display.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - menu.rect.height() / 8));
+}
+
 } // namespace panels

@@ -111,6 +111,20 @@ TEST_F(ZipExtractTest, AbsoluteDriveAndCutNamesLandInsideTheFolder)
     EXPECT_FALSE(fs::exists("/abs/evil.txt"));
 }
 
+TEST_F(ZipExtractTest, NamesStoredInAnotherCodePageLandUnderUtf8Names)
+{
+    // Python writes ASCII names as they are; the marker bytes then become
+    // what a Windows packer stores for "é" and "ä" (code page 437).
+    const std::string marked = "dir@/caf#.txt";
+    std::string archive = readWholeFile(archiveWith("cp437", marked));
+    for (auto at = archive.find(marked); at != std::string::npos; at = archive.find(marked, at))
+        archive.replace(at, marked.size(), "dir\x84/caf\x82.txt");
+    writeWholeFile(path("cp437.zip"), archive);
+    const std::string dest = path("cp437-dest");
+    ASSERT_TRUE(extractZipToFolder(path("cp437.zip"), dest, ""));
+    EXPECT_EQ(listTree(dest), (std::vector<std::string> {"dir\xc3\xa4/", "dir\xc3\xa4/caf\xc3\xa9.txt", "first.txt"}));
+}
+
 TEST_F(ZipExtractTest, LinksAreNeitherFollowedNorMade)
 {
     const std::string dest = path("dest");

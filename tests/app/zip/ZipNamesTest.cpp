@@ -26,6 +26,27 @@ TEST(ZipNames, SafeNameDropsDrivesLeadingSeparatorsAndClimbs)
         EXPECT_EQ(makeSafeZipName(c.stored), c.safe) << c.stored;
 }
 
+TEST(ZipNames, NamesThatAreNoUtf8AreReadAsCodePage437)
+{
+    const struct {
+        const char* stored;
+        const char* utf8;
+    } cases[] = {
+        {"plain/name.txt", "plain/name.txt"},
+        {"caf\xc3\xa9/\xe4\xbd\xa0\xe5\xa5\xbd.png", "caf\xc3\xa9/\xe4\xbd\xa0\xe5\xa5\xbd.png"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"caf\x82.txt", "caf\xc3\xa9.txt"},
+        {"Ef\xff\xb0", "Ef\xc2\xa0\xe2\x96\x91"},
+        // A cut sequence, an overlong '/', a surrogate: no UTF-8, so each
+        // byte is its own character and no separator appears.
+        {"a\xc3", "a\xe2\x94\x9c"},
+        {"\xc0\xaf", "\xe2\x94\x94\xc2\xbb"},
+        {"\xed\xa0\x80", "\xcf\x86\xc3\xa1\xc3\x87"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zipNameAsUtf8(c.stored), c.utf8) << c.stored;
+}
+
 TEST(ZipNames, ContainedPathRefusesEveryWayOutOfTheBase)
 {
     using Parts = std::vector<std::string>;

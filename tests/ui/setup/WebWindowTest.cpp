@@ -243,9 +243,8 @@ TEST(WebWindow, APageNeverReadsLocalFilesAndItsPicturesStayWithinTheLimit)
             .value<QImage>()
             .size();
     };
-    // Bounds only: the endless picture floods the program's own thread until
-    // it is cut off, which takes long on a loaded machine and in the
-    // address-check build.
+    // Bounds only: a loaded machine and the address-check build take their
+    // time over the pictures.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QSize(12, 7); }, 120000)) << "the server's picture is shown";
     // The pictures are asked for together; the server may note the bare
     // path's request after the small picture has already arrived.
@@ -268,7 +267,9 @@ TEST(WebWindow, APageNeverReadsLocalFilesAndItsPicturesStayWithinTheLimit)
         at += ssize_t(sizeof(inotify_event) + event->len);
     }
     close(watch);
-    EXPECT_LT(server.endlessBytesSent(), std::uint64_t(64) << 20) << "the endless picture was cut off";
+    // The limit, the little the network thread reads ahead, and what the
+    // sockets on both sides hold.
+    EXPECT_LT(server.endlessBytesSent(), std::uint64_t(32) << 20) << "the endless picture was cut off";
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("page")));
     delete window;
 }
