@@ -21,6 +21,10 @@
 #include <cstring>
 #include <vector>
 
+#if HWY_ARCH_X86
+#include <immintrin.h>
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace fast_effects {
 namespace HWY_NAMESPACE {
@@ -207,12 +211,38 @@ constexpr int kAheadOffsets[kAhead][2]
 
 // Weights ahead of the pixels of one row: for offset (i, j), columns from
 // min(0, -i) to width + max(0, -i), as far as the rows behind will read them.
-struct AheadWeights {
-    std::vector<int32_t> values; // three rows (by row mod 3) of kAhead runs
+template <typename Weight> struct AheadWeights {
+    std::vector<Weight> values; // three rows (by row mod 3) of kAhead runs
     ptrdiff_t run = 0; // entries per offset, column -2 first
 
-    int32_t* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+    void prepare(int width)
+    {
+        run = (width + 4 + 15) / 16 * 16;
+        if (values.size() < static_cast<size_t>(3 * kAhead * run)) {
+            values.resize(static_cast<size_t>(3 * kAhead * run));
+        }
+    }
+    Weight* row(int y, int t) { return values.data() + ((((y % 3) + 3) % 3) * kAhead + t) * run + 2; }
+    // For each offset ahead of row y and its mirror: the weights and the
+    // columns they are read at.
+    void runs(int y, const Weight** forward, const Weight** backward)
+    {
+        for (int t = 0; t < kAhead; ++t) {
+            forward[t] = row(y, t);
+            backward[t] = row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
+        }
+    }
 };
+
+// The five rows around row y of each plane.
+inline void neighbourRows(const FastPlanes& in, int y, const uint8_t* (&rows)[3][5])
+{
+    for (int c = 0; c < 3; ++c) {
+        for (int j = -2; j <= 2; ++j) {
+            rows[c][j + 2] = in.row(c, y + j);
+        }
+    }
+}
 
 HWY_INLINE VI weightOf(VI d2, const int32_t* table)
 {
@@ -252,63 +282,80 @@ HWY_INLINE VI weightOf(VI d2, const int32_t* table)
 #endif
 }
 
+// What weighing the pixels of row y against those ahead reads and writes:
+// each offset's table, its neighbours in the three planes, its weight run.
+template <typename Weight> struct AheadRow {
+    static constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
+    const int32_t* tables[kAhead];
+    const uint8_t* near[kAhead][3];
+    Weight* weights[kAhead];
+    const uint8_t* centre[3];
+    int firstOffset;
+
+    AheadRow(const FastPlanes& in, const int32_t* weightTables, AheadWeights<Weight>& ahead, int y, int first)
+        : firstOffset(first)
+    {
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const int i = kAheadOffsets[t][0];
+            const int j = kAheadOffsets[t][1];
+            tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
+            for (int c = 0; c < 3; ++c) {
+                near[t][c] = in.row(c, y + j) + i;
+            }
+            weights[t] = ahead.row(y, t);
+        }
+        for (int c = 0; c < 3; ++c) {
+            centre[c] = in.row(c, y);
+        }
+    }
+
+    // The columns [x, end) one by one, from the tables.
+    void weighRest(int x, int end)
+    {
+        for (; x < end; ++x) {
+            for (int t = firstOffset; t < kAhead; ++t) {
+                const int32_t dr = near[t][0][x] - centre[0][x];
+                const int32_t dg = near[t][1][x] - centre[1][x];
+                const int32_t db = near[t][2][x] - centre[2][x];
+                weights[t][x] = static_cast<Weight>(tables[t][std::min(dr * dr + dg * dg + db * db, kLast)]);
+            }
+        }
+    }
+};
+
 // The weights ahead of every pixel of row y, columns -2 to width + 2 (the
 // border pixels' too: the rows below read their mirrors there).
 void weighAhead(
-    const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights& ahead, int y, int firstOffset)
+    const FastPlanes& in, int width, const int32_t* weightTables, AheadWeights<int32_t>& ahead, int y, int firstOffset)
 {
     const DI di;
     const int lanes = static_cast<int>(hn::Lanes(di));
-    constexpr int kLast = FastEffectKernels::kWeightTableSize - 1;
-    const int32_t* tables[kAhead];
-    const uint8_t* near[kAhead][3];
-    int32_t* weights[kAhead];
-    for (int t = firstOffset; t < kAhead; ++t) {
-        const int i = kAheadOffsets[t][0];
-        const int j = kAheadOffsets[t][1];
-        tables[t] = weightTables + (j * 3 + std::abs(i)) * FastEffectKernels::kWeightTableSize;
-        for (int c = 0; c < 3; ++c) {
-            near[t][c] = in.row(c, y + j) + i;
-        }
-        weights[t] = ahead.row(y, t);
-    }
-    const uint8_t* cr = in.row(0, y);
-    const uint8_t* cg = in.row(1, y);
-    const uint8_t* cb = in.row(2, y);
+    AheadRow<int32_t> row(in, weightTables, ahead, y, firstOffset);
     const int end = width + 2;
     int x = -2;
     for (; x + lanes <= end; x += lanes) {
-        const VI r = loadLevels(cr + x);
-        const VI g = loadLevels(cg + x);
-        const VI b = loadLevels(cb + x);
+        const VI r = loadLevels(row.centre[0] + x);
+        const VI g = loadLevels(row.centre[1] + x);
+        const VI b = loadLevels(row.centre[2] + x);
         for (int t = firstOffset; t < kAhead; ++t) {
-            const VI dr = hn::Sub(loadLevels(near[t][0] + x), r);
-            const VI dg = hn::Sub(loadLevels(near[t][1] + x), g);
-            const VI db = hn::Sub(loadLevels(near[t][2] + x), b);
+            const VI dr = hn::Sub(loadLevels(row.near[t][0] + x), r);
+            const VI dg = hn::Sub(loadLevels(row.near[t][1] + x), g);
+            const VI db = hn::Sub(loadLevels(row.near[t][2] + x), b);
             const VI d2 = hn::Add(hn::Add(hn::Mul(dr, dr), hn::Mul(dg, dg)), hn::Mul(db, db));
-            hn::StoreU(weightOf(d2, tables[t]), di, weights[t] + x);
+            hn::StoreU(weightOf(d2, row.tables[t]), di, row.weights[t] + x);
         }
     }
-    for (; x < end; ++x) {
-        for (int t = firstOffset; t < kAhead; ++t) {
-            const int32_t dr = near[t][0][x] - cr[x];
-            const int32_t dg = near[t][1][x] - cg[x];
-            const int32_t db = near[t][2][x] - cb[x];
-            weights[t][x] = tables[t][std::min(dr * dr + dg * dg + db * db, kLast)];
-        }
-    }
+    row.weighRest(x, end);
 }
 
-void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+void BilateralWide(
+    const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
     const DI di;
     const DF df;
     const int lanes = static_cast<int>(hn::Lanes(di));
-    thread_local AheadWeights ahead;
-    ahead.run = (width + 4 + 15) / 16 * 16;
-    if (ahead.values.size() < static_cast<size_t>(3 * kAhead * ahead.run)) {
-        ahead.values.resize(static_cast<size_t>(3 * kAhead * ahead.run));
-    }
+    thread_local AheadWeights<int32_t> ahead;
+    ahead.prepare(width);
     // The two rows above the first: only their weights reaching down matter.
     weighAhead(in, width, weightTables, ahead, y0 - 2, 2);
     weighAhead(in, width, weightTables, ahead, y0 - 1, 2);
@@ -316,19 +363,10 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
     for (int y = y0; y < y1; ++y) {
         weighAhead(in, width, weightTables, ahead, y, 0);
         const uint8_t* rows[3][5];
-        for (int c = 0; c < 3; ++c) {
-            for (int j = -2; j <= 2; ++j) {
-                rows[c][j + 2] = in.row(c, y + j);
-            }
-        }
-        // For each offset ahead and its mirror: the weights and the columns
-        // they are read at.
+        neighbourRows(in, y, rows);
         const int32_t* forward[kAhead];
         const int32_t* backward[kAhead];
-        for (int t = 0; t < kAhead; ++t) {
-            forward[t] = ahead.row(y, t);
-            backward[t] = ahead.row(y - kAheadOffsets[t][1], t) - kAheadOffsets[t][0];
-        }
+        ahead.runs(y, forward, backward);
         uint8_t* HWY_RESTRICT outR = out.row(0, y);
         uint8_t* HWY_RESTRICT outG = out.row(1, y);
         uint8_t* HWY_RESTRICT outB = out.row(2, y);
@@ -382,16 +420,217 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
     }
 }
 
-void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
-    int y0, int y1)
+#if HWY_TARGET == HWY_AVX2
+// Eight 32-bit lanes spend most of the smoothing on multiplies and
+// conversions between lane widths. Sixteen 16-bit lanes do the same integer
+// steps on twice the pixels: every weight but the centre's fits in 15 bits,
+// so the weights ahead are kept as 16-bit values, and each offset and its
+// mirror are weighed together by one multiply-add of word pairs into 32-bit
+// sums. The centre weight and the sums stay 32-bit.
+
+// Sixteen levels from p as 16-bit lanes.
+HWY_INLINE __m256i wordLevels(const uint8_t* p)
 {
-    const DI di;
-    const int lanes = static_cast<int>(hn::Lanes(di));
-    const VI round = hn::Set(di, 0x7FFFFF);
-    const VI top = hn::Set(di, 255);
-    constexpr int kMaxTaps = 32;
-    tapCount = std::min(tapCount, kMaxTaps);
-    const uint8_t* sources[kMaxTaps];
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The weights ahead of every pixel of row y, columns -2 to width + 2, as the
+// tables give them: min(d2, last) through the range weight's integer steps,
+// times the offset's spatial weight (`twiceSpatial`: twice it, below 2^16).
+void weighAheadNarrow(const FastPlanes& in, int width, const int32_t* weightTables, const uint16_t* twiceSpatial,
+    AheadWeights<int16_t>& ahead, int y, int firstOffset)
+{
+    AheadRow<int16_t> row(in, weightTables, ahead, y, firstOffset);
+    __m256i spatial[kAhead];
+    for (int t = firstOffset; t < kAhead; ++t) {
+        spatial[t] = _mm256_set1_epi16(static_cast<int16_t>(twiceSpatial[t]));
+    }
+    const __m256i last = _mm256_set1_epi16(AheadRow<int16_t>::kLast);
+    const __m256i scale = _mm256_set1_epi16(18612);
+    const __m256i fraction = _mm256_set1_epi16(0x7FFF);
+    const __m256i c224 = _mm256_set1_epi16(224);
+    const __m256i c1744 = _mm256_set1_epi16(-1744);
+    const __m256i c7846 = _mm256_set1_epi16(7846);
+    const __m256i c22710 = _mm256_set1_epi16(-22710);
+    const __m256i c32768 = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m256i wholeOne = _mm256_set1_epi16(0x0100);
+    const __m256i highByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+    // 2^(15 - k) for k = whole - 1 (0..15), its low and its high byte; an
+    // index with its top bit set (whole 0) gives 0.
+    const __m256i powerLow = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0,
+        0, 0, 0, -128, 64, 32, 16, 8, 4, 2, 1);
+    const __m256i powerHigh = _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, -128, 64, 32,
+        16, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const int end = width + 2;
+    int x = -2;
+    for (; x + 16 <= end; x += 16) {
+        const __m256i r = wordLevels(row.centre[0] + x);
+        const __m256i g = wordLevels(row.centre[1] + x);
+        const __m256i b = wordLevels(row.centre[2] + x);
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const __m256i dr = _mm256_sub_epi16(wordLevels(row.near[t][0] + x), r);
+            const __m256i dg = _mm256_sub_epi16(wordLevels(row.near[t][1] + x), g);
+            const __m256i db = _mm256_sub_epi16(wordLevels(row.near[t][2] + x), b);
+            // Each square fits 16 unsigned bits; their sum saturates, which
+            // the cap at the last table entry hides.
+            __m256i d2 = _mm256_adds_epu16(_mm256_mullo_epi16(dr, dr), _mm256_mullo_epi16(dg, dg));
+            d2 = _mm256_min_epu16(_mm256_adds_epu16(d2, _mm256_mullo_epi16(db, db)), last);
+            // t = d2 * 18612 (below 2^28) as its high and low words: whole =
+            // t >> 24 is the high word's high byte, x = (t >> 9) & 0x7FFF.
+            const __m256i high = _mm256_mulhi_epu16(d2, scale);
+            const __m256i low = _mm256_mullo_epi16(d2, scale);
+            const __m256i f = _mm256_and_si256(
+                _mm256_or_si256(_mm256_slli_epi16(high, 7), _mm256_srli_epi16(low, 9)), fraction);
+            __m256i p = _mm256_add_epi16(c1744, _mm256_mulhrs_epi16(c224, f));
+            p = _mm256_add_epi16(c7846, _mm256_mulhrs_epi16(p, f));
+            p = _mm256_add_epi16(c22710, _mm256_mulhrs_epi16(p, f));
+            // 16384..32768, an unsigned word.
+            p = _mm256_add_epi16(c32768, _mm256_mulhrs_epi16(p, f));
+            // p >> whole as p * 2^(16 - whole) >> 16; whole 0 keeps p.
+            const __m256i index = _mm256_sub_epi16(high, wholeOne);
+            const __m256i power = _mm256_or_si256(_mm256_srli_epi16(_mm256_shuffle_epi8(powerLow, index), 8),
+                _mm256_and_si256(_mm256_shuffle_epi8(powerHigh, index), highByte));
+            const __m256i noWhole = _mm256_cmpgt_epi16(wholeOne, high);
+            const __m256i range = _mm256_blendv_epi8(_mm256_mulhi_epu16(p, power), p, noWhole);
+            // range * spatial >> 15.
+            const __m256i weight = _mm256_mulhi_epu16(range, spatial[t]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.weights[t] + x), weight);
+        }
+    }
+    row.weighRest(x, end);
+}
+
+// The exact quotients of eight 32-bit sums by their weights, as divide().
+HWY_INLINE __m256i divideNarrow(__m256i sum, __m256i weights, __m256 inverse)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), inverse));
+    q = _mm256_sub_epi32(q, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_mullo_epi32(q, weights), sum), one));
+    const __m256i next = _mm256_add_epi32(q, one);
+    return _mm256_add_epi32(q, _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_mullo_epi32(next, weights), sum), one));
+}
+
+void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables,
+    const uint16_t* twiceSpatial, int y0, int y1)
+{
+    thread_local AheadWeights<int16_t> ahead;
+    ahead.prepare(width);
+    // The two rows above the first: only their weights reaching down matter.
+    weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y0 - 2, 2);
+    weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y0 - 1, 2);
+    const int32_t centreWeight = weightTables[0];
+    const __m256i centre = _mm256_set1_epi32(centreWeight);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int y = y0; y < y1; ++y) {
+        weighAheadNarrow(in, width, weightTables, twiceSpatial, ahead, y, 0);
+        const uint8_t* rows[3][5];
+        neighbourRows(in, y, rows);
+        const int16_t* forward[kAhead];
+        const int16_t* backward[kAhead];
+        ahead.runs(y, forward, backward);
+        uint8_t* HWY_RESTRICT outs[3] = {out.row(0, y), out.row(1, y), out.row(2, y)};
+        int x = 0;
+        // The word pairs interleave within each 128-bit half, so the low
+        // sums hold pixels 0-3 and 8-11, the high ones 4-7 and 12-15; the
+        // saturating pack of the quotients puts them back in order.
+        for (; x + 16 <= width; x += 16) {
+            __m256i weightsLow = centre;
+            __m256i weightsHigh = centre;
+            __m256i sumLow[3];
+            __m256i sumHigh[3];
+            for (int c = 0; c < 3; ++c) {
+                const __m256i level = wordLevels(rows[c][2] + x);
+                sumLow[c] = _mm256_mullo_epi32(_mm256_unpacklo_epi16(level, zero), centre);
+                sumHigh[c] = _mm256_mullo_epi32(_mm256_unpackhi_epi16(level, zero), centre);
+            }
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const __m256i wf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(forward[t] + x));
+                const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(backward[t] + x));
+                const __m256i pairLow = _mm256_unpacklo_epi16(wf, wb);
+                const __m256i pairHigh = _mm256_unpackhi_epi16(wf, wb);
+                weightsLow = _mm256_add_epi32(weightsLow, _mm256_madd_epi16(pairLow, ones));
+                weightsHigh = _mm256_add_epi32(weightsHigh, _mm256_madd_epi16(pairHigh, ones));
+                for (int c = 0; c < 3; ++c) {
+                    const __m256i ahead16 = wordLevels(rows[c][2 + j] + x + i);
+                    const __m256i behind16 = wordLevels(rows[c][2 - j] + x - i);
+                    sumLow[c] = _mm256_add_epi32(
+                        sumLow[c], _mm256_madd_epi16(pairLow, _mm256_unpacklo_epi16(ahead16, behind16)));
+                    sumHigh[c] = _mm256_add_epi32(
+                        sumHigh[c], _mm256_madd_epi16(pairHigh, _mm256_unpackhi_epi16(ahead16, behind16)));
+                }
+            }
+            const __m256 one = _mm256_set1_ps(1.0f);
+            const __m256 inverseLow = _mm256_div_ps(one, _mm256_cvtepi32_ps(weightsLow));
+            const __m256 inverseHigh = _mm256_div_ps(one, _mm256_cvtepi32_ps(weightsHigh));
+            for (int c = 0; c < 3; ++c) {
+                const __m256i words = _mm256_packus_epi32(divideNarrow(sumLow[c], weightsLow, inverseLow),
+                    divideNarrow(sumHigh[c], weightsHigh, inverseHigh));
+                const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[c] + x), _mm256_castsi256_si128(bytes));
+            }
+        }
+        for (; x < width; ++x) {
+            int32_t weights = centreWeight;
+            int32_t sums[3];
+            for (int c = 0; c < 3; ++c) {
+                sums[c] = centreWeight * rows[c][2][x];
+            }
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const int32_t wf = forward[t][x];
+                const int32_t wb = backward[t][x];
+                for (int c = 0; c < 3; ++c) {
+                    sums[c] += wf * rows[c][2 + j][x + i] + wb * rows[c][2 - j][x - i];
+                }
+                weights += wf + wb;
+            }
+            for (int c = 0; c < 3; ++c) {
+                outs[c][x] = static_cast<uint8_t>(divide(sums[c], weights));
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            edgeRow(outs[c], width);
+        }
+    }
+}
+#endif
+
+void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
+{
+#if HWY_TARGET == HWY_AVX2
+    // The narrow lanes hold every weight but the centre's when each
+    // offset's spatial weight (its table's first entry) is below 2^15.
+    uint16_t twiceSpatial[kAhead];
+    bool narrow = true;
+    for (int t = 0; t < kAhead; ++t) {
+        const int k = kAheadOffsets[t][1] * 3 + std::abs(kAheadOffsets[t][0]);
+        const int32_t spatial = weightTables[k * FastEffectKernels::kWeightTableSize];
+        narrow = narrow && spatial >= 0 && spatial < 32768;
+        twiceSpatial[t] = static_cast<uint16_t>(2 * spatial);
+    }
+    if (narrow) {
+        BilateralNarrow(in, out, width, weightTables, twiceSpatial, y0, y1);
+        return;
+    }
+#endif
+    BilateralWide(in, out, width, weightTables, y0, y1);
+}
+
+constexpr int kMaxTaps = 32;
+
+// The sharpening's walk over the rows: every row copied, then the inner
+// pixels of inner rows from `vectors(src, dst, sources)`, which returns
+// where it stopped, and the rest one by one.
+template <typename Vectors>
+void sharpenRows(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1, Vectors&& vectors)
+{
+    // One more for a pair's partner where the count is odd.
+    const uint8_t* sources[kMaxTaps + 1];
     for (int y = y0; y < y1; ++y) {
         const bool inner = y >= 3 && y < height - 3 && width > 6;
         for (int c = 0; c < 3; ++c) {
@@ -402,17 +641,8 @@ void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height,
                 for (int t = 0; t < tapCount; ++t) {
                     sources[t] = in.row(c, y + taps[t].dy) + taps[t].dx;
                 }
-                int x = 3;
-                for (; x + lanes <= width - 3; x += lanes) {
-                    VI acc = hn::Zero(di);
-                    for (int t = 0; t < tapCount; ++t) {
-                        acc = hn::Add(acc, hn::Mul(hn::Set(di, taps[t].weight), loadLevels(sources[t] + x)));
-                    }
-                    const VI centre = loadLevels(src + x);
-                    const VI level = hn::Sub(hn::Add(centre, centre), hn::ShiftRight<23>(hn::Add(acc, round)));
-                    storeLevels(hn::Min(hn::Max(level, hn::Zero(di)), top), dst + x);
-                }
-                for (; x < width - 3; ++x) {
+                sources[tapCount] = src;
+                for (int x = vectors(src, dst, sources); x < width - 3; ++x) {
                     int32_t acc = 0;
                     for (int t = 0; t < tapCount; ++t) {
                         acc += taps[t].weight * sources[t][x];
@@ -423,6 +653,107 @@ void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height,
             edgeRow(dst, width);
         }
     }
+}
+
+void SharpenWide(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1)
+{
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(di));
+    const VI round = hn::Set(di, 0x7FFFFF);
+    const VI top = hn::Set(di, 255);
+    sharpenRows(in, out, width, height, taps, tapCount, y0, y1,
+        [&](const uint8_t* src, uint8_t* dst, const uint8_t* const* sources) {
+            int x = 3;
+            for (; x + lanes <= width - 3; x += lanes) {
+                VI acc = hn::Zero(di);
+                for (int t = 0; t < tapCount; ++t) {
+                    acc = hn::Add(acc, hn::Mul(hn::Set(di, taps[t].weight), loadLevels(sources[t] + x)));
+                }
+                const VI centre = loadLevels(src + x);
+                const VI level = hn::Sub(hn::Add(centre, centre), hn::ShiftRight<23>(hn::Add(acc, round)));
+                storeLevels(hn::Min(hn::Max(level, hn::Zero(di)), top), dst + x);
+            }
+            return x;
+        });
+}
+
+#if HWY_TARGET == HWY_AVX2
+// Sixteen pixels a vector: each tap's weight (below 2^24) split into its
+// high and low twelve bits, so that two taps at a time are weighed by one
+// multiply-add of word pairs; the two sums, put together, are the exact
+// 32-bit sum of the wide form.
+void SharpenNarrow(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1)
+{
+    constexpr int kMaxPairs = (kMaxTaps + 1) / 2;
+    const int pairCount = (tapCount + 1) / 2;
+    __m256i high[kMaxPairs];
+    __m256i low[kMaxPairs];
+    for (int p = 0; p < pairCount; ++p) {
+        // An odd last tap pairs with the centre at weight 0.
+        const int32_t first = taps[2 * p].weight;
+        const int32_t second = 2 * p + 1 < tapCount ? taps[2 * p + 1].weight : 0;
+        high[p] = _mm256_set1_epi32((first >> 12) | (second >> 12) << 16);
+        low[p] = _mm256_set1_epi32((first & 0xFFF) | (second & 0xFFF) << 16);
+    }
+    const __m256i round = _mm256_set1_epi32(0x7FFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    sharpenRows(in, out, width, height, taps, tapCount, y0, y1,
+        [&](const uint8_t* src, uint8_t* dst, const uint8_t* const* sources) {
+            int x = 3;
+            for (; x + 16 <= width - 3; x += 16) {
+                __m256i highLow = zero;
+                __m256i highHigh = zero;
+                __m256i lowLow = zero;
+                __m256i lowHigh = zero;
+                for (int p = 0; p < pairCount; ++p) {
+                    const __m256i first = wordLevels(sources[2 * p] + x);
+                    const __m256i second = wordLevels(sources[2 * p + 1] + x);
+                    const __m256i pairLow = _mm256_unpacklo_epi16(first, second);
+                    const __m256i pairHigh = _mm256_unpackhi_epi16(first, second);
+                    highLow = _mm256_add_epi32(highLow, _mm256_madd_epi16(pairLow, high[p]));
+                    highHigh = _mm256_add_epi32(highHigh, _mm256_madd_epi16(pairHigh, high[p]));
+                    lowLow = _mm256_add_epi32(lowLow, _mm256_madd_epi16(pairLow, low[p]));
+                    lowHigh = _mm256_add_epi32(lowHigh, _mm256_madd_epi16(pairHigh, low[p]));
+                }
+                // Pixels 0-3 and 8-11 in the low sums, 4-7 and 12-15 in the
+                // high ones, as the pairs interleave.
+                const __m256i centre = wordLevels(src + x);
+                const __m256i centreLow = _mm256_unpacklo_epi16(centre, zero);
+                const __m256i centreHigh = _mm256_unpackhi_epi16(centre, zero);
+                const __m256i accLow = _mm256_add_epi32(_mm256_slli_epi32(highLow, 12), lowLow);
+                const __m256i accHigh = _mm256_add_epi32(_mm256_slli_epi32(highHigh, 12), lowHigh);
+                const __m256i levelLow = _mm256_sub_epi32(_mm256_add_epi32(centreLow, centreLow),
+                    _mm256_srai_epi32(_mm256_add_epi32(accLow, round), 23));
+                const __m256i levelHigh = _mm256_sub_epi32(_mm256_add_epi32(centreHigh, centreHigh),
+                    _mm256_srai_epi32(_mm256_add_epi32(accHigh, round), 23));
+                // The saturating packs clamp to 0..255 and restore the order.
+                const __m256i words = _mm256_packus_epi32(levelLow, levelHigh);
+                const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(bytes));
+            }
+            return x;
+        });
+}
+#endif
+
+void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
+    int y0, int y1)
+{
+    tapCount = std::min(tapCount, kMaxTaps);
+#if HWY_TARGET == HWY_AVX2
+    // The split weights fit the word pairs while every weight is below 2^24.
+    bool narrow = true;
+    for (int t = 0; t < tapCount; ++t) {
+        narrow = narrow && taps[t].weight >= 0 && taps[t].weight < (1 << 24);
+    }
+    if (narrow) {
+        SharpenNarrow(in, out, width, height, taps, tapCount, y0, y1);
+        return;
+    }
+#endif
+    SharpenWide(in, out, width, height, taps, tapCount, y0, y1);
 }
 
 inline float keyDistanceOf(float r, float g, float b, const std::array<float, 2>& key)
@@ -557,11 +888,21 @@ HWY_INLINE void hlsVector(
     angle = hn::IfThenElse(hn::RebindMask(df, hn::Lt(v100, zero)), hn::Sub(hn::Set(df, 3.1415927f), angle), angle);
     VI k = hn::ConvertTo(di, hn::Mul(angle, hn::Set(df, 57.29578f)));
     k = hn::Min(hn::Max(k, zero), hn::Set(di, 179));
+#if HWY_TARGET == HWY_AVX2
+    // Half the gathers: each fetches a direction's x and y as one word.
+    const VI here = hn::GatherIndex(di, job.directionWords, k);
+    const VI following = hn::GatherIndex(di, job.directionWords, hn::Add(k, one));
+    const VI x0 = hn::ShiftRight<16>(hn::ShiftLeft<16>(here));
+    const VI y0 = hn::ShiftRight<16>(here);
+    const VI x1 = hn::ShiftRight<16>(hn::ShiftLeft<16>(following));
+    const VI y1 = hn::ShiftRight<16>(following);
+#else
     const VI at = hn::Add(k, k);
     const VI x0 = hn::GatherIndex(di, job.directions, at);
     const VI y0 = hn::GatherIndex(di, job.directions, hn::Add(at, one));
     const VI x1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 2)));
     const VI y1 = hn::GatherIndex(di, job.directions, hn::Add(at, hn::Set(di, 3)));
+#endif
     const VI atK = notBelowZero(hn::Sub(hn::Mul(x0, au), hn::Mul(y0, v100)));
     const VI atNext = notBelowZero(hn::Sub(hn::Mul(x1, au), hn::Mul(y1, v100)));
     // k + 1 past the boundary of the next degree, k - 1 short of k's own.

@@ -42,6 +42,7 @@ struct FastColourJob {
     const float* sine = nullptr; // sine of the shifted hue, by hue (0..360)
     const float* cosine = nullptr; // cosine of the shifted hue, by hue (0..360)
     const int* directions = nullptr; // hue boundary directions, two per degree
+    const int32_t* directionWords = nullptr; // the same, one word (x low, y high) per degree
     FastPlanes filterPlanes;
     FastPlanes backPlanes;
     const float* distance = nullptr; // key distance plane of the source, border 1

@@ -166,6 +166,7 @@ void FastEffectRunner::prepareColour(const EffectParams& p, const EffectKeys& ke
     job.sine = sine_.data();
     job.cosine = cosine_.data();
     job.directions = HueBoundaries::packed().data();
+    job.directionWords = HueBoundaries::words().data();
     job.filterPlanes = filterPlanes_.planes;
     job.backPlanes = backgroundPlanes_.planes;
     job.distance = distance_.data() + distanceStride_ + 1;

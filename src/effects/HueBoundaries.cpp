@@ -59,3 +59,16 @@ const std::array<int, 364>& HueBoundaries::packed()
     }();
     return table;
 }
+
+const std::array<int32_t, 181>& HueBoundaries::words()
+{
+    static const std::array<int32_t, 181> table = [] {
+        std::array<int32_t, 181> t {};
+        const auto& d = directions();
+        for (size_t k = 0; k < t.size(); ++k) {
+            t[k] = static_cast<int32_t>(static_cast<uint32_t>(d[k][1]) << 16 | (static_cast<uint32_t>(d[k][0]) & 0xFFFFu));
+        }
+        return t;
+    }();
+    return table;
+}

@@ -207,6 +207,45 @@ TEST_P(FastRunnerOnTarget, EqualsReferenceOnEveryColour)
     EXPECT_TRUE(actual == expected) << firstDifference(actual, expected, w);
 }
 
+// The smoothing weighs every colour distance there is as the reference does:
+// black pixels next to every colour with channels up to 127 (in one order:
+// the distance is the same in any), then next to colours over the whole
+// range, where the distance is beyond the last weight. Strengths from weak
+// to far beyond the slider, where the spatial weights round to one.
+TEST_P(FastRunnerOnTarget, SmoothingEqualsReferenceAtEveryColourDistance)
+{
+    std::vector<uint32_t> colours;
+    const auto add = [&colours](int limit, int step) {
+        for (int r = 0; r <= limit; r += step) {
+            for (int g = 0; g <= r; g += step) {
+                for (int b = 0; b <= g; b += step) {
+                    colours.push_back(static_cast<uint32_t>(r << 16 | g << 8 | b) | 0xFF000000u);
+                }
+            }
+        }
+    };
+    add(127, 1);
+    add(255, 5);
+    const int w = 1024;
+    const int h = static_cast<int>((2 * colours.size() + w - 1) / w);
+    std::vector<uint32_t> input(static_cast<size_t>(w) * h, 0xFF000000u);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        input[2 * i + 1] = colours[i];
+    }
+    FastEffectRunner runner = makeRunner();
+    ASSERT_TRUE(runner.setup(w, h));
+    for (const float strength : {0.4f, 80.0f / 75 * 2, 100.0f / 75 * 2, -3.0f, 500.0f}) {
+        EffectSettings s;
+        s.dermaB = strength;
+        const EffectParams params = fillEffectParams(s);
+        std::vector<uint32_t> actual = input;
+        ASSERT_EQ(runner.run({reinterpret_cast<uint8_t*>(actual.data()), w, h, w * 4}, params, EffectKeys {}),
+            EffectRunner::Result::Processed);
+        const std::vector<uint32_t> expected = reference(input, {w, h, nullptr, nullptr, params, EffectKeys {}});
+        EXPECT_TRUE(actual == expected) << "strength " << strength << ", " << firstDifference(actual, expected, w);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, FastRunnerOnTarget, testing::ValuesIn(FastEffectKernels::targets()),
     [](const testing::TestParamInfo<int64_t>& info) { return std::string(hwy::TargetName(info.param)); });
 
