@@ -157,7 +157,8 @@ void WebBaseWidget::hostCallback(int code, const char16_t* text, void* notifyWin
     switch (code) {
     case 1:
     case 6:
-    case 10: {
+    case 10:
+    case 11: {
         auto* copy = new QString(text ? QString::fromUtf16(text) : QString());
         QCoreApplication::postEvent(window, new HostEvent(code, copy, nullptr));
         break;
@@ -315,6 +316,7 @@ bool WebBaseWidget::handleHostEvent(int code, QString* text, void*)
         return false;
     case 6:
     case 10:
+    case 11:
         onBrowserEvent(code, text, 0);
         return true;
     default:
@@ -359,6 +361,22 @@ bool WebBaseWidget::applyResizeCommand(const QString& text)
     if (size() == wanted)
         return false;
     setContentSize(width, height);
+    keepOnScreen();
     onContentResized(width, height);
     return true;
+}
+
+void WebBaseWidget::keepOnScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    // A window grown where it stood can reach past the screen's edge with
+    // its close button: it moves back as far as the screen needs.
+    const QRect room = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+    const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        move(pos() + QPoint(left - frame.left(), top - frame.top()));
 }

@@ -55,6 +55,8 @@ private:
     bool handleHostEvent(int code, QString* text, void* pointer);
     void handleNavigation(QString* text);
     bool applyResizeCommand(const QString& text);
+    // Moves the window back within the screen it is on, where it reaches past.
+    void keepOnScreen();
     // Hides the window and, when asked for, closes it for good.
     void hideNow();
     int createBrowser();

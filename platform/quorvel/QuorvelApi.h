@@ -32,5 +32,10 @@ namespace quorvel {
 constexpr int kNavigation = 1;
 constexpr int kLoaded = 6;
 constexpr int kLoadFailed = 10;
+// A page past the size a page may have; the text is its address.
+constexpr int kTooLarge = 11;
+
+// The size a page may have.
+constexpr int kMaxPageMegabytes = 8;
 
 } // namespace quorvel

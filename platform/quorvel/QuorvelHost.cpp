@@ -136,16 +136,20 @@ void QuorvelHost::load(const QUrl& url)
     const std::shared_ptr<CappedBody> body = readWithin(reply, kMaxPageBytes, this);
     connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
         takeArrived(reply, kMaxPageBytes, *body);
-        onFinished(reply, body->tooLarge ? QByteArray() : body->bytes);
+        onFinished(reply, body->bytes, body->tooLarge);
     });
 }
 
-void QuorvelHost::onFinished(QNetworkReply* reply, const QByteArray& body)
+void QuorvelHost::onFinished(QNetworkReply* reply, const QByteArray& body, bool tooLarge)
 {
     reply->deleteLater();
     if (reply != m_reply)
         return;
     const QString address = reply->url().toString();
+    if (tooLarge) {
+        report(quorvel::kTooLarge, address);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         report(quorvel::kLoadFailed, address + QLatin1Char(' ') + reply->errorString());
         return;

@@ -24,7 +24,7 @@ class QWidget;
 class QuorvelHost : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxPageBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxPageBytes = qint64(quorvel::kMaxPageMegabytes) * 1024 * 1024;
 
     QuorvelHost(QWidget* parent, QuorvelEventCallback callback, void* notifyWindow, const QString& loadingPage);
     ~QuorvelHost() override;
@@ -40,7 +40,7 @@ public:
 private:
     void report(int code, const QString& text);
     void onAnchor(const QUrl& url);
-    void onFinished(QNetworkReply* reply, const QByteArray& body);
+    void onFinished(QNetworkReply* reply, const QByteArray& body, bool tooLarge);
     // Fetches one resource of the page, up to the size limit.
     void fetchResource(const QUrl& url);
     void showPage(const QString& html, bool plain);

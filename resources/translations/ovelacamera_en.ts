@@ -519,6 +519,10 @@
         <source>The page cannot be reached.</source>
         <translation>The page cannot be reached.</translation>
     </message>
+    <message>
+        <source>The page is larger than %1 MB and is not shown.</source>
+        <translation>The page is larger than %1 MB and is not shown.</translation>
+    </message>
 </context>
 <context>
     <name>MessageInfoScreen</name>

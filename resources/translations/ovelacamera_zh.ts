@@ -519,6 +519,10 @@
         <source>The page cannot be reached.</source>
         <translation>无法访问该页面。</translation>
     </message>
+    <message>
+        <source>The page is larger than %1 MB and is not shown.</source>
+        <translation>页面大于 %1 MB，不予显示。</translation>
+    </message>
 </context>
 <context>
     <name>MessageInfoScreen</name>

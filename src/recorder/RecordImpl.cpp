@@ -315,6 +315,9 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
             encoder->headers(&parameterSets);
     }
 
+    // Each output's pictures stay with the sound its track has written:
+    // where the track had to keep its sound later than its clock now says,
+    // the pictures move on with it.
     if (toFile) {
         auto record = boost::make_shared<flv_video_data>();
         record->width = w;
@@ -322,7 +325,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         record->data = encoded;
         record->size = int(encoded.size());
         record->time = delta;
-        record->arrival = arrival;
+        record->arrival = arrival + fileSound.lagMs();
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
     }
     if (pushing) {
@@ -332,7 +335,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         picture->setHeight(h);
         picture->setData(encoded.data(), int(encoded.size()));
         if (connected) {
-            std::int64_t ts = pushTime(lastPictureTime, std::llround(arrival));
+            std::int64_t ts = pushTime(lastPictureTime, std::llround(arrival + pushSoundTrack.lagMs()));
             if (publisher->send_video(picture, &ts) != 0)
                 raise(rtmp_send_failed);
             // The server's copy starts with the first key frame: the sound

@@ -22,6 +22,7 @@ void SoundTrack::stop()
     clock_.reset();
     framesTaken_ = framesTimed_ = 0;
     lastTime_ = 0;
+    lagMs_ = 0;
     held_.clear();
 }
 
@@ -64,9 +65,11 @@ void SoundTrack::release(std::vector<Frame>& out, bool all)
         const std::int64_t first = framesTimed_ * kFrameSamples - delay_;
         if (!all && (clock_.settled() == 0 || first + kFrameSamples > clock_.settled()))
             break;
-        double time = clock_.timeOf(first);
+        const double placed = clock_.timeOf(first);
+        double time = placed;
         if (framesTimed_ > 0)
             time = std::max(time, lastTime_ + kFrameMs);
+        lagMs_ = time - placed;
         lastTime_ = time;
         ++framesTimed_;
         out.push_back({std::move(held_.front()), time});

@@ -39,6 +39,13 @@ public:
     // A block of PCM whose last sample arrived at arrivalMs. Frames that are
     // ready are appended to `out`.
     void add(const void* pcm, int bytes, double arrivalMs, std::vector<Frame>& out);
+    // How much later than the clock now places it the track has put its
+    // sound, in milliseconds (0 or more). Frames never overlap, so when
+    // blocks that came early show the start earlier than it was settled,
+    // the sound already given its times stays where it is, and so does
+    // the sound that follows it; the pictures are placed this much later
+    // to stay with it, since pictures may move and sound may not be lost.
+    double lagMs() const { return lagMs_; }
     // Appends everything still held or in the encoder and ends the track.
     void finish(std::vector<Frame>& out);
     // Ends the track, dropping what it holds.
@@ -57,5 +64,6 @@ private:
     std::int64_t framesTaken_ = 0; // frames out of the encoder
     std::int64_t framesTimed_ = 0; // of those, frames that left with a time
     double lastTime_ = 0;
+    double lagMs_ = 0;
     std::deque<std::vector<std::uint8_t>> held_;
 };

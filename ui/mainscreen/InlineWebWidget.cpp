@@ -12,8 +12,7 @@ InlineWebWidget::InlineWebWidget(const QString& title, QWidget* parent)
     setBackgroundPicture(QStringLiteral(":/Resources/mainui_image/callback_bg.png"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("pageStatus"));
-    // The page's place below the caption strip.
-    m_status->setGeometry(1, 32, width() - 2, height() - 33);
+    placeStatus();
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
@@ -40,7 +39,22 @@ void InlineWebWidget::onBrowserEvent(int code, QString* text, int)
         // The host's text is the address and the reason after it.
         const QString detail = text ? *text : QString();
         showStatus(tr("The page cannot be reached.") + QStringLiteral("\n\n") + detail);
+    } else if (code == quorvel::kTooLarge) {
+        const QString address = text ? *text : QString();
+        showStatus(tr("The page is larger than %1 MB and is not shown.").arg(quorvel::kMaxPageMegabytes)
+            + QStringLiteral("\n\n") + address);
     }
+}
+
+void InlineWebWidget::onContentResized(int, int)
+{
+    placeStatus();
+}
+
+void InlineWebWidget::placeStatus()
+{
+    // The page's place below the caption strip.
+    m_status->setGeometry(1, 32, width() - 2, height() - 33);
 }
 
 void InlineWebWidget::showStatus(const QString& text)

@@ -19,12 +19,14 @@ public:
 
     int openPage(const QString& url, const QString& second, const QString& loadingPage, bool recreate) override;
     void onBrowserEvent(int code, QString* text, int) override;
+    void onContentResized(int width, int height) override;
 
     // The notice over the page; hidden once the page is shown.
     QLabel* statusLabel() const { return m_status; }
 
 private:
     void showStatus(const QString& text);
+    void placeStatus();
 
     QLabel* m_status = nullptr;
 };

@@ -368,11 +368,18 @@ struct PlayerEnd {
 
 // The same clip played as the source: its pictures keep the file's clock
 // and its sound, heard through the sound card's loop-back, stays with them.
-// Off in the suite until it holds on a busy machine: there the player's own
-// sound output runs from its pictures by tens of milliseconds, by up to a
-// tenth of a second when its stream underruns (the silence is in what the
-// sound server plays), and the 40 ms check fails in most runs. Run it by
-// hand with --gtest_also_run_disabled_tests.
+// Off in the suite until it holds on a busy machine. There the pictures
+// keep the file's clock (placed within 13 ms of where the player showed
+// them; the player's picture clock does not drift from ours) and the
+// recording keeps the sound within 12 ms of where it reached the program
+// beside them. What moves is the player's sound against its own pictures:
+// LibVLC leaves it anywhere from 40 ms early to 60 ms late uncorrected and
+// brings a later start back only slowly (132 ms late, back in about ten
+// seconds), and the loop-back hands sound on when the sound server renders
+// it, up to its sink's latency (40 ms here) before it is heard. Under
+// stress-ng on four cores the settled runs put each beep from 48 ms before
+// to 33 ms after its flash, and two runs in fifteen over 100 ms in their
+// first seconds. Run it by hand with --gtest_also_run_disabled_tests.
 TEST(RecordSync, DISABLED_APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 {
 #ifdef VANTIRO_THREAD_SANITIZER

@@ -137,3 +137,41 @@ TEST(SoundTrack, FramesAreTimedFromTheFirstSampleAndTheEndIsDrained)
     // The frames reach past the last sample handed.
     EXPECT_GE(frames.back().timeMs + SoundTrack::kFrameMs, kStart + blocks * 64.0);
 }
+
+// Blocks that come early only after the first frames have their times show
+// the start earlier than it was settled; frames cannot go back over the
+// ones already given, so the track reports how far its sound now lies
+// behind the clock, for the pictures to follow. A start that never moves
+// leaves no lag, and a track started again forgets it.
+TEST(SoundTrack, SoundKeptLaterThanTheClockNowSaysIsReportedAsItsLag)
+{
+    struct Case {
+        std::string name;
+        double lateBefore; // how late every block comes in the first 2 s
+        double lateAfter; // and after
+        double expectedLag;
+    };
+    const Case cases[] = {
+        {"on time", 0, 0, 0},
+        {"late all along", 25, 25, 0},
+        {"earlier blocks after the start", 38, 0, 38},
+        {"later blocks after the start", 0, 30, 0},
+    };
+    std::vector<std::int16_t> block(2 * 2048, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundTrack track;
+        ASSERT_TRUE(track.start());
+        std::vector<SoundTrack::Frame> frames;
+        for (int i = 1; i <= 100; ++i) { // 6.4 s
+            const double late = i * 64.0 <= 2000 ? c.lateBefore : c.lateAfter;
+            track.add(block.data(), int(block.size() * 2), kStart + i * 64.0 + late, frames);
+        }
+        ASSERT_GT(frames.size(), std::size_t(100));
+        EXPECT_NEAR(track.lagMs(), c.expectedLag, 0.5);
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            ASSERT_GE(frames[i].timeMs - frames[i - 1].timeMs, SoundTrack::kFrameMs - 1e-6) << i;
+        track.stop();
+        EXPECT_EQ(track.lagMs(), 0);
+    }
+}

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -399,6 +400,36 @@ TEST_F(SettingsDialogTest, MainScreenShowsItsPagesInWebWindows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed; }));
     screen.onCallbackWidget();
     EXPECT_NE(screen.feedbackWindow(), nullptr) << "a fresh window";
+}
+
+// A page without end is cut at its limit; the window says so in the user's
+// language, across the whole place of the page, also once a page link has
+// grown the window.
+TEST_F(SettingsDialogTest, APageWithoutEndIsSaidToBeTooLargeInTheUsersLanguage)
+{
+    LoopbackHttpServer server;
+    server.routeEndless("/endless");
+    const QString url = QString::fromStdString(server.url("/endless"));
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        InlineWebWidget window(QStringLiteral("Feedback"), nullptr);
+        window.show();
+        ASSERT_TRUE(window.hostLoaded());
+        const QString grow = QStringLiteral("http://command/info/?cmd=resize&width=900&height=600");
+        WebBaseWidget::hostCallback(1, reinterpret_cast<const char16_t*>(grow.utf16()), &window);
+        window.openPage(url, QString(), QString(), false);
+        QLabel* status = window.statusLabel();
+        const QString said = QCoreApplication::translate("InlineWebWidget", "The page is larger than %1 MB and is not shown.").arg(8);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible() && status->text().startsWith(said); }, 60000))
+            << status->text().toStdString();
+        EXPECT_EQ(window.size(), QSize(902, 633));
+        EXPECT_EQ(status->geometry(), QRect(1, 32, window.width() - 2, window.height() - 33));
+        EXPECT_EQ(ScreenTexts::cut(&window), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(&window, language, {url, QStringLiteral("Feedback")}), QStringList());
+        saveScreenshot(&window, language == 0 ? "page-too-large-chinese" : "page-too-large-english");
+    }
 }
 
 // A user of either language reads every text of the dialog whole, in that

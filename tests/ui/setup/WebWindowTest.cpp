@@ -92,6 +92,16 @@ TEST(WebWindow, LoadsAPageFromTheServerAndReportsStartAndEnd)
     window->openPage(missing, QString(), QString(), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->events.empty() && window->events.back().code == 10; }, 10000));
 
+    // A page without end is cut at the page's limit and said to be too large,
+    // not unreachable.
+    server.routeEndless("/endless.html");
+    const QString endless = QString::fromStdString(server.url("/endless.html"));
+    window->openPage(endless, QString(), QString(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(11, endless); }, 60000));
+    EXPECT_FALSE(window->has(6, endless));
+    EXPECT_FALSE(window->has(10, endless));
+    EXPECT_LT(server.endlessBytesSent(), std::uint64_t(32) << 20);
+
     QPointer<RecordingWebWindow> watched(window);
     QSignalSpy closing(window, &WebBaseWidget::closeWidget);
     window->clickedClosed();
@@ -132,9 +142,11 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
     }
     EXPECT_EQ(window->resizes.front(), QSize(400, 300));
 
-    // Sizes no screen holds are brought to the screen; sizes below one, and
+    // Sizes no screen holds are brought to the screen, and the window grown
+    // where the user had put it moves back onto it; sizes below one, and
     // numbers past any int, never reach the window as they stand.
     const QRect room = window->screen()->availableGeometry();
+    window->move(room.topLeft() + QPoint(room.width() / 3, room.height() / 4));
     const struct {
         const char* text;
         QSize size;
@@ -150,6 +162,8 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
         report(window, 6, "marker");
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")); }));
         EXPECT_EQ(window->size(), c.size);
+        EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << ","
+                                                              << window->frameGeometry().y();
         window->events.clear();
     }
 
