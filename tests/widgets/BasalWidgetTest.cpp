@@ -214,9 +214,10 @@ TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
     EXPECT_TRUE(w.m_normalGeometry.isNull());
     w.setGeometry(QRect(70, 80, 320, 220));
     QTRY_COMPARE(w.geometry(), QRect(70, 80, 320, 220));
+    // The server's notices of the earlier sizes may still be on their way
+    // and show for a moment; what counts is where the window comes to rest.
     w.setNomalState();
-    QTest::qWait(20);
-    EXPECT_EQ(w.geometry(), QRect(70, 80, 320, 220));
+    QTRY_COMPARE(w.geometry(), QRect(70, 80, 320, 220));
 }
 
 TEST(BasalWidget, TitleBarFollowsStateChangesTheKitDidNotMake)
