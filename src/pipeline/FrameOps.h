@@ -12,9 +12,6 @@ struct ScalerBufferPair {
     std::uint8_t* second = nullptr;
 };
 
-// The processor's image operations: the bilinear scaler, the letterbox and
-// cover fits with their centred copies, the horizontal warp, the filter blend
-// and the 4 x 4 colour transform.
 // Where a fitted picture lies in its target.
 struct FitArea {
     int x = 0;
@@ -23,6 +20,9 @@ struct FitArea {
     int height = 0;
 };
 
+// The processor's image operations: the bilinear scaler, the letterbox and
+// cover fits with their centred copies, the horizontal warp, the filter blend
+// and the 4 x 4 colour transform.
 class FrameOps {
 public:
     static constexpr int kMaxScalerWidth = 3840;
