@@ -3,10 +3,12 @@
 #include "platform/pulse/PulseServer.h"
 #include "platform/threads/ThreadName.h"
 
-#include <pulse/simple.h>
-
+#include <pulse/error.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace ov::echotap {
@@ -68,36 +70,143 @@ int PulseCirculator::Start()
     return 0;
 }
 
+namespace {
+
+// The state of a context or stream, driven until it is ready, failed or
+// the circulator is stopped.
+template <typename State> bool waitUntilReady(pa_mainloop* loop, const std::atomic<bool>& running, State state)
+{
+    while (running) {
+        const int now = state();
+        if (now == 1)
+            return true;
+        if (now < 0 || pa_mainloop_iterate(loop, 1, nullptr) < 0)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void PulseCirculator::run()
 {
     setThreadName("echotap");
-    pa_sample_spec sampleFormat {};
-    sampleFormat.format = PA_SAMPLE_S16LE;
-    sampleFormat.channels = std::uint8_t(channels_);
-    sampleFormat.rate = std::uint32_t(rate_);
-    pa_buffer_attr attributes {};
-    attributes.maxlength = std::uint32_t(-1);
-    attributes.fragsize = kBlockBytes;
-    int error = 0;
-    pa_simple* stream = pa_simple_new(
-        nullptr, "vantiro", PA_STREAM_RECORD, monitor_.c_str(), "loop-back", &sampleFormat, nullptr, &attributes, &error);
-    if (!stream)
-        return;
-    const int frame = channels_ * 2;
-    std::vector<std::uint8_t> buffer(std::size_t(kBlockBytes / frame * frame));
-    while (running_) {
-        if (pa_simple_read(stream, buffer.data(), buffer.size(), &error) < 0)
-            break;
-        LoopBackBlock block {std::int32_t(buffer.size()), channels_, rate_, 0, buffer.data()};
-        if (ILoopBackAudioEvent* sink = sink_)
-            sink->onLoopBackAudio(&block);
+    pa_mainloop* loop = pa_mainloop_new();
+    {
+        std::lock_guard lock(loopMutex_);
+        loop_ = loop;
     }
-    pa_simple_free(stream);
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "vantiro");
+    pa_stream* stream = nullptr;
+    const int frame = channels_ * 2;
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0
+        && waitUntilReady(loop, running_, [&] {
+               const pa_context_state_t state = pa_context_get_state(context);
+               return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
+           })) {
+        pa_sample_spec sampleFormat {};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.channels = std::uint8_t(channels_);
+        sampleFormat.rate = std::uint32_t(rate_);
+        pa_buffer_attr attributes {};
+        attributes.maxlength = std::uint32_t(-1);
+        attributes.fragsize = kBlockBytes;
+        stream = pa_stream_new(context, "loop-back", &sampleFormat, nullptr);
+        if (stream
+            && pa_stream_connect_record(stream, monitor_.c_str(), &attributes,
+                   pa_stream_flags_t(
+                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE))
+                >= 0
+            && waitUntilReady(loop, running_, [&] {
+                   const pa_stream_state_t state = pa_stream_get_state(stream);
+                   return state == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(state) ? 0 : -1;
+               }))
+            readBlocks(loop, stream, frame);
+    }
+    if (stream) {
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+    if (context) {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    {
+        std::lock_guard lock(loopMutex_);
+        loop_ = nullptr;
+    }
+    pa_mainloop_free(loop);
+}
+
+// A monitor hands on what its sink renders, and a sink renders ahead of
+// what is heard by up to its latency (tens of milliseconds; seconds on an
+// idle sink). Whoever receives the loop-back stamps sound by when it
+// arrives, as with a microphone, so each block is held until it is heard:
+// sound played with pictures then lies with them in a recording.
+void PulseCirculator::readBlocks(pa_mainloop* loop, pa_stream* stream, int frame)
+{
+    const std::size_t blockBytes = std::size_t(kBlockBytes / frame * frame);
+    std::vector<std::uint8_t> pending;
+    while (running_ && PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0)
+            break;
+        if (bytes == 0) {
+            if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
+                break;
+            continue;
+        }
+        if (data)
+            pending.insert(pending.end(), static_cast<const std::uint8_t*>(data),
+                static_cast<const std::uint8_t*>(data) + bytes);
+        else
+            pending.resize(pending.size() + bytes, 0); // a hole in the stream: silence
+        pa_stream_drop(stream);
+        while (pending.size() >= blockBytes && running_) {
+            // The latency is that of the sample after all read so far:
+            // negative while it is yet to be heard.
+            pa_usec_t latency = 0;
+            int negative = 0;
+            int known = pa_stream_get_latency(stream, &latency, &negative);
+            // The first blocks come before the server has told the
+            // stream's timing: it is asked for and awaited.
+            for (int tries = 0; known == -PA_ERR_NODATA && tries < kTimingTries && running_; ++tries) {
+                if (pa_operation* asked = tries == 0 ? pa_stream_update_timing_info(stream, nullptr, nullptr) : nullptr)
+                    pa_operation_unref(asked);
+                if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
+                    break;
+                known = pa_stream_get_latency(stream, &latency, &negative);
+            }
+            if (known == 0 && negative) {
+                const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
+                const double aheadMs = std::min(double(latency) / 1000.0 - heldMs, double(kMostAheadMs));
+                if (aheadMs > 0)
+                    waitFor(aheadMs);
+            }
+            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, 0, pending.data()};
+            if (ILoopBackAudioEvent* sink = sink_)
+                sink->onLoopBackAudio(&block);
+            pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(blockBytes));
+        }
+    }
+}
+
+void PulseCirculator::waitFor(double ms)
+{
+    std::unique_lock lock(loopMutex_);
+    stopped_.wait_for(lock, std::chrono::microseconds(std::int64_t(ms * 1000)), [this] { return !running_; });
 }
 
 void PulseCirculator::Stop()
 {
-    running_ = false;
+    {
+        std::lock_guard lock(loopMutex_);
+        running_ = false;
+        if (loop_)
+            pa_mainloop_wakeup(loop_);
+    }
+    stopped_.notify_all();
     if (thread_.joinable())
         thread_.join();
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <string>
 
 namespace ov::pulse {
 
@@ -19,10 +21,6 @@ constexpr std::uint32_t bytesOfMs(std::uint32_t ms)
     return static_cast<std::uint32_t>(PulseSoundStream::kRate / 1000 * ms * kFrameBytes);
 }
 
-// What the server holds ahead of the loudspeaker: a new sound is at most
-// this much later than the key that asked for it, and a busy machine may
-// be late by this much before the sound breaks up.
-constexpr std::uint32_t kAheadBytes = bytesOfMs(20);
 // The smallest piece the server asks for.
 constexpr std::uint32_t kRequestBytes = bytesOfMs(5);
 
@@ -58,6 +56,7 @@ private:
 // the server's callbacks, or under Locked in the public calls.
 struct PulseSoundStream::Impl {
     Source source;
+    Options options;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
@@ -78,7 +77,7 @@ struct PulseSoundStream::Impl {
     void connect()
     {
         dropContext();
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Vantiro live sounds");
+        context = pa_context_new(pa_threaded_mainloop_get_api(loop), (std::string("Vantiro ") + options.name).c_str());
         if (!context)
             return;
         pa_context_set_state_callback(context, &Impl::onContextState, this);
@@ -114,7 +113,7 @@ struct PulseSoundStream::Impl {
         if (failureLogged)
             return;
         failureLogged = true;
-        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, "live sounds cannot play: " << what);
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, options.name << " cannot play: " << what);
     }
 
     static void onContextState(pa_context* c, void* self)
@@ -154,7 +153,9 @@ struct PulseSoundStream::Impl {
             [](pa_context*, const pa_sink_info* info, int last, void* data) {
                 auto* s = static_cast<Search*>(data);
                 if (last == 0 && info) {
-                    if (s->found.empty() && info->description && s->impl->description == info->description)
+                    if (s->found.empty()
+                        && ((info->description && s->impl->description == info->description)
+                            || (info->name && s->impl->description == info->name)))
                         s->found = info->name;
                     return;
                 }
@@ -181,7 +182,7 @@ struct PulseSoundStream::Impl {
     {
         dropStream();
         const pa_sample_spec format {PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kRate), kChannels};
-        stream = pa_stream_new(context, "Live sounds", &format, nullptr);
+        stream = pa_stream_new(context, options.name, &format, nullptr);
         if (!stream) {
             logFailure(pa_strerror(pa_context_errno(context)));
             return;
@@ -191,13 +192,15 @@ struct PulseSoundStream::Impl {
             stream, [](pa_stream*, std::size_t bytes, void* self) { static_cast<Impl*>(self)->pull(bytes); }, this);
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = kAheadBytes;
+        attr.tlength = aheadBytes();
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = kRequestBytes;
         attr.fragsize = static_cast<std::uint32_t>(-1);
         streamSink = sinkName;
         if (pa_stream_connect_playback(stream, sinkName.empty() ? nullptr : sinkName.c_str(), &attr,
-                PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
+                pa_stream_flags_t(
+                    PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE),
+                nullptr, nullptr)
             < 0) {
             logFailure(pa_strerror(pa_context_errno(context)));
             dropStream();
@@ -236,7 +239,8 @@ struct PulseSoundStream::Impl {
             if (pa_stream_begin_write(stream, &data, &room) < 0 || !data)
                 return;
             room -= room % kFrameBytes;
-            const std::size_t frames = room ? source(static_cast<std::int16_t*>(data), room / kFrameBytes) : 0;
+            const std::size_t frames
+                = room ? source(static_cast<std::int16_t*>(data), room / kFrameBytes, heardAtUs()) : 0;
             if (frames == 0) {
                 pa_stream_cancel_write(stream);
                 return;
@@ -247,6 +251,22 @@ struct PulseSoundStream::Impl {
                 return;
             bytes -= frames * kFrameBytes;
         }
+    }
+
+    std::uint32_t aheadBytes() const { return bytesOfMs(options.aheadMs); }
+
+    // When what is written next will be heard: after what the server holds
+    // for this stream and the sink's own latency.
+    std::int64_t heardAtUs() const
+    {
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &latency, &negative) != 0)
+            return 0;
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        return negative ? now - std::int64_t(latency) : now + std::int64_t(latency);
     }
 
     void flush()
@@ -262,16 +282,22 @@ struct PulseSoundStream::Impl {
         flush();
         // More than the server asked for is allowed: right after the flush
         // it has not asked yet.
-        pull(std::max<std::size_t>(kAheadBytes, pa_stream_writable_size(stream)));
+        pull(std::max<std::size_t>(aheadBytes(), pa_stream_writable_size(stream)));
         if (pa_operation* operation = pa_stream_trigger(stream, nullptr, nullptr))
             pa_operation_unref(operation);
     }
 };
 
 PulseSoundStream::PulseSoundStream(Source source)
+    : PulseSoundStream(std::move(source), Options())
+{
+}
+
+PulseSoundStream::PulseSoundStream(Source source, Options options)
     : impl_(std::make_unique<Impl>())
 {
     impl_->source = std::move(source);
+    impl_->options = options;
     impl_->loop = pa_threaded_mainloop_new();
     if (!impl_->loop)
         return;

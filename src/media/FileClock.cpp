@@ -6,6 +6,7 @@
 void FileClock::restart(double period)
 {
     period_ = period > 0 ? period : 0;
+    toldPeriod_ = period_;
     started_ = false;
 }
 
@@ -15,10 +16,13 @@ std::int64_t FileClock::place(std::int64_t shownAt)
         return shownAt;
     if (!started_ || shownAt - lastShown_ > kRestartGap || shownAt < lastShown_) {
         started_ = true;
+        period_ = toldPeriod_;
         phase_ = double(shownAt);
         index_ = 0;
+        anchorIndex_ = 0;
         lastShown_ = lastPlaced_ = windowStart_ = shownAt;
         windowEarliest_ = phase_;
+        windowEarliestIndex_ = 0;
         return shownAt;
     }
     std::int64_t k = std::int64_t(std::llround((double(shownAt) - phase_) / period_));
@@ -26,12 +30,28 @@ std::int64_t FileClock::place(std::int64_t shownAt)
     const double allowed = double(shownAt) - double(k) * period_;
     phase_ = std::min(phase_, allowed);
     // Late all along for a whole window: the player's clock is the slower.
-    windowEarliest_ = std::min(windowEarliest_, allowed);
+    if (allowed < windowEarliest_) {
+        windowEarliest_ = allowed;
+        windowEarliestIndex_ = k;
+    }
     if (shownAt - windowStart_ >= kDriftWindow) {
-        if (windowEarliest_ - phase_ > period_ / 4)
-            phase_ = windowEarliest_;
+        if (windowEarliest_ - phase_ > period_ / 4) {
+            // The pictures came that much later over the pictures since the
+            // lattice was last set: the file's rate as the player told it
+            // is a little off (it is often an estimate), or the player runs
+            // slower than our clock. Either way its pictures are that much
+            // further apart, so the lattice takes their spacing, pinned
+            // where this picture lies.
+            const std::int64_t span = windowEarliestIndex_ - anchorIndex_;
+            const double pinned = windowEarliest_ + double(windowEarliestIndex_) * period_;
+            if (span > 0)
+                period_ += std::min((windowEarliest_ - phase_) / double(span), period_ * kMostSpacingChange);
+            phase_ = pinned - double(windowEarliestIndex_) * period_;
+            anchorIndex_ = windowEarliestIndex_;
+        }
         windowStart_ = shownAt;
         windowEarliest_ = allowed;
+        windowEarliestIndex_ = k;
     }
     index_ = k;
     lastShown_ = shownAt;

@@ -10,12 +10,16 @@
 // picture is placed on the lattice of periods whose phase is the earliest
 // that any picture allows: the file's clock, not the player's jitter. A
 // picture after a long gap (a pause, a seek) starts the lattice again; a
-// player whose clock runs slower than ours moves the phase on once every
-// picture of the last seconds has come a quarter period late.
+// player whose clock runs slower than ours, or a file whose rate was told a
+// little high, moves the phase on once every picture of the last seconds
+// has come a quarter period late, and the lattice takes the spacing that
+// showed.
 class FileClock {
 public:
     static constexpr std::int64_t kRestartGap = 10000000; // 1 s
     static constexpr std::int64_t kDriftWindow = 20000000; // 2 s
+    // The most the spacing is changed by at once, as a part of it.
+    static constexpr double kMostSpacingChange = 0.02;
 
     // Starts again with pictures `period` apart; 0 (unknown) passes the
     // times through.
@@ -26,11 +30,14 @@ public:
 
 private:
     double period_ = 0;
+    double toldPeriod_ = 0;
     bool started_ = false;
     double phase_ = 0; // the time of lattice point 0
     std::int64_t index_ = 0; // the last picture's lattice point
+    std::int64_t anchorIndex_ = 0; // the lattice point where the spacing was last set
     std::int64_t lastShown_ = 0;
     std::int64_t lastPlaced_ = 0;
     std::int64_t windowStart_ = 0;
     double windowEarliest_ = 0; // the earliest phase the window's pictures allow
+    std::int64_t windowEarliestIndex_ = 0; // the lattice point of the picture that allowed it
 };

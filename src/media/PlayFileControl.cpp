@@ -12,11 +12,13 @@
 #include "platform/dshow/ICreateDevEnum.h"
 #include "platform/tracewell/Logger.h"
 #include "platform/dshow/MediaTypes.h"
+#include "src/media/ClipSoundQueue.h"
 #include "src/media/FileClock.h"
 #include "src/media/PlayFileRules.h"
 #include "src/media/PulseRendererDevices.h"
 #include "src/media/SceneSoundPlayer.h"
 #include "platform/pulse/PulseDeviceProvider.h"
+#include "platform/pulse/PulseSoundStream.h"
 #include "platform/basekit/TextCodec.h"
 #include "src/base/WideText.h"
 #include "platform/threads/AutoResetEvent.h"
@@ -206,9 +208,16 @@ private:
 
     static void* lockFrame(void* opaque, void** planes);
     static void unlockFrame(void* opaque, void* picture, void* const* planes);
+    static void displayFrame(void* opaque, void* picture);
     static void onEndReached(const libvlc_event_t* event, void* opaque);
     static void onPlaying(const libvlc_event_t* event, void* opaque);
     static void playSound(void* opaque, const void* samples, unsigned count, std::int64_t pts);
+    static void queueSound(void* opaque, const void* samples, unsigned count, std::int64_t pts);
+    static void pauseSound(void* opaque, std::int64_t at);
+    static void resumeSound(void* opaque, std::int64_t at);
+    static void flushSound(void* opaque, std::int64_t at);
+    static void soundVolume(void* opaque, float volume, bool mute);
+    ov::pulse::PulseSoundStream& clipOutput();
 
     void chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device);
     void releasePlayer();
@@ -235,6 +244,15 @@ private:
     libvlc_media_player_t* player_ = nullptr;
     std::unique_ptr<FrameBlock> frames_;
     libvlc_event_manager_t* events_ = nullptr;
+
+    // The file's sound, heard when the player means it to be: the player
+    // stamps each block with its moment and our own stream on the sound
+    // server plays it then. (Left to itself the player starts its sound
+    // up to tens of milliseconds off its pictures and corrects that only
+    // slowly.) Made with the first file that plays its sound.
+    ClipSoundQueue clipSound_;
+    std::unique_ptr<ov::pulse::PulseSoundStream> clipOutput_;
+    std::once_flag clipOutputMade_;
 
     // Made with the first scene sound: it opens a stream on the sound server.
     std::unique_ptr<SceneSoundPlayer> scene_;
@@ -286,9 +304,19 @@ void* PlayFileControl::Impl::lockFrame(void* opaque, void** planes)
     return nullptr;
 }
 
-void PlayFileControl::Impl::unlockFrame(void* opaque, void*, void* const* planes)
+void PlayFileControl::Impl::unlockFrame(void* opaque, void*, void* const*)
+{
+    static_cast<Impl*>(opaque)->frames_->mutex.unlock();
+}
+
+// The picture is handed on when the player shows it, not when it readied
+// it: the player readies each picture some milliseconds ahead (as long as
+// readying took it lately), and the sound it plays is heard with the
+// picture shown.
+void PlayFileControl::Impl::displayFrame(void* opaque, void*)
 {
     auto* self = static_cast<Impl*>(opaque);
+    std::lock_guard<std::mutex> pixels(self->frames_->mutex);
     // The picture's time on the file's clock, not the moment the player got
     // round to it: the frame sink thins by it and the recorder places it so.
     std::int64_t at = 0;
@@ -296,9 +324,8 @@ void PlayFileControl::Impl::unlockFrame(void* opaque, void*, void* const* planes
         std::lock_guard<std::mutex> lock(self->fileClockMutex_);
         at = self->fileClock_.place(self->clock_.now100ns());
     }
-    self->frames_->sink->BufferCB(
-        double(at), static_cast<BYTE*>(planes[0]), static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
-    self->frames_->mutex.unlock();
+    self->frames_->sink->BufferCB(double(at), self->frames_->pixels.get(),
+        static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
 }
 
 void PlayFileControl::Impl::playSound(void* opaque, const void* samples, unsigned count, std::int64_t)
@@ -314,6 +341,52 @@ void PlayFileControl::Impl::playSound(void* opaque, const void* samples, unsigne
     block->sourceType = self->sourceType_;
     block->pcm.setData(static_cast<const char*>(samples), int(count) * kCallbackSoundChannels * 2);
     sink->onAudioSource(block);
+}
+
+void PlayFileControl::Impl::queueSound(void* opaque, const void* samples, unsigned count, std::int64_t pts)
+{
+    auto* self = static_cast<Impl*>(opaque);
+    // The player's moments are microseconds on the monotonic clock, as is
+    // the steady clock here.
+    if (self->clipSound_.push(static_cast<const std::int16_t*>(samples), count, pts))
+        self->clipOutput().restart();
+}
+
+void PlayFileControl::Impl::pauseSound(void* opaque, std::int64_t at)
+{
+    static_cast<Impl*>(opaque)->clipSound_.pause(at);
+}
+
+void PlayFileControl::Impl::resumeSound(void* opaque, std::int64_t at)
+{
+    static_cast<Impl*>(opaque)->clipSound_.resume(at);
+}
+
+void PlayFileControl::Impl::flushSound(void* opaque, std::int64_t)
+{
+    static_cast<Impl*>(opaque)->clipSound_.flush();
+}
+
+void PlayFileControl::Impl::soundVolume(void* opaque, float volume, bool mute)
+{
+    static_cast<Impl*>(opaque)->clipSound_.setVolume(volume, mute);
+}
+
+ov::pulse::PulseSoundStream& PlayFileControl::Impl::clipOutput()
+{
+    std::call_once(clipOutputMade_, [this] {
+        ov::pulse::PulseSoundStream::Options options;
+        options.name = "Played file";
+        // As much as the player itself keeps ahead: a busy machine must not
+        // break the sound up.
+        options.aheadMs = 40;
+        clipOutput_ = std::make_unique<ov::pulse::PulseSoundStream>(
+            [this](std::int16_t* out, std::size_t frames, std::int64_t heardAtUs) {
+                return clipSound_.fill(out, frames, heardAtUs);
+            },
+            options);
+    });
+    return *clipOutput_;
 }
 
 void PlayFileControl::Impl::onEndReached(const libvlc_event_t*, void* opaque)
@@ -345,6 +418,9 @@ void PlayFileControl::Impl::releasePlayer()
         player_ = nullptr;
         events_ = nullptr;
     }
+    clipSound_.flush();
+    if (clipOutput_)
+        clipOutput_->stop();
     if (media_) {
         libvlc_media_release(media_);
         media_ = nullptr;
@@ -406,7 +482,7 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
     picturePeriod_ = rate > 0 ? 10000000.0 / rate : 0;
     restartFileClock();
 
-    libvlc_video_set_callbacks(player_, &Impl::lockFrame, &Impl::unlockFrame, nullptr, this);
+    libvlc_video_set_callbacks(player_, &Impl::lockFrame, &Impl::unlockFrame, &Impl::displayFrame, this);
     const std::size_t bytes = std::size_t(width) * height * 4;
     if (frames_->size < bytes) {
         frames_->pixels = std::make_unique<std::uint8_t[]>(bytes);
@@ -416,6 +492,12 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
     if (soundToCallback_) {
         libvlc_audio_set_callbacks(player_, &Impl::playSound, nullptr, nullptr, nullptr, nullptr, this);
         libvlc_audio_set_format(player_, "S16N", kCallbackSoundRate, kCallbackSoundChannels);
+    } else {
+        clipSound_.flush();
+        libvlc_audio_set_callbacks(player_, &Impl::queueSound, &Impl::pauseSound, &Impl::resumeSound,
+            &Impl::flushSound, nullptr, this);
+        libvlc_audio_set_volume_callback(player_, &Impl::soundVolume);
+        libvlc_audio_set_format(player_, "S16N", ClipSoundQueue::kRate, ClipSoundQueue::kChannels);
     }
     frameWidth_ = static_cast<int>(width);
     frameHeight_ = static_cast<int>(height);
@@ -445,21 +527,13 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
     return true;
 }
 
-void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t* player, const std::wstring& device)
+void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t*, const std::wstring& device)
 {
-    const auto wanted = PlayFileRules::wantedOutputDevice(device);
-    if (!wanted)
+    if (soundToCallback_)
         return;
-    libvlc_audio_output_device_t* list = libvlc_audio_output_device_enum(player);
-    for (auto* entry = list; entry; entry = entry->p_next) {
-        if ((entry->psz_device && *wanted == entry->psz_device)
-            || (entry->psz_description && *wanted == entry->psz_description)) {
-            libvlc_audio_output_device_set(player, nullptr, entry->psz_device);
-            break;
-        }
-    }
-    if (list)
-        libvlc_audio_output_device_list_release(list);
+    // Without a device named, the sound keeps the output it had.
+    if (const auto wanted = PlayFileRules::wantedOutputDevice(device))
+        clipOutput().setOutput(*wanted);
 }
 
 void PlayFileControl::Impl::startPlay()

@@ -107,7 +107,7 @@ struct SceneSoundPlayer::Impl {
     Impl()
     {
         stream = std::make_unique<ov::pulse::PulseSoundStream>(
-            [this](std::int16_t* out, std::size_t frames) { return fill(out, frames); });
+            [this](std::int16_t* out, std::size_t frames, std::int64_t) { return fill(out, frames); });
         worker = std::thread([this] {
             setThreadName("scene-sound");
             work();

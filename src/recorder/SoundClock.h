@@ -22,8 +22,8 @@ class SoundClock {
 public:
     static constexpr double kGapMs = 250;
     static constexpr double kGapWaitMs = 300;
-    static constexpr double kDriftMs = 20;
-    static constexpr double kDriftWindowMs = 3000;
+    static constexpr double kDriftMs = 10;
+    static constexpr double kDriftWindowMs = 1500;
     // How long the first arrivals are watched before the start counts as
     // known: long enough for a busy start (an encoder opening, a recording
     // and a push starting together) to be over.

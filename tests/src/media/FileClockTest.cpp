@@ -92,3 +92,22 @@ TEST(FileClock, APauseStartsAgainAndASlowPlayerIsFollowed)
         }
     }
 }
+
+// A player that tells a file's rate a little high (30.05 for a file of 30
+// a second, as LibVLC does for some MP4 files) shows its pictures further
+// apart than that: the lattice takes their spacing, so that the pictures
+// stop creeping a quarter period away from where they are shown.
+TEST(FileClock, ASpacingToldALittleShortIsLearntFromThePictures)
+{
+    FileClock clock;
+    clock.restart(10000000.0 / 30.05);
+    std::int64_t mostLate = 0;
+    for (int n = 0; n < 600; ++n) {
+        const std::int64_t shown = kStart + std::int64_t(double(n) * kPeriod);
+        const std::int64_t at = clock.place(shown);
+        ASSERT_LE(at, shown);
+        if (n >= 300)
+            mostLate = std::max(mostLate, shown - at);
+    }
+    EXPECT_LT(mostLate, 20000) << "2 ms";
+}

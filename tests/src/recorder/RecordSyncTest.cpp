@@ -367,20 +367,11 @@ struct PlayerEnd {
 } // namespace
 
 // The same clip played as the source: its pictures keep the file's clock
-// and its sound, heard through the sound card's loop-back, stays with them.
-// Off in the suite until it holds on a busy machine. There the pictures
-// keep the file's clock (placed within 13 ms of where the player showed
-// them; the player's picture clock does not drift from ours) and the
-// recording keeps the sound within 12 ms of where it reached the program
-// beside them. What moves is the player's sound against its own pictures:
-// LibVLC leaves it anywhere from 40 ms early to 60 ms late uncorrected and
-// brings a later start back only slowly (132 ms late, back in about ten
-// seconds), and the loop-back hands sound on when the sound server renders
-// it, up to its sink's latency (40 ms here) before it is heard. Under
-// stress-ng on four cores the settled runs put each beep from 48 ms before
-// to 33 ms after its flash, and two runs in fifteen over 100 ms in their
-// first seconds. Run it by hand with --gtest_also_run_disabled_tests.
-TEST(RecordSync, DISABLED_APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
+// and its sound, heard through the sound card's loop-back, stays with them:
+// the player's sound is heard at the moments it stamps, its pictures are
+// taken when it shows them, and the loop-back hands sound on when it is
+// heard, not when the sound server renders it.
+TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 {
 #ifdef VANTIRO_THREAD_SANITIZER
     GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
