@@ -46,7 +46,7 @@ std::size_t ClipSoundQueue::fill(std::int16_t* out, std::size_t frames, std::int
             blocks_.pop_front();
             continue;
         }
-        if (heardAtUs != 0) {
+        if (heardAtUs != 0 && block.dueUs > 0) {
             const std::int64_t heard = heardAtUs + framesToUs(std::int64_t(done));
             const std::int64_t due = block.dueUs + framesToUs(std::int64_t(block.used));
             const std::int64_t slack = inStep_ ? kSlackUs : framesToUs(1);

@@ -23,8 +23,9 @@ public:
     // The most sound held; the player decodes well under a second ahead.
     static constexpr std::size_t kMostFrames = kRate * 4;
 
-    // Queues `frames` frames due from `dueUs` on. True when the queue was
-    // idle (nothing since the last flush): the output then starts anew.
+    // Queues `frames` frames due from `dueUs` on (0 or less: no moment
+    // told, they follow on as they come). True when the queue was idle
+    // (nothing since the last flush): the output then starts anew.
     bool push(const std::int16_t* samples, std::size_t frames, std::int64_t dueUs);
     // Fills `frames` frames heard from `heardAtUs` on (0: not known, the
     // sound then follows on as it is). Returns how many it filled: all of

@@ -95,6 +95,11 @@ TEST(ClipSoundQueue, IdleUntilSoundComesAndAfterAFlush)
     queue.flush();
     EXPECT_EQ(queue.fill(out.data(), 960, kDue), 0u);
     EXPECT_TRUE(queue.push(block.data(), 960, kDue));
+
+    // Sound without a moment follows on as it comes, never skipped.
+    ClipSoundQueue untimed;
+    untimed.push(block.data(), 960, 0);
+    EXPECT_EQ(heard(untimed, 960, kDue).back(), 960);
 }
 
 // A pause holds the sound where it was: silence meanwhile, then the next
