@@ -249,10 +249,11 @@ private:
     // stamps each block with its moment and our own stream on the sound
     // server plays it then. (Left to itself the player starts its sound
     // up to tens of milliseconds off its pictures and corrects that only
-    // slowly.) Made with the first file that plays its sound.
+    // slowly.) Open while a file plays; the player calls no sound callback
+    // once it is stopped, so the stream closes then.
     ClipSoundQueue clipSound_;
+    std::mutex clipOutputMutex_;
     std::unique_ptr<ov::pulse::PulseSoundStream> clipOutput_;
-    std::once_flag clipOutputMade_;
 
     // Made with the first scene sound: it opens a stream on the sound server.
     std::unique_ptr<SceneSoundPlayer> scene_;
@@ -374,7 +375,8 @@ void PlayFileControl::Impl::soundVolume(void* opaque, float volume, bool mute)
 
 ov::pulse::PulseSoundStream& PlayFileControl::Impl::clipOutput()
 {
-    std::call_once(clipOutputMade_, [this] {
+    std::lock_guard<std::mutex> lock(clipOutputMutex_);
+    if (!clipOutput_) {
         ov::pulse::PulseSoundStream::Options options;
         options.name = "Played file";
         // As much as the player itself keeps ahead: a busy machine must not
@@ -385,7 +387,7 @@ ov::pulse::PulseSoundStream& PlayFileControl::Impl::clipOutput()
                 return clipSound_.fill(out, frames, heardAtUs);
             },
             options);
-    });
+    }
     return *clipOutput_;
 }
 
@@ -419,8 +421,11 @@ void PlayFileControl::Impl::releasePlayer()
         events_ = nullptr;
     }
     clipSound_.flush();
-    if (clipOutput_)
-        clipOutput_->stop();
+    std::unique_ptr<ov::pulse::PulseSoundStream> closing;
+    {
+        std::lock_guard<std::mutex> lock(clipOutputMutex_);
+        closing = std::move(clipOutput_);
+    }
     if (media_) {
         libvlc_media_release(media_);
         media_ = nullptr;
@@ -531,9 +536,8 @@ void PlayFileControl::Impl::chooseOutputDevice(libvlc_media_player_t*, const std
 {
     if (soundToCallback_)
         return;
-    // Without a device named, the sound keeps the output it had.
-    if (const auto wanted = PlayFileRules::wantedOutputDevice(device))
-        clipOutput().setOutput(*wanted);
+    // Each file starts on the default output unless a device is named.
+    clipOutput().setOutput(PlayFileRules::wantedOutputDevice(device).value_or(std::string()));
 }
 
 void PlayFileControl::Impl::startPlay()

@@ -410,6 +410,19 @@ TEST_F(PlayFileControlTest, PlaysOnANamedOutputOfASoundServer)
          playing.empty() && std::chrono::steady_clock::now() < deadline;)
         playing = streamSinks(); // each look is a round trip to the server
     EXPECT_EQ(playing, std::vector<std::string> {"test_sink"});
+    // Stopped, the file leaves no stream behind; the next one, on the
+    // default device, plays there.
+    player.stopPlay();
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !playing.empty() && std::chrono::steady_clock::now() < deadline;)
+        playing = streamSinks(); // the server hears of the closed stream in its own time
+    EXPECT_EQ(playing, std::vector<std::string> {});
+    ASSERT_TRUE(player.playVideoFile(path, nullptr, RECT {}, devices[0].displayName));
+    playing.clear();
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         playing.empty() && std::chrono::steady_clock::now() < deadline;)
+        playing = streamSinks();
+    EXPECT_EQ(playing, std::vector<std::string> {"default_sink"});
     player.playSceneAudio(path, devices[0].displayName);
     player.stopPlaySceneAudio();
     player.stopPlay();
