@@ -66,7 +66,9 @@ OvelaSetup* SetupScreens::openSettings(QWidget* parent, bool hotkeyPage)
 OvelaSetup* SetupScreens::openVoice(QWidget* parent)
 {
     OvelaSetup* dialog = ensureDialog(parent);
-    dialog->showVoicePage();
+    // Shown first: a new dialog's panel gets its length when it is laid
+    // out, and the end of the panel is the end of that length.
     present(dialog, parent);
+    dialog->showVoicePage();
     return dialog;
 }

@@ -357,6 +357,27 @@ TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
     ShellScreens::instance() = ShellScreens();
 }
 
+// The Voice entry of the main screen's menu opens a new dialog at the end of
+// its panel with Voice highlighted, once the dialog has its size too.
+TEST_F(SettingsDialogTest, TheVoiceEntryOpensANewDialogOnItsVoiceSection)
+{
+    registerMainScreenHooks();
+    CamerBasalWidget screen;
+    screen.show();
+    ShellScreens::instance().openVoice(&screen);
+    OvelaSetup* dialog = SetupScreens::current();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
+    saveScreenshot(dialog, "settings-opened-on-voice");
+    closeDialog(dialog);
+    ShellScreens::instance() = ShellScreens();
+}
+
 TEST_F(SettingsDialogTest, MainScreenShowsItsPagesInWebWindows)
 {
     LoopbackHttpServer server;
