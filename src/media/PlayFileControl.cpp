@@ -368,10 +368,10 @@ void PlayFileControl::Impl::flushSound(void* opaque, std::int64_t)
     static_cast<Impl*>(opaque)->clipSound_.flush();
 }
 
-void PlayFileControl::Impl::soundVolume(void* opaque, float volume, bool mute)
-{
-    static_cast<Impl*>(opaque)->clipSound_.setVolume(volume, mute);
-}
+// The player's own idea of the volume is not used: it starts each file's
+// sound at full volume whatever it was told before. The stored level is
+// applied to the sound directly instead (playVideoFile, setSoundLevel).
+void PlayFileControl::Impl::soundVolume(void*, float, bool) { }
 
 ov::pulse::PulseSoundStream& PlayFileControl::Impl::clipOutput()
 {
@@ -499,6 +499,7 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
         libvlc_audio_set_format(player_, "S16N", kCallbackSoundRate, kCallbackSoundChannels);
     } else {
         clipSound_.flush();
+        clipSound_.setVolume(float(volume_) / 100.0f, false);
         libvlc_audio_set_callbacks(player_, &Impl::queueSound, &Impl::pauseSound, &Impl::resumeSound,
             &Impl::flushSound, nullptr, this);
         libvlc_audio_set_volume_callback(player_, &Impl::soundVolume);
@@ -617,6 +618,8 @@ bool PlayFileControl::Impl::setSoundLevel(int level)
     if (!player_)
         return false;
     libvlc_audio_set_volume(player_, level);
+    if (!soundToCallback_)
+        clipSound_.setVolume(float(level) / 100.0f, false);
     return true;
 }
 

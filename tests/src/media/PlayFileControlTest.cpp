@@ -5,6 +5,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
 
+#include <pulse/simple.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -25,6 +27,14 @@
 #include <cstdlib>
 
 namespace {
+
+int largestSampleOf(const std::vector<std::int16_t>& samples)
+{
+    int loudest = 0;
+    for (std::int16_t v : samples)
+        loudest = std::max(loudest, std::abs(int(v)));
+    return loudest;
+}
 
 // The player is a widget: each test holds an application for its life.
 std::unique_ptr<QApplication> makeApp()
@@ -423,6 +433,45 @@ TEST_F(PlayFileControlTest, PlaysOnANamedOutputOfASoundServer)
          playing.empty() && std::chrono::steady_clock::now() < deadline;)
         playing = streamSinks();
     EXPECT_EQ(playing, std::vector<std::string> {"default_sink"});
+    player.stopPlay();
+
+    // The stored volume applies from a file's first moment, not only once
+    // it is changed during play: the loudest sample heard on the default
+    // sink in the half second after the sound starts.
+    const auto loudestHeard = [&] {
+        pa_sample_spec format {PA_SAMPLE_S16LE, 48000, 2};
+        int error = 0;
+        pa_simple* monitor = pa_simple_new(
+            nullptr, "test", PA_STREAM_RECORD, "default_sink.monitor", "level", &format, nullptr, nullptr, &error);
+        if (!monitor)
+            return -1;
+        EXPECT_TRUE(player.playVideoFile(path, nullptr, RECT {}, devices[0].displayName));
+        std::vector<std::int16_t> block(4800 * 2);
+        int loudest = 0, blocksAfterStart = -1;
+        for (int i = 0; i < 200 && blocksAfterStart < 5; ++i) { // at most 20 s
+            if (pa_simple_read(monitor, block.data(), block.size() * 2, &error) < 0)
+                break;
+            const int here = largestSampleOf(block);
+            if (blocksAfterStart < 0 && here > 0)
+                blocksAfterStart = 0;
+            if (blocksAfterStart >= 0) {
+                loudest = std::max(loudest, here);
+                ++blocksAfterStart;
+            }
+        }
+        pa_simple_free(monitor);
+        player.stopPlay();
+        return loudest;
+    };
+    player.setSoundLevel(20);
+    const int quiet = loudestHeard();
+    player.setSoundLevel(100);
+    const int full = loudestHeard();
+    EXPECT_GT(full, 1000);
+    EXPECT_GT(quiet, full / 10);
+    EXPECT_LT(quiet, full * 3 / 10) << "at 20 %: " << quiet << " of " << full;
+
+    ASSERT_TRUE(player.playVideoFile(path, nullptr, RECT {}, devices[0].displayName));
     player.playSceneAudio(path, devices[0].displayName);
     player.stopPlaySceneAudio();
     player.stopPlay();
