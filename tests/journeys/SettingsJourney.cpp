@@ -1,7 +1,8 @@
 // The settings dialog as a user meets it: a hot key on the plus key is
 // kept; hot keys cleared under the Chinese interface are stored so that an
 // English start finds them unassigned (no "occupied" notice); the mouse
-// wheel over the settings page scrolls it and changes no box it passes.
+// wheel over the settings page scrolls it and changes no box it passes; the
+// menu's sound entry opens the dialog on its sound section.
 #include "tests/journeys/support/JourneyProgram.h"
 
 #include <QColor>
@@ -27,6 +28,9 @@ constexpr QPoint kRestoreHotkeys(425, 297);
 // With the page at its top: the frame-rate box.
 constexpr QPoint kFrameRateBox(275, 353);
 constexpr QPoint kCloseDialog(512 - 28, 24);
+// The navigation's entries, by their place in the dialog.
+constexpr QPoint kVoiceNavigation(46, 148);
+constexpr QPoint kLanguageNavigation(46, 188);
 
 QVariant stored(const JourneyProgram& program, const QString& key)
 {
@@ -36,8 +40,9 @@ QVariant stored(const JourneyProgram& program, const QString& key)
 
 class Settings : public ::testing::Test {
 protected:
-    // Opens the settings dialog from the main screen's gear menu.
-    JourneyDisplay::Window openSettings(JourneyProgram& program)
+    // Opens the settings dialog from the main screen's gear menu, by its
+    // first entry (the settings) or its second (the sound).
+    JourneyDisplay::Window openSettings(JourneyProgram& program, int entry = 0)
     {
         const JourneyDisplay& display = program.display();
         program.clickScreen(kGear);
@@ -45,8 +50,9 @@ protected:
             = display.waitFor([](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 40; }, 30s);
         if (menu.id == 0)
             return {};
-        // Its first entry.
-        display.click(QPoint(menu.rect.center().x(), menu.rect.top() + 18));
+        // Its entries, one below the other.
+        const int entryHeight = (menu.rect.height() - 8) / 3;
+        display.click(QPoint(menu.rect.center().x(), menu.rect.top() + 4 + entryHeight * entry + entryHeight / 2));
         JourneyDisplay::Window dialog = display.waitFor(
             [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 401) && !w.overrideRedirect; }, 30s);
         // Drawn where it stays: its blue title strip is on the screen there.
@@ -160,4 +166,30 @@ TEST_F(Settings, TheWheelScrollsThePagePastTheFrameRateBox)
     program.keepScreenshot("settings-wheel", dialog.rect);
     // ... and the frame rate, which the dialog stores at once, stays.
     EXPECT_EQ(stored(program, "frameRate/type"), before);
+}
+
+// The gear menu's sound entry, with no dialog open before, opens the dialog
+// at the end of its page with the sound entry marked, in either language.
+TEST_F(Settings, TheSoundEntryOpensTheDialogOnItsSoundSection)
+{
+    for (const char* language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        const JourneyDisplay& display = program.display();
+        const JourneyDisplay::Window dialog = openSettings(program, 1);
+        ASSERT_NE(dialog.id, 0u) << program.output();
+        // The marked entry is white, the others a shade darker.
+        const auto lightness = [&](QPoint place) { return QColor(display.pixel(dialog.rect.topLeft() + place)).lightness(); };
+        EXPECT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return lightness(kVoiceNavigation - QPoint(30, 0)) > lightness(kLanguageNavigation - QPoint(30, 0)); },
+            30s))
+            << "sound " << lightness(kVoiceNavigation - QPoint(30, 0)) << ", language "
+            << lightness(kLanguageNavigation - QPoint(30, 0));
+        program.keepScreenshot(std::string("settings-sound-entry-") + language, dialog.rect);
+        ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
+        endProgram(program);
+    }
 }
