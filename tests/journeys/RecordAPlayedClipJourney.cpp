@@ -1,10 +1,14 @@
 // A user plays a clip of their own from the Media tab as the camera's
 // picture and records it: the recording holds the clip's pictures in their
 // order, each at its own time on the clip's clock, however late the player
-// showed it.
+// showed it. The clip is heard at the volume the user left it at.
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/support/NumberedMedia.h"
+
+#include <QSettings>
+#include <pulse/simple.h>
 
 #include <gtest/gtest.h>
 
@@ -50,16 +54,11 @@ fs::path onlyFileIn(const std::string& folder)
     return {};
 }
 
-} // namespace
-
-TEST(RecordAPlayedClip, TheRecordingHoldsTheClipsPicturesInOrderOnItsOwnClock)
+// Plays the Media tab's first clip, as a user does: the pointer over its
+// row shows the play button, a click plays it; its dark picture then shows
+// in the preview.
+void playTheClip(JourneyProgram& program)
 {
-    JourneyProgram program;
-    const std::string clip = program.profile().root() + "/clip.mp4";
-    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), kSeconds, kPerSecond));
-    storeVideoList(program, clip);
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-
     program.clickScreen(panels::tab(panels::MediaTab));
     const QPoint row = program.onScreen(kFirstVideo);
     // The row is there once its picture stands out from the page.
@@ -77,6 +76,19 @@ TEST(RecordAPlayedClip, TheRecordingHoldsTheClipsPicturesInOrderOnItsOwnClock)
         [&] { return nearColour(program.display().pixel(preview), 30, 30, 30, 20); }, 60s);
     program.keepScreenshot("playing");
     ASSERT_TRUE(shown) << program.output();
+}
+
+} // namespace
+
+TEST(RecordAPlayedClip, TheRecordingHoldsTheClipsPicturesInOrderOnItsOwnClock)
+{
+    JourneyProgram program;
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), kSeconds, kPerSecond));
+    storeVideoList(program, clip);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+
+    ASSERT_NO_FATAL_FAILURE(playTheClip(program));
     program.clickScreen(kRecordButton);
     const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
     fs::path file;
@@ -124,4 +136,46 @@ TEST(RecordAPlayedClip, TheRecordingHoldsTheClipsPicturesInOrderOnItsOwnClock)
     for (double o : offsets)
         off += std::abs(o - median) > 0.040;
     EXPECT_LE(off, int(offsets.size()) / 50) << "of " << offsets.size() << " pictures";
+}
+
+// The volume the user left the player at (a quarter) holds from the clip's
+// first beep on: the loudest sample heard in its first seconds is about a
+// quarter of the clip's own.
+TEST(RecordAPlayedClip, TheClipIsHeardAtTheStoredVolumeFromItsFirstMoment)
+{
+    PulseTestServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    JourneyProgram program;
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), kSeconds, kPerSecond));
+    storeVideoList(program, clip);
+    QSettings(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat)
+        .setValue("VideoVolume/VideoVolumeValue", 25);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+
+    pa_sample_spec format {PA_SAMPLE_S16LE, 48000, 2};
+    int error = 0;
+    pa_simple* heard = pa_simple_new(
+        nullptr, "journey", PA_STREAM_RECORD, "test_sink.monitor", "heard", &format, nullptr, nullptr, &error);
+    ASSERT_NE(heard, nullptr) << error;
+    ASSERT_NO_FATAL_FAILURE(playTheClip(program));
+    // From the first sound on, two seconds (two beeps) of 100 ms pieces;
+    // at most a minute for the sound to come.
+    std::vector<std::int16_t> piece(4800 * 2);
+    int loudest = 0, piecesHeard = 0;
+    for (int i = 0; i < 600 && piecesHeard < 20; ++i) {
+        ASSERT_EQ(pa_simple_read(heard, piece.data(), piece.size() * 2, &error), 0) << error;
+        int here = 0;
+        for (std::int16_t v : piece)
+            here = std::max(here, std::abs(int(v)));
+        if (here > 0 || piecesHeard > 0) {
+            ++piecesHeard;
+            loudest = std::max(loudest, here);
+        }
+    }
+    pa_simple_free(heard);
+    // The clip's beeps peak at 12000.
+    EXPECT_GT(loudest, 12000 / 8) << program.output();
+    EXPECT_LT(loudest, 12000 * 4 / 10) << "at a quarter";
 }
