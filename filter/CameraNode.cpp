@@ -132,6 +132,27 @@ void CameraNode::watchedFileChanged()
     OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "camera node renamed \"" << name << "\"");
 }
 
+void CameraNode::formatRefused()
+{
+    layout_ = {};
+    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+        "camera node: a consumer's link settled on a format the node does not offer; that link gets no pictures");
+}
+
+void CameraNode::serverLost(const std::string& reason)
+{
+    layout_ = {};
+    waiting_.clear();
+    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+        "camera node gone: " << reason << "; offered again when the server is back");
+}
+
+void CameraNode::offeredAgain(std::uint32_t nodeId)
+{
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "camera node " << nodeId << " \"" << description_ << "\" offered again");
+}
+
 void CameraNode::formatChosen(const VideoBufferLayout& layout)
 {
     layout_ = layout;

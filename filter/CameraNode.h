@@ -17,7 +17,9 @@
 // the pin's fitting and conversion, the chosen size written back as a
 // client's request and each consuming program named in the client list.
 // When its last consumer leaves, the size the program asked for before comes
-// back; when the camera is renamed, the node takes the new name.
+// back; when the camera is renamed, the node takes the new name. When the
+// PipeWire server restarts, the node is offered again once it is back (the
+// log says both).
 // Pictures are made on the node's own thread; the engine never waits for it.
 class CameraNode : private PipeWireVideoSource::Handler {
 public:
@@ -52,6 +54,9 @@ private:
     void consumerJoined(const std::string& program) override;
     void consumersLeft() override;
     void watchedFileChanged() override;
+    void formatRefused() override;
+    void serverLost(const std::string& reason) override;
+    void offeredAgain(std::uint32_t nodeId) override;
     void request(const VideoBufferLayout& layout, const std::string& program);
     // The newest engine frame of the buffer's size, straight into it; false
     // when there is none (the picture is then made the pin's way).

@@ -3,7 +3,6 @@
 #include "platform/pipewire/PipeWireConsumers.h"
 
 #include <pipewire/pipewire.h>
-#include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -22,6 +22,10 @@ constexpr int kStartSeconds = 5; // how long start() waits for the server to mak
 // Buffers the node offers unless a consumer asks for more: each picture is
 // written into the next, and fewer buffers stay warm in the caches.
 constexpr int kBuffers = 3;
+// How often a node whose server went away tries to connect again: a
+// restarted server is back within a second, and a connect that finds no
+// server costs next to nothing.
+constexpr std::int64_t kRetryNs = 500000000;
 
 std::int64_t monotonicNs()
 {
@@ -30,64 +34,59 @@ std::int64_t monotonicNs()
     return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
-// One format object per size and pixel format, so that a consumer sees the
-// exact pairs (a rectangle enum would read as every width with every height).
-// I420 says it is BT.601 studio range: without it, consumers read frames
-// taller than 576 lines as BT.709 and shift greens and reds.
-const spa_pod* formatObject(spa_pod_builder& b, PipeWireVideoSource::Size size, VideoBufferLayout::Format format,
-    int framesPerSecond)
-{
-    spa_rectangle rect {std::uint32_t(size.width), std::uint32_t(size.height)};
-    spa_fraction rate {std::uint32_t(framesPerSecond), 1};
-    spa_pod_frame frame;
-    spa_pod_builder_push_object(&b, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_pod_builder_add(&b, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
-    if (format == VideoBufferLayout::Format::I420) {
-        spa_pod_builder_add(&b, SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_I420), SPA_FORMAT_VIDEO_colorMatrix,
-            SPA_POD_Id(SPA_VIDEO_COLOR_MATRIX_BT601), SPA_FORMAT_VIDEO_colorRange,
-            SPA_POD_Id(SPA_VIDEO_COLOR_RANGE_16_235), 0);
-    } else {
-        spa_pod_builder_add(&b, SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), 0);
-    }
-    spa_pod_builder_add(
-        &b, SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&rect), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate), 0);
-    return static_cast<const spa_pod*>(spa_pod_builder_pop(&b, &frame));
-}
-
 } // namespace
 
 struct PipeWireVideoSource::Loop {
+    explicit Loop(const Options& o)
+        : options(o)
+        , offer(o.sizes, o.framesPerSecond)
+    {
+    }
+
     Options options;
+    VideoFormatOffer offer;
     Handler* handler = nullptr;
     pw_thread_loop* thread = nullptr;
     pw_context* context = nullptr;
     pw_core* core = nullptr;
+    spa_hook coreListener {};
     pw_stream* stream = nullptr;
     spa_hook streamListener {};
     spa_source* timer = nullptr;
+    spa_source* retry = nullptr; // connects again after the server went away
     int watchFd = -1; // inotify on the watched file's folder
     spa_source* watch = nullptr;
     std::unique_ptr<PipeWireConsumers> consumers;
     std::vector<std::uint8_t> formatPods;
+    std::vector<const spa_pod*> formats;
 
-    // Written on the loop's thread; read by start() under the loop lock.
-    std::uint32_t nodeId = SPA_ID_INVALID;
+    // Written on the loop's thread; read by start() under the loop lock and
+    // by nodeId() on any thread.
+    std::atomic<std::uint32_t> nodeId {SPA_ID_INVALID};
     std::string failure;
     bool settled = false;
+    bool started = false; // start() has handed the node out
+    bool away = false; // the server went away and the node is not back yet
+    bool streaming = false;
 
     VideoBufferLayout layout; // the consumer's format; size 0 while none
     std::uint64_t sequence = 0;
 
     ~Loop();
+    bool prepare(std::string* error);
     bool connect(std::string* error);
+    void disconnect();
+    void lose(const std::string& reason);
+    void retryIn(std::int64_t ns);
     void setTimer(bool running);
     void watchFile(pw_loop* loop);
 
+    static void onCoreError(void* data, std::uint32_t id, int seq, int res, const char* message);
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onParamChanged(void* data, std::uint32_t id, const spa_pod* param);
     static void onProcess(void* data);
     static void onTimer(void* data, std::uint64_t expirations);
+    static void onRetry(void* data, std::uint64_t expirations);
     static void onWatch(void* data, int fd, std::uint32_t mask);
 };
 
@@ -97,19 +96,15 @@ PipeWireVideoSource::Loop::~Loop()
         pw_thread_loop_lock(thread);
     // Unhooked first: the stream's last state change must not reach the
     // timer or the handler while they go.
-    if (stream) {
-        spa_hook_remove(&streamListener);
-        pw_stream_destroy(stream);
-    }
+    disconnect();
     if (timer)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), timer);
+    if (retry)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(thread), retry);
     if (watch)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), watch);
     if (watchFd >= 0)
         ::close(watchFd);
-    consumers.reset();
-    if (core)
-        pw_core_disconnect(core);
     if (thread) {
         pw_thread_loop_unlock(thread);
         pw_thread_loop_stop(thread);
@@ -120,14 +115,40 @@ PipeWireVideoSource::Loop::~Loop()
         pw_thread_loop_destroy(thread);
 }
 
-bool PipeWireVideoSource::Loop::connect(std::string* error)
+// What stays from one server to the next: the timers, the watch on the
+// name's file and the offered formats.
+bool PipeWireVideoSource::Loop::prepare(std::string* error)
 {
     pw_loop* loop = pw_thread_loop_get_loop(thread);
+    timer = pw_loop_add_timer(loop, &Loop::onTimer, this);
+    retry = pw_loop_add_timer(loop, &Loop::onRetry, this);
+    if (!timer || !retry) {
+        *error = std::string("cannot make the camera node's timers: ") + std::strerror(errno);
+        return false;
+    }
+    watchFile(loop);
+    formats = offer.enumFormats(formatPods);
+    if (formats.empty()) {
+        *error = "the camera's formats do not fit their buffer";
+        return false;
+    }
+    return true;
+}
+
+bool PipeWireVideoSource::Loop::connect(std::string* error)
+{
     core = pw_context_connect(context, nullptr, 0);
     if (!core) {
         *error = std::string("no PipeWire server: ") + std::strerror(errno);
         return false;
     }
+    static const pw_core_events coreEvents = [] {
+        pw_core_events e {};
+        e.version = PW_VERSION_CORE_EVENTS;
+        e.error = &Loop::onCoreError;
+        return e;
+    }();
+    pw_core_add_listener(core, &coreListener, &coreEvents, this);
     consumers = std::make_unique<PipeWireConsumers>(core, [this](const std::string& program) {
         handler->consumerJoined(program);
     });
@@ -149,29 +170,7 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
         return e;
     }();
     pw_stream_add_listener(stream, &streamListener, &events, this);
-    timer = pw_loop_add_timer(loop, &Loop::onTimer, this);
-    if (!timer) {
-        *error = std::string("cannot make the camera node's timer: ") + std::strerror(errno);
-        return false;
-    }
-    watchFile(loop);
-
-    formatPods.assign(1024 + options.sizes.size() * 2 * 256, 0);
-    spa_pod_builder b = SPA_POD_BUILDER_INIT(formatPods.data(), std::uint32_t(formatPods.size()));
-    std::vector<const spa_pod*> params;
-    std::vector<std::uint32_t> offsets;
-    for (const Size& size : options.sizes) {
-        for (Format format : {Format::I420, Format::BGRx}) {
-            const std::uint32_t offset = b.state.offset;
-            if (!formatObject(b, size, format, options.framesPerSecond)) {
-                *error = "the camera's formats do not fit their buffer";
-                return false;
-            }
-            offsets.push_back(offset);
-        }
-    }
-    for (std::uint32_t offset : offsets)
-        params.push_back(reinterpret_cast<const spa_pod*>(formatPods.data() + offset));
+    std::vector<const spa_pod*> params = formats;
     const int res = pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params.data(),
         std::uint32_t(params.size()));
@@ -180,6 +179,80 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
         return false;
     }
     return true;
+}
+
+// Lets go of the server's objects, also those of a connect that failed
+// half-way. Nothing of them calls back afterwards.
+void PipeWireVideoSource::Loop::disconnect()
+{
+    setTimer(false);
+    if (stream) {
+        spa_hook_remove(&streamListener);
+        pw_stream_destroy(stream);
+        stream = nullptr;
+    }
+    consumers.reset();
+    if (core) {
+        spa_hook_remove(&coreListener);
+        pw_core_disconnect(core);
+        core = nullptr;
+    }
+    nodeId = SPA_ID_INVALID;
+    layout = {};
+    streaming = false;
+}
+
+void PipeWireVideoSource::Loop::retryIn(std::int64_t ns)
+{
+    timespec value {};
+    value.tv_sec = ns / kNsPerSecond;
+    value.tv_nsec = std::max<std::int64_t>(ns % kNsPerSecond, 1);
+    timespec interval {};
+    pw_loop_update_timer(pw_thread_loop_get_loop(thread), retry, &value, &interval, false);
+}
+
+// The server's end is gone (or refused the node). Before start() has handed
+// the node out that is its failure; afterwards the node is made again. The
+// old objects go on the next turn of the loop, not inside the callback that
+// told of it.
+void PipeWireVideoSource::Loop::lose(const std::string& reason)
+{
+    if (!started) {
+        failure = reason;
+        settled = true;
+        pw_thread_loop_signal(thread, false);
+        return;
+    }
+    setTimer(false);
+    if (streaming) {
+        streaming = false;
+        handler->consumersLeft();
+    }
+    if (!away) {
+        away = true;
+        handler->serverLost(reason);
+    }
+    retryIn(1);
+}
+
+void PipeWireVideoSource::Loop::onCoreError(void* data, std::uint32_t id, int, int res, const char* message)
+{
+    auto* self = static_cast<Loop*>(data);
+    // Errors of single objects reach the stream by its own listener.
+    if (id == PW_ID_CORE && res == -EPIPE)
+        self->lose(std::string("the PipeWire server went away: ") + (message ? message : spa_strerror(res)));
+}
+
+void PipeWireVideoSource::Loop::onRetry(void* data, std::uint64_t)
+{
+    auto* self = static_cast<Loop*>(data);
+    self->disconnect();
+    std::string error;
+    if (!self->connect(&error)) {
+        self->disconnect();
+        self->retryIn(kRetryNs);
+    }
+    // Connected: the node's new id comes with its first state change.
 }
 
 void PipeWireVideoSource::Loop::watchFile(pw_loop* loop)
@@ -239,21 +312,29 @@ void PipeWireVideoSource::Loop::onStateChanged(
     void* data, pw_stream_state old, pw_stream_state state, const char* error)
 {
     auto* self = static_cast<Loop*>(data);
-    if (state == PW_STREAM_STATE_ERROR) {
-        self->failure = error ? error : "the camera node failed";
-        self->settled = true;
-        pw_thread_loop_signal(self->thread, false);
-    } else if (state == PW_STREAM_STATE_PAUSED && self->nodeId == SPA_ID_INVALID) {
+    if (self->streaming && state != PW_STREAM_STATE_STREAMING) {
+        // The links to the last consumer are gone.
+        self->streaming = false;
+        self->handler->consumersLeft();
+    }
+    if (state == PW_STREAM_STATE_ERROR || (state == PW_STREAM_STATE_UNCONNECTED && self->started)) {
+        self->lose(error ? error : "the camera node failed");
+        return;
+    }
+    if (state == PW_STREAM_STATE_PAUSED && self->nodeId == SPA_ID_INVALID) {
         self->nodeId = pw_stream_get_node_id(self->stream);
         self->consumers->watchNode(self->nodeId);
         self->settled = true;
         pw_thread_loop_signal(self->thread, false);
-    } else if (old == PW_STREAM_STATE_STREAMING && state == PW_STREAM_STATE_PAUSED) {
-        // The links to the last consumer are gone.
-        self->handler->consumersLeft();
-    } else if (state == PW_STREAM_STATE_STREAMING && old != state && self->layout.size > 0) {
+        if (self->away) {
+            self->away = false;
+            self->handler->offeredAgain(self->nodeId);
+        }
+    } else if (state == PW_STREAM_STATE_STREAMING && old != state) {
+        self->streaming = true;
         // A consumer again, on the format the node kept from the last one.
-        self->handler->formatChosen(self->layout);
+        if (self->layout.size > 0)
+            self->handler->formatChosen(self->layout);
     }
     self->setTimer(state == PW_STREAM_STATE_STREAMING);
 }
@@ -264,17 +345,14 @@ void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, con
     if (id != SPA_PARAM_Format)
         return;
     self->layout = {};
-    std::uint32_t mediaType = 0, mediaSubtype = 0;
-    spa_video_info_raw info {};
-    if (!param || spa_format_parse(param, &mediaType, &mediaSubtype) < 0 || mediaType != SPA_MEDIA_TYPE_video
-        || mediaSubtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
+    if (!param)
         return;
-    const Format format = info.format == SPA_VIDEO_FORMAT_I420 ? Format::I420 : Format::BGRx;
-    if (info.format != SPA_VIDEO_FORMAT_I420 && info.format != SPA_VIDEO_FORMAT_BGRx)
+    const VideoBufferLayout layout = self->offer.accept(param);
+    if (layout.size == 0) {
+        // The node keeps no format: that link's buffers stay empty.
+        self->handler->formatRefused();
         return;
-    const VideoBufferLayout layout = VideoBufferLayout::of(format, int(info.size.width), int(info.size.height));
-    if (layout.size == 0)
-        return;
+    }
     self->layout = layout;
 
     std::uint8_t buffer[512];
@@ -294,7 +372,8 @@ void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, con
 void PipeWireVideoSource::Loop::onTimer(void* data, std::uint64_t)
 {
     auto* self = static_cast<Loop*>(data);
-    pw_stream_trigger_process(self->stream);
+    if (self->stream)
+        pw_stream_trigger_process(self->stream);
 }
 
 void PipeWireVideoSource::Loop::onProcess(void* data)
@@ -341,8 +420,7 @@ std::unique_ptr<PipeWireVideoSource> PipeWireVideoSource::start(
     if (!error)
         error = &ignored;
     pw_init(nullptr, nullptr);
-    auto loop = std::make_unique<Loop>();
-    loop->options = options;
+    auto loop = std::make_unique<Loop>(options);
     loop->handler = &handler;
     loop->thread = pw_thread_loop_new("pw-camera", nullptr);
     if (!loop->thread) {
@@ -355,7 +433,7 @@ std::unique_ptr<PipeWireVideoSource> PipeWireVideoSource::start(
         return nullptr;
     }
     pw_thread_loop_lock(loop->thread);
-    bool ok = loop->connect(error);
+    bool ok = loop->prepare(error) && loop->connect(error);
     while (ok && !loop->settled) {
         if (pw_thread_loop_timed_wait(loop->thread, kStartSeconds) != 0) {
             *error = "the PipeWire server did not make the camera node in time";
@@ -366,6 +444,7 @@ std::unique_ptr<PipeWireVideoSource> PipeWireVideoSource::start(
         *error = loop->failure;
         ok = false;
     }
+    loop->started = ok;
     pw_thread_loop_unlock(loop->thread);
     if (!ok)
         return nullptr;
@@ -383,6 +462,8 @@ void PipeWireVideoSource::setDescription(const std::string& description)
     loop_->options.description = description;
     const spa_dict_item item = SPA_DICT_ITEM_INIT(PW_KEY_NODE_DESCRIPTION, loop_->options.description.c_str());
     const spa_dict dict = SPA_DICT_INIT(&item, 1);
-    pw_stream_update_properties(loop_->stream, &dict);
+    // While the server is away the next node takes the name.
+    if (loop_->stream)
+        pw_stream_update_properties(loop_->stream, &dict);
     pw_thread_loop_unlock(loop_->thread);
 }

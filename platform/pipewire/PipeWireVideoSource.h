@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pipewire/VideoBufferLayout.h"
+#include "platform/pipewire/VideoFormatOffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,13 +13,12 @@
 // its own timer while a consumer is linked, and asks its handler for every
 // picture. All handler calls come on the node's own thread ("pw-camera");
 // a consumer that has no free buffer loses that picture, nothing waits.
+// When the server goes away (restarted, killed), the node connects again
+// every half second and is offered again, under a new id, once it is back.
 class PipeWireVideoSource {
 public:
     using Format = VideoBufferLayout::Format;
-    struct Size {
-        int width;
-        int height;
-    };
+    using Size = VideoFormatOffer::Size;
     struct Options {
         std::string nodeName; // stable, without spaces
         std::string description; // what camera pickers show
@@ -43,6 +43,13 @@ public:
         virtual void consumersLeft() { }
         // The watched file was written, replaced or removed.
         virtual void watchedFileChanged() { }
+        // A consumer's link settled on a format the node did not offer; the
+        // node gives that link no pictures.
+        virtual void formatRefused() { }
+        // The server went away; the node is offered again once it is back.
+        virtual void serverLost(const std::string& reason) { (void)reason; }
+        // After serverLost: the node is in the graph again, under this id.
+        virtual void offeredAgain(std::uint32_t nodeId) { (void)nodeId; }
     };
 
     ~PipeWireVideoSource();
@@ -53,7 +60,8 @@ public:
     // no server or the node cannot be made, with the reason in *error.
     static std::unique_ptr<PipeWireVideoSource> start(const Options& options, Handler& handler, std::string* error);
 
-    // The node's id in the graph.
+    // The node's id in the graph (any thread); SPA_ID_INVALID while the
+    // server is away.
     std::uint32_t nodeId() const;
     // What camera pickers show from now on; any thread, the handler's too.
     void setDescription(const std::string& description);

@@ -12,7 +12,7 @@ int roundUp4(int n)
 VideoBufferLayout VideoBufferLayout::of(Format format, int width, int height)
 {
     VideoBufferLayout layout;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return layout;
     layout.format = format;
     layout.width = width;

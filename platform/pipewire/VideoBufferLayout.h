@@ -18,6 +18,11 @@ struct VideoBufferLayout {
     int planes = 0;
     std::size_t size = 0; // bytes of the whole picture
 
-    // An empty layout (size 0) for a side that is not positive.
+    // Longer sides than any camera picture; they would also overflow a
+    // row's byte count.
+    static constexpr int kMaxSide = 16384;
+
+    // An empty layout (size 0) for a side that is not positive or longer
+    // than kMaxSide.
     static VideoBufferLayout of(Format format, int width, int height);
 };

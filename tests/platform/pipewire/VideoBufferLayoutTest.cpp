@@ -29,6 +29,11 @@ TEST(VideoBufferLayout, PlanesAndStridesAreThoseConsumersAssume)
         {Format::BGRx, 1280, 720, {5120, 0, 0}, {0, 0, 0}, 3686400},
         {Format::BGRx, 0, 720, {0, 0, 0}, {0, 0, 0}, 0},
         {Format::I420, 640, -1, {0, 0, 0}, {0, 0, 0}, 0},
+        // A side whose row would not fit a stride's int is no picture.
+        {Format::BGRx, 0x7FFFFFFF, 2, {0, 0, 0}, {0, 0, 0}, 0},
+        {Format::I420, 2, 0x40000000, {0, 0, 0}, {0, 0, 0}, 0},
+        {Format::BGRx, 16384, 1, {65536, 0, 0}, {0, 0, 0}, 65536},
+        {Format::BGRx, 16385, 1, {0, 0, 0}, {0, 0, 0}, 0},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.format == Format::I420 ? "I420 " : "BGRx ") << c.width << "x" << c.height);
