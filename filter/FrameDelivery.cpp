@@ -3,6 +3,7 @@
 #include "filter/SplashResource.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 FrameDelivery::FrameDelivery(SharedAreaAccess* area, std::function<void()> yield)
@@ -14,20 +15,34 @@ FrameDelivery::FrameDelivery(SharedAreaAccess* area, std::function<void()> yield
 bool FrameDelivery::writeEnded()
 {
     std::uint64_t count = area_->writeCount();
-    for (int spin = 0; spin < kWaitSpins; ++spin) {
-        if (!(count & 1u))
-            return true;
-        // A count that stayed odd through a whole wait before belongs to a
-        // writer that died in its write: no wait ends it.
-        if (count == deadWriteCount_)
-            return false;
-        yield_();
-        count = area_->writeCount();
-    }
     if (!(count & 1u))
         return true;
+    // A count that stayed odd through a whole wait before belongs to a
+    // writer that died in its write: no wait ends it.
+    if (count == deadWriteCount_)
+        return false;
+    // Bounded by time, not by turns: on a loaded machine a single yield can
+    // take milliseconds.
+    const FilterClock& clock = area_->clock();
+    const std::int64_t deadline = clock.monotonicNs() + kWriteWaitNs;
+    do {
+        yield_();
+        count = area_->writeCount();
+        if (!(count & 1u))
+            return true;
+    } while (clock.monotonicNs() < deadline);
     deadWriteCount_ = count;
     return false;
+}
+
+bool FrameDelivery::repeatLastGood(
+    std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
+{
+    if (lastGood_.empty() || lastGood_.size() != sampleSize || lastWidth_ != width || lastHeight_ != height
+        || lastFormat_ != format || !area_->stillFresh(lastWrittenNs_))
+        return false;
+    std::memcpy(sample, lastGood_.data(), sampleSize);
+    return true;
 }
 
 int FrameDelivery::paceMs(std::int64_t avgTimePerFrame)
@@ -57,10 +72,16 @@ void FrameDelivery::fill(
     // The engine may write the next frame while this one is read. A fill
     // that overlapped a write is done again from the newer frame; a write
     // under way is let finish first (it takes about a millisecond).
-    // A write that does not end (its writer died in it) leaves a frame that
-    // is never whole: it is stale at once.
+    // A write that outlasts the wait (its writer stalled or died in it)
+    // leaves a frame that is not whole: the last good picture stands in for
+    // it while its frame is fresh, then the splash.
     for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
-        if (!writeEnded() || !area_->takeFreshFrame(&frame))
+        if (!writeEnded()) {
+            if (repeatLastGood(sample, sampleSize, width, height, format))
+                return;
+            break;
+        }
+        if (!area_->takeFreshFrame(&frame))
             break;
         const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
         if (frame.width == width && frame.height == height)
@@ -69,9 +90,16 @@ void FrameDelivery::fill(
             fitter_.fit(picture, width, height, format, sample, sampleSize);
         // After the last try its picture stands: writes never paused long
         // enough, which a writer at any camera rate does not do.
-        if (area_->unchangedSince(frame) || attempt == kReadTries - 1)
+        if (area_->unchangedSince(frame) || attempt == kReadTries - 1) {
+            lastGood_.assign(sample, sample + sampleSize);
+            lastWidth_ = width;
+            lastHeight_ = height;
+            lastFormat_ = format;
+            lastWrittenNs_ = frame.writtenNs;
             return;
+        }
     }
+    lastGood_.clear();
     if (const SplashPicture* splash = splashFor(width, height))
         fitter_.fit(splash->picture(), width, height, format, sample, sampleSize);
 }

@@ -236,10 +236,7 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
         return false;
     const std::uint64_t sequence = writeSequence(area_).load(std::memory_order_acquire);
     const std::int64_t written = std::atomic_ref<std::int64_t>(*monotonicStamp(area_)).load(std::memory_order_acquire);
-    const std::int64_t now = clock_.monotonicNs();
-    // Any process that maps the area can set the stamp: it is compared
-    // before anything is subtracted from it, so no value overflows.
-    if (written <= 0 || written > now || now - written > kFreshNs) {
+    if (!stillFresh(written)) {
         store(area_.frameValid, 0);
         return false;
     }
@@ -257,8 +254,17 @@ bool SharedAreaAccess::takeFreshFrame(Frame* frame)
         frame->height = height;
         frame->payloadBytes = std::size_t(std::clamp<std::int64_t>(payload, 0, SharedFrameArea::kPixelRoom));
         frame->sequence = sequence;
+        frame->writtenNs = written;
     }
     return true;
+}
+
+bool SharedAreaAccess::stillFresh(std::int64_t writtenNs) const
+{
+    const std::int64_t now = clock_.monotonicNs();
+    // Any process that maps the area can set the stamp: it is compared
+    // before anything is subtracted from it, so no value overflows.
+    return writtenNs > 0 && writtenNs <= now && now - writtenNs <= kFreshNs;
 }
 
 std::uint64_t SharedAreaAccess::writeCount() const

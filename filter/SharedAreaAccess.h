@@ -23,6 +23,7 @@ public:
 
     SharedFrameArea& area() const { return area_; }
     std::mutex& frameLock() const { return frameLock_; }
+    const FilterClock& clock() const { return clock_; }
 
     // The engine's side (the slots of `TrsData_buf`).
     HRESULT setFrameData(const void* record, std::int32_t length);
@@ -54,8 +55,11 @@ public:
         std::int32_t height;
         std::size_t payloadBytes; // never more than the pixel room
         std::uint64_t sequence; // the area's write count when the frame was taken
+        std::int64_t writtenNs; // when the engine wrote it, on the monotonic clock
     };
     bool takeFreshFrame(Frame* frame);
+    // Whether a frame written at `writtenNs` is still fresh now.
+    bool stillFresh(std::int64_t writtenNs) const;
 
     // Writers in other processes take none of our locks. A reader takes the
     // frame, reads its pixels and then asks whether a write began or ended

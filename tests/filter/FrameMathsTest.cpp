@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -350,14 +351,17 @@ TEST(FrameDelivery, StaleFramesGiveTheSplashAndStayStale)
     EXPECT_EQ(out, splash) << "a clock turned back does not revive the frame";
 }
 
-// A writer that died in the middle of a write leaves the count odd for good.
-// The first sample that meets it waits once; every later one gives the
-// splash without waiting, until a new write ends.
-TEST(FrameDelivery, AWriteThatNeverEndsIsStaleAtOnceAfterOneWait)
+// A writer that leaves the count odd (it stalled, died in its write, or
+// keeps starting writes it never ends) costs a fill one wait of a few
+// milliseconds on the area's clock at most, however slowly the waiting
+// thread gets its turns. Meanwhile the last good picture is served while
+// its frame is fresh, then the splash.
+TEST(FrameDelivery, AWriteThatDoesNotEndCostsABoundedWaitAndServesTheLastGoodPicture)
 {
     WrittenArea written;
     SharedFrameArea* area = written.area;
     SharedAreaAccess& access = written.access;
+    SteppingClock& clock = written.clock;
     const std::vector<std::uint8_t>& record = written.record;
     auto count = [&] {
         std::uint64_t value = 0;
@@ -366,10 +370,12 @@ TEST(FrameDelivery, AWriteThatNeverEndsIsStaleAtOnceAfterOneWait)
     };
     auto setCount = [&](std::uint64_t value) { std::memcpy(area->header.reserved + 8, &value, sizeof value); };
 
+    // Each turn the reader gives the writer takes 0.1 ms of the area's clock.
     int yields = 0;
     std::function<void()> onYield;
     FrameDelivery delivery(&access, [&] {
         ++yields;
+        clock.now += 100'000;
         if (onYield)
             onYield();
     });
@@ -377,35 +383,57 @@ TEST(FrameDelivery, AWriteThatNeverEndsIsStaleAtOnceAfterOneWait)
     std::vector<std::uint8_t> out(bytes), splash(bytes);
     FrameDelivery(nullptr).fill(splash.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
     const std::vector<std::uint8_t> engine(bytes, 0x40);
+    auto fill = [&] {
+        std::fill(out.begin(), out.end(), 0);
+        yields = 0;
+        delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    };
 
     // A live writer ends its write while the reader waits: its frame is taken.
     setCount(count() + 1);
     onYield = [&] { setCount(count() + 1); };
-    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    fill();
     EXPECT_EQ(out, engine);
     EXPECT_EQ(yields, 1);
 
-    // The writer dies mid-write: one bounded wait, then the splash.
+    // The writer dies mid-write: one wait of 4 ms, and the picture before it.
     onYield = nullptr;
     setCount(count() + 1);
-    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
-    EXPECT_EQ(out, splash) << "a frame under a write that never ends is never whole";
-    const int afterFirstWait = yields;
-    EXPECT_GT(afterFirstWait, 1);
+    fill();
+    EXPECT_EQ(yields, 40);
+    EXPECT_EQ(out, engine) << "the last good picture stands in for the torn frame";
+    fill();
+    EXPECT_EQ(yields, 0) << "the same odd count is not waited for again";
+    EXPECT_EQ(out, engine);
+
+    // A writer that starts a new write for every fill never makes one wait
+    // longer than the bound.
     for (int sample = 0; sample < 3; ++sample) {
-        delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
-        EXPECT_EQ(out, splash);
+        setCount(count() + 2);
+        fill();
+        EXPECT_EQ(yields, 40) << sample;
+        EXPECT_EQ(out, engine) << sample;
     }
-    EXPECT_EQ(yields, afterFirstWait) << "the same odd count is not waited for again";
+
+    // Another size than the last good picture's has only the splash.
+    std::vector<std::uint8_t> small(320 * 240 * 3), smallSplash(small.size());
+    FrameDelivery(nullptr).fill(smallSplash.data(), small.size(), 320, 240, FrameFitter::Format::Rgb24);
+    delivery.fill(small.data(), small.size(), 320, 240, FrameFitter::Format::Rgb24);
+    EXPECT_EQ(small, smallSplash);
+
+    // Once the last good frame is 2 s old it is stale like any other.
+    clock.now += 2000'000'000;
+    fill();
+    EXPECT_EQ(out, splash);
 
     // A new writer: its write counts on past the dead one and its frame is shown.
     const std::uint64_t dead = count();
     ASSERT_EQ(access.setFrameData(record.data(), static_cast<std::int32_t>(record.size())), S_OK);
     EXPECT_EQ(count() % 2, 0u);
     EXPECT_GT(count(), dead + 1);
-    delivery.fill(out.data(), bytes, 640, 480, FrameFitter::Format::Rgb24);
+    fill();
     EXPECT_EQ(out, engine);
-    EXPECT_EQ(yields, afterFirstWait);
+    EXPECT_EQ(yields, 0);
 }
 
 TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)
