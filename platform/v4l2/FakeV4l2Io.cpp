@@ -70,12 +70,15 @@ struct FakeV4l2Io::Device {
     std::vector<std::uint32_t> fourccs; // distinct, in order of first listing
     Handle* owner = nullptr; // the opener that holds buffers or streams
     bool unplugged = false;
+    bool vanished = false; // its one vanishing has happened
+    Clock::time_point back = Clock::time_point::max(); // when an unplugged device returns
     std::uint64_t delivered = 0;
     std::map<std::tuple<std::uint32_t, int, int>, std::vector<std::uint8_t>> patternCache;
 };
 
 struct FakeV4l2Io::Handle {
     Device* device = nullptr;
+    bool gone = false; // its device was unplugged while it was open
     FakeFormat format;
     std::vector<std::vector<std::uint8_t>> buffers;
     std::vector<bool> queued;
@@ -126,6 +129,15 @@ std::shared_ptr<FakeV4l2Io> FakeV4l2Io::fromDescription(const std::string& text)
             one = trim(one);
             if (one == "busy") {
                 profile.busy = true;
+                continue;
+            }
+            int after = 0, away = 0;
+            char end = 0;
+            if (std::sscanf(one.c_str(), "vanish %d %d%c", &after, &away, &end) == 2) {
+                if (after > 0 && away >= 0) {
+                    profile.vanishAfter = after;
+                    profile.awaySeconds = away;
+                }
                 continue;
             }
             char name[5] = {};
@@ -231,16 +243,37 @@ void FakeV4l2Io::unplug(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (Device* d = deviceOf(path))
-        d->unplugged = true;
+        goAway(*d, Clock::time_point::max());
+}
+
+void FakeV4l2Io::goAway(Device& device, Clock::time_point back)
+{
+    device.unplugged = true;
+    device.back = back;
+    device.owner = nullptr;
+    for (auto& [fd, handle] : handles_) {
+        if (handle->device != &device)
+            continue;
+        handle->gone = true;
+        handle->streaming = false;
+    }
+}
+
+void FakeV4l2Io::comeBackIfDue(Device& device)
+{
+    if (device.unplugged && Clock::now() >= device.back)
+        device.unplugged = false;
 }
 
 std::vector<std::string> FakeV4l2Io::deviceNodes()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> nodes;
-    for (const auto& d : devices_)
+    for (const auto& d : devices_) {
+        comeBackIfDue(*d);
         if (!d->unplugged)
             nodes.push_back(d->path);
+    }
     return nodes;
 }
 
@@ -248,7 +281,9 @@ int FakeV4l2Io::open(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Device* d = deviceOf(path);
-    if (!d) {
+    if (d)
+        comeBackIfDue(*d);
+    if (!d || d->unplugged) {
         errno = ENOENT;
         return -1;
     }
@@ -268,7 +303,7 @@ int FakeV4l2Io::close(int fd)
         errno = EBADF;
         return -1;
     }
-    if (it->second->device->owner == it->second.get())
+    if (!it->second->gone && it->second->device->owner == it->second.get())
         it->second->device->owner = nullptr;
     handles_.erase(it);
     return 0;
@@ -280,6 +315,11 @@ int FakeV4l2Io::ioctl(int fd, unsigned long request, void* arg)
     auto it = handles_.find(fd);
     if (it == handles_.end()) {
         errno = EBADF;
+        return -1;
+    }
+    // An opener of a device that went away reaches nothing any more.
+    if (it->second->gone) {
+        errno = ENODEV;
         return -1;
     }
     return ioctlLocked(*it->second, *it->second->device, request, arg);
@@ -494,6 +534,10 @@ int FakeV4l2Io::ioctlLocked(Handle& h, Device& d, unsigned long request, void* a
         b->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
         ++h.nextIndex;
         ++d.delivered;
+        if (d.profile.vanishAfter > 0 && !d.vanished && d.delivered >= std::uint64_t(d.profile.vanishAfter)) {
+            d.vanished = true;
+            goAway(d, Clock::now() + std::chrono::seconds(d.profile.awaySeconds));
+        }
         return 0;
     }
     case VIDIOC_STREAMON: {
@@ -550,7 +594,7 @@ int FakeV4l2Io::waitFrame(int fd, int timeoutMs)
             errno = EBADF;
             return -1;
         }
-        if (it->second->device->unplugged) {
+        if (it->second->gone) {
             errno = ENODEV;
             return -1;
         }

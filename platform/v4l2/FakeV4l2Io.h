@@ -2,6 +2,7 @@
 
 #include "platform/v4l2/V4l2Io.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,11 @@ struct FakeDeviceProfile {
     std::vector<FakeControl> controls;
     // Held by another program: setting the format and streaming fail with EBUSY.
     bool busy = false;
+    // Once it has delivered this many pictures (0: never) the device goes
+    // away as an unplugged camera does, and comes back awaySeconds later
+    // under the same path; this happens once.
+    int vanishAfter = 0;
+    int awaySeconds = 0;
     // Fills one frame's payload in the device's pixel format; empty means the
     // built-in picture (upper half red, lower half blue).
     std::function<void(const FakeFormat& format, std::uint64_t index, std::vector<std::uint8_t>& payload)> frames;
@@ -55,9 +61,10 @@ public:
     explicit FakeV4l2Io(std::vector<FakeDeviceProfile> devices);
     ~FakeV4l2Io() override;
 
-    // "Name=YUYV 640x480@30,MJPG 1280x720@30[,busy];Other=..." (the form of
-    // VANTIRO_V4L2_FAKE); devices get the usual webcam controls. Null when
-    // the text describes no device.
+    // "Name=YUYV 640x480@30,MJPG 1280x720@30[,busy][,vanish N M];Other=..."
+    // (the form of VANTIRO_V4L2_FAKE; "vanish N M": gone after N pictures,
+    // back M seconds later); devices get the usual webcam controls. Null
+    // when the text describes no device.
     static std::shared_ptr<FakeV4l2Io> fromDescription(const std::string& text);
     // Brightness, contrast, hue, saturation, sharpness, gamma, white balance,
     // backlight compensation, gain, pan, tilt, zoom, exposure, focus.
@@ -69,7 +76,8 @@ public:
     std::uint64_t framesDelivered(const std::string& path) const;
     std::int32_t controlValue(const std::string& path, std::uint32_t id) const;
     void setBusy(const std::string& path, bool busy);
-    // The device goes away: waiting for frames fails as for an unplugged camera.
+    // The device goes away for good: it leaves the list, cannot be opened,
+    // and its openers fail as on an unplugged camera.
     void unplug(const std::string& path);
 
     std::vector<std::string> deviceNodes() override;
@@ -85,6 +93,10 @@ private:
     struct Handle;
     int ioctlLocked(Handle& handle, Device& device, unsigned long request, void* arg);
     Device* deviceOf(const std::string& path) const;
+    // Unplugs a device until `back`; its openers stay dead after it returns.
+    void goAway(Device& device, std::chrono::steady_clock::time_point back);
+    // A device whose time away is over is plugged in again.
+    static void comeBackIfDue(Device& device);
 
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Device>> devices_;

@@ -181,3 +181,43 @@ TEST(V4l2Camera, UnpluggedDeviceEndsStreamingAndLeavesTheList)
     EXPECT_TRUE(io->deviceNodes().empty());
     camera.stop();
 }
+
+// "vanish N M": the camera is unplugged after N pictures (the stream ends,
+// the device leaves the list and cannot be opened) and is back M seconds
+// later, once, under the same path, where a new opener streams again.
+TEST(FakeV4l2Io, ADeviceThatVanishesComesBackAfterItsTimeAway)
+{
+    auto io = FakeV4l2Io::fromDescription("Brief=YUYV 64x48@100,vanish 5 1;Stays=YUYV 64x48@100");
+    ASSERT_TRUE(io);
+    V4l2Camera camera(io);
+    ASSERT_EQ(camera.open("/dev/video0"), 0);
+    Received got;
+    auto collect = [&](auto, auto, std::int64_t t) {
+        std::lock_guard<std::mutex> lock(got.mutex);
+        got.times.push_back(t);
+        got.cv.notify_all();
+    };
+    ASSERT_EQ(camera.start(collect), 0);
+    ASSERT_TRUE(got.waitFor(5));
+    for (int i = 0; i < 500 && camera.isStreaming(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(camera.isStreaming());
+    EXPECT_EQ(io->framesDelivered("/dev/video0"), 5u);
+    EXPECT_EQ(io->deviceNodes(), std::vector<std::string> {"/dev/video1"});
+    EXPECT_EQ(V4l2Camera(io).open("/dev/video0"), ENOENT);
+    camera.close();
+
+    bool back = false;
+    for (int i = 0; i < 500 && !back; ++i) {
+        back = io->deviceNodes().size() == 2;
+        if (!back)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(back);
+    ASSERT_EQ(camera.open("/dev/video0"), 0);
+    got.times.clear();
+    ASSERT_EQ(camera.start(collect), 0);
+    ASSERT_TRUE(got.waitFor(10)) << "it vanishes only once";
+    EXPECT_TRUE(camera.isStreaming());
+    camera.stop();
+}
