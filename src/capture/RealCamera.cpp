@@ -9,6 +9,7 @@
 #include "platform/dshow/IAMStreamConfig.h"
 #include "platform/dshow/ICaptureGraphBuilder2.h"
 #include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/IMediaEvent.h"
 #include "platform/dshow/ISampleGrabber.h"
 #include "platform/dshow/IVideoWindow.h"
 #include "platform/tracewell/Logger.h"
@@ -16,6 +17,8 @@
 #include "src/capture/VideoDevice.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +106,7 @@ RealCamera::Impl::~Impl()
 void RealCamera::Impl::stop()
 {
     running_ = false;
+    ended_ = false;
     if (graph_) {
         void* p = nullptr;
         if (SUCCEEDED(graph_->QueryInterface(IID_IMediaControl, &p))) {
@@ -114,6 +118,31 @@ void RealCamera::Impl::stop()
     releaseAndClear(grabber_);
     releaseAndClear(graph_);
     releaseAndClear(cachedTee_);
+}
+
+bool RealCamera::Impl::streamEnded()
+{
+    if (!running() || ended_)
+        return ended_;
+    void* p = nullptr;
+    if (FAILED(graph_->QueryInterface(IID_IMediaEvent, &p)) || !p)
+        return false;
+    auto* events = static_cast<IMediaEvent*>(p);
+    long code = 0;
+    LONG_PTR param1 = 0, param2 = 0;
+    while (events->GetEvent(&code, &param1, &param2, 0) == S_OK) {
+        events->FreeEventParams(code, param1, param2);
+        // The capture pin ends its stream with EC_ERRORABORT when the device
+        // goes away; a stream that completes delivers nothing more either.
+        if (code == EC_ERRORABORT || code == EC_COMPLETE) {
+            ended_ = true;
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "the camera's stream ended (event " << code << ", 0x" << std::hex << std::uint32_t(param1) << std::dec
+                                                    << "): the camera was unplugged or failed");
+        }
+    }
+    events->Release();
+    return ended_;
 }
 
 IBaseFilter* RealCamera::Impl::findCap()
@@ -372,6 +401,20 @@ void RealCamera::stopCamera()
 bool RealCamera::isCaptureing()
 {
     return impl_->running();
+}
+
+bool RealCamera::captureEnded()
+{
+    return impl_->streamEnded();
+}
+
+bool RealCamera::deviceListed()
+{
+    std::vector<VideoDevice::DeviceMsg> devices;
+    VideoDevice::EnumVideoDevice(devices);
+    const std::wstring& wanted = impl_->device_;
+    return std::any_of(devices.begin(), devices.end(),
+        [&](const VideoDevice::DeviceMsg& d) { return wanted.empty() || d.displayName == wanted; });
 }
 
 void RealCamera::GetCamaraInfo(unsigned int& width, unsigned int& height, unsigned int& bytesPerPixel)

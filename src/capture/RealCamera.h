@@ -78,6 +78,13 @@ public:
     void setCurrentDevice(const std::wstring deviceName);
     void stopCamera();
     bool isCaptureing();
+    // True once the running graph ended its stream by itself: the camera
+    // was unplugged or failed (its capture filter reported the end). Reads
+    // the graph's events; stays true until the camera is stopped or started.
+    bool captureEnded();
+    // Whether the device of the last start (any usable camera when it named
+    // none) is among the video devices now.
+    bool deviceListed();
     void GetCamaraInfo(unsigned int& width, unsigned int& height, unsigned int& bytesPerPixel);
 
     const std::vector<DeviceFormat>& getAllFormat();

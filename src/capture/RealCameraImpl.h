@@ -17,6 +17,8 @@ public:
     void buildGraph(HWND window, const RECT& rect, const std::wstring& deviceName);
     void stop();
     bool running() const { return graph_ && running_; }
+    // Drains the graph's events; true once one of them ended the stream.
+    bool streamEnded();
     IBaseFilter* findCap(); // with a reference, or null
 
     // Formats (reading from a device's capture pin, applying the choice).
@@ -33,6 +35,7 @@ public:
     CSampleGrabberCB sink_;
     std::wstring device_;
     bool running_ = false;
+    bool ended_ = false; // the running graph's stream ended by itself
     HWND window_ = nullptr;
     RECT rect_ {0, 0, 0, 0};
     unsigned int width_ = 0;

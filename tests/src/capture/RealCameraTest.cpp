@@ -17,19 +17,22 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 // The cameras every test of this process sees (the device layer reads this
-// once). Two cameras share a name; one is held by another program.
+// once). Two cameras share a name; one is held by another program; one is
+// unplugged after 10 pictures and back a second later.
 const bool kFakeCameras = [] {
     setenv("VANTIRO_V4L2_FAKE",
         "Front Cam=YUYV 640x480@30,YUYV 320x240@30,MJPG 1280x720@30;"
         "Back Cam=YUYV 320x240@60;"
         "Busy Cam=YUYV 320x240@30,busy;"
-        "Front Cam=YUYV 160x120@30",
+        "Front Cam=YUYV 160x120@30;"
+        "Brief Cam=YUYV 320x240@30,vanish 10 1",
         1);
     return true;
 }();
@@ -216,6 +219,37 @@ TEST_F(CameraFixture, ChosenFormatAppliesAndSameChoiceDoesNotRebuild)
     EXPECT_EQ(index, 0);
 }
 
+// A camera unplugged while it streams: the graph's end of stream is read as
+// such, the device is missing from the list until it is plugged in again,
+// and then it starts as before.
+TEST_F(CameraFixture, AnUnpluggedCameraEndsItsCaptureAndIsListedAgainWhenBack)
+{
+    std::wstring brief = displayNameOf(L"Brief Cam");
+    ASSERT_FALSE(brief.empty());
+    camera.startCapture(brief);
+    ASSERT_TRUE(camera.isCaptureing());
+    EXPECT_FALSE(camera.captureEnded());
+    EXPECT_TRUE(camera.deviceListed());
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return camera.captureEnded(); }));
+    EXPECT_TRUE(camera.captureEnded()) << "it stays ended";
+    EXPECT_TRUE(log.contains("the camera's stream ended"));
+    EXPECT_FALSE(camera.deviceListed());
+    camera.stopCamera();
+    EXPECT_FALSE(camera.captureEnded());
+
+    ASSERT_TRUE(waitUntil([&] { return camera.deviceListed(); }));
+    sink->take();
+    camera.startCapture(brief);
+    ASSERT_TRUE(camera.isCaptureing());
+    EXPECT_TRUE(sink->waitFor(3));
+    EXPECT_FALSE(camera.captureEnded());
+}
+
 TEST_F(CameraFixture, ControlsOutOfRangeFallBackToTheDefault)
 {
     RealCamera::CameraSettingData data;
@@ -276,7 +310,8 @@ TEST(VideoDevice, ListsCamerasButNeverOurOwnOrServerlessFilters)
     std::vector<std::wstring> names;
     for (const auto& d : devices)
         names.push_back(d.friendlyName);
-    EXPECT_EQ(names, (std::vector<std::wstring> {L"Soft Cam", L"Front Cam", L"Back Cam", L"Busy Cam", L"Front Cam"}));
+    EXPECT_EQ(names,
+        (std::vector<std::wstring> {L"Soft Cam", L"Front Cam", L"Back Cam", L"Busy Cam", L"Front Cam", L"Brief Cam"}));
     EXPECT_NE(devices[1].displayName, devices[4].displayName);
 
     IBaseFilter* filter = nullptr;
