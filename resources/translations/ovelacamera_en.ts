@@ -241,6 +241,18 @@
         <source>Photo saved</source>
         <translation>Photo saved</translation>
     </message>
+    <message>
+        <source>The camera was disconnected</source>
+        <translation>The camera was disconnected</translation>
+    </message>
+    <message>
+        <source>Programs see the standby picture</source>
+        <translation>Programs see the standby picture</translation>
+    </message>
+    <message>
+        <source>It comes back when plugged in again</source>
+        <translation>It comes back when plugged in again</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

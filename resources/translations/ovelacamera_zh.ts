@@ -241,6 +241,18 @@
         <source>Photo saved</source>
         <translation>照片已保存</translation>
     </message>
+    <message>
+        <source>The camera was disconnected</source>
+        <translation>摄像头已断开</translation>
+    </message>
+    <message>
+        <source>Programs see the standby picture</source>
+        <translation>使用摄像头的程序将显示待机画面</translation>
+    </message>
+    <message>
+        <source>It comes back when plugged in again</source>
+        <translation>重新插上后摄像头会自动恢复</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

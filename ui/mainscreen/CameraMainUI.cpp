@@ -56,6 +56,9 @@
 namespace {
 
 constexpr int kProgressTickMs = 1000;
+// How often the running camera's graph is asked whether its stream ended,
+// and a camera that went away whether it is back.
+constexpr int kCameraWatchMs = 500;
 
 // Usage event types.
 constexpr int kUsageAppUsed = 2;
@@ -174,6 +177,9 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     applyMediaVolumeSetting();
     m_progressTimer = new QTimer(this);
     connect(m_progressTimer, &QTimer::timeout, this, &CameraMainUI::updatePlayProgress);
+    m_cameraWatch = new QTimer(this);
+    connect(m_cameraWatch, &QTimer::timeout, this, &CameraMainUI::watchCamera);
+    m_cameraWatch->start(kCameraWatchMs);
 
     switchSource(SourceSwitchRequest {SourceInitial, {}});
     m_startRect = RECT {0, 0, 480, 640};
@@ -1144,6 +1150,9 @@ void CameraMainUI::switchToNothing()
 
 void CameraMainUI::finishSwitch(int mode)
 {
+    // A source the user chose (or the camera taken again) ends the wait for
+    // a camera that went away.
+    m_cameraLost = false;
     m_sourceMode = mode;
     withPanel([mode](TabPanel& panel) { panel.setCameraActive(mode == SourceCamera); });
     if (!cameraRunning() && m_cutoutVideoActive)
@@ -1184,6 +1193,41 @@ void CameraMainUI::startProgressTimer()
 {
     if (!m_progressTimer->isActive())
         m_progressTimer->start(kProgressTickMs);
+}
+
+void CameraMainUI::watchCamera()
+{
+    RealCamera* c = camera();
+    if (!c)
+        return;
+    if (!m_cameraLost) {
+        if (c->isCaptureing() && c->captureEnded())
+            cameraLost();
+        return;
+    }
+    if (c->isCaptureing() || !c->deviceListed())
+        return;
+    OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__, "the camera is back: opening it again");
+    switchSource(SourceSwitchRequest {SourceCamera, {}});
+}
+
+// The camera stopped delivering while in use. The screen lets it go as when
+// the user turns it off, so that camera programs get the standby picture
+// once its last frame is no longer fresh, and says so. The open-camera
+// button is there meanwhile, and the camera is taken again when it returns
+// unless the user chose another source by then.
+void CameraMainUI::cameraLost()
+{
+    if (captureRunning()) {
+        setPipInset(false);
+        stopCamera();
+        m_pipModeButton->setChecked(false);
+    } else {
+        switchSource(SourceSwitchRequest {SourceNone, {}});
+    }
+    m_cameraLost = true;
+    showTip(m_messageTip, tr("The camera was disconnected"), tr("Programs see the standby picture"),
+        tr("It comes back when plugged in again"), false);
 }
 
 // Each stop acts only when its source runs.

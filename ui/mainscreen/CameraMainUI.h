@@ -233,6 +233,10 @@ private:
     void chooseCameraFormat();
     void hideOpenCameraButton();
     void stopCamera();
+    // While the camera runs: whether its stream ended by itself (unplugged,
+    // failed). After that: whether it is back, to take it again.
+    void watchCamera();
+    void cameraLost();
     void stopCapture();
     void stopMediaFile();
     void stopPictures();
@@ -325,6 +329,10 @@ private:
     // shows; the window's state at the first press is the start.
     std::optional<bool> m_switchShown;
     bool m_cutoutVideoActive = false;
+    QTimer* m_cameraWatch = nullptr;
+    // The camera, the screen's source, went away and is to be taken again
+    // when it returns, unless the user chooses another source meanwhile.
+    bool m_cameraLost = false;
     OVToolTips* m_buttonTip = nullptr;
     InstructionWidget* m_instructionWindow = nullptr;
     specialeffects* m_liveEffectWindow = nullptr;
