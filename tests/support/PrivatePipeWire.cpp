@@ -127,7 +127,23 @@ bool PrivatePipeWire::start()
     writeWholeFile(root_ + "/config/wireplumber/wireplumber.conf", kSessionConf);
     writeWholeFile(root_ + "/config/wireplumber/main.lua.d/60-private.lua", kSessionScript);
     setenv("PIPEWIRE_RUNTIME_DIR", runtime_.c_str(), 1);
+    return startDaemons();
+}
 
+bool PrivatePipeWire::restart()
+{
+    stop(session_);
+    stop(server_);
+    error_.clear();
+    if (startDaemons())
+        return true;
+    stop(session_);
+    stop(server_);
+    return false;
+}
+
+bool PrivatePipeWire::startDaemons()
+{
     server_ = spawn("pipewire", "-c", root_ + "/pipewire.log");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     auto answers = [&](const std::vector<std::string>& args, const char* wanted) {

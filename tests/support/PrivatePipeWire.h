@@ -25,8 +25,14 @@ public:
     // pw-dump's JSON of the whole graph.
     std::string dump() const;
 
+    // Ends both daemons (as an update or a crash of the session would) and
+    // starts them again on the same folders; false, with the reason in
+    // error(), when they do not answer again.
+    bool restart();
+
 private:
     bool start();
+    bool startDaemons();
     pid_t spawn(const std::string& program, const std::string& arg, const std::string& log);
     static void stop(pid_t& pid);
 
