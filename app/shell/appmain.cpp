@@ -1,4 +1,5 @@
 #include "platform/basekit/AppPaths.h"
+#include "platform/basekit/OwnFolder.h"
 #include "app/shell/LanguageCatalogues.h"
 #include "platform/tracewell/Logger.h"
 #include "app/shell/OvelaCamera.h"
@@ -26,6 +27,13 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     // during the start waits until the main window listens.
     ov::termination::TerminationSignals::install();
     const QDateTime started = QDateTime::currentDateTime();
+    // Recordings, snapshots and settings live in the data folder: made for
+    // this user's eyes only before anything is put into it. A folder made
+    // by an earlier version is closed to other users once.
+    const std::string dataFolder = ov::common::tools::get_app_data_directory_utf8("vantiro");
+    std::string dataFolderProblem;
+    unsigned dataFolderWasOpen = 0;
+    OwnFolder::make(dataFolder, dataFolderProblem, &dataFolderWasOpen);
     OvelaCameraApp app(argc, argv);
 
     QApplication::setFont(kitApplicationFont());
@@ -54,6 +62,12 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     // folder (an absolute log folder replaces the one under the data folder).
     ov::logger::init_log4plus_logger(productFolder.toStdString(), "vantirolog", true,
         ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
+    if (!dataFolderProblem.empty())
+        OV_LOG(ov::logger::kWarning, "app\\appmain", __LINE__, "the data folder is not private: " << dataFolderProblem);
+    else if (dataFolderWasOpen)
+        OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__,
+            "the data folder " << dataFolder << " was open to other users (mode "
+                               << OwnFolder::modeText(dataFolderWasOpen) << "); it is now the user's alone (0700)");
     // The libraries loaded by now may have set crash handlers of their own.
     if (const int taken = ov::crash::CrashHandler::reclaim())
         OV_LOG(ov::logger::kFailure, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");

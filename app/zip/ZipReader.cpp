@@ -452,6 +452,7 @@ bool withinExtractLimits(ZipReader& r, const ZipLimits& limits)
     if (r.itemCount > limits.items)
         return false;
     std::uint64_t total = 0;
+    std::uint64_t packed = 0;
     r.directoryIndex = kDirectoryUnknown;
     for (std::int64_t i = 0; i < r.itemCount; ++i) {
         unz_file_info64 info {};
@@ -460,10 +461,14 @@ bool withinExtractLimits(ZipReader& r, const ZipLimits& limits)
         if (!zipItemWithinLimits(info.compressed_size, info.uncompressed_size, limits))
             return false;
         total += info.uncompressed_size;
+        packed += std::min<std::uint64_t>(info.compressed_size, limits.totalBytes);
         if (total > limits.totalBytes)
             return false;
     }
-    return true;
+    // Many items each at the floor add up to a bomb as well: the ratio holds
+    // for the archive as a whole too. (Each packed size counts at most the
+    // total limit, so the sum cannot overflow.)
+    return total <= limits.ratioFloor || (packed > 0 && total / packed < limits.ratio);
 }
 } // namespace
 

@@ -80,8 +80,9 @@ struct ZipLimits {
     std::uint64_t totalBytes; // all items unpacked together
     std::uint64_t itemBytes; // any one item
     std::int64_t items;
-    // Unpacked size over packed size of an item larger than ratioFloor bytes;
-    // real pictures, sounds and models stay far below it, bombs far above.
+    // Unpacked size over packed size of an item larger than ratioFloor bytes,
+    // and of the whole archive when it unpacks to more than that; real
+    // pictures, sounds and models stay far below it, bombs far above.
     std::uint64_t ratio;
     std::uint64_t ratioFloor;
 };

@@ -45,7 +45,26 @@ void ReadSystemCatalogue(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// One element with the given number of attributes (300,000 make 3 MB): the
+// catalogue is refused well within a second, whatever the count.
+void RefuseManyAttributes(benchmark::State& state)
+{
+    QByteArray xml("<GroupEffects><effects videoType=\"mat\"><Effect");
+    for (int i = 0; i < state.range(0); ++i)
+        xml += " a" + QByteArray::number(i) + "=\"\"";
+    xml += "><name>n</name></Effect></effects></GroupEffects>";
+    const QString folder = QStringLiteral("/home/user/.local/share/vantiro/config/VideoEffect");
+    for (auto _ : state) {
+        EffectCatalogue catalogue;
+        if (EffectCatalogueFile::read(xml, EffectCatalogueFile::Scope::System, folder, catalogue))
+            state.SkipWithError("the catalogue was not refused");
+        benchmark::DoNotOptimize(catalogue);
+    }
+    state.SetBytesProcessed(state.iterations() * xml.size());
+}
+
 } // namespace
 
 BENCHMARK(ReadSystemCatalogue)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefuseManyAttributes)->Arg(300000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,17 +4,12 @@
 #include <string>
 
 // The updater's own files (lock, download record, partial package,
-// manifests). They live in a folder only this user can enter, and are
-// opened without following links, so nobody else can plant a file there or
-// turn one into a link that sends our writes elsewhere.
+// manifests). They live in a folder only this user can enter (OwnFolder),
+// and are opened without following links, so nobody else can plant a file
+// there or turn one into a link that sends our writes elsewhere.
 class StateFiles
 {
 public:
-    // Makes `folder` (and what is missing above it) and checks that it is a
-    // real folder of this user, mode 0700 (a wider mode is narrowed). False
-    // with `error` saying why when it is not, or cannot be made so.
-    static bool ownFolder(const std::string& folder, std::string& error);
-
     // The file's bytes up to `limit`; empty when it is missing, a link or
     // not a plain file.
     static std::string read(const std::string& path, std::size_t limit);

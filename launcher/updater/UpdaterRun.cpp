@@ -9,6 +9,7 @@
 #include "launcher/updater/VersionFolders.h"
 #include "launcher/updater/VersionOrder.h"
 #include "platform/basekit/AppPaths.h"
+#include "platform/basekit/OwnFolder.h"
 
 #include <curl/curl.h>
 
@@ -224,7 +225,7 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
         say("cannot work: " + ov::common::tools::user_folders_problem());
         return 0;
     }
-    if (std::string error; !StateFiles::ownFolder(settings.installFolder, error)) {
+    if (std::string error; !OwnFolder::make(settings.installFolder, error)) {
         say("cannot keep the update files: " + error);
         return 0;
     }

@@ -1,15 +1,19 @@
 #include "platform/com/ClassRegistry.h"
 
 #include "platform/basekit/AppPaths.h"
+#include "platform/basekit/OwnFolder.h"
+#include "platform/tracewell/Logger.h"
 #include "platform/win32/ProfileFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,55 +80,155 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Serialises the read-modify-write of the file between threads and processes.
-class RegistryLock {
-public:
-    RegistryLock()
-        : guard_(threadMutex())
-    {
-        const std::string path = ClassRegistry::filePath();
-        // No registry without a home folder (see filePath()).
-        if (path.empty())
-            return;
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
+constexpr const char* kLogSource = "platform\\com";
+
+// A camera client looks the registry up at every device listing: each
+// reason it is not used is said once in a process.
+void sayNotUsed(const std::string& why)
+{
+    static std::mutex m;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> lock(m);
+    if (said.insert(why).second)
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, "the class registry is not used: " << why);
+}
+
+std::string wholeFile(int fd)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(chunk, std::size_t(n));
     }
-    ~RegistryLock()
+    return bytes;
+}
+
+// The registry names libraries that every camera client loads, so it is
+// used only from a folder that no other user can write to, and only when
+// the file is this user's own too: with HOME a shared folder another user
+// could otherwise plant it. The folder stays open once checked, so the file
+// read is the one in that folder. Also serialises the read-modify-write of
+// the file between threads and processes.
+class RegistryAccess {
+public:
+    explicit RegistryAccess(bool forChange)
+        : guard_(threadMutex())
+        , path_(ClassRegistry::filePath())
     {
-        if (fd_ >= 0)
-            close(fd_);
+        // No registry without a home folder (see filePath()).
+        if (path_.empty())
+            return;
+        const std::string folder = std::filesystem::path(path_).parent_path().string();
+        std::string error;
+        struct stat st { };
+        if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+            if (!forChange)
+                return; // nothing registered yet
+            if (!OwnFolder::make(folder, error))
+                return;
+        }
+        folderFd_ = OwnFolder::openChecked(folder, error);
+        if (folderFd_ < 0) {
+            // A change says why through its caller (regsvr names the cause).
+            if (!forChange)
+                sayNotUsed(error);
+            return;
+        }
+        lockFd_ = ::openat(
+            folderFd_, (std::string(kFileName) + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lockFd_ >= 0)
+            while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~RegistryAccess()
+    {
+        if (lockFd_ >= 0)
+            close(lockFd_);
+        if (folderFd_ >= 0)
+            close(folderFd_);
+    }
+    RegistryAccess(const RegistryAccess&) = delete;
+    RegistryAccess& operator=(const RegistryAccess&) = delete;
+
+    bool usable() const { return folderFd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // The registry's entries. A file that cannot be read, or that another
+    // user owns or can write to, is Unreadable with `error` saying why.
+    ProfileFile load(ProfileFile::Status& status, std::string& error) const
+    {
+        status = ProfileFile::Status::Missing;
+        if (folderFd_ < 0)
+            return {};
+        const int fd = ::openat(folderFd_, kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                return {};
+            status = ProfileFile::Status::Unreadable;
+            error = errno == ELOOP ? path_ + " is a link" : "cannot read " + path_ + ": " + std::strerror(errno);
+            return {};
+        }
+        struct stat st { };
+        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        if (folder || !OwnFolder::checkFile(fd, path_, error)) {
+            if (folder)
+                error = "cannot read " + path_ + ": " + std::strerror(EISDIR);
+            ::close(fd);
+            status = ProfileFile::Status::Unreadable;
+            return {};
+        }
+        const std::string bytes = wholeFile(fd);
+        ::close(fd);
+        status = ProfileFile::Status::Loaded;
+        return ProfileFile::fromBytes(bytes);
+    }
+
+    // For the readers: nothing registered when it cannot be used.
+    ProfileFile loadForReading() const
+    {
+        ProfileFile::Status status;
+        std::string error;
+        ProfileFile file = load(status, error);
+        if (status == ProfileFile::Status::Unreadable)
+            sayNotUsed(error);
+        return file;
     }
 
 private:
+    static constexpr const char* kFileName = "com-registry.ini";
     static std::mutex& threadMutex()
     {
         static std::mutex m;
         return m;
     }
     std::lock_guard<std::mutex> guard_;
-    int fd_ = -1;
+    std::string path_;
+    int folderFd_ = -1;
+    int lockFd_ = -1;
 };
 
-// The registry for a change; a file that is there but cannot be read fails
-// the change, so the entries of other servers are never written away.
-HRESULT loadForChange(ProfileFile* file)
+// The registry for a change; a file that is there but cannot be read, or
+// may not be trusted, fails the change, so the entries of other servers are
+// never written away and nothing is written into another user's file.
+HRESULT loadForChange(const RegistryAccess& access, ProfileFile* file)
 {
-    if (ClassRegistry::filePath().empty())
+    if (!access.usable())
         return E_ACCESSDENIED;
     ProfileFile::Status status;
-    *file = ProfileFile::load(ClassRegistry::filePath(), &status, nullptr);
+    std::string error;
+    *file = access.load(status, error);
     return status == ProfileFile::Status::Unreadable ? E_ACCESSDENIED : S_OK;
 }
 
-HRESULT saveRegistry(const ProfileFile& file)
+HRESULT saveRegistry(const RegistryAccess& access, const ProfileFile& file)
 {
-    const std::string path = ClassRegistry::filePath();
-    if (path.empty() || !file.save(path))
+    if (!access.usable() || !file.save(access.path()))
         return E_ACCESSDENIED;
-    chmod(path.c_str(), 0600);
+    chmod(access.path().c_str(), 0600);
     return S_OK;
 }
 
@@ -148,19 +252,19 @@ std::string ClassRegistry::keyPath(const std::vector<std::string>& components)
 
 HRESULT ClassRegistry::setValue(const std::string& key, const std::string& name, const std::string& value)
 {
-    RegistryLock lock;
+    RegistryAccess access(true);
     ProfileFile file;
-    if (HRESULT hr = loadForChange(&file); FAILED(hr))
+    if (HRESULT hr = loadForChange(access, &file); FAILED(hr))
         return hr;
     file.setValue(key, escape(name, true), escape(value, false));
-    return saveRegistry(file);
+    return saveRegistry(access, file);
 }
 
 HRESULT ClassRegistry::writeKey(const std::string& key, const Values& values, bool replace)
 {
-    RegistryLock lock;
+    RegistryAccess access(true);
     ProfileFile file;
-    if (HRESULT hr = loadForChange(&file); FAILED(hr))
+    if (HRESULT hr = loadForChange(access, &file); FAILED(hr))
         return hr;
     if (replace)
         for (const auto& group : file.groups())
@@ -168,13 +272,13 @@ HRESULT ClassRegistry::writeKey(const std::string& key, const Values& values, bo
                 file.removeGroup(group);
     for (const auto& [name, value] : values)
         file.setValue(key, escape(name, true), escape(value, false));
-    return saveRegistry(file);
+    return saveRegistry(access, file);
 }
 
 std::optional<std::string> ClassRegistry::value(const std::string& key, const std::string& name)
 {
-    RegistryLock lock;
-    auto v = ProfileFile::loadForReading(filePath()).value(key, escape(name, true));
+    RegistryAccess access(false);
+    auto v = access.loadForReading().value(key, escape(name, true));
     if (!v)
         return std::nullopt;
     return unescape(*v);
@@ -182,9 +286,9 @@ std::optional<std::string> ClassRegistry::value(const std::string& key, const st
 
 HRESULT ClassRegistry::deleteTree(const std::string& key)
 {
-    RegistryLock lock;
+    RegistryAccess access(true);
     ProfileFile file;
-    if (HRESULT hr = loadForChange(&file); FAILED(hr))
+    if (HRESULT hr = loadForChange(access, &file); FAILED(hr))
         return hr;
     bool found = false;
     for (const auto& group : file.groups()) {
@@ -195,16 +299,16 @@ HRESULT ClassRegistry::deleteTree(const std::string& key)
     }
     if (!found)
         return HRESULT_FILE_NOT_FOUND;
-    return saveRegistry(file);
+    return saveRegistry(access, file);
 }
 
 std::vector<std::string> ClassRegistry::subkeys(const std::string& key)
 {
     std::vector<std::string> escapedNames;
     {
-        RegistryLock lock;
+        RegistryAccess access(false);
         const std::string prefix = key + kSeparator;
-        for (const auto& group : ProfileFile::loadForReading(filePath()).groups()) {
+        for (const auto& group : access.loadForReading().groups()) {
             if (!startsWithNoCase(group, prefix))
                 continue;
             std::string rest = group.substr(prefix.size());

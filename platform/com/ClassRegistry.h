@@ -15,7 +15,10 @@
 // are joined by backslashes ("CLSID\{...}\InprocServer32"); "@" names a
 // key's default value. Components and values are stored escaped, so any
 // text (a camera name with brackets or line breaks) stays one component.
-// Changes are made under a file lock and written atomically.
+// Changes are made under a file lock and written atomically. The registry
+// is used only when its folder and file are this user's own and no other
+// user can write to them; otherwise nothing is registered, and a reader
+// says why (once a process) in the log, or on stderr where nothing logs.
 class ClassRegistry {
 public:
     static constexpr const char* kDefaultValue = "@";

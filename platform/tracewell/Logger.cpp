@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,13 +71,49 @@ std::string programName()
     return program_invocation_short_name;
 }
 
+// Names, paths and texts from outside (a server's item names, a catalogue,
+// a camera's name) reach the log inside messages: every control character
+// is written as an escape, so no message can start a line of its own, and
+// none reaches a terminal that shows the console copy. C1 controls come as
+// two bytes in UTF-8. A backslash stays as it is: only a real line break
+// makes a line.
+std::string escapeControls(std::string_view text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+            && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            const auto c1 = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out.push_back(hex[c1 >> 4]);
+            out.push_back(hex[c1 & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
 // Every set-up says which process starts logging, so a log never begins
 // with whatever line happened to come first.
 void logStart(const std::string& logFolder)
 {
     log4cplus::Logger::getRoot().forcedLog(log4cplus::INFO_LOG_LEVEL,
         programName() + " started (process " + std::to_string(getpid()) + ", version " VANTIRO_VERSION_STRING
-            + "), logs in " + logFolder + "\n");
+            + "), logs in " + escapeControls(logFolder) + "\n");
 }
 
 } // namespace
@@ -142,9 +179,10 @@ void do_log4plus_forced_log(const std::string& logger, int level, const std::str
                             int line)
 {
     ensureLibraryInitialised();
-    std::string text = message;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
+    std::string_view trimmed = message;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r'))
+        trimmed.remove_suffix(1);
+    const std::string text = escapeControls(trimmed);
     // A process that set up no logging (a camera client loading the filter)
     // gets the line on its error output rather than log4cplus's complaint
     // that no appender exists.

@@ -29,8 +29,10 @@ bool init_log4plus_logger(const std::string& productFolder, const std::string& l
 
 bool is_log4plus_level_enabled(const std::string& logger, int level);
 
-// Writes the message as it stands (callers end it with a line break) with its
-// source name ("src\\realcamera") and line, whatever the level's state.
+// Writes the message (callers end it with a line break) with its source name
+// ("src\\realcamera") and line, whatever the level's state. Control
+// characters inside it are written escaped (a line break as \n, an escape as
+// \x1B), so each message stays one line whatever text it carries.
 void do_log4plus_forced_log(const std::string& logger, int level, const std::string& message, const char* file,
                             int line);
 

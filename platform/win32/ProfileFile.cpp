@@ -250,6 +250,12 @@ ProfileFile ProfileFile::load(const std::string& path, Status* status, std::stri
         break;
     }
     *status = Status::Loaded;
+    return fromBytes(raw);
+}
+
+ProfileFile ProfileFile::fromBytes(const std::string& raw)
+{
+    ProfileFile file;
     const std::optional<std::string> decoded = decodeFile(raw);
     if (!decoded) {
         file.text_ = false;

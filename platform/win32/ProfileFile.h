@@ -28,6 +28,9 @@ public:
     // load() for readers that go on with defaults: a file that is there but
     // cannot be read is reported on stderr, once per file and cause.
     static ProfileFile loadForReading(const std::string& path);
+    // The file's bytes as load() reads them, for a caller that opened and
+    // checked the file itself.
+    static ProfileFile fromBytes(const std::string& raw);
 
     // False when the bytes were not text in any encoding read here (binary
     // garbage): nothing of it can be kept, so a write replaces it whole.

@@ -97,3 +97,52 @@ TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
     EXPECT_EQ(countOf(server.received(), "/static/config/VideoEffect.zip"), 1);
     EXPECT_TRUE(styleSheetsRead(program.output())) << program.output();
 }
+
+// The effect server offers a newer catalogue built to stall its reader: one
+// entry with 300,000 attributes (3 MB). The package is refused as it
+// arrives, the log says why, and the user keeps the catalogue they had: the
+// Fantasy tab shows it, and the program answers all the while.
+TEST(EffectCatalogue, ACatalogueBuiltToStallTheReaderIsRefusedAndTheEarlierOneKept)
+{
+    JourneyProgram program;
+    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
+    QDir().mkpath(QString::fromStdString(system + "/mat"));
+    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
+    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
+    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+
+    LoopbackHttpServer server;
+    const std::string zip = program.profile().root() + "/VideoEffect.zip";
+    ASSERT_TRUE(craftZip(zip,
+        "z.writestr('VideoEffect/EffectSystem/sysEffect.xml', '<GroupEffects><effects videoType=\"mat\"><Effect'"
+        " + ''.join(' a%d=\"\"' % n for n in range(300000)) + "
+        "'><path>old.png</path></Effect></effects></GroupEffects>')\n"
+        "z.writestr('VideoEffect/EffectSystem/version.ini', '[config]\\nver=2\\n')\n"));
+    server.route("/home/version/1", {200, R"({"code":0,"version":"2"})", {}, false});
+    server.route("/static/config/VideoEffect.zip", {200, readWholeFile(zip), {}, false});
+    {
+        QSettings settings(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    }
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            return readWholeFile(log).find("the effect package's catalogue is refused (an element with more than")
+                != std::string::npos;
+        },
+        60s))
+        << readWholeFile(log);
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(program.onScreen(backgroundCell(0, 0))), 220, 30, 30, 50); },
+        30s))
+        << program.output();
+    EXPECT_EQ(readWholeFile(system + "/sysEffect.xml"), catalogueXml("old"));
+    EXPECT_EQ(readWholeFile(system + "/version.ini"), "[config]\nver=1\n");
+    EXPECT_EQ(countOf(server.received(), "/static/config/VideoEffect.zip"), 1);
+    program.keepScreenshot("effect-catalogue-refused");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
+}

@@ -73,3 +73,39 @@ TEST(StartTheProgram, ANewProfileStoresTheLoudspeakerByTheSoundServersName)
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }
+
+// Recordings, snapshots and settings live in the program's data folder:
+// another local user may not look in. A new profile's folder is made the
+// user's alone; one an earlier version left open (0755, as Debian's umask
+// makes it) is closed at the next start, and the log says so once.
+TEST(StartTheProgram, TheDataFolderIsTheUsersAlone)
+{
+    JourneyProgram program;
+    const std::string data = program.profile().dataHome() + "/vantiro";
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    const auto modeOf = [](const std::string& path) { return unsigned(fs::status(path).permissions()) & 0777u; };
+    const auto narrowedLines = [&] {
+        const std::string text = fs::exists(log) ? readWholeFile(log) : std::string();
+        int lines = 0;
+        for (auto at = text.find("was open to other users"); at != std::string::npos;
+             at = text.find("was open to other users", at + 1))
+            ++lines;
+        return lines;
+    };
+    // Nothing of ours yet: the program registers its camera and makes its
+    // folders on its own.
+    fs::remove_all(data);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    EXPECT_EQ(modeOf(data), 0700u);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    EXPECT_EQ(narrowedLines(), 0);
+
+    fs::create_directories(data + "/UserRecord");
+    fs::permissions(data, fs::perms(0755));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    EXPECT_EQ(modeOf(data), 0700u);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    EXPECT_EQ(narrowedLines(), 1) << readWholeFile(log);
+}

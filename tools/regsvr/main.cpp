@@ -3,6 +3,7 @@
 // Exit status: 0 success, 1 bad arguments, 3 the module cannot be loaded,
 // 4 the entry point is missing, 5 the entry point failed.
 
+#include "platform/basekit/OwnFolder.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/Guid.h"
@@ -43,16 +44,22 @@ bool isSwitch(const std::string& arg, const char* name)
 std::string registryProblem()
 {
     const std::string path = ClassRegistry::filePath();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string untrusted;
+    if (access(folder.c_str(), F_OK) == 0 && !OwnFolder::check(folder, untrusted))
+        return untrusted;
     struct stat st { };
-    if (stat(path.c_str(), &st) == 0) {
+    if (lstat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return path + " is a folder";
-        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return "cannot read and write " + path + ": " + std::strerror(errno);
+        const bool own = OwnFolder::checkFile(fd, path, untrusted);
         close(fd);
+        if (!own)
+            return untrusted;
     }
-    const std::string folder = std::filesystem::path(path).parent_path().string();
     if (access(folder.c_str(), F_OK) == 0 && access(folder.c_str(), W_OK | X_OK) != 0)
         return "cannot write into " + folder + ": " + std::strerror(errno);
     return {};

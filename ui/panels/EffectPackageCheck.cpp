@@ -90,6 +90,10 @@ void EffectPackageCheck::complete(int status, const QString& archiveName)
                     << unpacked.refused.join(QStringLiteral(", ")).toStdString());
             emit foreignItemsRefused(unpacked.refused);
         }
+        if (!unpacked.catalogueProblem.isEmpty())
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "the effect package's catalogue is refused (" << unpacked.catalogueProblem.toStdString()
+                                                              << "); nothing of the package is placed");
         if (unpacked.placed) {
             QFile::remove(archive);
             EffectPackageUnpack::removeArchives(m_places.cacheFolder);

@@ -1,6 +1,7 @@
 #include "ui/panels/EffectPackageUnpack.h"
 
 #include "app/zip/ZipReader.h"
+#include "ui/effects/store/EffectCatalogueFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,14 @@ EffectPackageUnpack::Result EffectPackageUnpack::unpack(const QString& archive, 
     if (!staging.isValid())
         return result;
     if (!extractZipToFolder(archive.toStdString(), staging.path().toStdString(), "", kZipLibraryLimits))
+        return result;
+    // Checked before it takes the place of the catalogue in use, which then
+    // stays: a catalogue that could not be read in time never arrives.
+    QByteArray catalogue;
+    if (EffectCatalogueFile::load(staging.filePath(QLatin1String(kCatalogueFile)), catalogue, result.catalogueProblem)
+        == EffectCatalogueFile::Load::Read)
+        result.catalogueProblem = EffectCatalogueFile::refusal(catalogue);
+    if (!result.catalogueProblem.isEmpty())
         return result;
     listForeign(staging.path(), QString(), result.refused);
 

@@ -9,12 +9,16 @@ class EffectPackageUnpack {
 public:
     // What the package brings: the effect system's folder, and nothing else.
     static constexpr const char* kOwnFolder = "VideoEffect/EffectSystem";
+    static constexpr const char* kCatalogueFile = "VideoEffect/EffectSystem/sysEffect.xml";
 
     struct Result {
         bool placed = false; // the package's own folder is in place
         // What else the package held, by its path in the package (its first
         // level that is not the package's own), left out and deleted.
         QStringList refused;
+        // Why the package's catalogue was refused (EffectCatalogueFile's
+        // bounds); then nothing of the package is placed.
+        QString catalogueProblem;
     };
 
     // Unpacks `archive` into a scratch folder inside `folder` and moves only
@@ -22,7 +26,8 @@ public:
     // never over a folder, nor a folder over a file). Nothing else of
     // `folder` is touched: a package cannot replace the user's files,
     // settings or own effects. A damaged archive, one past the size limits,
-    // or one without its own folder leaves `folder` as it was.
+    // one without its own folder or one whose catalogue is refused leaves
+    // `folder` as it was.
     static Result unpack(const QString& archive, const QString& folder);
     // Deletes every entry of `folder` (files and folders) whose complete
     // suffix, everything after the first dot of its name, is exactly "zip".

@@ -256,8 +256,9 @@ for n in range(1, 5):
 }
 
 // A small archive that unpacks to far more than it holds is refused by the
-// ratio of its items, and items past a kind's size limit by their size,
-// before anything is written; real content of the same kinds unpacks.
+// ratio of its items or of the whole archive, and items past a kind's size
+// limit by their size, before anything is written; real content of the same
+// kinds unpacks.
 TEST_F(ZipExtractTest, BombsAreRefusedByRatioAndByEachKindsSizes)
 {
     // 8 MiB of zeros deflate to a few KiB.
@@ -266,6 +267,17 @@ TEST_F(ZipExtractTest, BombsAreRefusedByRatioAndByEachKindsSizes)
     ASSERT_TRUE(craftZip(path("picture.zip"), "import os\nz.writestr('noise.bin', os.urandom(2 << 20))\n"));
     // Text that compresses well but stays under the floor of the ratio test.
     ASSERT_TRUE(craftZip(path("text.zip"), "z.writestr('list.xml', b'<a/>' * 200000)\n"));
+    // The same bomb split into items of exactly the floor: 1 GiB from 1 MB.
+    ASSERT_TRUE(craftZip(path("split.zip"), "for n in range(1024):\n    z.writestr('%d.bin' % n, bytes(1 << 20))\n"));
+    // Many lists of a package, each compressing well, all together far above
+    // the floor: the whole keeps the ratio of real text.
+    ASSERT_TRUE(craftZip(path("lists.zip"), R"(
+import random
+r = random.Random(7)
+for n in range(64):
+    z.writestr('list%d.xml' % n, ''.join('<Effect><name>e%d</name><path>p%d.png</path></Effect>\n'
+                                         % (r.randrange(10**6), r.randrange(10**6)) for _ in range(2000)))
+)"));
     // One item whose records declare 200 MiB packed into 200 MiB: no ratio,
     // only its size tells.
     ASSERT_TRUE(craftZip(path("large.zip"), R"(
@@ -286,6 +298,9 @@ open(sys.argv[1], 'wb').write(d)
         {"bomb.zip", &kZipPackageLimits, false},
         {"picture.zip", &kZipPackageLimits, true},
         {"text.zip", &kZipPackageLimits, true},
+        {"split.zip", &kZipLibraryLimits, false},
+        {"split.zip", &kZipDefaultLimits, false},
+        {"lists.zip", &kZipLibraryLimits, true},
         {"large.zip", &kZipPackageLimits, false},
     };
     for (const auto& c : cases) {

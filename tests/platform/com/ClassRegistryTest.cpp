@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +116,88 @@ TEST(CoCreateInstance, UnknownClassesAndUnsafeOrBrokenServersFail)
             c.expected)
             << c.path;
     }
+}
+
+// With HOME a folder others can write to, another user can plant the
+// registry where ours would be, naming a library of theirs that every camera
+// client would load. A registry in a folder, or a file, that is another
+// user's or that others can write to is not used: nothing is registered,
+// the reader says why, and no change is written into it. Put right, it is
+// used again.
+TEST(ClassRegistry, ARegistryOthersCouldHaveWrittenIsNotUsed)
+{
+    struct Fault {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const std::string& folder, const std::string& file)> make;
+        std::function<void(const std::string& folder, const std::string& file)> undo;
+        const char* said;
+    };
+    const Fault faults[] = {
+        {"folder of another user", true, [](auto& d, auto&) { ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0); },
+            [](auto& d, auto&) { ASSERT_EQ(chown(d.c_str(), 0, 0), 0); }, "belongs to another user (uid 65534)"},
+        {"file of another user", true, [](auto&, auto& f) { ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0); },
+            [](auto&, auto& f) { ASSERT_EQ(chown(f.c_str(), 0, 0), 0); }, "belongs to another user (uid 65534)"},
+        {"folder others can write to", false, [](auto& d, auto&) { chmod(d.c_str(), 0777); },
+            [](auto& d, auto&) { chmod(d.c_str(), 0700); }, "can be written by other users (mode 0777)"},
+        {"file others can write to", false, [](auto&, auto& f) { chmod(f.c_str(), 0620); },
+            [](auto&, auto& f) { chmod(f.c_str(), 0600); }, "can be written by other users (mode 0620)"},
+        {"file that is a link", false,
+            [](auto&, auto& f) {
+                std::filesystem::rename(f, f + ".real");
+                std::filesystem::create_symlink(f + ".real", f);
+            },
+            [](auto&, auto& f) {
+                std::filesystem::remove(f);
+                std::filesystem::rename(f + ".real", f);
+            },
+            "is a link"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        if (fault.needsRoot && geteuid() != 0)
+            continue;
+        TempXdgEnv env;
+        const std::string serverKey = ClassRegistry::keyPath({"CLSID", guidToString(kFilter), "InprocServer32"});
+        ASSERT_EQ(ClassRegistry::setValue(serverKey, ClassRegistry::kDefaultValue, "/planted/libcamera.so"), S_OK);
+        const std::string file = ClassRegistry::filePath();
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        const std::string bytes = readWholeFile(file);
+
+        fault.make(folder, file);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ClassRegistry::inprocServer(kFilter));
+        IUnknown* object = nullptr;
+        EXPECT_EQ(
+            CoCreateInstance(kFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            REGDB_E_CLASSNOTREG);
+        EXPECT_TRUE(ClassRegistry::categoryEntries(CLSID_VideoInputDeviceCategory).empty());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the class registry is not used"), std::string::npos) << said;
+        EXPECT_NE(said.find(fault.said), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+        EXPECT_EQ(ClassRegistry::setValue(serverKey, "ThreadingModel", "Both"), E_ACCESSDENIED);
+        EXPECT_EQ(readWholeFile(file), bytes);
+
+        fault.undo(folder, file);
+        EXPECT_EQ(ClassRegistry::inprocServer(kFilter), "/planted/libcamera.so");
+    }
+}
+
+// A fresh registry's folder is made for this user alone; reading makes
+// nothing.
+TEST(ClassRegistry, AFreshRegistryFolderIsTheUsersAlone)
+{
+    TempXdgEnv env;
+    const std::string folder = std::filesystem::path(ClassRegistry::filePath()).parent_path().string();
+    EXPECT_FALSE(ClassRegistry::inprocServer(kFilter));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    ASSERT_EQ(ClassRegistry::setValue(
+                  ClassRegistry::keyPath({"CLSID", guidToString(kFilter)}), ClassRegistry::kDefaultValue, "Vantiro"),
+        S_OK);
+    struct stat st { };
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 } // namespace

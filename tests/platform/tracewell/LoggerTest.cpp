@@ -1,4 +1,5 @@
 #include "platform/tracewell/Logger.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ TEST(Logger, ForcedLineLandsInTheFileTheConfigurationNames)
 TEST(Logger, DefaultSetUpKeepsOnePrivateFileAcrossStarts)
 {
     TempXdgEnv env;
+    // As in a process that set up no logging, whatever ran before here.
+    log4cplus::Logger::getRoot().removeAllAppenders();
     testing::internal::CaptureStderr();
     OV_LOG(ov::logger::kFailure, "filter\\sorvex", 7, "cannot map the area");
     const std::string early = testing::internal::GetCapturedStderr();
@@ -75,4 +78,31 @@ TEST(Logger, DefaultSetUpKeepsOnePrivateFileAcrossStarts)
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(file.st_mode & 0077, 0u);
     EXPECT_FALSE(std::filesystem::exists(product + "/log"));
+}
+
+// A name from outside (an item of a server's list, a catalogue path, a
+// camera's name) inside a message can never start a line of its own in the
+// log, nor send a terminal an escape: control characters are written
+// escaped, whoever logs. Text and backslashes stay as they are.
+TEST(Logger, ControlCharactersInAMessageAreWrittenEscaped)
+{
+    LogCapture log;
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"a\n2024-05-01 10:00:00.000 [1] ERROR forged", "a\\n2024-05-01 10:00:00.000 [1] ERROR forged"},
+        {"cr\rlf\r\n", "cr\\rlf"},
+        {"tab\tbell\a", "tab\\tbell\\x07"},
+        {"\x1b[2Jcleared\x7f", "\\x1B[2Jcleared\\x7F"},
+        {"next line \xC2\x85 and \xC2\x9B", "next line \\u0085 and \\u009B"},
+        {"相机 \\path\\ \xC2\xA0 kept", "相机 \\path\\ \xC2\xA0 kept"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        OV_LOG(ov::logger::kWarning, "ui\\effectstore", 9, "item " << c.text);
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u) << c.text;
+        EXPECT_EQ(lines[0], std::string("item ") + c.written + " (ui\\effectstore:9)\n");
+    }
 }

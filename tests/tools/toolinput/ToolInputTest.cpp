@@ -40,9 +40,14 @@ enum Flags : unsigned {
     // another user's registry planted where the old fallback looked
     // (/tmp/.local/share/vantiro, in a mount of its own). Needs root.
     kNoHome = 16,
+    // HOME a folder every user can write to (as services and containers set
+    // it), XDG folders unset, and another user (made with useradd) planted
+    // the registry where ours would be. Needs root.
+    kSharedHome = 32,
 };
 
 constexpr uid_t kUserWithoutEntry = 54321;
+const char* const kOtherUser = "vantiro-other";
 const char* const kPlantedFolder = "/tmp/.local/share/vantiro";
 
 // The private world of one case: XDG folders, an install copy of the tools
@@ -147,6 +152,32 @@ void registerCamera(Scene& s, const std::string& name = {})
 
 class ToolInput : public ::testing::TestWithParam<Case> {};
 
+// As another local user does: the registry `registry` planted into a shared
+// HOME, in the folders our files would take there.
+void plantAsAnotherUser(const std::string& root, const std::string& registry, const std::string& sharedHome)
+{
+    std::string out;
+    if (!getpwnam(kOtherUser)) {
+        ASSERT_EQ(ChildProcess::run("/usr/sbin/useradd",
+                      {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", kOtherUser}, &out),
+            0)
+            << out;
+    }
+    const std::string planted = root + "/planted-registry.ini";
+    fs::copy_file(registry, planted);
+    chmod(planted.c_str(), 0644);
+    chmod(root.c_str(), 0755);
+    fs::create_directories(sharedHome);
+    chmod(sharedHome.c_str(), 01777);
+    ASSERT_EQ(ChildProcess::run("/usr/sbin/runuser",
+                  {"-u", kOtherUser, "--", "/bin/sh", "-c",
+                      "mkdir -p \"$1/.local/share/vantiro\" && cp \"$2\" \"$1/.local/share/vantiro/com-registry.ini\"",
+                      "plant", sharedHome, planted},
+                  &out),
+        0)
+        << out;
+}
+
 TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
 {
     const Case& c = GetParam();
@@ -212,6 +243,19 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
             unsetenv(name);
         }
     }
+    if (c.flags & kSharedHome) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a second local user needs root";
+        registerCamera(s, "Planted");
+        const std::string shared = s.env.root() + "/shared";
+        plantAsAnotherUser(s.env.root(), s.registry, shared);
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+            if (const char* v = std::getenv(name))
+                savedHome[name] = v;
+            unsetenv(name);
+        }
+        setenv("HOME", shared.c_str(), 1);
+    }
     if ((c.flags & kUnprivileged) && geteuid() == 0) {
         // Root reads every file whatever its mode; another user does not.
         chownTree(s.env.root(), 65534, 65534);
@@ -267,10 +311,12 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         EXPECT_EQ(fs::is_regular_file(path) ? readWholeFile(path) : std::string("<not a file>"), bytes) << path;
     // The last process to let go of the shared frame area removed it.
     EXPECT_FALSE(fs::exists("/dev/shm/" + shmName));
-    if (c.check)
-        c.check(s, out);
+    // Back to the test's own user before the checks read the registry: one
+    // that belongs to another user is not used.
     if ((c.flags & kUnprivileged) && geteuid() == 0)
         chownTree(s.env.root(), 0, 0);
+    if (c.check)
+        c.check(s, out);
     shm_unlink(("/" + shmName).c_str());
     unsetenv("VANTIRO_SHM_NAME");
 }
@@ -325,6 +371,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         Case {"LauncherWithoutAHomeFolder", Tool::Launcher, {}, nullptr, 4, "no home folder", kNoHome, {}, nullptr},
         Case {"ProbeWithoutAHomeFolderIgnoresAPlantedRegistry", Tool::Probe, {"--list"}, nullptr, 0, "", kNoHome, {},
             nullptr},
+        // A shared HOME: the registry another user planted there is not
+        // read, and the client says why; a camera it names never loads.
+        Case {"ProbeInASharedHomeIgnoresARegistryAnotherUserPlanted", Tool::Probe, {"--list"}, nullptr, 0,
+            "the class registry is not used", kSharedHome, {},
+            [](Scene&, const std::string& out) {
+                EXPECT_NE(out.find("belongs to another user"), std::string::npos) << out;
+                EXPECT_EQ(out.find("Planted"), std::string::npos) << out;
+            }},
 
         // A first start registers the camera when nothing is registered; the
         // main library missing here, it then runs the updater, which finds no

@@ -4,6 +4,7 @@
 #include "platform/netpull/HttpTools.h"
 #include "tests/app/zip/ZipFixtures.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/panels/ParkedHandlers.h"
 
@@ -191,19 +192,28 @@ TEST_F(EffectPackageCheckTest, FailuresAreReportedAndPutNothingInPlace)
 }
 
 // A catalogue set aside for a newer version serves again when the newer one
-// cannot be fetched (so the pages have one), and goes when it has arrived.
+// cannot be fetched (so the pages have one), or when the package's own
+// catalogue is refused (one element with 300,000 attributes, which once
+// took minutes to read at every start: nothing of that package is placed,
+// and it is said); it goes when the new one has arrived.
 TEST_F(EffectPackageCheckTest, ACatalogueSetAsideServesUntilTheNewOneArrives)
 {
     struct Case {
         const char* what;
         int status;
-        bool goodPackage;
+        std::string body;
         const char* catalogueAfter;
     };
+    const std::string hostile = zipBytes(
+        "z.writestr('VideoEffect/EffectSystem/sysEffect.xml', '<GroupEffects><effects videoType=\"mat\"><Effect'"
+        " + ''.join(' a%d=\"\"' % n for n in range(300000)) + "
+        "'><path>a.png</path></Effect></effects></GroupEffects>')\n"
+        "z.writestr('VideoEffect/EffectSystem/mat/a.png', 'png')\n");
     const Case cases[] = {
-        {"fetched", 200, true, "<GroupEffects/>"},
-        {"missing on the server", 404, false, "<old/>"},
-        {"not a zip", 200, false, "<old/>"},
+        {"fetched", 200, zipBytes(kGoodPackage), "<GroupEffects/>"},
+        {"missing on the server", 404, "no package", "<old/>"},
+        {"not a zip", 200, "no package", "<old/>"},
+        {"its catalogue refused", 200, hostile, "<old/>"},
     };
     const std::string catalogue = places.catalogueFile.toStdString();
     const std::string setAside = catalogue + ".previous";
@@ -211,8 +221,10 @@ TEST_F(EffectPackageCheckTest, ACatalogueSetAsideServesUntilTheNewOneArrives)
         SCOPED_TRACE(c.what);
         fs::create_directories(config + "VideoEffect/EffectSystem");
         fs::remove(catalogue);
+        fs::remove(config + "VideoEffect/EffectSystem/mat/a.png");
         writeWholeFile(setAside, "<old/>");
-        servePackage(c.status, c.goodPackage ? zipBytes(kGoodPackage) : std::string("no package"));
+        servePackage(c.status, c.body);
+        LogCapture log;
         EffectPackageCheck check(places, queued());
         QSignalSpy finished(&check, &EffectPackageCheck::finished);
         ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
@@ -221,6 +233,11 @@ TEST_F(EffectPackageCheckTest, ACatalogueSetAsideServesUntilTheNewOneArrives)
         EXPECT_TRUE(finished.at(0).at(0).toBool()) << "a catalogue is in place";
         EXPECT_EQ(fileBytes(catalogue), c.catalogueAfter);
         EXPECT_FALSE(fs::exists(setAside));
+        const bool fresh = std::string(c.catalogueAfter) != "<old/>";
+        EXPECT_EQ(fs::exists(config + "VideoEffect/EffectSystem/mat/a.png"), fresh);
+        EXPECT_EQ(log.contains("the effect package's catalogue is refused (an element with more than 64 attributes"),
+            c.body == hostile);
+        EXPECT_TRUE(noScratchLeft(config));
         fs::remove(config + "VideoEffect.zip");
     }
 }

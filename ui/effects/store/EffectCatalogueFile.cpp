@@ -3,7 +3,10 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/EffectXml.h"
+#include "ui/effects/store/XmlBounds.h"
 
+#include <QByteArrayView>
+#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -140,16 +143,55 @@ QString EffectCatalogueFile::localKindName(int key)
     }
 }
 
-void EffectCatalogueFile::read(const QByteArray& bytes, Scope scope, const QString& videoEffectFolder,
-                               EffectCatalogue& catalogue)
+EffectCatalogueFile::Load EffectCatalogueFile::load(const QString& path, QByteArray& bytes, QString& problem)
 {
-    QXmlStreamReader reader(bytes);
+    QFile file(path);
+    if (!file.exists())
+        return Load::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+        return Load::Refused;
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+    if (file.size() > kMaxFileBytes) {
+        problem = tooLarge;
+        return Load::Refused;
+    }
+    // A file that grows while it is read is held to the same bound.
+    bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        bytes.clear();
+        problem = tooLarge;
+        return Load::Refused;
+    }
+    return Load::Read;
+}
+
+QString EffectCatalogueFile::refusal(const QByteArray& bytes)
+{
+    return XmlBounds::problem(bytes, {kMaxAttributes, kMaxTextBytes});
+}
+
+bool EffectCatalogueFile::read(const QByteArray& bytes, Scope scope, const QString& videoEffectFolder,
+    EffectCatalogue& catalogue, QString* problem)
+{
+    if (const QString why = refusal(bytes); !why.isEmpty()) {
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    // Decoded here, so the parser sees the very characters the bounds were
+    // checked on, whatever encoding the document names.
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    QXmlStreamReader reader(QString::fromUtf8(text));
     while (!reader.atEnd() && !reader.isStartElement())
         reader.readNext();
     while (!reader.atEnd() && !EffectXml::isNamed(reader, "GroupEffects"))
         reader.readNext();
     if (reader.atEnd())
-        return;
+        return true;
 
     const QString scopeFolder = scope == Scope::System ? QStringLiteral("EffectSystem") : QStringLiteral("EffectLocal");
     reader.readNext();
@@ -185,6 +227,7 @@ void EffectCatalogueFile::read(const QByteArray& bytes, Scope scope, const QStri
         if (reader.isEndElement())
             reader.readNext();
     }
+    return true;
 }
 
 bool EffectCatalogueFile::write(const QString& path, const EffectCatalogue& catalogue, bool matOnly)

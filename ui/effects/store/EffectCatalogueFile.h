@@ -7,15 +7,35 @@
 
 // The format the three catalogue files share: `GroupEffects`, one `effects`
 // group per kind (videoType attribute), one `Effect` per entry.
+//
+// The system catalogue comes from the effect server, so every catalogue is
+// held to bounds before it is parsed: a file larger than any catalogue, an
+// element with more attributes or a text longer than any entry needs is
+// refused whole, and the catalogue read before stays as it was.
 class EffectCatalogueFile {
 public:
     enum class Scope { System, Local };
 
+    static constexpr qint64 kMaxFileBytes = 8 << 20;
+    static constexpr int kMaxAttributes = 64;
+    static constexpr qsizetype kMaxTextBytes = 64 << 10;
+
+    enum class Load { Read, Missing, Refused };
+    // The file's bytes, its size checked before anything is read. Refused
+    // (with `problem` saying why) when it is larger than kMaxFileBytes or
+    // cannot be read.
+    static Load load(const QString& path, QByteArray& bytes, QString& problem);
+    // Empty when `bytes` keep within the bounds above (UTF-8 text, see read);
+    // else why not.
+    static QString refusal(const QByteArray& bytes);
+
     // Adds the groups of `bytes` to `catalogue`; a kind the map holds keeps
     // its list. `videoEffectFolder` is where the groups' folders lie. Entries
     // and groups whose file or folder name is not a plain name are dropped.
-    static void read(const QByteArray& bytes, Scope scope, const QString& videoEffectFolder,
-                     EffectCatalogue& catalogue);
+    // The bytes are read as UTF-8. False, with nothing added, when they are
+    // refused (`problem`, when given, says why).
+    static bool read(const QByteArray& bytes, Scope scope, const QString& videoEffectFolder, EffectCatalogue& catalogue,
+        QString* problem = nullptr);
     // `matOnly` names every group "mat" (the backgrounds file).
     static bool write(const QString& path, const EffectCatalogue& catalogue, bool matOnly);
 

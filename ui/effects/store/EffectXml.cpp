@@ -43,11 +43,6 @@ bool EffectXml::isEnd(const QXmlStreamReader& reader, const char* name)
     return reader.isEndElement() && isNamed(reader, name);
 }
 
-QString EffectXml::text(QXmlStreamReader& reader)
-{
-    return reader.readElementText(QXmlStreamReader::SkipChildElements);
-}
-
 bool EffectXml::skipToStart(QXmlStreamReader& reader, const char* name)
 {
     while (!reader.atEnd()) {
@@ -107,43 +102,123 @@ void EffectXml::writeBool(QXmlStreamWriter& writer, const char* name, bool value
 
 namespace {
 
+constexpr const char* kEscapedAttribute = "escaped";
+constexpr const char* kPercent = "%";
+
 // What XML 1.0 lets a document hold; a tab, a line feed and a carriage
-// return are the only control characters it takes.
+// return are the only control characters it takes, and not even as
+// character references.
 bool xmlCharacter(char16_t c)
 {
     return c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xFFFE);
 }
 
+bool pairAt(const QString& value, qsizetype i)
+{
+    return value.at(i).isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate();
+}
+
+bool holdable(const QString& value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (pairAt(value, i))
+            ++i;
+        else if (value.at(i).isSurrogate() || !xmlCharacter(value.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
+// "%" and every character a document cannot hold as "%XX" (below 0x100)
+// or "%uXXXX"; everything else as it is.
+QString percentEscaped(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (pairAt(value, i)) {
+            out += c;
+            out += value.at(++i);
+        } else if (c == u'%' || c == u'\r' || c.isSurrogate() || !xmlCharacter(c.unicode())) {
+            const bool narrow = c.unicode() < 0x100;
+            out += QLatin1String(narrow ? "%" : "%u");
+            out += QString::number(c.unicode(), 16).rightJustified(narrow ? 2 : 4, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The value of exactly `count` hex digits at `at`, or -1.
+int hexValue(const QString& text, qsizetype at, int count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (int k = 0; k < count; ++k) {
+        const char16_t c = text.at(at + k).unicode();
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0'
+            : c >= u'a' && c <= u'f'             ? c - u'a' + 10
+            : c >= u'A' && c <= u'F'             ? c - u'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The reverse of percentEscaped; a "%" that starts no escape stays.
+QString percentUnescaped(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'%') {
+            const bool wideForm = i + 1 < text.size() && text.at(i + 1) == u'u';
+            if (const int wide = wideForm ? hexValue(text, i + 2, 4) : -1; wide >= 0) {
+                out += QChar(char16_t(wide));
+                i += 5;
+                continue;
+            }
+            if (const int narrow = hexValue(text, i + 1, 2); narrow >= 0) {
+                out += QChar(char16_t(narrow));
+                i += 2;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 } // namespace
+
+QString EffectXml::text(QXmlStreamReader& reader)
+{
+    const bool escaped = reader.attributes().value(QLatin1String(kEscapedAttribute)) == QLatin1String(kPercent);
+    const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+    return escaped ? percentUnescaped(text) : text;
+}
 
 void EffectXml::writeText(QXmlStreamWriter& writer, const char* name, const QString& value)
 {
-    // A character the writer refuses would cancel the whole file, and every
-    // later write of it too; such characters are dropped instead. A carriage
-    // return goes as a reference, since a reader turns a plain one into a
-    // line feed.
     writer.writeStartElement(QLatin1String(name));
-    QString run;
-    int dropped = 0;
-    const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = value.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && value.at(i + 1).isLowSurrogate()) {
-            run += c;
-            run += value.at(++i);
-        } else if (c == u'\r') {
-            writer.writeCharacters(run);
-            run.clear();
-            writer.writeEntityReference(QStringLiteral("#13"));
-        } else if (c.isSurrogate() || !xmlCharacter(c.unicode())) {
-            ++dropped;
-        } else {
-            run += c;
+    if (holdable(value)) {
+        // A carriage return goes as a reference, since a reader turns a
+        // plain one into a line feed.
+        const QStringList runs = value.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            if (i > 0)
+                writer.writeEntityReference(QStringLiteral("#13"));
+            writer.writeCharacters(runs[i]);
         }
+    } else {
+        // A file name or a pasted caption may hold what no XML document can
+        // (a writer would refuse the whole file): such a text is stored
+        // escaped and marked, and reads back exactly as it was.
+        writer.writeAttribute(QLatin1String(kEscapedAttribute), QLatin1String(kPercent));
+        writer.writeCharacters(percentEscaped(value));
     }
-    writer.writeCharacters(run);
     writer.writeEndElement();
-    if (dropped > 0)
-        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
-               "left out " << dropped << " control characters of " << name << " that the file cannot hold");
 }

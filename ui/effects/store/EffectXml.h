@@ -26,7 +26,7 @@ public:
     static bool isStart(const QXmlStreamReader& reader, const char* name);
     static bool isEnd(const QXmlStreamReader& reader, const char* name);
     // The text of the element whose start tag is current; child elements are
-    // passed over.
+    // passed over. A text writeText stored escaped comes back as it was.
     static QString text(QXmlStreamReader& reader);
     // Walks forward until `name`'s start tag; false when the document ends
     // (or breaks) first.
@@ -41,8 +41,9 @@ public:
 
     static void writeInt(QXmlStreamWriter& writer, const char* name, int value);
     static void writeBool(QXmlStreamWriter& writer, const char* name, bool value);
-    // The text as the element's content; it reads back the same, but for
-    // control characters XML cannot hold (all but tab, line feed and carriage
-    // return), which are left out with a log line.
+    // The text as the element's content; text() reads it back exactly. A
+    // text holding characters XML cannot hold (control characters but tab,
+    // line feed and carriage return; lone surrogates) is stored with "%"
+    // and those characters percent-escaped, marked by escaped="%".
     static void writeText(QXmlStreamWriter& writer, const char* name, const QString& value);
 };

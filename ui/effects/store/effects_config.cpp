@@ -8,15 +8,28 @@
 #include "ui/effects/store/UsedBackgroundFile.h"
 #include "ui/effects/store/UsedEffectFile.h"
 
+#include "platform/tracewell/Logger.h"
+
 #include <boost/make_shared.hpp>
 
 namespace {
 
+constexpr const char* kLogSource = "ui\\effectstore";
+
+// A refused catalogue is said and changes nothing: what was read before stays.
 void readCatalogue(const QString& path, EffectCatalogueFile::Scope scope, EffectCatalogue& catalogue)
 {
     QByteArray bytes;
-    if (EffectXml::readFile(path, bytes))
-        EffectCatalogueFile::read(bytes, scope, EffectFilePaths::videoEffectFolder(), catalogue);
+    QString problem;
+    const EffectCatalogueFile::Load load = EffectCatalogueFile::load(path, bytes, problem);
+    if (load == EffectCatalogueFile::Load::Missing)
+        return;
+    if (load == EffectCatalogueFile::Load::Read
+        && EffectCatalogueFile::read(bytes, scope, EffectFilePaths::videoEffectFolder(), catalogue, &problem))
+        return;
+    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+        "the effect catalogue " << path.toStdString() << " is refused (" << problem.toStdString()
+                                << "); the catalogue read before stays");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "ui/effects/store/EffectCatalogueFile.h"
 #include "ui/effects/store/EffectFilePaths.h"
+#include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/effects_config.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +235,79 @@ TEST(EffectCatalogueFile, SystemFileIsReadFromItsFolderAndMissingFilesChangeNoth
     store.readSysEffectXml(catalogue);
     EXPECT_EQ(catalogue.at(7).front().path,
               QString::fromStdString(env.vantiroConfigDir()) + "/VideoEffect/EffectSystem/pendant/dog/dog.png");
+}
+
+namespace {
+
+QString manyAttributes(int count)
+{
+    QString attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += QStringLiteral(" a%1=\"\"").arg(i);
+    return attributes;
+}
+
+QByteArray backgroundCatalogue(const QString& attributes, const QString& name)
+{
+    return groupFile(QStringLiteral("<effects videoType=\"mat\"><Effect%1><name>%2</name><path>a.jpg</path>"
+                                    "</Effect></effects>")
+                         .arg(attributes, name));
+}
+
+} // namespace
+
+// The system catalogue comes from the effect server. Before it is parsed it
+// is held to bounds no real catalogue comes near: past them it is refused
+// whole, at once, with a log line, and the catalogue read before stays as it
+// was (300,000 attributes once took minutes, at every start). At the bounds
+// it is read.
+TEST(EffectCatalogueFile, ACatalogueBeyondItsBoundsIsRefusedAndTheEarlierOneStays)
+{
+    TempXdgEnv env;
+    LogCapture log;
+    const std::string sys = configSubdir(env, "VideoEffect/EffectSystem");
+    const qsizetype text = EffectCatalogueFile::kMaxTextBytes;
+    const int attributes = EffectCatalogueFile::kMaxAttributes;
+    QByteArray oversized = backgroundCatalogue({}, QStringLiteral("n"));
+    oversized.insert(
+        oversized.indexOf("<GroupEffects>"), "<!--" + QByteArray(EffectCatalogueFile::kMaxFileBytes, ' ') + "-->");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"300,000 attributes", backgroundCatalogue(manyAttributes(300000), QStringLiteral("n")), false},
+        {"one attribute past the bound", backgroundCatalogue(manyAttributes(attributes + 1), QStringLiteral("n")),
+            false},
+        {"attributes at the bound", backgroundCatalogue(manyAttributes(attributes), QStringLiteral("n")), true},
+        {"a text past its bound", backgroundCatalogue({}, QString(text + 1, QLatin1Char('x'))), false},
+        {"a text at its bound", backgroundCatalogue({}, QString(text, QLatin1Char('x'))), true},
+        {"an attribute value past the text bound",
+            backgroundCatalogue(
+                QStringLiteral(" a='%1'").arg(QString(text + 1, QLatin1Char('x'))), QStringLiteral("n")),
+            false},
+        {"a document type with attribute defaults",
+            "<!DOCTYPE GroupEffects [<!ATTLIST Effect a CDATA \"1\">]>" + backgroundCatalogue({}, QStringLiteral("n")),
+            false},
+        {"a file past the size bound", oversized, false},
+    };
+    effects_config store;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWholeFile(sys + "/sysEffect.xml", c.bytes.toStdString());
+        EffectCatalogue catalogue;
+        catalogue[EffectFilter].push_back(EffectCatalogueEntry());
+        catalogue[EffectFilter].front().name = QStringLiteral("earlier");
+        log.clear();
+        store.readSysEffectXml(catalogue);
+        if (c.read) {
+            ASSERT_EQ(catalogue.size(), 2u);
+            EXPECT_EQ(catalogue.at(EffectMat).size(), 1u);
+            EXPECT_FALSE(log.contains("is refused"));
+        } else {
+            ASSERT_EQ(catalogue.size(), 1u);
+            EXPECT_EQ(catalogue.at(EffectFilter).front().name, QStringLiteral("earlier"));
+            EXPECT_TRUE(log.contains("/sysEffect.xml is refused (")) << (log.lines().empty() ? "" : log.lines()[0]);
+        }
+    }
 }

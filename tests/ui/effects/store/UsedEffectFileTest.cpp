@@ -227,66 +227,86 @@ TEST(UsedEffectFile, MissingOrUnwritableFileChangesNothing)
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/blocked.xml/inside"));
 }
 
-// A name may hold any character (a pasted caption, a file named by another
-// program); the files stay writable whatever it is. Characters XML cannot
-// hold are left out, everything else reads back as it was.
-TEST(EffectFiles, ControlCharactersNeverStopAFileFromBeingWritten)
+// A name or a file name may hold any character (a pasted caption, a file
+// named by another program); the files stay writable whatever it is, and
+// every text, every stored path above all, reads back exactly as it was
+// stored: an own effect whose file name holds a control character still
+// finds its file after a restart.
+TEST(EffectFiles, AnyTextAndEveryStoredPathReadsBackAsStored)
 {
-    const struct {
-        const char* what;
-        QString stored;
-        QString readBack;
-    } cases[] = {
-        {"carriage return", QStringLiteral("a\rb\r\n"), QStringLiteral("a\rb\r\n")},
-        {"tab and line feed", QStringLiteral("\tx\ny"), QStringLiteral("\tx\ny")},
-        {"other control characters", QStringLiteral("\x01s\x1f\vt\f"), QStringLiteral("st")},
-        {"markup and wide characters", QStringLiteral("<&>\"猫") + QString::fromUcs4(U"\U0001F600"),
-         QStringLiteral("<&>\"猫") + QString::fromUcs4(U"\U0001F600")},
-        {"lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QStringLiteral("ab")},
-        {"only a refused character", QStringLiteral("\x02"), QString()},
+    const QString cases[] = {
+        QStringLiteral("a\rb\r\n"),
+        QStringLiteral("\tx\ny"),
+        QStringLiteral("\x01s\x1f\vt\f\x1b[0m"),
+        QStringLiteral("<&>\"猫 100%25 %u0041 %") + QString::fromUcs4(U"\U0001F600"),
+        QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00) + QChar(0xFFFE),
+        QStringLiteral("\x02"),
+        QStringLiteral("own\x01"
+                       "effect\x7f.png"),
     };
-    for (const auto& c : cases) {
+    for (const QString& stored : cases) {
+        SCOPED_TRACE(stored.toStdString());
         TempXdgEnv env;
         configSubdir(env, "LocalData");
-        configSubdir(env, "VideoEffect/EffectLocal");
+        const std::string localFolder = configSubdir(env, "VideoEffect/EffectLocal");
         effects_config store;
 
         UsedEffectSettings used;
         used.effects = {entry(6, "x", "/e/x.png")};
-        used.effects.front().name = c.stored;
-        used.colour.UsedConfig = c.stored;
+        used.effects.front().name = stored;
+        used.effects.front().path = QStringLiteral("/e/") + stored;
+        used.colour.UsedConfig = stored;
         store.writeUsedEffectXml(used);
         UsedEffectSettings usedBack;
         store.readUsedEffectXml(usedBack);
-        ASSERT_EQ(usedBack.effects.size(), 1u) << c.what;
-        EXPECT_EQ(usedBack.effects.front().name, c.readBack) << c.what;
-        EXPECT_EQ(usedBack.colour.UsedConfig, c.readBack) << c.what;
+        ASSERT_EQ(usedBack.effects.size(), 1u);
+        EXPECT_EQ(usedBack.effects.front().name, stored);
+        EXPECT_EQ(usedBack.effects.front().path, QStringLiteral("/e/") + stored);
+        EXPECT_EQ(usedBack.colour.UsedConfig, stored);
 
+        // An own sticker and an own background, by the file's name.
         EffectCatalogue local;
         EffectCatalogueEntry own;
-        own.name = c.stored;
-        own.path = QStringLiteral("own.png");
+        own.name = stored;
+        own.path = stored;
         local[7].push_back(own);
         store.writeLocalEffectXml(local);
         EffectCatalogue localBack;
         store.readLocalEffectXml(localBack);
-        ASSERT_EQ(localBack[7].size(), 1u) << c.what;
-        EXPECT_EQ(localBack[7].front().name, c.readBack) << c.what;
+        ASSERT_EQ(localBack[7].size(), 1u);
+        EXPECT_EQ(localBack[7].front().name, stored);
+        EXPECT_EQ(
+            localBack[7].front().path, QString::fromStdString(localFolder) + QStringLiteral("/pendant/") + stored);
+        EffectCatalogue mats;
+        mats[4].push_back(own);
+        store.writeMattingEffectXml(mats);
+        EffectCatalogue matsBack;
+        store.readMattingEffectXml(matsBack);
+        ASSERT_EQ(matsBack[4].size(), 1u);
+        EXPECT_EQ(matsBack[4].front().path, QString::fromStdString(localFolder) + QStringLiteral("/mat/") + stored);
+        MatEffectSettings background;
+        background.name = stored;
+        background.path = QStringLiteral("/b/") + stored;
+        store.writeUsedBackgroundXml(background);
+        MatEffectSettings backgroundBack;
+        store.readUsedBackgroundXml(backgroundBack);
+        EXPECT_EQ(backgroundBack.name, stored);
+        EXPECT_EQ(backgroundBack.path, QStringLiteral("/b/") + stored);
 
         TextEffectSettings text;
-        text.content = c.stored;
+        text.content = stored;
         store.writeTextEffectXml(text);
         TextEffectSettings textBack;
         store.readTextEffectXml(textBack);
-        EXPECT_EQ(textBack.content, c.readBack) << c.what;
+        EXPECT_EQ(textBack.content, stored);
 
         UsedEffectSettings config;
         config.camera.EffectPath = QStringLiteral("/p/1.jpg");
-        config.camera.DeviceName = c.stored;
+        config.camera.DeviceName = stored;
         store.writeUsedGraphicsConfigXml({config});
         std::list<UsedEffectSettings> configsBack;
         store.readUsedGraphicsConfigXml(configsBack);
-        ASSERT_EQ(configsBack.size(), 1u) << c.what;
-        EXPECT_EQ(configsBack.front().camera.DeviceName, c.readBack) << c.what;
+        ASSERT_EQ(configsBack.size(), 1u);
+        EXPECT_EQ(configsBack.front().camera.DeviceName, stored);
     }
 }
