@@ -241,6 +241,22 @@
         <source>Photo saved</source>
         <translation>Photo saved</translation>
     </message>
+    <message>
+        <source>The disk is full</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>The recording folder was removed</source>
+        <translation>The recording folder was removed</translation>
+    </message>
+    <message>
+        <source>The recording file was deleted</source>
+        <translation>The recording file was deleted</translation>
+    </message>
+    <message>
+        <source>the recording stopped</source>
+        <translation>The recording stopped</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

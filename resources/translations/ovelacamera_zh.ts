@@ -241,6 +241,22 @@
         <source>Photo saved</source>
         <translation>照片已保存</translation>
     </message>
+    <message>
+        <source>The disk is full</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>The recording folder was removed</source>
+        <translation>录制目录已被删除</translation>
+    </message>
+    <message>
+        <source>The recording file was deleted</source>
+        <translation>录制文件已被删除</translation>
+    </message>
+    <message>
+        <source>the recording stopped</source>
+        <translation>录制已停止</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>
