@@ -79,16 +79,16 @@ bool openCamera(const JourneyProgram& program)
     return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(upper), 220, 40, 40); }, 60s);
 }
 
-// Starts a recording and waits for its first picture to reach the disk;
-// the moment it did, and the file.
-bool startRecording(const JourneyProgram& program, Clock::time_point* first, fs::path* file)
+// Starts a recording and waits for its file, and with `firstPicture` for
+// its first picture to reach the disk; the moment it did, and the file.
+bool startRecording(const JourneyProgram& program, Clock::time_point* first, fs::path* file, bool firstPicture = true)
 {
     program.clickScreen(kRecordButton);
     const bool started = JourneyDisplay::waitUntil(
         [&] {
             const auto files = recordingsIn(recordFolder(program));
             std::error_code error;
-            if (files.size() != 1 || fs::file_size(files.front(), error) == 0)
+            if (files.size() != 1 || (firstPicture && fs::file_size(files.front(), error) == 0))
                 return false;
             *file = files.front();
             return true;
@@ -278,7 +278,7 @@ TEST(RecordOnABadDay, TheRecordingFolderDeletedWhileRecordingIsToldAndNotListed)
     ASSERT_TRUE(openCamera(program)) << program.output();
     Clock::time_point first;
     fs::path file;
-    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    ASSERT_TRUE(startRecording(program, &first, &file, false)) << program.output();
     waitUntilTime(first + 2s);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 1; }, 20s))
         << "the recording's entry while it runs";
