@@ -199,7 +199,7 @@ struct reelsave::Impl {
         // left alone, and the descriptor goes to the muxer as it is.
         sink.fd = ::open(filePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (sink.fd < 0) {
-            raise(record_file_open_failed, filePath);
+            raise(noRoom(errno) ? record_disk_full : record_file_open_failed, filePath);
             return;
         }
         fstat(sink.fd, &created);
