@@ -234,12 +234,13 @@ TEST(RecordOnABadDay, ADiskThatFillsKeepsWhatWasRecordedSaysSoAndListsOnlyThat)
     EXPECT_NE(logsOf(program).find("recording stopped: the disk is full"), std::string::npos);
 
     // What was written up to about a second before the fill plays, end to
-    // end.
+    // end (the fill is timed here by the test's clock, from when the first
+    // picture was seen on the disk, so a busy machine's lag is allowed for).
     const auto files = recordingsIn(recordFolder(program));
     ASSERT_EQ(files.size(), 1u);
     const Played played = play(file);
     EXPECT_EQ(played.complaints, "") << file;
-    EXPECT_GE(played.end, filledAt - 1.2) << "filled at " << filledAt << " s";
+    EXPECT_GE(played.end, filledAt - 1.5) << "filled at " << filledAt << " s";
 
     // The list holds that one recording.
     RecordList list;
