@@ -1,15 +1,22 @@
 #include "platform/reelsave/reelsave.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 }
 
@@ -22,6 +29,23 @@ constexpr int kAacFrameSamples = 1024;
 constexpr std::int64_t kFirstPictureMs = 33;
 // AudioSpecificConfig of AAC-LC, 32000 Hz, two channels.
 constexpr unsigned char kAacConfig[] = {0x12, 0x90};
+// How much picture may lie between two whole states of the file: an MP4
+// fragment is closed (also at every key frame), an FLV's tags are written
+// out and its header told the length, at least this often.
+constexpr std::int64_t kWholeEveryMs = 1000;
+constexpr int kIoBufferSize = 64 * 1024;
+// An MP4 written as fragments behind an empty index: each fragment carries
+// the index of its own samples, so the file plays as far as it is written.
+// The fragments are closed by the writer itself (frag_custom); the finished
+// file gets the fragments' random-access index at its end (mfra), which is
+// only added, so finishing never rewrites what is already on the disk.
+constexpr const char* kMp4Flags = "frag_custom+empty_moov+default_base_moof";
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WriteBytes = const uint8_t*;
+#else
+using WriteBytes = uint8_t*;
+#endif
 
 std::int64_t steadyMs()
 {
@@ -38,6 +62,78 @@ bool endsWithMp4(const std::string& path)
     return tail == ".mp4";
 }
 
+// The recording file as libavformat writes it, through the two callbacks
+// below: the descriptor this writer created.
+struct FileSink {
+    int fd = -1;
+    int error = 0; // errno of the first write or seek that failed
+};
+
+int writeToFile(void* opaque, WriteBytes bytes, int size)
+{
+    auto* sink = static_cast<FileSink*>(opaque);
+    const uint8_t* at = bytes;
+    std::size_t left = std::size_t(std::max(size, 0));
+    while (left > 0) {
+        const ssize_t n = ::write(sink->fd, at, left);
+        if (n > 0) {
+            at += n;
+            left -= std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        const int error = n < 0 ? errno : EIO;
+        if (!sink->error)
+            sink->error = error;
+        return AVERROR(error);
+    }
+    return size;
+}
+
+int64_t seekInFile(void* opaque, int64_t offset, int whence)
+{
+    auto* sink = static_cast<FileSink*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st { };
+        return fstat(sink->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(sink->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    if (at < 0) {
+        const int error = errno;
+        if (!sink->error)
+            sink->error = error;
+        return AVERROR(error);
+    }
+    return at;
+}
+
+// No room left for the file: the disk or the user's quota is full, or the
+// file reached the largest size allowed to it.
+bool noRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Where the value of an FLV header's "duration" lies (an AMF name followed
+// by the number marker and eight bytes); -1 when the header has none.
+std::int64_t flvDurationOffset(int fd, std::int64_t headerEnd)
+{
+    std::string head(std::size_t(std::clamp<std::int64_t>(headerEnd, 0, 4096)), '\0');
+    const ssize_t n = pread(fd, head.data(), head.size(), 0);
+    if (n <= 0)
+        return -1;
+    head.resize(std::size_t(n));
+    static const char kKey[] = "\x00\x08"
+                               "duration"
+                               "\x00";
+    const std::string key(kKey, sizeof kKey - 1);
+    const std::size_t at = head.find(key);
+    if (at == std::string::npos || at + key.size() + 8 > head.size())
+        return -1;
+    return std::int64_t(at + key.size());
+}
+
 } // namespace
 
 struct reelsave::Impl {
@@ -49,6 +145,9 @@ struct reelsave::Impl {
     int width = 0;
     int height = 0;
     std::string filePath; // the file being written
+    bool mp4 = false;
+    FileSink sink;
+    struct stat created { }; // the file this writer made, so that only it is ever removed
     AVFormatContext* format = nullptr;
     AVStream* video = nullptr;
     AVStream* audio = nullptr;
@@ -60,6 +159,18 @@ struct reelsave::Impl {
     double startMs = 0; // steady-clock time at which the first picture arrived
     std::int64_t lastAudioPts = -1;
     unsigned fileTime = 0;
+    // The file's last whole state: where it ends, where its header ended,
+    // and the picture time at which it was reached.
+    std::int64_t wholeEnd = 0;
+    std::int64_t headerEnd = 0;
+    std::int64_t wholeAtMs = 0;
+    bool pendingMedia = false; // packets handed over since the last whole state
+    std::int64_t flvDurationAt = -1;
+    // Each stream's newest packet waits for the next one, which tells how
+    // long it lasts: a guessed length could reach past its successor where
+    // an MP4 fragment ends, and the muxer would move that one.
+    AVPacket* heldVideo = nullptr;
+    AVPacket* heldAudio = nullptr;
 
     void raise(record_event event, const std::string& file)
     {
@@ -70,18 +181,8 @@ struct reelsave::Impl {
     void openFile()
     {
         filePath = path;
-        const char* muxer = endsWithMp4(filePath) ? "mp4" : "flv";
-        if (avformat_alloc_output_context2(&format, nullptr, muxer, filePath.c_str()) < 0 || !format) {
-            format = nullptr;
-            raise(record_file_open_failed, filePath);
-            return;
-        }
-        if (avio_open(&format->pb, filePath.c_str(), AVIO_FLAG_WRITE) < 0) {
-            avformat_free_context(format);
-            format = nullptr;
-            raise(record_file_open_failed, filePath);
-            return;
-        }
+        mp4 = endsWithMp4(filePath);
+        sink = FileSink {};
         headerWritten = false;
         writeFailed = false;
         parameterSets.clear();
@@ -89,6 +190,37 @@ struct reelsave::Impl {
         lastVideoDuration = kFirstPictureMs;
         lastAudioPts = -1;
         fileTime = 0;
+        wholeEnd = headerEnd = wholeAtMs = 0;
+        pendingMedia = false;
+        flvDurationAt = -1;
+        av_packet_free(&heldVideo);
+        av_packet_free(&heldAudio);
+        // A new file only: whatever holds the name, a dangling link too, is
+        // left alone, and the descriptor goes to the muxer as it is.
+        sink.fd = ::open(filePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (sink.fd < 0) {
+            raise(noRoom(errno) ? record_disk_full : record_file_open_failed, filePath);
+            return;
+        }
+        fstat(sink.fd, &created);
+        AVIOContext* io = nullptr;
+        if (avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "flv", filePath.c_str()) >= 0 && format) {
+            auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+            io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 1, &sink, nullptr, writeToFile, seekInFile)
+                        : nullptr;
+            if (!io)
+                av_free(buffer);
+        }
+        if (!io) {
+            avformat_free_context(format);
+            format = nullptr;
+            removeCreatedFile();
+            closeDescriptor();
+            raise(record_file_open_failed, filePath);
+            return;
+        }
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
         raise(record_file_started, filePath);
     }
 
@@ -128,9 +260,19 @@ struct reelsave::Impl {
         if (!setExtradata(video->codecpar, avc)
             || !setExtradata(audio->codecpar, std::string(std::begin(kAacConfig), std::end(kAacConfig))))
             return fail();
-        if (avformat_write_header(format, nullptr) < 0)
+        AVDictionary* options = nullptr;
+        if (mp4)
+            av_dict_set(&options, "movflags", kMp4Flags, 0);
+        const int written = avformat_write_header(format, &options);
+        av_dict_free(&options);
+        if (written < 0)
             return fail();
         headerWritten = true;
+        if (!reachWholeState(0))
+            return false;
+        headerEnd = wholeEnd;
+        if (!mp4)
+            flvDurationAt = flvDurationOffset(sink.fd, headerEnd);
         // Pictures and sound are placed by their arrival since this moment,
         // both on the steady clock, so that they stay together however
         // long they waited for the encoder.
@@ -138,34 +280,128 @@ struct reelsave::Impl {
         return true;
     }
 
+    // Brings everything handed over so far to the disk as a whole state:
+    // the MP4 fragment is closed, the buffered bytes are written, an FLV's
+    // header learns the length. `pictureMs` is where the picture stands.
+    bool reachWholeState(std::int64_t pictureMs)
+    {
+        if (mp4 && pendingMedia && av_write_frame(format, nullptr) < 0)
+            return fail();
+        avio_flush(format->pb);
+        if (format->pb->error < 0 || sink.error)
+            return fail();
+        wholeEnd = avio_tell(format->pb);
+        wholeAtMs = pictureMs;
+        pendingMedia = false;
+        if (flvDurationAt >= 0) {
+            // The header's length so far, so that a file cut short still
+            // says how long it is.
+            const double seconds = double(pictureMs) / 1000.0;
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &seconds, sizeof bits);
+            unsigned char bigEndian[8];
+            for (int i = 0; i < 8; ++i)
+                bigEndian[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+            (void)!pwrite(sink.fd, bigEndian, sizeof bigEndian, flvDurationAt);
+        }
+        // A file deleted while it is written (with its folder, say) keeps
+        // taking room until it is closed, and nobody will ever see it.
+        struct stat st { };
+        if (fstat(sink.fd, &st) == 0 && st.st_nlink == 0)
+            return stopWriting(record_file_removed);
+        return true;
+    }
+
     bool fail()
+    {
+        if (headerWritten && !writeFailed) {
+            // What follows the last whole state may be cut in the middle of
+            // a fragment or a tag: players would stumble over it.
+            (void)!ftruncate(sink.fd, off_t(wholeEnd));
+        }
+        return stopWriting(noRoom(sink.error) ? record_disk_full : record_file_write_failed);
+    }
+
+    bool stopWriting(record_event why)
     {
         if (!writeFailed) {
             writeFailed = true;
-            raise(record_file_write_failed, filePath);
+            raise(why, filePath);
         }
         return false;
     }
 
-    void write(AVPacket* packet)
+    void removeCreatedFile()
     {
-        if (av_interleaved_write_frame(format, packet) < 0)
-            fail();
+        struct stat now { };
+        if (lstat(filePath.c_str(), &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
+            ::unlink(filePath.c_str());
+    }
+
+    void closeDescriptor()
+    {
+        if (sink.fd >= 0)
+            ::close(sink.fd);
+        sink.fd = -1;
+    }
+
+    // Writes the held packet of a stream, lasting until `next` begins, or
+    // for `fallback` (in the stream's time base) when no successor comes,
+    // and holds `next` (which may be null) in its place.
+    bool release(AVPacket*& held, AVPacket* next, std::int64_t fallback)
+    {
+        AVPacket* packet = held;
+        held = next;
+        if (!packet)
+            return true;
+        packet->duration = next ? std::max<std::int64_t>(next->pts - packet->pts, 1) : fallback;
+        // Straight to the muxer: packets come in the order they were taken,
+        // and a queue that waited for the other stream (a sound that never
+        // comes) would keep them off the disk. The MP4 muxer keeps a
+        // fragment's samples until the fragment is closed.
+        const int written = av_write_frame(format, packet);
+        av_packet_free(&packet);
+        if (written < 0 || sink.error)
+            return fail();
+        pendingMedia = true;
+        return true;
     }
 
     void closeFile()
     {
         if (!format)
             return;
-        if (headerWritten && av_write_trailer(format) < 0)
-            fail();
-        avio_closep(&format->pb);
+        if (headerWritten && !writeFailed) {
+            // The last picture lasts as long as the one before it.
+            const bool released
+                = release(heldVideo, nullptr, av_rescale_q(lastVideoDuration, AVRational {1, 1000}, video->time_base))
+                && release(
+                    heldAudio, nullptr, av_rescale_q(kAacFrameSamples, AVRational {1, kAudioRate}, audio->time_base));
+            // The last fragment first: should the index at the end not fit
+            // any more, the file still plays to its end.
+            if (released && reachWholeState(lastVideoPts + lastVideoDuration)) {
+                // (An FLV's trailer ends with the header's figures: where
+                // it stops writing is not the file's end.)
+                struct stat st { };
+                if (av_write_trailer(format) < 0 || sink.error)
+                    fail();
+                else if (avio_flush(format->pb), fstat(sink.fd, &st) == 0)
+                    wholeEnd = std::max<std::int64_t>(wholeEnd, st.st_size);
+            }
+        }
+        av_packet_free(&heldVideo);
+        av_packet_free(&heldAudio);
+        if (format->pb) {
+            av_freep(&format->pb->buffer);
+            avio_context_free(&format->pb);
+        }
         avformat_free_context(format);
         format = nullptr;
         video = audio = nullptr;
-        // A file that never received a picture holds nothing worth keeping.
-        if (!headerWritten)
-            std::remove(filePath.c_str());
+        // A file without a picture that plays holds nothing worth keeping.
+        if (!headerWritten || wholeEnd <= headerEnd)
+            removeCreatedFile();
+        closeDescriptor();
         headerWritten = false;
         raise(record_file_finished, filePath);
     }
@@ -228,9 +464,9 @@ void reelsave::add_video_data_thread(
                                  : d->lastVideoPts + std::llround(std::max(frame->time, 0.0));
     if (pts <= d->lastVideoPts)
         pts = d->lastVideoPts + 1;
-    // Each picture lasts until the next one; that is not known yet, so the
-    // last interval stands in for it. Without a duration an MP4's edit list
-    // ends before the last picture and players never show it.
+    // The last picture of a file lasts as long as the one before it:
+    // without a duration an MP4's edit list ends before it and players
+    // never show it.
     if (d->lastVideoPts >= 0)
         d->lastVideoDuration = pts - d->lastVideoPts;
     d->lastVideoPts = pts;
@@ -245,11 +481,14 @@ void reelsave::add_video_data_thread(
     std::copy(frame->data.begin(), frame->data.begin() + frame->size, packet->data);
     packet->stream_index = d->video->index;
     packet->pts = packet->dts = av_rescale_q(pts, AVRational {1, 1000}, d->video->time_base);
-    packet->duration = av_rescale_q(d->lastVideoDuration, AVRational {1, 1000}, d->video->time_base);
     if (key)
         packet->flags |= AV_PKT_FLAG_KEY;
-    d->write(packet);
-    av_packet_free(&packet);
+    if (!d->release(d->heldVideo, packet, 0))
+        return;
+    // A fragment begins at each key frame, so that a seek finds one at the
+    // start of a fragment, and after a second at the latest.
+    if (d->pendingMedia && (key || pts - d->wholeAtMs >= kWholeEveryMs))
+        d->reachWholeState(pts);
 }
 
 void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
@@ -274,10 +513,14 @@ void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
     std::copy_n(static_cast<const uint8_t*>(aac), length, packet->data);
     packet->stream_index = d->audio->index;
     packet->pts = packet->dts = av_rescale_q(pts, AVRational {1, kAudioRate}, d->audio->time_base);
-    packet->duration = av_rescale_q(kAacFrameSamples, AVRational {1, kAudioRate}, d->audio->time_base);
     packet->flags |= AV_PKT_FLAG_KEY;
-    d->write(packet);
-    av_packet_free(&packet);
+    if (!d->release(d->heldAudio, packet, 0))
+        return;
+    // Pictures close the fragments; should they stop coming while the sound
+    // goes on, the sound still reaches the disk.
+    const std::int64_t soundMs = std::llround(relative);
+    if (d->pendingMedia && soundMs - d->wholeAtMs >= 2 * kWholeEveryMs)
+        d->reachWholeState(soundMs);
 }
 
 unsigned reelsave::GetFileTime()

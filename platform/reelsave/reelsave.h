@@ -13,9 +13,20 @@
 
 // The recording file writer: H.264 pictures and AAC frames (32000 Hz stereo,
 // low complexity) into an FLV file, or an MP4 file when the path ends in
-// ".mp4". A file starts with setFlvStatus(true); it is opened at once, and
+// ".mp4". A file starts with setFlvStatus(true); it is created at once, and
 // its streams are written from the first picture that brings the parameter
 // sets. setFlvStatus(false) finishes it. Calls may come from two threads.
+//
+// What is on the disk plays at every moment: about once a second the file is
+// brought to a whole state (an MP4 is written in fragments, each complete
+// with its own index; an FLV's header is given the length so far), so a
+// crash, a kill or a full disk loses at most the last second. A write that
+// fails cuts the file back to its last whole state; a file with nothing
+// playable in it is removed.
+//
+// The file is created only where no file and no link of that name is (a
+// link is never followed), so a name someone else placed in a shared folder
+// cannot redirect the recording.
 class reelsave {
 public:
     // Values chosen apart from the recorder's own events, which share the
@@ -23,8 +34,10 @@ public:
     enum record_event : int {
         record_file_started = 100,
         record_file_finished = 101,
-        record_file_open_failed = 102,
+        record_file_open_failed = 102, // also: the name is taken
         record_file_write_failed = 103,
+        record_disk_full = 104, // no room left for the file; what was written is kept
+        record_file_removed = 105, // the file (or its folder) was deleted while it was written
     };
 
     reelsave();

@@ -253,6 +253,22 @@
         <source>It comes back when plugged in again</source>
         <translation>It comes back when plugged in again</translation>
     </message>
+    <message>
+        <source>The disk is full</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>The recording folder was removed</source>
+        <translation>The recording folder was removed</translation>
+    </message>
+    <message>
+        <source>The recording file was deleted</source>
+        <translation>The recording file was deleted</translation>
+    </message>
+    <message>
+        <source>the recording stopped</source>
+        <translation>The recording stopped</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

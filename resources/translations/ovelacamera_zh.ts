@@ -253,6 +253,22 @@
         <source>It comes back when plugged in again</source>
         <translation>重新插上后摄像头会自动恢复</translation>
     </message>
+    <message>
+        <source>The disk is full</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>The recording folder was removed</source>
+        <translation>录制目录已被删除</translation>
+    </message>
+    <message>
+        <source>The recording file was deleted</source>
+        <translation>录制文件已被删除</translation>
+    </message>
+    <message>
+        <source>the recording stopped</source>
+        <translation>录制已停止</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

@@ -68,6 +68,8 @@ constexpr int kUsageResolution = 12;
 // writer.
 constexpr int kFileOpenFailed = 102;
 constexpr int kFileWriteFailed = 103;
+constexpr int kFileDiskFull = 104;
+constexpr int kFileRemoved = 105;
 
 // Pipeline data types.
 constexpr int kDataCamera = 0;
@@ -728,10 +730,29 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
     }
 }
 
-void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any&)
+void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& payload)
 {
     if (int(event) == kFileOpenFailed || int(event) == kFileWriteFailed) {
         recordingFailed();
+        return;
+    }
+    const std::string* path = boost::any_cast<std::string>(&payload);
+    const std::string file = path ? *path : std::string();
+    if (int(event) == kFileDiskFull) {
+        OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__, "recording stopped: the disk is full: " << file);
+        recordingFailed(tr("The disk is full"));
+        return;
+    }
+    if (int(event) == kFileRemoved) {
+        if (!QFileInfo(QFileInfo(QString::fromStdString(file)).path()).isDir()) {
+            OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
+                "recording stopped: the recording folder was removed: " << file);
+            recordingFailed(tr("The recording folder was removed"));
+        } else {
+            OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
+                "recording stopped: the file was deleted: " << file);
+            recordingFailed(tr("The recording file was deleted"));
+        }
         return;
     }
     switch (event) {

@@ -208,7 +208,8 @@ private:
     void wireControls();
     void initMicrophone();
     void showRecordClock(const QTime& time);
-    void recordingFailed();
+    // Stops the recording and says why: a cause, or the recording folder.
+    void recordingFailed(const QString& cause = QString());
     void onRecordCaptureEvent(ScreenCapture::capture_event event);
     void registerPipelineCallbacks();
     // The engine fits a preview only while one is seen: this window shown

@@ -19,9 +19,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -125,12 +128,16 @@ void CameraMainUI::stopRecord()
     }
 }
 
-void CameraMainUI::recordingFailed()
+void CameraMainUI::recordingFailed(const QString& cause)
 {
     // The stop path resets the button, the clock and the sound capture.
     if (m_recordButton->isChecked())
         m_recordButton->click();
-    showTip(m_messageTip, QString(), tr("recording failed"), tr("check the recording folder and try again"), true);
+    if (cause.isEmpty()) {
+        showTip(m_messageTip, QString(), tr("recording failed"), tr("check the recording folder and try again"), true);
+        return;
+    }
+    showTip(m_messageTip, QString(), cause, tr("the recording stopped"), true);
 }
 
 void CameraMainUI::onTimerOutSlot()
@@ -235,10 +242,25 @@ QImage CameraMainUI::currentPreviewImage() const
 QString CameraMainUI::saveSnapshot(const QImage& image)
 {
     const QString folder = SettingConfig::instance().pictureSavePath();
-    const QString path = MediaFileNames::snapshotPath(folder, QDateTime::currentDateTime(), std::rand() % 1000);
     QDir().mkpath(folder);
     report(kUsageSavePhoto, QString());
-    return image.save(path) ? path : QString();
+    // The file is made new under a free name and written through the
+    // descriptor that made it: a link placed under the name is never
+    // followed.
+    int fd = -1;
+    const QString path = MediaFileNames::createSnapshot(folder, QDateTime::currentDateTime(), std::rand() % 1000, &fd);
+    if (path.isEmpty())
+        return QString();
+    QFile file;
+    bool saved = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (!saved)
+        ::close(fd);
+    saved = saved && image.save(&file, "JPG");
+    file.close();
+    saved = saved && file.error() == QFileDevice::NoError;
+    if (!saved)
+        QFile::remove(path);
+    return saved ? path : QString();
 }
 
 QString CameraMainUI::saveEffectPicture(int number, const QImage& image)

@@ -317,12 +317,24 @@ void videosources::recordStopped()
 {
     m_btnStartRecord->setChecked(false);
     if (m_recordingItem) {
-        m_recordingItem->setData(RecordingRole, false);
-        m_recordPainter->setRecording(false);
-        const QString path = m_recordingItem->data(PathRole).toString();
-        if (QFileInfo::exists(path))
-            m_recordingItem->setIcon(recordingIcon(path));
+        QTableWidgetItem* finished = m_recordingItem;
         m_recordingItem = nullptr;
+        finished->setData(RecordingRole, false);
+        m_recordPainter->setRecording(false);
+        const QString path = finished->data(PathRole).toString();
+        if (QFileInfo::exists(path)) {
+            finished->setIcon(recordingIcon(path));
+        } else {
+            // Nothing playable was kept (no picture came, the disk was full
+            // from the start, the file or its folder was deleted): the list
+            // shows no entry for it.
+            QList<QTableWidgetItem*> items = cells(m_recordTable);
+            items.removeAll(finished);
+            placeCells(m_recordTable, items);
+            if (m_menuItem == finished)
+                m_menuItem = nullptr;
+            delete finished;
+        }
     }
     m_recordTable->viewport()->update();
 }

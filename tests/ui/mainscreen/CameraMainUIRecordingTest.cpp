@@ -10,12 +10,15 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/RtmpTestServer.h"
+#include "tests/support/ScreenTexts.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/ui/mainscreen/EngineScreenTest.h"
 #include "ui/mainscreen/CameraMainUI.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
+#include "ui/mainscreen/core/MediaFileNames.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OvTimerLabel.h"
@@ -23,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
@@ -185,20 +190,53 @@ TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
     EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "h264"), facts.codecs.end());
 }
 
-TEST_F(ScreenRecordingTest, AFailingRecordingFileResetsTheButtonAndTheClock)
+// The recorder passes on its file writer's failure: the recording stops,
+// and the tip says why in the user's language, whole.
+TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
 {
     start();
-    recordButton()->click();
-    ASSERT_TRUE(recordButton()->isChecked());
-    // The recorder passes on its file writer's failure.
-    screen->onRecordEvent(Record::record_event(103), boost::any(0));
-    EXPECT_FALSE(recordButton()->isChecked());
-    EXPECT_FALSE(recorder().is_recording());
-    EXPECT_FALSE(screen->recordTimer()->isActive());
-    EXPECT_FALSE(screen->recordTimeLabel()->isVisible());
-    ASSERT_NE(screen->messageTip(), nullptr);
-    EXPECT_TRUE(screen->messageTip()->isVisible());
-    EXPECT_EQ(screen->messageTip()->text(1), "recording failed");
+    struct Case {
+        const char* name;
+        int event;
+        bool folderGone;
+        const char* cause;
+        const char* hint;
+    } cases[] = {
+        {"write-failed", 103, false, "Recording failed", "Check the recording folder and try again"},
+        {"disk-full", 104, false, "The disk is full", "The recording stopped"},
+        {"file-deleted", 105, false, "The recording file was deleted", "The recording stopped"},
+        {"folder-removed", 105, true, "The recording folder was removed", "The recording stopped"},
+    };
+    for (const Case& c : cases) {
+        for (const int language : {1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (language ? " in English" : " in Chinese"));
+            const ScreenTexts texts(language);
+            ASSERT_TRUE(texts.loaded());
+            recordButton()->click();
+            ASSERT_TRUE(recordButton()->isChecked());
+            // The event names the file; a file whose folder is gone.
+            const std::string path
+                = c.folderGone ? env.root() + "/removed/20260101000000.flv" : screen->recordFilePath().toStdString();
+            screen->onRecordEvent(Record::record_event(c.event), boost::any(path));
+            EXPECT_FALSE(recordButton()->isChecked());
+            EXPECT_FALSE(recorder().is_recording());
+            EXPECT_FALSE(screen->recordTimer()->isActive());
+            EXPECT_FALSE(screen->recordTimeLabel()->isVisible());
+            MessageTipWidget* tip = screen->messageTip();
+            ASSERT_NE(tip, nullptr);
+            ASSERT_TRUE(tip->isVisible());
+            if (language == 1) {
+                EXPECT_EQ(tip->text(1), c.cause);
+                EXPECT_EQ(tip->text(2), c.hint);
+            }
+            EXPECT_EQ(ScreenTexts::cut(tip), QStringList());
+            // (The box's title is set when it is first made.)
+            EXPECT_EQ(ScreenTexts::otherLanguage(tip, language, {QStringLiteral("Tip")}), QStringList());
+            saveScreenshot(
+                tip, (std::string("recording-tip-") + c.name + (language ? "-english" : "-chinese")).c_str());
+            tip->hide();
+        }
+    }
 }
 
 TEST_F(ScreenRecordingTest, TheLayoutButtonAsksFirstWhileRecording)
@@ -233,6 +271,43 @@ TEST_F(ScreenRecordingTest, ASnapshotIsAPaddedUniqueJpegOfThePicture)
         EXPECT_TRUE(padded.match(f).hasMatch()) << f.toStdString();
     const QImage saved(QDir(SettingConfig::instance().pictureSavePath()).filePath(shots.first()));
     expectCameraPicture(saved);
+}
+
+// In picture and recording folders that others can write to, links named
+// like the next snapshots and recordings (dangling ones, so that following
+// them would make a file where they point) are taken names: the files are
+// made under the next free names, and nothing appears where the links point.
+TEST_F(ScreenRecordingTest, LinksPlacedUnderTheNextNamesAreNeverFollowed)
+{
+    start();
+    const QString photos = SettingConfig::instance().pictureSavePath();
+    const QString records = SettingConfig::instance().videoSavePath();
+    const QString elsewhere = QString::fromStdString(env.root()) + "/elsewhere";
+    for (const QString& folder : {photos, records, elsewhere})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    // Every name of the next few seconds.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 5; ++second) {
+        const QString stamp = MediaFileNames::stamp(now.addSecs(second));
+        ASSERT_TRUE(QFile::link(elsewhere + "/r" + stamp, records + "/" + stamp + ".flv"));
+        for (int figure = 0; figure < 1000; ++figure) {
+            const QString name = stamp + QStringLiteral("%1").arg(figure, 3, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QFile::link(elsewhere + "/p" + name, photos + "/" + name + ".jpg"));
+        }
+    }
+    screen->button("btnCameraCutScreen")->click();
+    recordButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder().getFileTime() > 0; }, kWaitMs));
+    recordButton()->click();
+
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    const QStringList shots = QDir(photos).entryList(QDir::Files | QDir::NoSymLinks);
+    ASSERT_EQ(shots.size(), 1);
+    EXPECT_TRUE(shots.first().endsWith("_1.jpg")) << shots.first().toStdString();
+    expectCameraPicture(QImage(photos + "/" + shots.first()));
+    const QStringList files = QDir(records).entryList(QDir::Files | QDir::NoSymLinks);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().endsWith("_1.flv")) << files.first().toStdString();
 }
 
 TEST_F(ScreenRecordingTest, ThePopoutAndTheFullScreenViewShowTheLivePicture)

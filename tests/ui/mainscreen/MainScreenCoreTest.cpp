@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s)
@@ -77,11 +79,58 @@ TEST(MediaFileNames, SnapshotNamesCarryThePaddedRandomFigure)
         {at(2026, 11, 1, 2, 3, 4), 5, "20261101020304005.jpg"},
         {at(2026, 11, 1, 2, 3, 4), 1999, "20261101020304999.jpg"},
     };
+    const auto create = [&dir](const QDateTime& time, int random) {
+        int fd = -1;
+        const QString path = MediaFileNames::createSnapshot(dir.path(), time, random, &fd);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        return path;
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(MediaFileNames::snapshotPath(dir.path(), c.time, c.random), dir.filePath(c.name)) << c.name;
-    touch(dir.filePath("20260111020304005.jpg"));
-    EXPECT_EQ(MediaFileNames::snapshotPath(dir.path(), at(2026, 1, 11, 2, 3, 4), 5),
-        dir.filePath("20260111020304005_1.jpg"));
+        EXPECT_EQ(create(c.time, c.random), dir.filePath(c.name)) << c.name;
+    // The first name is made now: the same moment again takes the next.
+    EXPECT_EQ(create(at(2026, 1, 11, 2, 3, 4), 5), dir.filePath("20260111020304005_1.jpg"));
+}
+
+// In a folder others can write to, a link named like the next file (to a
+// file of the user's or to nowhere yet) is a taken name: the file is made
+// under the next name, and what the link points at stays as it was.
+TEST(MediaFileNames, ALinkIsATakenNameAndIsNeverFollowed)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString kept = elsewhere.filePath("kept");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    const QDateTime t = at(2026, 1, 11, 2, 3, 4);
+    struct Case {
+        const char* what;
+        QString target;
+    } cases[] = {{"dangling", elsewhere.filePath("nothing-yet")}, {"to a file", kept}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        ASSERT_TRUE(QFile::link(c.target, dir.filePath("20260111020304.mp4")));
+        ASSERT_TRUE(QFile::link(c.target, dir.filePath("20260111020304.jpg")));
+        EXPECT_EQ(MediaFileNames::recordingPath(dir.path(), t, false), dir.filePath("20260111020304_1.mp4"));
+        int fd = -1;
+        EXPECT_EQ(MediaFileNames::createUnique(dir.path(), "20260111020304", ".jpg", &fd),
+            dir.filePath("20260111020304_1.jpg"));
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "new", 3), 3);
+        ::close(fd);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("nothing-yet")));
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "mine");
+    }
+    // A folder that takes no file gives no name.
+    int fd = 0;
+    EXPECT_TRUE(MediaFileNames::createUnique(dir.filePath("no-such-folder"), "a", ".jpg", &fd).isEmpty());
+    EXPECT_EQ(fd, -1);
 }
 
 TEST(MediaFileNames, EffectPicturesTakeTheFirstFreeNumber)

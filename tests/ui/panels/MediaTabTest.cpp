@@ -128,6 +128,26 @@ TEST_F(MediaTab, NewRecordingGoesFirstAndCarriesTheMarkUntilItStops)
     EXPECT_TRUE(tab->emptyPictureShown(tab->photoGrid()));
 }
 
+// A recording that kept nothing (no picture came, the disk was full from
+// the start, its file or folder was deleted) leaves no entry behind.
+TEST_F(MediaTab, ARecordingThatLeftNoFileLeavesNoEntry)
+{
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "beside another recording" : "alone");
+        QDir(records()).removeRecursively();
+        QDir().mkpath(records());
+        if (another)
+            touch(records() + "a.mp4");
+        auto tab = make();
+        tab->addMediaFile(records() + "gone.mp4", 0);
+        ASSERT_EQ(tab->cells(tab->recordGrid()).size(), another ? 2 : 1);
+        tab->recordStopped();
+        EXPECT_EQ(names(tab->cells(tab->recordGrid())), another ? QStringList({"a"}) : QStringList());
+        EXPECT_EQ(tab->emptyPictureShown(tab->recordGrid()), !another);
+        EXPECT_FALSE(tab->recordButton()->isChecked());
+    }
+}
+
 TEST_F(MediaTab, MenuEnablingTable)
 {
     touch(records() + "a.mp4");

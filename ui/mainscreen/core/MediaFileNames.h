@@ -6,26 +6,38 @@
 // Names of the files the main screen writes: recordings, snapshots and
 // effect pictures. Every date field is padded to its full width, so that
 // different moments never give the same digits (11 January and 1 November
-// ran together would otherwise), and a name that already exists in the
-// folder gets a "_N" suffix, so an older file is never overwritten.
+// ran together would otherwise), and a name that is taken in the folder
+// gets a "_N" suffix, so an older file is never overwritten. A name is
+// taken by whatever holds it, a link too, dangling or not: a link in a
+// folder that others can write to never redirects the user's file.
 class MediaFileNames {
 public:
     // "yyyyMMddhhmmss" of the local time.
     static QString stamp(const QDateTime& time);
 
     // Full path of a new recording in `folder`: the stamp, then ".flv" or
-    // ".mp4" by the stored format.
+    // ".mp4" by the stored format. The recorder creates the file.
     static QString recordingPath(const QString& folder, const QDateTime& time, bool flv);
 
-    // Full path of a new snapshot: the stamp and a random figure 0..999
-    // (three digits) with ".jpg".
-    static QString snapshotPath(const QString& folder, const QDateTime& time, int random);
+    // Creates a new snapshot file, named by the stamp and a random figure
+    // 0..999 (three digits) with ".jpg", as createUnique does.
+    static QString createSnapshot(const QString& folder, const QDateTime& time, int random, int* fd);
 
     // The first free "<base><number>.jpg" in `folder`, counting up from
     // `number`.
     static QString effectPicturePath(const QString& folder, const QString& base, int number);
 
-    // `folder`/`base``extension` when no such file exists, else the first
-    // free `folder`/`base`_N`extension` (N from 1).
+    // `folder`/`base``extension` when the name is free, else the first free
+    // `folder`/`base`_N`extension` (N from 1).
     static QString uniquePath(const QString& folder, const QString& base, const QString& extension);
+
+    // Creates the file of the first free name as uniquePath gives it, open
+    // for writing in *fd (the caller closes it). The name is taken and the
+    // file made in one step, never through a link and never over a file:
+    // a name that someone takes meanwhile moves on to the next. An empty
+    // path when the folder takes no new file.
+    static QString createUnique(const QString& folder, const QString& base, const QString& extension, int* fd);
+
+    // Something holds the name: a file, a folder, a link.
+    static bool taken(const QString& path);
 };

@@ -1,0 +1,301 @@
+// A user records the camera and the world around the recording fails: the
+// disk fills, the program is killed, the recording folder is deleted. What
+// was recorded up to about a second before still plays, the program says
+// what happened, and Media › Record lists only what plays.
+#include "tests/journeys/PanelPlaces.h"
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/support/NumberedMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The record button below the preview.
+constexpr QPoint kRecordButton = panels::kPreview + QPoint(335 + 35, 495 + 35);
+// Media › Record, which a recording opens: the middle of the grid's first
+// two cells, the empty-list picture's play mark, and a point of the page's
+// plain background beside it.
+constexpr QPoint kRecordPage = panels::kPage + QPoint(0, 46);
+constexpr QPoint kFirstCell = kRecordPage + QPoint(24 + 52, 56 + 42);
+constexpr QPoint kSecondCell = kFirstCell + QPoint(105, 0);
+constexpr QPoint kEmptyListMark = kRecordPage + QPoint(230, 267);
+constexpr QPoint kPageBackground = kRecordPage + QPoint(440, 267);
+
+void storeSettings(const JourneyProgram& program, const std::string& text)
+{
+    std::ofstream(program.configDir() + "/settingConfig.ini", std::ios::app) << text;
+}
+
+std::string recordFolder(const JourneyProgram& program)
+{
+    return program.profile().dataHome() + "/vantiro/UserRecord";
+}
+
+std::vector<fs::path> recordingsIn(const std::string& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file() && (entry.path().extension() == ".mp4" || entry.path().extension() == ".flv"))
+            found.push_back(entry.path());
+    return found;
+}
+
+std::string logsOf(const JourneyProgram& program)
+{
+    std::string all;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(program.profile().stateHome() + "/vantiro/log", error)) {
+        std::ifstream in(entry.path());
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+bool openCamera(const JourneyProgram& program)
+{
+    program.clickScreen(panels::kOpenCamera);
+    const QPoint upper = program.onScreen(panels::kPreviewUpper);
+    return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(upper), 220, 40, 40); }, 60s);
+}
+
+// Starts a recording and waits for its file, and with `firstPicture` for
+// its first picture to reach the disk; the moment it did, and the file.
+bool startRecording(const JourneyProgram& program, Clock::time_point* first, fs::path* file, bool firstPicture = true)
+{
+    program.clickScreen(kRecordButton);
+    const bool started = JourneyDisplay::waitUntil(
+        [&] {
+            const auto files = recordingsIn(recordFolder(program));
+            std::error_code error;
+            if (files.size() != 1 || (firstPicture && fs::file_size(files.front(), error) == 0))
+                return false;
+            *file = files.front();
+            return true;
+        },
+        60s);
+    *first = Clock::now();
+    return started;
+}
+
+void waitUntilTime(Clock::time_point moment)
+{
+    JourneyDisplay::waitUntil([&] { return Clock::now() >= moment; }, 60s);
+}
+
+// The screen's tip box, shown and holding its lines.
+JourneyDisplay::Window waitForTip(const JourneyProgram& program, std::chrono::milliseconds bound)
+{
+    const JourneyDisplay::Window tip = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, bound);
+    if (tip.id)
+        JourneyDisplay::waitUntil(
+            [&] {
+                const QImage lines = program.display().grab(tip.rect.adjusted(60, 40, -10, -50));
+                for (int y = 0; y < lines.height(); ++y)
+                    for (int x = 0; x < lines.width(); ++x)
+                        if (qGray(lines.pixel(x, y)) < 140)
+                            return true;
+                return false;
+            },
+            20s);
+    return tip;
+}
+
+// Decodes every picture and sound block as a player does: the end of the
+// last picture, and what the decoder complained about.
+struct Played {
+    double end = -1;
+    std::string complaints;
+};
+Played play(const fs::path& file)
+{
+    Played played;
+    std::string errors;
+    ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", file.string()}, &errors);
+    played.complaints = errors;
+    const DecodedMedia media = decodeMedia(file.string());
+    if (!media.pictures.empty())
+        played.end = media.pictures.back().time;
+    return played;
+}
+
+// What Media › Record shows: how many of its first two cells hold an entry,
+// and whether its empty-list picture is there.
+struct RecordList {
+    int entries = 0;
+    bool emptyPicture = false;
+};
+RecordList recordList(const JourneyProgram& program)
+{
+    const QRgb background = program.display().pixel(program.onScreen(kPageBackground));
+    const auto plain = [&](QPoint at) {
+        const QRgb p = program.display().pixel(program.onScreen(at));
+        return nearColour(p, qRed(background), qGreen(background), qBlue(background), 6);
+    };
+    RecordList list;
+    list.entries = int(!plain(kFirstCell)) + int(!plain(kSecondCell));
+    list.emptyPicture = !plain(kEmptyListMark);
+    return list;
+}
+
+// The recording folder on a disk of its own, which the test fills at once
+// when it likes: a small tmpfs where the test may mount one; else a limit on
+// the size of the program's files, set to what the recording holds (the
+// program then gets EFBIG where a full disk gives ENOSPC).
+class FillableDisk {
+public:
+    explicit FillableDisk(const std::string& folder)
+        : folder_(folder)
+    {
+        fs::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=32m,mode=0755") == 0;
+        // Where the limit stands in for the full disk, a write past it must
+        // fail, not end the program: the program inherits this.
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FillableDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool mounted() const { return mounted_; }
+
+    // No room from now on for the program's recording.
+    bool fill(pid_t program, const fs::path& recording)
+    {
+        if (!mounted_) {
+            std::error_code error;
+            rlimit limit {};
+            if (prlimit(program, RLIMIT_FSIZE, nullptr, &limit) != 0)
+                return false;
+            limit.rlim_cur = rlim_t(fs::file_size(recording, error));
+            return prlimit(program, RLIMIT_FSIZE, &limit, nullptr) == 0;
+        }
+        const int fd = ::open((folder_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const std::vector<char> block(1 << 16, 0);
+        while (::write(fd, block.data(), block.size()) > 0) { }
+        const bool full = errno == ENOSPC;
+        // A last few bytes that a block did not fit into.
+        while (::write(fd, block.data(), 1) > 0) { }
+        ::close(fd);
+        return full;
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(RecordOnABadDay, ADiskThatFillsKeepsWhatWasRecordedSaysSoAndListsOnlyThat)
+{
+    JourneyProgram program;
+    storeSettings(program, "[record_format]\nformat=false\n");
+    FillableDisk disk(recordFolder(program));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    Clock::time_point first;
+    fs::path file;
+    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+
+    // Three seconds in, the disk is full.
+    waitUntilTime(first + 3s);
+    const double filledAt = std::chrono::duration<double>(Clock::now() - first).count();
+    ASSERT_TRUE(disk.fill(program.pid(), file)) << (disk.mounted() ? "tmpfs" : "file size limit");
+    const JourneyDisplay::Window tip = waitForTip(program, 30s);
+    program.keepScreenshot("disk-full-tip", program.waitForScreen().rect);
+    ASSERT_NE(tip.id, 0u) << program.output();
+    EXPECT_NE(logsOf(program).find("recording stopped: the disk is full"), std::string::npos);
+
+    // What was written up to about a second before the fill plays, end to
+    // end (the fill is timed here by the test's clock, from when the first
+    // picture was seen on the disk, so a busy machine's lag is allowed for).
+    const auto files = recordingsIn(recordFolder(program));
+    ASSERT_EQ(files.size(), 1u);
+    const Played played = play(file);
+    EXPECT_EQ(played.complaints, "") << file;
+    EXPECT_GE(played.end, filledAt - 1.5) << "filled at " << filledAt << " s";
+
+    // The list holds that one recording.
+    RecordList list;
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            list = recordList(program);
+            return list.entries == 1 && !list.emptyPicture;
+        },
+        20s))
+        << list.entries << " entries";
+}
+
+TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
+{
+    JourneyProgram program;
+    storeSettings(program, "[record_format]\nformat=false\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    Clock::time_point first;
+    fs::path file;
+    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    waitUntilTime(first + 5s);
+    program.signal(SIGKILL);
+    program.waitForExit(30s);
+    EXPECT_EQ(program.termSignal(), SIGKILL);
+
+    const Played played = play(file);
+    EXPECT_EQ(played.complaints, "") << file;
+    EXPECT_GE(played.end, 4.0) << file;
+}
+
+TEST(RecordOnABadDay, TheRecordingFolderDeletedWhileRecordingIsToldAndNotListed)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    Clock::time_point first;
+    fs::path file;
+    ASSERT_TRUE(startRecording(program, &first, &file, false)) << program.output();
+    waitUntilTime(first + 2s);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 1; }, 20s))
+        << "the recording's entry while it runs";
+    fs::remove_all(recordFolder(program));
+
+    const JourneyDisplay::Window tip = waitForTip(program, 30s);
+    program.keepScreenshot("folder-removed-tip", program.waitForScreen().rect);
+    ASSERT_NE(tip.id, 0u) << program.output();
+    EXPECT_NE(logsOf(program).find("recording stopped: the recording folder was removed"), std::string::npos);
+    // No entry for the file that is gone: the list is empty again.
+    RecordList list;
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            list = recordList(program);
+            return list.entries == 0 && list.emptyPicture;
+        },
+        20s))
+        << list.entries << " entries";
+}

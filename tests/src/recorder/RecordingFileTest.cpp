@@ -1,0 +1,333 @@
+// The recording file on a bad day: what is on the disk plays at every
+// moment, a finished MP4 still seeks, a full disk or a deleted file stops
+// the recording where the file is whole and says so, and the file is made
+// new, never through a link someone placed under its name.
+#include "src/recorder/Record.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPerSecond = 30;
+const QSize kPictureSize(1280, 720);
+constexpr int kBlockSamples = 2048;
+constexpr int kFileStarted = 100, kOpenFailed = 102, kDiskFull = 104, kFileRemoved = 105;
+
+struct Events {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> seen;
+
+    Record::EventCallback callback()
+    {
+        return [this](Record::record_event event, boost::any) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(int(event));
+            changed.notify_all();
+        };
+    }
+    bool waitFor(int event, std::chrono::milliseconds limit = 20s)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return std::count(seen.begin(), seen.end(), event) > 0; });
+    }
+    int count(int event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count(seen.begin(), seen.end(), event));
+    }
+};
+
+// Numbered pictures at 30 a second and their sound into the recorder, each
+// on a thread of its own as the pipeline and the mixer hand them, until the
+// feed is stopped.
+class LiveFeed {
+public:
+    explicit LiveFeed(Record& record)
+        : start_(std::chrono::steady_clock::now() + 50ms)
+        , pictures_([this, &record] {
+            for (int n = 0; !stop_; ++n) {
+                QImage picture = numbered_media::picture(kPictureSize, n, n % kPerSecond == 0);
+                const auto taken = start_ + std::chrono::microseconds(std::int64_t(n) * 1000000 / kPerSecond);
+                std::this_thread::sleep_until(taken); // the camera's clock
+                record.add_video_data(picture,
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(taken.time_since_epoch()).count() / 100);
+            }
+        })
+        , sound_([this, &record] {
+            for (std::int64_t samples = 0; !stop_; samples += kBlockSamples) {
+                std::this_thread::sleep_until(
+                    start_ + std::chrono::microseconds((samples + kBlockSamples) * 1000000 / numbered_media::kRate));
+                std::vector<std::int16_t> block = numbered_media::tone(samples, kBlockSamples);
+                record.add_audio_data(block.data(), int(block.size() * 2));
+            }
+        })
+    {
+    }
+    ~LiveFeed() { stop(); }
+    void stop()
+    {
+        stop_ = true;
+        if (pictures_.joinable())
+            pictures_.join();
+        if (sound_.joinable())
+            sound_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::chrono::steady_clock::time_point start_;
+    std::thread pictures_;
+    std::thread sound_;
+};
+
+// Waits until the recorder has written this much picture to the file.
+bool reachedFileTime(Record& record, unsigned ms)
+{
+    for (int i = 0; i < 3000 && record.getFileTime() < ms; ++i)
+        std::this_thread::sleep_for(20ms);
+    return record.getFileTime() >= ms;
+}
+
+// Decoder complaints about any frame of the file; empty when it plays.
+std::string decodeErrors(const std::string& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", path}, &out);
+    return out;
+}
+
+// The number of the first picture a player shows after seeking to
+// `seconds`; -1 when it shows none or one that cannot be read.
+int numberAfterSeek(const std::string& path, double seconds, const std::string& scratch)
+{
+    const std::string shot = scratch + "/seek.pgm";
+    ChildProcess::run("/usr/bin/ffmpeg",
+        {"-v", "error", "-y", "-ss", std::to_string(seconds), "-i", path, "-frames:v", "1", "-pix_fmt", "gray", shot});
+    const QImage picture = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return -1;
+    return numbered_media::readNumber(
+        picture.constBits(), int(picture.bytesPerLine()), picture.width(), picture.height());
+}
+
+std::string recordFolder(const TempXdgEnv& env)
+{
+    const std::string folder = env.dataHome() + "/vantiro/UserRecord";
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A lower limit on the size of the files this process writes, as a full
+// disk sets one; writes past it fail (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit before_ {};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+struct Format {
+    const char* name;
+    const char* extension;
+};
+const Format kFormats[] = {{"MP4", ".mp4"}, {"FLV", ".flv"}};
+
+} // namespace
+
+// A copy taken while the recording runs (what a crash or a kill would
+// leave) plays to within a second of where the recording stood and says how
+// long it is; the finished file plays whole, knows its length and, as an
+// MP4, seeks to the picture asked for.
+TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
+{
+    TempXdgEnv env;
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.name);
+        const std::string path = recordFolder(env) + "/clip" + format.extension;
+        const std::string copy = env.root() + "/copy" + format.extension;
+        Record record;
+        record.set_record_file_path(path);
+        QSize size(640, 480);
+        record.start_record(size);
+        LiveFeed feed(record);
+        ASSERT_TRUE(reachedFileTime(record, 3000));
+        const double stood = record.getFileTime() / 1000.0;
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(reachedFileTime(record, 4500));
+        feed.stop();
+        record.stop_record();
+        const double length = record.getFileTime() / 1000.0;
+
+        EXPECT_EQ(decodeErrors(copy), "");
+        const DecodedMedia cut = decodeMedia(copy);
+        ASSERT_FALSE(cut.pictures.empty());
+        EXPECT_GE(cut.pictures.back().time, stood - 1.1);
+        EXPECT_GE(probeMedia(copy).seconds, stood - 1.1);
+
+        EXPECT_EQ(decodeErrors(path), "");
+        const MediaProbe finished = probeMedia(path);
+        EXPECT_NEAR(finished.seconds, length, 0.2);
+        if (std::string(format.extension) == ".mp4") {
+            // Between two key frames, in a fragment that begins without one.
+            const int shown = numberAfterSeek(path, 2.5, env.root());
+            EXPECT_NEAR(shown, 2.5 * kPerSecond, 3);
+        }
+    }
+}
+
+// The disk fills: after two seconds the file is cut back to its last whole
+// state, which plays to within a second of the fill, and the recorder says
+// the disk is full; full from the start, no file is left behind.
+TEST(RecordingFile, AFullDiskKeepsWhatIsWholeAndSaysSo)
+{
+    TempXdgEnv env;
+    for (const Format& format : kFormats) {
+        for (const bool fullAtOnce : {false, true}) {
+            SCOPED_TRACE(std::string(format.name) + (fullAtOnce ? " full from the start" : " fills after 2 s"));
+            const std::string path
+                = recordFolder(env) + "/full" + (fullAtOnce ? "-at-once" : "-later") + format.extension;
+            Record record;
+            Events events;
+            record.set_event_callback(events.callback());
+            record.set_record_file_path(path);
+            QSize size(640, 480);
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fullAtOnce)
+                limit = std::make_unique<FileSizeLimit>(0);
+            record.start_record(size);
+            LiveFeed feed(record);
+            double filledAt = 0;
+            if (!fullAtOnce) {
+                ASSERT_TRUE(reachedFileTime(record, 2000));
+                filledAt = record.getFileTime() / 1000.0;
+                limit = std::make_unique<FileSizeLimit>(fs::file_size(path));
+            }
+            EXPECT_TRUE(events.waitFor(kDiskFull));
+            feed.stop();
+            record.stop_record();
+            limit.reset(); // before the players run
+            EXPECT_EQ(events.count(kDiskFull), 1);
+            if (fullAtOnce) {
+                EXPECT_FALSE(fs::exists(path));
+                continue;
+            }
+            EXPECT_EQ(decodeErrors(path), "");
+            const DecodedMedia kept = decodeMedia(path);
+            ASSERT_FALSE(kept.pictures.empty());
+            EXPECT_GE(kept.pictures.back().time, filledAt - 1.1);
+        }
+    }
+}
+
+// Someone deletes the file, or its whole folder, while it is written: the
+// recorder says so within moments instead of writing on into nothing.
+TEST(RecordingFile, AFileDeletedWhileRecordingIsReported)
+{
+    TempXdgEnv env;
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "the folder" : "the file");
+        const std::string folder = recordFolder(env) + "/sub";
+        fs::create_directories(folder);
+        const std::string path = folder + "/gone.mp4";
+        Record record;
+        Events events;
+        record.set_event_callback(events.callback());
+        record.set_record_file_path(path);
+        QSize size(640, 480);
+        record.start_record(size);
+        LiveFeed feed(record);
+        ASSERT_TRUE(reachedFileTime(record, 1500));
+        if (wholeFolder)
+            fs::remove_all(folder);
+        else
+            fs::remove(path);
+        EXPECT_TRUE(events.waitFor(kFileRemoved, 10s));
+        feed.stop();
+        record.stop_record();
+        EXPECT_FALSE(fs::exists(path));
+    }
+}
+
+// What holds the recording's name is left as it is: a link is never
+// followed (dangling or not) and a file is never written over; the
+// recording fails to open instead.
+TEST(RecordingFile, ANameThatIsTakenIsNeverFollowedOrOverwritten)
+{
+    TempXdgEnv env;
+    const std::string folder = recordFolder(env);
+    const std::string elsewhere = env.root() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        bool link;
+        bool targetExists;
+    } cases[] = {
+        {"a dangling link", true, false},
+        {"a link to a file", true, true},
+        {"a file", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/taken-" + std::to_string(&c - cases) + ".flv";
+        const std::string target = c.link ? elsewhere + "/target-" + std::to_string(&c - cases) : path;
+        if (c.targetExists)
+            std::ofstream(target) << "mine";
+        if (c.link)
+            fs::create_symlink(target, path);
+        Record record;
+        Events events;
+        record.set_event_callback(events.callback());
+        record.set_record_file_path(path);
+        QSize size(640, 480);
+        record.start_record(size); // the file is made here, or refused
+        record.stop_record();
+        EXPECT_EQ(events.count(kOpenFailed), 1);
+        EXPECT_EQ(events.count(kFileStarted), 0);
+        if (c.link) {
+            EXPECT_TRUE(fs::is_symlink(path));
+        }
+        if (c.targetExists) {
+            std::ifstream in(target);
+            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(content, "mine");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
