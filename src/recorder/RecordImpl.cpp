@@ -333,6 +333,11 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         std::lock_guard<std::mutex> lock(encoderLock);
         if (encoderWidth != w || encoderHeight != h)
             return;
+        // A push that starts begins with a key frame at once: it is asked for
+        // before the push's first picture is encoded (a file under way gets
+        // the parameter sets with it, as the push may have changed them).
+        if (pushing && needHeaders.exchange(false))
+            encoder->headers(&parameterSets);
         char* data = nullptr;
         int length = 0;
         if (!encoder->encode(yuvBuffer.data(), &data, &length, &key, &nalTypes) || !data || length <= 0) {
@@ -342,7 +347,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         // The encoder's output lives only until its next call.
         encoded.assign(data, std::size_t(length));
         const bool fileHeaders = toFile && fileNeedsHeaders.exchange(false);
-        if (needHeaders.exchange(false) || fileHeaders)
+        if (fileHeaders && parameterSets.empty())
             encoder->headers(&parameterSets);
     }
 

@@ -89,7 +89,7 @@ private:
     std::atomic<int> width {0};
     std::atomic<int> height {0};
     // A key frame with its parameter sets is owed to the push that starts
-    // (any next picture) and to the file that starts (its own first picture:
+    // (the next picture itself) and to the file that starts (its own first picture:
     // pictures handed before the start may still be waiting, and a key frame
     // spent on one of them leaves the file without a start).
     std::atomic<bool> needHeaders {false};
