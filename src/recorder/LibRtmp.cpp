@@ -1,16 +1,35 @@
 #include "src/recorder/LibRtmp.h"
+
 #include "platform/threads/ThreadName.h"
+#include "platform/tracewell/Logger.h"
+#include "src/recorder/ConnectionStopper.h"
+#include "src/recorder/RtmpServerReplies.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/make_shared.hpp>
 
 #include <librtmp/rtmp.h>
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -22,16 +41,47 @@ char kSwfName[] = "swfUrl";
 char kPageName[] = "pageUrl";
 constexpr int kBufferMs = 300;
 constexpr int kChunkStream = 4;
+constexpr const char* kSource = "src\\rtmp";
+// A connect that has not reached publishing by then fails.
+constexpr int kConnectBoundMs = 15000;
+
+using Clock = std::chrono::steady_clock;
+
+// The connect bound; tests may shorten it (never lengthen it) through
+// VANTIRO_PUSH_CONNECT_MS.
+int connectBoundMs()
+{
+    if (const char* value = std::getenv("VANTIRO_PUSH_CONNECT_MS"); value && *value) {
+        char* end = nullptr;
+        const long ms = std::strtol(value, &end, 10);
+        if (*end == '\0' && ms > 0 && ms < kConnectBoundMs)
+            return int(ms);
+    }
+    return kConnectBoundMs;
+}
+
+// librtmp's HTTP tunnel and its own encryption decode the server's bytes
+// inside its reading, and it negotiates a SOCKS proxy itself: there the
+// replies could be neither checked before librtmp reads them nor stopped.
+bool directTransport(const RTMP* r)
+{
+    return (r->Link.protocol & (RTMP_FEATURE_HTTP | RTMP_FEATURE_ENC | RTMP_FEATURE_MFP)) == 0
+        && r->Link.socksport == 0;
+}
+
 } // namespace
 
 struct LibRtmp::Impl {
     boost::asio::io_context io;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+    boost::asio::steady_timer deadline {io};
     std::thread thread;
     RTMP* rtmp = nullptr;
     char url[LibRtmp::kMaxUrlLength + 1] = {};
     bool firstPacket = true;
     std::int64_t baseTime = 0;
+    ConnectionStopper stopper;
+    std::atomic<bool> timedOut {false};
 
     Impl()
     {
@@ -58,6 +108,111 @@ struct LibRtmp::Impl {
             RTMP_Close(rtmp);
             RTMP_Free(rtmp);
             rtmp = nullptr;
+        }
+        stopper.release();
+    }
+
+    // The connection's own thread ends the connect at the bound.
+    void armDeadline(int ms)
+    {
+        boost::asio::post(io, [this, ms] {
+            deadline.expires_after(std::chrono::milliseconds(ms));
+            deadline.async_wait([this](const boost::system::error_code& error) {
+                if (error)
+                    return;
+                timedOut = true;
+                stopper.stopConnecting();
+            });
+        });
+    }
+
+    // A TCP connection to the server, handed to librtmp as its socket.
+    bool openSocket(Clock::time_point end)
+    {
+        const std::string host(rtmp->Link.hostname.av_val ? rtmp->Link.hostname.av_val : "",
+            std::size_t(std::max(rtmp->Link.hostname.av_len, 0)));
+        if (host.empty())
+            return false;
+        addrinfo hints {};
+        hints.ai_family = AF_INET; // as librtmp connects
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+            OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's name not found");
+            return false;
+        }
+        sockaddr_in address {};
+        std::memcpy(&address, found->ai_addr, sizeof address);
+        freeaddrinfo(found);
+        unsigned port = rtmp->Link.port;
+        if (port == 0)
+            port = (rtmp->Link.protocol & RTMP_FEATURE_SSL) ? 443 : 1935;
+        address.sin_port = htons(std::uint16_t(port));
+
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+        if (fd < 0)
+            return false;
+        if (!stopper.watch(fd) || !connectSocket(fd, address, end)) {
+            ::close(fd);
+            stopper.release();
+            return false;
+        }
+        const int flags = fcntl(fd, F_GETFL);
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        timeval timeout {};
+        timeout.tv_sec = rtmp->Link.timeout;
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        rtmp->m_sb.sb_socket = fd;
+        rtmp->m_sb.sb_timedout = 0;
+        rtmp->m_sb.sb_size = 0;
+        rtmp->m_pausing = 0;
+        rtmp->m_fDuration = 0.0;
+        rtmp->m_bSendCounter = 1;
+        return true;
+    }
+
+    // Waits for the TCP connection, beside a stop, until the end.
+    bool connectSocket(int fd, const sockaddr_in& address, Clock::time_point end)
+    {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return true;
+        if (errno != EINPROGRESS)
+            return false;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd watched[2] = {{fd, POLLOUT, 0}, {stopper.wakeDescriptor(), POLLIN, 0}};
+            const int ready = poll(watched, 2, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0 || watched[1].revents != 0 || stopper.stopped())
+                return false;
+            int error = 0;
+            socklen_t length = sizeof error;
+            return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+    }
+
+    // Reads the server's replies until it takes the publishing, refuses,
+    // breaks the rules or goes quiet.
+    RtmpServerReplies::State awaitPublishing()
+    {
+        RtmpServerReplies replies(rtmp);
+        RTMPSockBuf& buffer = rtmp->m_sb;
+        for (;;) {
+            // What the handshake read beyond its end comes first.
+            if (buffer.sb_size > 0) {
+                replies.take(reinterpret_cast<const std::uint8_t*>(buffer.sb_start), std::size_t(buffer.sb_size));
+                buffer.sb_size = 0;
+            }
+            if (replies.state() != RtmpServerReplies::State::Waiting)
+                return replies.state();
+            // Closed, stopped, or nothing within librtmp's read time-out.
+            if (!RTMP_IsConnected(rtmp) || RTMPSockBuf_Fill(&buffer) <= 0)
+                return RtmpServerReplies::State::Closed;
         }
     }
 };
@@ -94,10 +249,44 @@ bool LibRtmp::connect(const char* address)
     RTMP_SetOpt(d->rtmp, &pageName, &pageValue);
     if (RTMP_SetupURL(d->rtmp, d->url) <= 0)
         return false;
-    RTMP_EnableWrite(d->rtmp);
-    if (RTMP_Connect(d->rtmp, nullptr) <= 0)
+    if (!directTransport(d->rtmp)) {
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push address refused: only rtmp:// and rtmps:// without a proxy are pushed to");
         return false;
-    return RTMP_ConnectStream(d->rtmp, 0) > 0;
+    }
+    RTMP_EnableWrite(d->rtmp);
+
+    const int boundMs = connectBoundMs();
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs);
+    d->armDeadline(boundMs);
+    const RtmpServerReplies::State state = d->openSocket(end) && RTMP_Connect1(d->rtmp, nullptr)
+        ? d->awaitPublishing()
+        : RtmpServerReplies::State::Closed;
+    if (state == RtmpServerReplies::State::Publishing) {
+        d->stopper.connected();
+        return true;
+    }
+    if (d->timedOut) {
+        OV_LOG(
+            ov::logger::kFailure, kSource, __LINE__, "push server did not take the stream within " << boundMs << " ms");
+    } else if (state == RtmpServerReplies::State::Refused) {
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's reply refused: it breaks the protocol");
+    } else if (d->stopper.stopped()) {
+        OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push connect stopped");
+    }
+    RTMP_Close(d->rtmp);
+    d->stopper.release();
+    return false;
+}
+
+void LibRtmp::abortConnect()
+{
+    d->stopper.stopConnecting();
+}
+
+void LibRtmp::abort()
+{
+    d->stopper.stop();
 }
 
 std::uint32_t LibRtmp::relativeTime(std::int64_t timestamp)
@@ -138,6 +327,7 @@ void LibRtmp::close()
 {
     if (d->rtmp)
         RTMP_Close(d->rtmp);
+    d->stopper.release();
 }
 
 void LibRtmp::destroy()
@@ -147,4 +337,5 @@ void LibRtmp::destroy()
         RTMP_Free(d->rtmp);
         d->rtmp = nullptr;
     }
+    d->stopper.release();
 }

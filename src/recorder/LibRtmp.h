@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // One librtmp connection in publishing mode. Message times are made
-// relative to the first message sent on it.
+// relative to the first message sent on it. The connect reads the server's
+// replies itself and hands librtmp only what is safe for it; a connect that
+// has not reached publishing within 15 s fails.
 class LibRtmp {
 public:
     // Room librtmp needs in front of every message body for its chunk header.
@@ -19,6 +21,13 @@ public:
     LibRtmp& operator=(const LibRtmp&) = delete;
 
     bool connect(const char* address);
+    // From any thread: a connect under way fails at once (and so does a later
+    // one); nothing once connected.
+    void abortConnect();
+    // From any thread: whatever the connection is doing (connecting, a send
+    // blocked on a server that reads nothing, the goodbye of a close) ends
+    // now, and the connection with it.
+    void abort();
     // body has kHeaderRoom free bytes in front of it. Non-zero when librtmp
     // took the message.
     virtual int send_packet(std::uint8_t* body, int size, int type, std::int64_t timestamp, bool freeBody);

@@ -51,6 +51,7 @@ Record::Impl::Impl()
         setThreadName("recorder");
         io.run();
         disconnect();
+        threadEnded.set_value();
     });
     threadStarted = true;
 }
@@ -59,8 +60,24 @@ Record::Impl::~Impl()
 {
     if (threadStarted) {
         threadStarted = false;
+        std::future<void> ended = threadEnded.get_future();
+        // A push still connecting is given up at once.
+        {
+            std::lock_guard<std::mutex> lock(connectingLock);
+            ++pushStops;
+            if (connecting)
+                connecting->abort_connect();
+        }
         work.reset();
         io.stop();
+        // The thread says goodbye to the push server on its way out; a
+        // server that reads nothing would keep it there.
+        if (ended.wait_for(std::chrono::milliseconds(kTeardownGraceMs)) != std::future_status::ready) {
+            OV_LOG(4, kSource, __LINE__, "push server takes no goodbye; its connection is cut");
+            std::lock_guard<std::mutex> lock(connectingLock);
+            if (connecting)
+                connecting->abort();
+        }
         if (thread.joinable())
             thread.join();
     }
@@ -109,7 +126,7 @@ std::string Record::Impl::rtmpUrl()
     return url;
 }
 
-void Record::Impl::openEncoder(int rate)
+unsigned Record::Impl::openEncoder(int rate)
 {
     std::lock_guard<std::mutex> lock(encoderLock);
     if (!encoder) {
@@ -117,10 +134,11 @@ void Record::Impl::openEncoder(int rate)
             encoder = create();
     }
     if (!encoder)
-        return;
+        return encoderOpens;
     encoderWidth = width;
     encoderHeight = height;
     encoder->open(encoderWidth, encoderHeight, kEncoderThreads, kFrameRate, kKeyMin, kKeyMax, rate);
+    return ++encoderOpens;
 }
 
 void Record::Impl::closeEncoder()
@@ -204,12 +222,25 @@ void Record::Impl::finishRecording(bool onRecorderThread)
 
 bool Record::Impl::startRtmpPush(const QSize& size, int rate)
 {
-    boost::asio::post(io, [this, size, rate] { pushStartTask(size, rate); });
+    unsigned stopsSeen = 0;
+    {
+        std::lock_guard<std::mutex> lock(connectingLock);
+        stopsSeen = pushStops;
+    }
+    boost::asio::post(io, [this, size, rate, stopsSeen] { pushStartTask(size, rate, stopsSeen); });
     return true;
 }
 
 void Record::Impl::stopRtmpPush()
 {
+    // The recorder thread may be inside a connect that waits for the server:
+    // the stop ends it from here, so that the thread is free at once.
+    {
+        std::lock_guard<std::mutex> lock(connectingLock);
+        ++pushStops;
+        if (connecting)
+            connecting->abort_connect();
+    }
     boost::asio::post(io, [this] { pushStopTask(); });
 }
 
@@ -302,6 +333,11 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         std::lock_guard<std::mutex> lock(encoderLock);
         if (encoderWidth != w || encoderHeight != h)
             return;
+        // A push that starts begins with a key frame at once: it is asked for
+        // before the push's first picture is encoded (a file under way gets
+        // the parameter sets with it, as the push may have changed them).
+        if (pushing && needHeaders.exchange(false))
+            encoder->headers(&parameterSets);
         char* data = nullptr;
         int length = 0;
         if (!encoder->encode(yuvBuffer.data(), &data, &length, &key, &nalTypes) || !data || length <= 0) {
@@ -311,7 +347,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         // The encoder's output lives only until its next call.
         encoded.assign(data, std::size_t(length));
         const bool fileHeaders = toFile && fileNeedsHeaders.exchange(false);
-        if (needHeaders.exchange(false) || fileHeaders)
+        if (fileHeaders && parameterSets.empty())
             encoder->headers(&parameterSets);
     }
 
@@ -406,10 +442,12 @@ std::int64_t Record::Impl::pushTime(std::int64_t& last, std::int64_t time)
     return last;
 }
 
-void Record::Impl::pushStartTask(QSize size, int rate)
+void Record::Impl::pushStartTask(QSize size, int rate, unsigned stopsSeen)
 {
     disconnect();
-    if (!connect()) {
+    // A start that a stop overtook reports its failure too (the Live page,
+    // idle again by then, only shows its tip).
+    if (!connect(stopsSeen)) {
         OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(rtmpUrl()));
         pushing = false;
         raise(rtmp_connect_failed);
@@ -423,7 +461,7 @@ void Record::Impl::pushStartTask(QSize size, int rate)
         return;
     }
     dropLogged = false;
-    openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
+    pushEncoderOpen = openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
     needHeaders = true;
     pushSoundTrack.start();
     pushHeld.clear();
@@ -445,11 +483,15 @@ void Record::Impl::pushStopTask()
     pushHeld.clear();
     pushing = false;
     disconnect();
-    if (!recording)
-        closeEncoder();
+    // A recording that starts as the push ends opens the encoder on its own
+    // thread, and counts as recording only after that: the check and the
+    // close go together under the lock.
+    std::lock_guard<std::mutex> lock(encoderLock);
+    if (!recording && encoder && encoderOpens == pushEncoderOpen)
+        encoder->close();
 }
 
-bool Record::Impl::connect()
+bool Record::Impl::connect(unsigned stopsSeen)
 {
     const std::string address = rtmpUrl();
     std::lock_guard<std::mutex> lock(publisherLock);
@@ -457,8 +499,20 @@ bool Record::Impl::connect()
         return connected;
     if (!publisher)
         publisher = boost::make_shared<rtmp_publisher>();
+    {
+        std::lock_guard<std::mutex> hold(connectingLock);
+        if (stopsSeen != pushStops) {
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push start stopped before it connected");
+            return false;
+        }
+        connecting = publisher;
+    }
     connected = publisher->connect(address);
     if (!connected) {
+        {
+            std::lock_guard<std::mutex> hold(connectingLock);
+            connecting.reset();
+        }
         // A connection object that failed its start is not used again.
         publisher->destroy();
         publisher.reset();
@@ -475,6 +529,8 @@ void Record::Impl::disconnect()
     publisher->close();
     publisher->destroy();
     publisher.reset();
+    std::lock_guard<std::mutex> hold(connectingLock);
+    connecting.reset();
 }
 
 void Record::Impl::raise(record_event event)

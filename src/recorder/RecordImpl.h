@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,8 +64,12 @@ private:
     static constexpr int kMaxQueuedPictures = 30;
     // How long a stop waits for the pictures handed before it.
     static constexpr int kStopWaitMs = 5000;
+    // How long the end waits for the recorder thread's goodbye to a push
+    // server before it cuts that connection.
+    static constexpr int kTeardownGraceMs = 2000;
 
-    void openEncoder(int rate);
+    // Opens (or opens again) the encoder; the number of this opening.
+    unsigned openEncoder(int rate);
     void closeEncoder();
     void pictureTask(const QImage& frame, double delta, double arrival, bool toFile);
     // Finishes the file; with the sound flushed only on the recorder
@@ -74,9 +79,9 @@ private:
     void pushSound(std::vector<SoundTrack::Frame>& frames);
     void sendPushSound(const SoundTrack::Frame& frame);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t time);
-    void pushStartTask(QSize size, int rate);
+    void pushStartTask(QSize size, int rate, unsigned stopsSeen);
     void pushStopTask();
-    bool connect();
+    bool connect(unsigned stopsSeen);
     void disconnect();
     void raise(record_event event);
     std::string rtmpUrl();
@@ -84,7 +89,7 @@ private:
     std::atomic<int> width {0};
     std::atomic<int> height {0};
     // A key frame with its parameter sets is owed to the push that starts
-    // (any next picture) and to the file that starts (its own first picture:
+    // (the next picture itself) and to the file that starts (its own first picture:
     // pictures handed before the start may still be waiting, and a key frame
     // spent on one of them leaves the file without a start).
     std::atomic<bool> needHeaders {false};
@@ -97,6 +102,11 @@ private:
     std::atomic<int> queuedPictures {0};
     std::atomic<bool> dropLogged {false};
     std::mutex encoderLock;
+    // Openings of the encoder so far (under encoderLock), and the push's own
+    // (recorder thread): a push that ends closes the encoder only when no
+    // recording opened it again since.
+    unsigned encoderOpens = 0;
+    unsigned pushEncoderOpen = 0;
     // The file's and the push's sound: each its own encoder and clock, so
     // that either can end (and drain its encoder) while the other goes on.
     // Recorder thread only.
@@ -121,6 +131,14 @@ private:
     std::mutex urlLock;
     std::string url;
     std::mutex publisherLock;
+    // The publisher from its connect to its disconnect, for the stops of
+    // other threads (the recorder thread may be blocked inside it), and the
+    // number of push stops asked for so far: a start that a stop overtook
+    // before it connected fails.
+    std::mutex connectingLock;
+    boost::shared_ptr<rtmp_publisher> connecting;
+    unsigned pushStops = 0;
+    std::promise<void> threadEnded;
     std::atomic<bool> resetTime {false};
     bool threadStarted = false;
     std::mutex callbackLock;

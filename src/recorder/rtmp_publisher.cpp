@@ -129,6 +129,16 @@ bool rtmp_publisher::connect(const std::string& address)
     return d->LibRtmp::connect(address.c_str());
 }
 
+void rtmp_publisher::abort_connect()
+{
+    d->LibRtmp::abortConnect();
+}
+
+void rtmp_publisher::abort()
+{
+    d->LibRtmp::abort();
+}
+
 void rtmp_publisher::close()
 {
     d->LibRtmp::close();

@@ -17,6 +17,9 @@ public:
     explicit rtmp_publisher(boost::shared_ptr<impl> implementation);
 
     bool connect(const std::string& address);
+    // From any thread (LibRtmp::abortConnect, LibRtmp::abort).
+    void abort_connect();
+    void abort();
     void close();
     void destroy();
     // 1 when sending the frame failed, else 0.

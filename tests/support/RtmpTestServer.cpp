@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -56,6 +57,12 @@ bool RtmpTestServer::writing(const std::string& stream) const
         if (std::filesystem::read_symlink(fd.path(), error) == copy)
             return true;
     return false;
+}
+
+void RtmpTestServer::kill()
+{
+    nginx_.signal(SIGKILL);
+    nginx_.wait();
 }
 
 int RtmpTestServer::freePort()

@@ -16,6 +16,8 @@ public:
     // Whether the server still holds the stream's copy open: it closes it
     // once it has written what the stream brought.
     bool writing(const std::string& stream) const;
+    // Kills the server at once, as a crash or a lost machine ends it.
+    void kill();
 
     // A loopback port nothing listens on.
     static int freePort();

@@ -326,6 +326,8 @@ private:
     int m_lastOutputHeight = 0;
     QPixmap m_eyedropperCursor;
     bool m_modeChangeByUser = true;
+    // The Live page asked for a push and has not stopped it.
+    bool m_pushOn = false;
     // What the hot key last asked for: it toggles this, not what the window
     // shows; the window's state at the first press is the start.
     std::optional<bool> m_switchShown;

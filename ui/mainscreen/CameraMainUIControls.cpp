@@ -632,7 +632,9 @@ void CameraMainUI::exchangeLayout()
 
 void CameraMainUI::onPushStreamState(bool bStart)
 {
+    m_pushOn = bStart;
     m_changeModeButton->setEnabled(!bStart);
     // The recorder runs a recording and a push side by side: a push starting
-    // or stopping leaves the recording alone.
+    // or stopping leaves the recording alone (a recording that took the
+    // push's size keeps it to its end; see stopRecord).
 }

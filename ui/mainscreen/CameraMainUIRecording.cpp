@@ -7,6 +7,7 @@
 #include "platform/tracewell/Logger.h"
 #include "src/audio/KalaOK.h"
 #include "src/recorder/Record.h"
+#include "src/pipeline/VideoDataProcess.h"
 #include "src/screencap/ScreenCapture.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -122,6 +123,12 @@ void CameraMainUI::stopRecord()
 {
     if (Record* r = recorder())
         r->stop_record();
+    // A push that ended during the recording left the pictures at its size
+    // for the recording's sake; with both over, they take the clients' size
+    // again.
+    if (!m_pushOn)
+        if (VideoDataProcess* p = pipeline())
+            p->useRtmpResolution(false);
     if (!m_recordFilePath.isEmpty()) {
         withPanel([](TabPanel& panel) { panel.recordStopped(); });
         m_recordFilePath.clear();

@@ -180,7 +180,11 @@ void PushDataStream::stopPush()
         engine.kalaOK()->stopCapture();
         engine.kalaOK()->stopRender();
     }
-    if (const auto& pipeline = engine.videoDataProcess())
+    // A recording under way encodes at the push's size (the recorder took it
+    // for both): its pictures stay at that size until it ends, or they would
+    // shrink into its frame with bars all round. The main screen returns to
+    // the clients' size when the recording stops.
+    if (const auto& pipeline = engine.videoDataProcess(); pipeline && !recording)
         pipeline->useRtmpResolution(false);
     durationTimer->stop();
     pushSeconds = 0;

@@ -384,3 +384,54 @@ TEST(Record, LivePushReachesTheServer)
     EXPECT_GT(recorded.seconds, 0.7);
     EXPECT_EQ(decodeErrors(file), "");
 }
+
+// The server's copy of a push begins with the push's first picture, not at
+// the encoder's next key frame a second or more later: alone, and started
+// during a recording (whose pictures keep coming while the push connects).
+TEST(Record, APushCopyBeginsWithThePushsFirstPicture)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the copy's first picture assumes an encoder that keeps up in real time";
+#endif
+    for (bool duringRecording : {false, true}) {
+        SCOPED_TRACE(duringRecording ? "during a recording" : "alone");
+        TempXdgEnv env;
+        RtmpTestServer server(env.root() + "/nginx");
+        ASSERT_TRUE(server.ready());
+        Record record;
+        Events events;
+        record.set_event_callback(events.callback());
+        record.setRtmpUrl(server.url("numbered"));
+        QSize size(640, 480);
+        int number = 0;
+        const auto hand = [&](int count) {
+            for (int i = 0; i < count; ++i, ++number) {
+                QImage picture = numbered_media::picture(size, number, false).convertToFormat(QImage::Format_ARGB32);
+                record.add_video_data(picture);
+                std::this_thread::sleep_for(33ms); // the pipeline's pace
+            }
+        };
+        if (duringRecording) {
+            record.set_record_file_path(recordFolder(env) + "/during.flv");
+            record.start_record(size);
+            hand(15);
+        }
+        ASSERT_TRUE(record.start_rtmp_push(size, 800));
+        while (events.count(Record::rtmp_connected) == 0 && events.count(Record::rtmp_connect_failed) == 0) {
+            if (duringRecording)
+                hand(1);
+            else
+                std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(events.count(Record::rtmp_connected), 1);
+        const int connectedAt = number;
+        hand(45);
+        record.stop_rtmp_push();
+        record.stop_record();
+        for (int i = 0; i < 1500 && server.writing("numbered"); ++i)
+            std::this_thread::sleep_for(20ms);
+        const DecodedMedia copy = decodeMedia(server.recording("numbered"));
+        ASSERT_FALSE(copy.pictures.empty());
+        EXPECT_LE(copy.pictures.front().number, connectedAt + 1);
+    }
+}

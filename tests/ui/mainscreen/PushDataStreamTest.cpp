@@ -325,7 +325,8 @@ TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAt
     page.startButton()->click();
     page.startButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 10000));
-    EXPECT_EQ(delivered.front(), 0) << "the server took the stream";
+    // The server took the stream, or the stop ended the connect first.
+    EXPECT_TRUE(delivered.front() == 0 || delivered.front() == 1) << delivered.front();
     EXPECT_FALSE(page.startButton()->isChecked());
     EXPECT_FALSE(page.timer()->isActive());
     EXPECT_EQ(page.timeLabel()->text(), "00:00:00");

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <mutex>
+
+// Lets other threads end what a connection's own thread is blocked in:
+// connecting, the handshake, waiting for the server's replies, a send. It
+// keeps a descriptor of its own for the socket (shutdown() acts on the
+// socket behind every descriptor of it), so a stop never reaches a
+// descriptor number that the connection closed meanwhile and the process
+// gave to something else.
+class ConnectionStopper {
+public:
+    ConnectionStopper();
+    ~ConnectionStopper();
+    ConnectionStopper(const ConnectionStopper&) = delete;
+    ConnectionStopper& operator=(const ConnectionStopper&) = delete;
+
+    // Watches this socket from now on; false when a stop came first.
+    bool watch(int socket);
+    // Forgets the socket (its connection is over).
+    void release();
+    // The connection is made: a stop of the connecting no longer acts.
+    void connected();
+
+    // Ends a connect under way at once (and any later one); nothing once
+    // the connection is made.
+    void stopConnecting();
+    // Ends whatever the connection does, now and for good.
+    void stop();
+    bool stopped() const;
+    // Readable once stopped, for a wait beside the socket.
+    int wakeDescriptor() const { return wake_; }
+
+private:
+    void stopLocked();
+
+    mutable std::mutex lock_;
+    int own_ = -1;
+    int wake_ = -1;
+    bool connecting_ = true;
+    bool stopped_ = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "src/recorder/RtmpChunkReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct RTMP;
+
+// Hands a push server's replies to librtmp while a connection is made for
+// publishing. librtmp's own reading trusts the server (an announced message
+// is allocated whole and kept when the connection breaks, a broken command
+// keeps what it decoded, commands are decoded to any depth), so the bytes are
+// read into messages here, checked, and only what passes reaches
+// RTMP_ClientPacket, which answers them and notes the publishing.
+class RtmpServerReplies {
+public:
+    enum class State {
+        Waiting, // more replies needed
+        Publishing, // the server took the publishing
+        Closed, // librtmp ended the connection (the server refused or said goodbye)
+        Refused, // the server broke the rules
+    };
+
+    explicit RtmpServerReplies(RTMP* rtmp);
+
+    // Takes the next bytes the server sent (as the connection read them,
+    // after any encryption).
+    State take(const std::uint8_t* data, std::size_t size);
+    State state() const { return state_; }
+
+private:
+    // False once the state is no longer Waiting.
+    bool hand(const RtmpChunkReader::Message& message);
+
+    RTMP* rtmp_;
+    RtmpChunkReader reader_;
+    State state_ = State::Waiting;
+};

@@ -1,0 +1,161 @@
+// The live push as a user meets it when its server misbehaves: a server that
+// never lets the push start does not keep the program from ending, and a
+// server that dies during a recording leaves the recording its whole picture.
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/support/HostileRtmpServer.h"
+#include "tests/support/RtmpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Places in the main screen: the preview, its big open-camera button and
+// the record button below it; the panel's Live tab and its start button.
+constexpr QPoint kPreview(6, 96);
+constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
+constexpr QPoint kRecordButton = kPreview + QPoint(335 + 35, 495 + 35);
+constexpr QPoint kLiveTab(1054, 67);
+constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
+
+void storeSettings(const JourneyProgram& program, const std::string& text)
+{
+    std::ofstream(program.configDir() + "/settingConfig.ini", std::ios::app) << text;
+}
+
+bool openCamera(const JourneyProgram& program)
+{
+    program.clickScreen(kOpenCameraButton);
+    const QPoint upper = program.onScreen(kPreview + QPoint(320, 150));
+    return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(upper), 220, 40, 40); }, 60s);
+}
+
+// Opens the Live tab; true once its blue start button shows.
+bool showLivePage(const JourneyProgram& program)
+{
+    program.clickScreen(kLiveTab);
+    const QPoint start = program.onScreen(kStartPushButton);
+    return JourneyDisplay::waitUntil(
+        [&] {
+            const QRgb colour = program.display().pixel(start);
+            return qBlue(colour) > 150 && qRed(colour) < 100;
+        },
+        30s);
+}
+
+fs::path firstFileIn(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            return entry.path();
+    return {};
+}
+
+void waitFor(std::chrono::milliseconds length)
+{
+    const auto end = std::chrono::steady_clock::now() + length;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= end; }, length + 5s);
+}
+
+// The picture of the recording `secondsBeforeEnd` before its end, as a
+// player shows it.
+QImage pictureBeforeEnd(const JourneyProgram& program, const fs::path& file, double secondsBeforeEnd)
+{
+    const std::string png = program.profile().root() + "/picture.png";
+    std::string out;
+    ChildProcess::run("/usr/bin/ffmpeg",
+        {"-v", "error", "-y", "-sseof", "-" + std::to_string(secondsBeforeEnd), "-i", file.string(), "-frames:v", "1",
+            png},
+        &out);
+    return QImage(QString::fromStdString(png));
+}
+
+} // namespace
+
+// Start push to a server that answers only with pings, Stop, then the
+// session ends: the stop freed the program from the server at once, and it
+// is gone in a moment.
+TEST(LivePush, AStopWhileTheServerOnlyPingsLetsTheProgramEndAtOnce)
+{
+    HostileRtmpServer server(HostileRtmpServer::Script::PingOnly);
+    ASSERT_TRUE(server.listening());
+    JourneyProgram program;
+    storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + server.url() + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(showLivePage(program));
+    program.clickScreen(kStartPushButton);
+    // The program reached the server and asked to connect; the server only
+    // pings from here on.
+    ASSERT_TRUE(server.waitForCommand(0, 60s)) << program.output();
+    program.keepScreenshot("push-to-a-pinging-server");
+    program.clickScreen(kStartPushButton);
+    // Well before the push's own bound (15 s): the stop ended it.
+    EXPECT_TRUE(server.waitForClose(0, 10s)) << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+}
+
+// A 1280 x 720 push, a recording during it, then the server dies: the push
+// ends with its message, and the recording goes on with its whole picture,
+// the camera's red above and blue below to every edge, up to its end.
+TEST(LivePush, AServerKilledDuringARecordingLeavesTheRecordingItsWholePicture)
+{
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    storeSettings(program,
+        "[record_format]\nformat=true\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("desk")
+            + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showLivePage(program));
+    program.clickScreen(kStartPushButton);
+    const std::string copy = server.recording("desk");
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return fs::file_size(copy, error) > 4096 && !error;
+        },
+        120s))
+        << program.output();
+
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
+    waitFor(2s);
+    server.kill();
+    // The push breaks: the screen says so.
+    const JourneyDisplay::Window tip = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 60s);
+    ASSERT_NE(tip.id, 0u) << program.output();
+    program.keepScreenshot("push-broke-while-recording");
+    waitFor(4s);
+    program.clickScreen(kRecordButton);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+
+    // The last picture, and one from just after the break.
+    for (double beforeEnd : {0.5, 3.0}) {
+        SCOPED_TRACE(beforeEnd);
+        const QImage picture = pictureBeforeEnd(program, file, beforeEnd);
+        ASSERT_EQ(picture.size(), QSize(1280, 720)) << file;
+        const int w = picture.width(), h = picture.height();
+        for (const QPoint at : {QPoint(8, h / 4), QPoint(w - 8, h / 4), QPoint(w / 2, 8)})
+            EXPECT_TRUE(nearColour(picture.pixel(at), 220, 40, 40, 60))
+                << at.x() << "," << at.y() << " " << QColor(picture.pixel(at)).name().toStdString();
+        for (const QPoint at : {QPoint(8, 3 * h / 4), QPoint(w - 8, 3 * h / 4), QPoint(w / 2, h - 8)})
+            EXPECT_TRUE(nearColour(picture.pixel(at), 40, 40, 220, 60))
+                << at.x() << "," << at.y() << " " << QColor(picture.pixel(at)).name().toStdString();
+    }
+}
