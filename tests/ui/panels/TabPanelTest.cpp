@@ -302,7 +302,11 @@ TEST_F(TabPanelTest, MediaPageTakesTheCallsAndItsSignalsReachThePanel)
     EXPECT_EQ(panel.stack()->widget(4), panel.mediaTab());
 
     // A recording starts and stops: the Media tab shows it first, then ends the mark.
+    // The file is there: a recording that left no file is taken off the list when it stops.
     const QString recording = QString::fromStdString(env.dataHome()) + QStringLiteral("/rec.mp4");
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     TabPanel& seam = panel;
     seam.addMediaFile(recording, 0);
     EXPECT_EQ(panel.stack()->currentIndex(), 4);
