@@ -220,6 +220,22 @@ void SettingConfig::saveAll()
     group("flow_parameters", {{"m_DefaultRunningPath", m_defaultRunningPath}, {"m_DefaultFmsUrl", m_defaultFmsUrl}});
 }
 
+void SettingConfig::beginDrag()
+{
+    if (m_held)
+        return;
+    m_held = true;
+    m_saver.beginDrag();
+}
+
+void SettingConfig::endDrag()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_saver.endDrag();
+}
+
 void SettingConfig::writeOneKey(const char* group, const char* key, const QVariant& value)
 {
     QSettings settings(m_settingPath, QSettings::IniFormat);

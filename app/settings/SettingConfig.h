@@ -3,6 +3,7 @@
 #include "app/settings/HotkeyItem.h"
 #include "app/settings/MusicItem.h"
 #include "app/settings/PushStreamConfig.h"
+#include "app/settings/SaveCoalescer.h"
 #include "app/settings/source_config.h"
 
 #include <QString>
@@ -42,6 +43,13 @@ public:
     void init();
     void loadAll();
     void saveAll();
+    // A screen changed values below that it assigns directly (the folders,
+    // the volumes): the file is written at once, or, while the user holds a
+    // volume slider, once at its release. A press whose release never came
+    // (the slider hidden under the held button) ends with the next release.
+    void requestSave() { m_saver.requestSave(); }
+    void beginDrag();
+    void endDrag();
 
     void setAutoRun(bool on);
     void setMicDevice(const QString& name);
@@ -142,6 +150,8 @@ private:
     void readMusicItems(QXmlStreamReader& reader, QList<MusicItem>& items, const QString& typeText);
 
     QString m_settingPath;
+    SaveCoalescer m_saver {[this] { saveAll(); }};
+    bool m_held = false;
     QStringList m_hotkeyNames;
     std::vector<HotkeyItem> m_hotkeys;
     std::unique_ptr<QSettings> m_settings; // made on first need, kept for the run

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <string>
 
+#if defined(VANTIRO_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ov::pulse {
 
 namespace {
@@ -29,22 +33,59 @@ bool isDefault(const std::string& description)
     return description.empty() || description == "Default";
 }
 
+// The race detector does not see the loop's lock, which PulseAudio takes
+// inside its own library: it is told when the lock is held. No code in
+// other builds.
+void lockTaken([[maybe_unused]] pa_threaded_mainloop* loop)
+{
+#if defined(VANTIRO_THREAD_SANITIZER)
+    __tsan_acquire(loop);
+#endif
+}
+
+void lockLeft([[maybe_unused]] pa_threaded_mainloop* loop)
+{
+#if defined(VANTIRO_THREAD_SANITIZER)
+    __tsan_release(loop);
+#endif
+}
+
 // The loop's lock for one call from outside the loop's thread.
 class Locked {
 public:
     explicit Locked(pa_threaded_mainloop* loop)
         : loop_(loop)
     {
-        if (loop_)
+        if (loop_) {
             pa_threaded_mainloop_lock(loop_);
+            lockTaken(loop_);
+        }
     }
     ~Locked()
     {
-        if (loop_)
+        if (loop_) {
+            lockLeft(loop_);
             pa_threaded_mainloop_unlock(loop_);
+        }
     }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+// A callback of the server's: the loop's thread runs it with the lock held.
+class OnLoop {
+public:
+    explicit OnLoop(pa_threaded_mainloop* loop)
+        : loop_(loop)
+    {
+        lockTaken(loop_);
+    }
+    ~OnLoop() { lockLeft(loop_); }
+    OnLoop(const OnLoop&) = delete;
+    OnLoop& operator=(const OnLoop&) = delete;
 
 private:
     pa_threaded_mainloop* loop_;
@@ -119,6 +160,7 @@ struct PulseSoundStream::Impl {
     static void onContextState(pa_context* c, void* self)
     {
         auto* impl = static_cast<Impl*>(self);
+        const OnLoop held(impl->loop);
         switch (pa_context_get_state(c)) {
         case PA_CONTEXT_READY:
             impl->lookUpSink();
@@ -152,6 +194,7 @@ struct PulseSoundStream::Impl {
             context,
             [](pa_context*, const pa_sink_info* info, int last, void* data) {
                 auto* s = static_cast<Search*>(data);
+                const OnLoop held(s->impl->loop);
                 if (last == 0 && info) {
                     if (s->found.empty()
                         && ((info->description && s->impl->description == info->description)
@@ -189,7 +232,13 @@ struct PulseSoundStream::Impl {
         }
         pa_stream_set_state_callback(stream, &Impl::onStreamState, this);
         pa_stream_set_write_callback(
-            stream, [](pa_stream*, std::size_t bytes, void* self) { static_cast<Impl*>(self)->pull(bytes); }, this);
+            stream,
+            [](pa_stream*, std::size_t bytes, void* self) {
+                auto* impl = static_cast<Impl*>(self);
+                const OnLoop held(impl->loop);
+                impl->pull(bytes);
+            },
+            this);
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = aheadBytes();
@@ -210,6 +259,7 @@ struct PulseSoundStream::Impl {
     static void onStreamState(pa_stream* s, void* self)
     {
         auto* impl = static_cast<Impl*>(self);
+        const OnLoop held(impl->loop);
         switch (pa_stream_get_state(s)) {
         case PA_STREAM_READY:
             impl->open = true;

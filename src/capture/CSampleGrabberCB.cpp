@@ -49,29 +49,72 @@ HRESULT CSampleGrabberCB::SampleCB(double, IMediaSample*)
 
 void CSampleGrabberCB::setSourceType(int type)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     sourceType_ = type;
     throttle_.setTimesIn100ns(type == 1);
 }
 
 void CSampleGrabberCB::setFrameSize(int width, int height)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     width_ = width;
     height_ = height;
 }
 
 void CSampleGrabberCB::restart()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     throttle_.restart();
+}
+
+void CSampleGrabberCB::setFrameRate(int rate)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    throttle_.setFrameRate(rate);
+}
+
+void CSampleGrabberCB::setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    callback_ = callback;
+}
+
+void CSampleGrabberCB::setSyncPoint(const boost::shared_ptr<AvSyncPoint>& sync)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    sync_ = sync;
+}
+
+void CSampleGrabberCB::setPreviousSampleTime(double x)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    throttle_.setPrevious(x);
 }
 
 HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
 {
-    if (!callback_.lock())
+    boost::shared_ptr<SourceDataCallBack> sink;
+    boost::shared_ptr<AvSyncPoint> sync;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = callback_.lock();
+        sync = sync_;
+    }
+    if (!sink)
         return S_OK;
-    if (sync_)
-        sync_->videoReached(sampleTime);
-    if (!throttle_.admit(sampleTime))
-        return S_OK;
+    if (sync)
+        sync->videoReached(sampleTime);
+    int width = 0;
+    int height = 0;
+    int sourceType = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!throttle_.admit(sampleTime))
+            return S_OK;
+        width = width_;
+        height = height_;
+        sourceType = sourceType_;
+    }
     if (!buffer) {
         OV_LOG(ov::logger::kFailure, kLogSource, 226,
             "CSampleGrabberCB::BufferCB pBuffer is NULL; error:" << static_cast<std::int32_t>(E_POINTER));
@@ -81,8 +124,6 @@ HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
         copy_.reset(new std::uint8_t[length]);
         capacity_ = static_cast<std::size_t>(length);
     }
-    const int width = width_;
-    const int height = height_;
     const std::size_t bytes = static_cast<std::size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0) * 4;
     // A buffer shorter than the stated size (a size set wrongly) is dropped
     // rather than read past its end.
@@ -98,13 +139,13 @@ HRESULT CSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long length)
 
     auto data = boost::make_shared<VideoData>();
     data->image = QImage(out, width, height, width * 4, QImage::Format_ARGB32).copy();
-    data->sampleTime
-        = sourceType_ == kSourceMediaFile ? static_cast<std::int64_t>(sampleTime) : static_cast<std::int64_t>(sampleTime * 10000000.0);
-    data->sourceType = sourceType_;
+    data->sampleTime = sourceType == kSourceMediaFile ? static_cast<std::int64_t>(sampleTime)
+                                                      : static_cast<std::int64_t>(sampleTime * 10000000.0);
+    data->sourceType = sourceType;
     data->captureTime = clock_.now100ns();
 
-    if (auto sink = callback_.lock())
-        sink->onVideoSource(data);
+    sink->onVideoSource(data);
+    std::lock_guard<std::mutex> lock(mutex_);
     throttle_.handedOn(sampleTime);
     return S_OK;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class AvSyncPoint;
 
@@ -18,7 +19,8 @@ class AvSyncPoint;
 // sooner than the wanted rate, copies the rest as 32-bit pixels with alpha
 // 255 into a new VideoData (rows kept in their bottom-up order) and hands it
 // to the data callback. Contained by value in its owner; the graph calls it
-// through a plain pointer without counting references.
+// through a plain pointer without counting references. The setters may be
+// called while frames arrive on the graph's thread.
 class CSampleGrabberCB : public ISampleGrabberCB {
 public:
     CSampleGrabberCB();
@@ -35,17 +37,20 @@ public:
     void setSourceType(int type);
     void setFrameSize(int width, int height);
     void restart();
-    void setFrameRate(int rate) { throttle_.setFrameRate(rate); }
-    void setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback) { callback_ = callback; }
-    void setSyncPoint(const boost::shared_ptr<AvSyncPoint>& sync) { sync_ = sync; }
+    void setFrameRate(int rate);
+    void setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback);
+    void setSyncPoint(const boost::shared_ptr<AvSyncPoint>& sync);
     // The media owner starts each file from time 0.
-    void setPreviousSampleTime(double x) { throttle_.setPrevious(x); }
+    void setPreviousSampleTime(double x);
 
     std::size_t copyBufferCapacity() const { return capacity_; }
 
     static constexpr std::size_t kInitialCopyBuffer = 640 * 480 * 4;
 
 private:
+    // Guards the settings and the throttle; the copy buffer is the frame
+    // thread's alone.
+    mutable std::mutex mutex_;
     boost::weak_ptr<SourceDataCallBack> callback_;
     boost::shared_ptr<AvSyncPoint> sync_;
     FrameThrottle throttle_;

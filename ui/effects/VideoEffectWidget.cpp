@@ -124,8 +124,13 @@ VideoEffectWidget::Hooks VideoEffectWidget::applicationHooks()
             store->writeUsedEffectXml(s);
     };
     hooks.writeLocalEffects = [](const EffectCatalogue& c) {
-        if (auto store = SettingConfig::instance().effectsConfig())
-            store->writeLocalEffectXml(c);
+        auto store = SettingConfig::instance().effectsConfig();
+        if (!store)
+            return;
+        // The store writes into existing folders only; on a new profile the
+        // list's folder waits for the first effect the user adds.
+        QDir().mkpath(QFileInfo(EffectFilePaths::localEffectFile()).absolutePath());
+        store->writeLocalEffectXml(c);
     };
     hooks.writeCameraChoice = [](const CameraChoice& choice) {
         if (auto sources = SettingConfig::instance().sourceConfig())

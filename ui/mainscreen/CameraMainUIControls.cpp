@@ -107,6 +107,12 @@ void CameraMainUI::wireControls()
     connect(m_voiceButton, &QAbstractButton::clicked, this, &CameraMainUI::onPlayFileSoundLevel);
     connect(m_micVolumePopup, &ChannelMicroSlider::iconStateChange, this, &CameraMainUI::onChangeCameraMicroIcon);
     connect(m_micVolumePopup, &ChannelMicroSlider::sliderValueChanged, this, &CameraMainUI::onChangeMicroPlayFileLevel);
+    // A held volume slider is written once, at its release.
+    for (QSlider* volume :
+        {static_cast<QSlider*>(m_voiceSlider), static_cast<QSlider*>(m_micVolumePopup->verticalSlider())}) {
+        connect(volume, &QSlider::sliderPressed, this, [] { SettingConfig::instance().beginDrag(); });
+        connect(volume, &QSlider::sliderReleased, this, [] { SettingConfig::instance().endDrag(); });
+    }
     connect(m_volumeButton, &ToolButtonSlider::mouseEnter, this, &CameraMainUI::onShowCameraMicroSlider);
     connect(m_volumeButton, &QAbstractButton::clicked, this, &CameraMainUI::setVolumeMute);
     connect(m_popButton, &QAbstractButton::clicked, this, &CameraMainUI::onBtnPopupClicked);
@@ -271,6 +277,7 @@ void CameraMainUI::storeVolumeSettings()
     store.m_micMuted = m_mic->muted();
     store.m_mediaVolume = m_voiceSlider->value();
     store.m_mediaSoundOn = !m_voiceButton->isChecked();
+    store.requestSave();
 }
 
 void CameraMainUI::setAudioTone(int tone)

@@ -78,6 +78,15 @@ CameraSubtitle::CameraSubtitle(QWidget* parent) : QWidget(parent)
     connect(TextSpeedhSlider, &QSlider::valueChanged, this, &CameraSubtitle::onTextSpeedChanged);
     connect(TextCheckBox, &QCheckBox::toggled, this, &CameraSubtitle::TextShow);
     connect(ChkFillcolor, &QCheckBox::toggled, this, &CameraSubtitle::EmitfillColor);
+
+    // Every change the page sends, and the on/off box, is written at once; a
+    // held slider writes once, at its release.
+    connect(this, &CameraSubtitle::TextModiyEffect, this, &CameraSubtitle::changed);
+    connect(TextCheckBox, &QCheckBox::toggled, this, &CameraSubtitle::changed);
+    for (OVSlider* slider : {TextPoshSlider, TextSpeedhSlider}) {
+        connect(slider, &QSlider::sliderPressed, this, [this] { m_saver.beginDrag(); });
+        connect(slider, &QSlider::sliderReleased, this, [this] { m_saver.endDrag(); });
+    }
 }
 
 CameraSubtitle::~CameraSubtitle() = default;
@@ -272,8 +281,15 @@ void CameraSubtitle::onTextLineChanged()
     TextlineEdit->setTextCursor(cursor);
 }
 
+void CameraSubtitle::changed()
+{
+    if (!m_restoring)
+        m_saver.requestSave();
+}
+
 void CameraSubtitle::setTextEffect(TextEffectSettings settings)
 {
+    m_restoring = true;
     m_info.text = settings.content;
     TextlineEdit->setPlainText(settings.content);
 
@@ -306,6 +322,7 @@ void CameraSubtitle::setTextEffect(TextEffectSettings settings)
     emit TextModiyEffect(m_info);
     if (settings.used)
         emit TextShow(true);
+    m_restoring = false;
 }
 
 TextEffectSettings CameraSubtitle::currentSettings() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/SaveCoalescer.h"
 #include "ui/effects/store/EffectTextInfo.h"
 #include "ui/effects/store/TextEffectSettings.h"
 
@@ -14,7 +15,9 @@ class QLabel;
 
 // The Text tab: the caption of at most 80 characters with its font, colours,
 // band, scroll mode, speed and position. The page keeps one caption record
-// that mirrors its controls and sends a copy after every change.
+// that mirrors its controls and sends a copy after every change; each change
+// reaches the caption file at once (a held slider's at its release), so a
+// killed or crashed program keeps what was typed.
 class CameraSubtitle : public QWidget {
     Q_OBJECT
 public:
@@ -50,8 +53,12 @@ private:
     void buildForm();
     void paintSwatch(QLabel* swatch, const QColor& colour);
     TextEffectSettings currentSettings() const;
+    void changed();
 
     EffectTextInfo m_info;
+    SaveCoalescer m_saver {[this] { saveTextEffect(); }};
+    // The stored caption is being put into the controls: not a change.
+    bool m_restoring = false;
     OVCheckBox* TextCheckBox = nullptr;
     QLabel* labContent = nullptr;
     OVMultiEdit* TextlineEdit = nullptr;

@@ -598,8 +598,11 @@ void OvelaSetup::saveData()
         writeAutoStart(autoRun);
         store.setAutoRun(autoRun);
     }
-    store.m_pictureSavePath = imagelineEdit->text();
-    store.m_videoSavePath = videolineEdit->text();
+    if (imagelineEdit->text() != store.m_pictureSavePath || videolineEdit->text() != store.m_videoSavePath) {
+        store.m_pictureSavePath = imagelineEdit->text();
+        store.m_videoSavePath = videolineEdit->text();
+        store.requestSave();
+    }
     store.setCloseToTray(radioBtnToTray->isChecked());
     store.setRecordFormat(radioBtnFlv->isChecked());
     if (chkKeyConflict->isChecked() != store.m_hotkeyConflictedWarning)

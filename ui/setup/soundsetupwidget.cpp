@@ -227,6 +227,7 @@ void soundsetupwidget::settingOK()
         engine.setPlayerLevel(store.m_mediaVolume);
         if (store.m_micMuted)
             store.m_micMuted = false;
+        store.requestSave();
         if (const auto& apply = SetupHost::instance().applyMicVolumeSetting)
             apply();
     }

@@ -82,8 +82,9 @@ struct Events {
     bool waitCount(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        // Generous: thumbnails start a player each, slow on a busy machine.
-        return cv.wait_for(lock, std::chrono::seconds(60), [&] { return seen.size() >= count; });
+        // Generous: thumbnails start a player each, slow on a busy machine
+        // and many times slower in the race detector's build.
+        return cv.wait_for(lock, std::chrono::seconds(300), [&] { return seen.size() >= count; });
     }
     std::mutex mutex;
     std::condition_variable cv;
@@ -138,6 +139,10 @@ protected:
     TempXdgEnv env;
     std::unique_ptr<QApplication> app = makeApp();
     std::string folder;
+    // What the player reports; made before the player, so its threads never
+    // report to one that is gone (after a failed wait, too).
+    Events events;
+    Events images;
     PlayFileControl player;
     boost::shared_ptr<FakeSink> sink = boost::make_shared<FakeSink>();
     boost::weak_ptr<SourceDataCallBack> weakSink;
@@ -242,7 +247,6 @@ TEST_F(PlayFileControlTest, PlaysFramesBottomRowFirstAndFollowsPauseSeekStop)
 TEST_F(PlayFileControlTest, EndOfMediaIsReportedAndLeavesTheStatePlaying)
 {
     const auto path = makeVideo("short.mp4", 0.6);
-    Events events;
     PlayFileControl::Callback callback = [&](playfile_event e, boost::any p) { events.record(e, p); };
     player.setEventCallback(callback);
     ASSERT_TRUE(play(path));
@@ -313,8 +317,6 @@ TEST_F(PlayFileControlTest, ThumbnailsArriveInOrderThroughTheNamedCallback)
 {
     const auto first = makeVideo("a.mp4", 2, 0);
     const auto second = makeVideo("b.mp4", 2, 0);
-    Events events;
-    Events images;
     PlayFileControl::Callback onEvent = [&](playfile_event e, boost::any p) { events.record(e, p); };
     player.setEventCallback(onEvent);
 

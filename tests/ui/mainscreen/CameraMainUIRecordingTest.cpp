@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -479,17 +480,33 @@ TEST_F(ScreenRecordingTest, ThePlayedFileMuteDisablesItsLevelAndIsStored)
     QSlider* level = screen->findChild<QSlider*>("voiceSlider");
     ASSERT_NE(voice, nullptr);
     ASSERT_NE(level, nullptr);
+    // What a killed program would leave: the file, not the memory.
+    const auto inFile = [](const char* key) {
+        return QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat).value(QLatin1String(key));
+    };
     level->setValue(30);
     EXPECT_EQ(SettingConfig::instance().m_mediaVolume, 30);
+    EXPECT_EQ(inFile("VideoVolume/VideoVolumeValue").toInt(), 30);
     voice->click();
     EXPECT_FALSE(level->isEnabled());
     EXPECT_FALSE(SettingConfig::instance().m_mediaSoundOn);
+    EXPECT_FALSE(inFile("VideoVolume/VideoVolumeState").toBool());
     // A muted file's level does not move.
     level->setValue(80);
     EXPECT_EQ(SettingConfig::instance().m_mediaVolume, 30);
     voice->click();
     EXPECT_TRUE(level->isEnabled());
     EXPECT_TRUE(SettingConfig::instance().m_mediaSoundOn);
+    EXPECT_TRUE(inFile("VideoVolume/VideoVolumeState").toBool());
+
+    // A held slider is written once, at its release.
+    level->setValue(30);
+    level->setSliderDown(true);
+    for (int value = 31; value <= 60; ++value)
+        level->setValue(value);
+    EXPECT_EQ(inFile("VideoVolume/VideoVolumeValue").toInt(), 30);
+    level->setSliderDown(false);
+    EXPECT_EQ(inFile("VideoVolume/VideoVolumeValue").toInt(), 60);
 }
 
 TEST_F(ScreenRecordingTest, EffectPicturesTakeTheNextFreeNumber)

@@ -2,15 +2,19 @@
 
 #include "app/settings/SettingConfig.h"
 #include "tests/ui/panels/PanelTestSupport.h"
+#include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
 #include "ui/panels/CaptionFonts.h"
+#include "widgets/OVCheckBox.h"
 #include "widgets/OVMultiEdit.h"
+#include "widgets/OVSlider.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRegularExpression>
@@ -162,6 +166,50 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
     TextEffectSettings back;
     SettingConfig::instance().effectsConfig()->readTextEffectXml(back);
     EXPECT_EQ(back, stored);
+}
+
+// A killed program keeps the caption: each change reaches the file at once,
+// a held slider's at its release; putting the stored caption back is no
+// change and writes nothing.
+TEST(TextTab, EachChangeIsWrittenAtOnceAndAHeldSliderAtItsRelease)
+{
+    PanelEnv env;
+    const QString path = EffectFilePaths::localDataFile("textEffect.xml");
+    const auto stored = [] {
+        TextEffectSettings back;
+        SettingConfig::instance().effectsConfig()->readTextEffectXml(back);
+        return back;
+    };
+    CameraSubtitle page;
+    TextEffectSettings restored;
+    restored.content = QStringLiteral("Hello");
+    restored.position = 40;
+    page.setTextEffect(restored);
+    EXPECT_FALSE(QFile::exists(path));
+
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.textEdit()->setFocus();
+    page.textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page.textEdit(), QStringLiteral(" you"));
+    EXPECT_EQ(stored().content, QStringLiteral("Hello you"));
+
+    auto* onOff = page.findChild<OVCheckBox*>(QStringLiteral("TextCheckBox"));
+    ASSERT_NE(onOff, nullptr);
+    onOff->setChecked(true);
+    EXPECT_TRUE(stored().used);
+
+    auto* position = page.findChild<OVSlider*>(QStringLiteral("TextPoshSlider"));
+    ASSERT_NE(position, nullptr);
+    position->setSliderDown(true);
+    for (int value = 41; value <= 90; ++value)
+        position->setValue(value);
+    EXPECT_EQ(stored().position, 40) << "written while held";
+    position->setSliderDown(false);
+    EXPECT_EQ(stored().position, 90);
+    // Clicked on its groove, without a hold: written at once.
+    position->setValue(120);
+    EXPECT_EQ(stored().position, 120);
 }
 
 } // namespace

@@ -109,11 +109,16 @@ TEST_F(SettingsDialogTest, ChoicesAreStoredWhenTheDialogCloses)
     dialog->radioBtnCloseDirectly->setChecked(true);
     dialog->radioBtnMp4->setChecked(true);
     dialog->chkKeyConflict->setChecked(false);
+    // As the folder dialogs leave them.
+    dialog->imagelineEdit->setText(QStringLiteral("/home/u/Photos"));
+    dialog->videolineEdit->setText(QStringLiteral("/home/u/Videos"));
     EXPECT_FALSE(storedValue("record_format/format").isValid()) << "nothing before closing";
     closeDialog(dialog);
     EXPECT_EQ(storedValue("close_to_tray/close_to_tray_value"), QVariant(false));
     EXPECT_EQ(storedValue("record_format/format"), QVariant(false));
     EXPECT_EQ(storedValue("hotkey_conflicted_warning/hotkey_conflicted_warning_value"), QVariant(false));
+    EXPECT_EQ(storedValue("DefaultPic/SavePath").toString(), QStringLiteral("/home/u/Photos"));
+    EXPECT_EQ(storedValue("DefaultVideo/SavePath").toString(), QStringLiteral("/home/u/Videos"));
 
     // The next dialog reads them again.
     dialog = SetupScreens::openSettings(nullptr, false);

@@ -177,6 +177,8 @@ TEST_F(SoundPageTest, OkStoresTheChoiceAndCancelPutsTheStoredOneBack)
     EXPECT_EQ(engine.micLevel, 70);
     EXPECT_EQ(store.m_mediaVolume, 20);
     EXPECT_EQ(engine.playerLevel, 20);
+    EXPECT_EQ(storedValue("KalaOkVolume/KalaOkVolumeValue").toInt(), 70);
+    EXPECT_EQ(storedValue("VideoVolume/VideoVolumeValue").toInt(), 20);
     EXPECT_FALSE(store.m_micMuted);
     EXPECT_EQ(applied, 1);
 }

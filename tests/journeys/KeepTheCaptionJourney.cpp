@@ -1,0 +1,104 @@
+// A user types a caption on the Text tab, and two seconds later the program
+// is killed (a crash, kill -9): no quit runs. Started again, the Text tab
+// shows the caption. The quit after that, on a profile whose effect folders
+// were never made, writes every file it keeps without a failure in the log.
+#include "tests/journeys/PanelPlaces.h"
+#include "tests/journeys/support/JourneyProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The Text tab's page: the caption's on/off box and its text box.
+constexpr QRect kOnOff(panels::kPage.x() + 25, panels::kPage.y() + 20, 120, 24);
+constexpr QRect kCaptionText(panels::kPage.x() + 25, panels::kPage.y() + 82, 410, 70);
+
+// Pixels of the text box's dark ink (its text is dark grey on the light
+// page): a caption's letters, or the text cursor's thin line.
+int inkIn(const QImage& box)
+{
+    int ink = 0;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            ink += qGray(box.pixel(x, y)) < 160;
+    return ink;
+}
+
+// The Text tab is shown once its on/off box has taken the place of what the
+// first tab showed there.
+bool openTextTab(const JourneyProgram& program)
+{
+    const QImage before = panels::grabScreen(program, kOnOff);
+    program.clickScreen(panels::tab(panels::TextTab));
+    return JourneyDisplay::waitUntil([&] { return panels::grabScreen(program, kOnOff) != before; }, 30s);
+}
+
+// What the program logged, every day's file.
+std::string logged(const JourneyProgram& program)
+{
+    std::string all;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(program.profile().stateHome() + "/vantiro/log", error))
+        all += readWholeFile(entry.path().string());
+    return all;
+}
+
+} // namespace
+
+TEST(KeepTheCaption, ACaptionTypedBeforeAKillIsThereAfterARestart)
+{
+    // Letters and the cursor of a typed caption, well above the cursor alone.
+    constexpr int kCaptionInk = 150;
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    ASSERT_TRUE(openTextTab(program)) << program.output();
+    ASSERT_LT(inkIn(panels::grabScreen(program, kCaptionText)), 20) << "a new profile has no caption";
+
+    program.clickScreen(kCaptionText.center());
+    const JourneyDisplay::Window screen = program.waitForScreen();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
+    display.type("KEPT THROUGH A CRASH");
+    ASSERT_TRUE(
+        JourneyDisplay::waitUntil([&] { return inkIn(panels::grabScreen(program, kCaptionText)) > kCaptionInk; }, 30s));
+    const int typedInk = inkIn(panels::grabScreen(program, kCaptionText));
+    program.keepScreenshot("caption-before-the-kill");
+
+    // The crash comes two seconds after the typing, as it may for a user:
+    // nothing the quit would write gets written.
+    std::this_thread::sleep_for(2s);
+    program.signal(SIGKILL);
+    program.waitForExit();
+    ASSERT_EQ(program.termSignal(), SIGKILL);
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openTextTab(program)) << program.output();
+    // The same letters, without the cursor of the box the user typed in.
+    int shownInk = 0;
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            shownInk = inkIn(panels::grabScreen(program, kCaptionText));
+            return shownInk > kCaptionInk;
+        },
+        30s))
+        << shownInk << " pixels of ink; " << typedInk << " before the kill";
+    EXPECT_NEAR(shownInk, typedInk, typedInk / 10);
+    program.keepScreenshot("caption-after-the-restart");
+
+    panels::exitFromTray(program);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    EXPECT_TRUE(fs::exists(program.configDir() + "/VideoEffect/EffectLocal/localEffect.xml"));
+    const std::string log = logged(program);
+    EXPECT_EQ(log.find("cannot write"), std::string::npos) << log;
+}
