@@ -80,7 +80,6 @@ HRESULT PulseCapturePin::OnThreadCreate()
 {
     setThreadName("pulse-capture");
     reader_.resume();
-    bytesRead_ = 0;
     awaySince_.reset();
     return reader_.open(kOpenWait, true) ? S_OK : E_FAIL;
 }
@@ -113,12 +112,15 @@ void PulseCapturePin::tryReopen()
     awaySince_.reset();
 }
 
-bool PulseCapturePin::fillSilence(BYTE* data, long size)
+bool PulseCapturePin::fillSilence(BYTE* data, long size, Clock::time_point& taken)
 {
-    const auto due = *awaySince_
-        + std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(double(silentBytes_ + size) / format_.nAvgBytesPerSec));
-    if (!reader_.waitUntil(due))
+    const auto after = [&](long long bytes) {
+        return *awaySince_
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(bytes) / format_.nAvgBytesPerSec));
+    };
+    taken = after(silentBytes_);
+    if (!reader_.waitUntil(after(silentBytes_ + size)))
         return false;
     std::memset(data, 0, std::size_t(size));
     silentBytes_ += size;
@@ -134,8 +136,9 @@ HRESULT PulseCapturePin::FillBuffer(IMediaSample* sample)
     if (awaySince_)
         tryReopen();
     bool filled = false;
+    Clock::time_point taken {};
     if (!awaySince_) {
-        switch (reader_.read(data, std::size_t(size))) {
+        switch (reader_.read(data, std::size_t(size), taken)) {
         case PulseRecordStream::Read::Done:
             filled = true;
             break;
@@ -150,12 +153,14 @@ HRESULT PulseCapturePin::FillBuffer(IMediaSample* sample)
             break;
         }
     }
-    if (!filled && !fillSilence(data, size))
+    if (!filled && !fillSilence(data, size, taken))
         return S_FALSE;
     sample->SetActualDataLength(size);
-    REFERENCE_TIME start = REFERENCE_TIME(bytesRead_ * 10000000 / format_.nAvgBytesPerSec);
-    bytesRead_ += size;
-    REFERENCE_TIME end = REFERENCE_TIME(bytesRead_ * 10000000 / format_.nAvgBytesPerSec);
+    // Each buffer is stamped with when its sound was taken: the steady
+    // clock in 100-ns units, as the engine's sources stamp what they take.
+    REFERENCE_TIME start
+        = REFERENCE_TIME(std::chrono::duration_cast<std::chrono::nanoseconds>(taken.time_since_epoch()).count() / 100);
+    REFERENCE_TIME end = start + REFERENCE_TIME(std::int64_t(size) * 10000000 / format_.nAvgBytesPerSec);
     sample->SetTime(&start, &end);
     sample->SetSyncPoint(TRUE);
     return S_OK;

@@ -19,7 +19,8 @@ class PulseCaptureFilter;
 
 // The capture pin: 16-bit PCM in the source's rate and channel count (at
 // most 2), read from the server in buffers of kBufferBytes on the streaming
-// thread ("pulse-capture"). When the server (or the source) goes away the
+// thread ("pulse-capture"), each stamped with when its sound was taken (the
+// steady clock in 100-ns units). When the server (or the source) goes away the
 // pin goes on with silence at the pace of the clock, so that the sound of a
 // recording keeps its length, and opens the source again as soon as it is
 // back. Stopping interrupts a read that waits: a source that stopped
@@ -48,13 +49,12 @@ private:
     using Clock = std::chrono::steady_clock;
     // Fills the sample with silence once its time has come; false when
     // interrupted first.
-    bool fillSilence(BYTE* data, long size);
+    bool fillSilence(BYTE* data, long size, Clock::time_point& taken);
     void tryReopen();
 
     PulseCaptureFilter* filter_;
     WAVEFORMATEX format_;
     PulseRecordStream reader_;
-    long long bytesRead_ = 0;
     // While the source is away: since when, the silence given since then,
     // and when to try it again.
     std::optional<Clock::time_point> awaySince_;

@@ -111,8 +111,9 @@ bool PulseRecordStream::open(std::chrono::milliseconds bound, bool mayStartServe
     attributes.fragsize = fragmentBytes_;
     stream_ = pa_stream_new(context_, "capture", &format, nullptr);
     if (!stream_
-        || pa_stream_connect_record(
-               stream_, source_.empty() ? nullptr : source_.c_str(), &attributes, PA_STREAM_ADJUST_LATENCY)
+        || pa_stream_connect_record(stream_, source_.empty() ? nullptr : source_.c_str(), &attributes,
+               pa_stream_flags_t(
+                   PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE))
             < 0) {
         close();
         return false;
@@ -146,7 +147,7 @@ void PulseRecordStream::close()
     pending_.clear();
 }
 
-PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes)
+PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, Clock::time_point& taken)
 {
     auto* out = static_cast<std::uint8_t*>(data);
     while (pending_.size() < bytes) {
@@ -178,6 +179,18 @@ PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes)
     }
     std::memcpy(out, pending_.data(), bytes);
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(bytes));
+    // The server says how long ago the sound after all taken from it was
+    // taken; the block and what is held after it lie before that. (Until
+    // the server has told the stream's timing, the sound counts as just
+    // taken.)
+    const Clock::time_point now = Clock::now();
+    pa_usec_t age = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &age, &negative) != 0 || negative)
+        age = 0;
+    const double bytesPerUs = double(rate_) * channels_ * 2 / 1e6;
+    const double beforeUs = double(age) + double(pending_.size() + bytes) / bytesPerUs;
+    taken = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(beforeUs));
     return Read::Done;
 }
 

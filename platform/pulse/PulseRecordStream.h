@@ -42,8 +42,10 @@ public:
     bool isOpen() const { return stream_ != nullptr; }
     const std::string& source() const { return source_; }
 
-    // Fills all `bytes` of `data` (a whole number of frames).
-    Read read(void* data, std::size_t bytes);
+    // Fills all `bytes` of `data` (a whole number of frames) and tells when
+    // the first of them was taken, on the steady clock, as far as the
+    // server's timing shows.
+    Read read(void* data, std::size_t bytes, std::chrono::steady_clock::time_point& taken);
     // Waits until `deadline`; false when interrupted first.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
 

@@ -32,6 +32,20 @@ void SoundTrack::add(const void* pcm, int bytes, double arrivalMs, std::vector<F
         return;
     const int whole = bytes / (2 * kChannels) * (2 * kChannels);
     clock_.blockArrived(arrivalMs, whole / (2 * kChannels));
+    encode(pcm, whole, out);
+}
+
+void SoundTrack::addTaken(const void* pcm, int bytes, double takenMs, std::vector<Frame>& out)
+{
+    if (!running_ || !pcm || bytes <= 0)
+        return;
+    const int whole = bytes / (2 * kChannels) * (2 * kChannels);
+    clock_.blockTaken(takenMs, whole / (2 * kChannels));
+    encode(pcm, whole, out);
+}
+
+void SoundTrack::encode(const void* pcm, int whole, std::vector<Frame>& out)
+{
     std::uint8_t frame[kOutSize];
     int n = aac_.Encode(pcm, whole, frame, kOutSize);
     while (n > 0) {
