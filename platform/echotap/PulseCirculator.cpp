@@ -81,6 +81,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Clock::duration toDuration(double ms)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
 // One pass of the loop, waiting at most `timeoutMs`; false when the loop
 // failed.
 bool iterate(pa_mainloop* loop, int timeoutMs)
@@ -218,7 +223,10 @@ void PulseCirculator::silence(Clock::time_point since, long long& handed, int ms
         waitFor(std::chrono::duration<double, std::milli>(next - Clock::now()).count());
         if (!running_ || due > until)
             return;
-        LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, 0, quiet.data()};
+        const auto heardAgo = Clock::now() - (since + toDuration(double(handed) / bytesPerMs));
+        const double heardAgoUs = std::chrono::duration<double, std::micro>(heardAgo).count();
+        LoopBackBlock block {
+            std::int32_t(blockBytes), channels_, rate_, std::int32_t(std::clamp(heardAgoUs, 0.0, 2e9)), quiet.data()};
         if (ILoopBackAudioEvent* sink = sink_)
             sink->onLoopBackAudio(&block);
         handed += static_cast<long long>(blockBytes);
@@ -265,13 +273,25 @@ void PulseCirculator::readBlocks(pa_mainloop* loop, pa_stream* stream, int frame
                     break;
                 known = pa_stream_get_latency(stream, &latency, &negative);
             }
-            if (known == 0 && negative) {
-                const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
-                const double aheadMs = std::min(double(latency) / 1000.0 - heldMs, double(kMostAheadMs));
+            // When the block's last sample is heard: the server's timing
+            // tells it for the sample after all read so far.
+            const double blockMs = double(blockBytes) / frame * 1000.0 / rate_;
+            const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
+            std::optional<Clock::time_point> endHeard;
+            if (known == 0) {
+                const double afterMs = (negative ? double(latency) : -double(latency)) / 1000.0;
+                endHeard = Clock::now() + toDuration(afterMs - heldMs);
+                const double aheadMs = std::min(afterMs - heldMs, double(kMostAheadMs));
                 if (aheadMs > 0)
                     waitFor(aheadMs);
             }
-            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, 0, pending.data()};
+            std::int32_t heardAgoUs = -1;
+            if (endHeard) {
+                const double agoUs
+                    = std::chrono::duration<double, std::micro>(Clock::now() - *endHeard).count() + blockMs * 1000.0;
+                heardAgoUs = std::int32_t(std::clamp(agoUs, 0.0, 2e9));
+            }
+            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, heardAgoUs, pending.data()};
             if (ILoopBackAudioEvent* sink = sink_)
                 sink->onLoopBackAudio(&block);
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(blockBytes));

@@ -40,8 +40,12 @@ public:
     // ready are appended to `out`.
     void add(const void* pcm, int bytes, double arrivalMs, std::vector<Frame>& out);
     // A block of PCM whose first sample was taken at takenMs, as the mixer
-    // tells; a track is fed either way, not both.
+    // tells; a track is fed either way, not both. Time without sound since
+    // the block before (the mixer had none: every source was away) becomes
+    // silence, up to kLongestSilenceMs, so that the track runs on beside
+    // the pictures.
     void addTaken(const void* pcm, int bytes, double takenMs, std::vector<Frame>& out);
+    static constexpr double kLongestSilenceMs = 10 * 60 * 1000;
     // How much later than the clock now places it the track has put its
     // sound, in milliseconds (0 or more). Frames never overlap, so when
     // blocks that came early show the start earlier than it was settled,

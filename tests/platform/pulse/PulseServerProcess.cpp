@@ -8,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 
-PulseServerProcess::PulseServerProcess(std::string microphone)
-    : microphone_(std::move(microphone))
+PulseServerProcess::PulseServerProcess(std::vector<std::string> modules)
+    : modules_(std::move(modules))
 {
     char pattern[] = "/tmp/vpulse.XXXXXX";
     if (mkdtemp(pattern))
@@ -42,15 +42,18 @@ bool PulseServerProcess::start()
 {
     if (dir_.empty())
         return false;
-    std::string microphone = microphone_;
-    if (const std::size_t at = microphone.find("{folder}"); at != std::string::npos)
-        microphone.replace(at, 8, dir_);
+    std::vector<std::string> args {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "pulseaudio", "--daemonize=no",
+        "--exit-idle-time=-1", "-n", "--log-target=file:" + dir_ + "/log",
+        "--load=module-native-protocol-unix auth-anonymous=1",
+        "--load=module-null-sink sink_name=test_sink rate=48000"};
+    for (std::string module : modules_) {
+        if (const std::size_t at = module.find("{folder}"); at != std::string::npos)
+            module.replace(at, 8, dir_);
+        args.push_back("--load=" + module);
+    }
+    args.push_back("--load=module-always-sink");
     server_ = std::make_unique<ChildProcess>();
-    if (!server_->start("/usr/bin/env",
-            {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                "--log-target=file:" + dir_ + "/log", "--load=module-native-protocol-unix auth-anonymous=1",
-                "--load=module-null-sink sink_name=test_sink rate=48000",
-                "--load=" + microphone + " source_name=test_mic", "--load=module-always-sink"}))
+    if (!server_->start("/usr/bin/env", args))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && server_->running()) {

@@ -4,18 +4,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A private PulseAudio server that a test can kill and start again on the
 // same socket while the program uses it: run as the test's own child (not
 // daemonised, so that a killed one is gone at once), in a runtime folder of
-// its own, with a null sink "test_sink" (the default sink) and the
-// microphone "test_mic" that `microphone` loads (a module and its
-// arguments, without the source name; "{folder}" in it stands for the
-// server's runtime folder). The test process's clients, and the
-// programs it starts, are pointed at it through PULSE_SERVER.
+// its own, with a null sink "test_sink" (the default sink) and the modules
+// the test names, each with its arguments ("{folder}" in them stands for the
+// server's runtime folder), which give it a microphone "test_mic". The test
+// process's clients, and the programs it starts, are pointed at it through
+// PULSE_SERVER.
 class PulseServerProcess {
 public:
-    explicit PulseServerProcess(std::string microphone);
+    explicit PulseServerProcess(std::vector<std::string> modules);
     ~PulseServerProcess();
     PulseServerProcess(const PulseServerProcess&) = delete;
     PulseServerProcess& operator=(const PulseServerProcess&) = delete;
@@ -29,7 +30,7 @@ public:
     const std::string& folder() const { return dir_; }
 
 private:
-    std::string microphone_;
+    std::vector<std::string> modules_;
     std::string dir_;
     std::unique_ptr<ChildProcess> server_;
     std::string savedServer_;

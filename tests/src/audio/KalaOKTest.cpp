@@ -170,7 +170,7 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
 // their sources again once it is back (and say so in the log).
 TEST(KalaOK, MicrophoneAndLoopBackGoOnWithSilenceWhileTheServerIsAwayAndComeBack)
 {
-    PulseServerProcess server("module-sine-source rate=48000 frequency=440");
+    PulseServerProcess server({"module-sine-source source_name=test_mic rate=48000 frequency=440"});
     if (!server.start())
         GTEST_SKIP() << "pulseaudio cannot start here";
     auto sink = boost::make_shared<Sink>();
@@ -217,7 +217,8 @@ TEST(KalaOK, MicrophoneAndLoopBackGoOnWithSilenceWhileTheServerIsAwayAndComeBack
 // hold the stop.
 TEST(KalaOK, StopReturnsAtOnceWhenTheMicrophoneDeliversNothing)
 {
-    PulseServerProcess server("module-pipe-source rate=48000 channels=2 format=s16le file={folder}/mic");
+    PulseServerProcess server(
+        {"module-pipe-source source_name=test_mic rate=48000 channels=2 format=s16le file={folder}/mic"});
     if (!server.start())
         GTEST_SKIP() << "pulseaudio cannot start here";
     auto sink = boost::make_shared<Sink>();

@@ -81,3 +81,28 @@ TEST(SoundTrack, SoundKeptLaterThanTheClockNowSaysIsReportedAsItsLag)
         EXPECT_EQ(track.lagMs(), 0);
     }
 }
+
+// Sound whose moments the mixer tells: its frames lie where told, and a
+// time the mixer had no sound for (every source away) becomes silence, so
+// that the track runs on without a hole.
+TEST(SoundTrack, ToldSoundLiesWhereToldAndATimeWithoutSoundIsSilence)
+{
+    SoundTrack track;
+    ASSERT_TRUE(track.start());
+    std::vector<std::int16_t> loud(2 * 2048);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+        loud[i] = std::int16_t(8000 * std::sin(double(i / 2) * 0.2));
+    std::vector<SoundTrack::Frame> frames;
+    for (int i = 0; i < 20; ++i) // 1.28 s
+        track.addTaken(loud.data(), int(loud.size() * 2), kStart + i * 64.0, frames);
+    // Two seconds without sound, then sound again.
+    for (int i = 0; i < 20; ++i)
+        track.addTaken(loud.data(), int(loud.size() * 2), kStart + 1280 + 2000 + i * 64.0, frames);
+    track.finish(frames);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LE(frames.front().timeMs, kStart);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        ASSERT_NEAR(frames[i].timeMs - frames[i - 1].timeMs, SoundTrack::kFrameMs, 1e-6) << "no hole at frame " << i;
+    EXPECT_GE(frames.back().timeMs + SoundTrack::kFrameMs, kStart + 1280 + 2000 + 20 * 64.0);
+    EXPECT_NEAR(track.lagMs(), 0, 1e-6);
+}
