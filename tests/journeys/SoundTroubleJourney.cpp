@@ -195,9 +195,10 @@ TEST(SoundTrouble, TheSoundServerRestartedMidRecordingLeavesSoundForTheWholeReco
     ASSERT_FALSE(media.sound.empty()) << file;
     const double pictureStart = media.pictures.front().time, pictureEnd = media.pictures.back().time;
     // (Its start waits for the sound server's first sound, which the test's
-    // sinks, idle until now, hand over late.)
+    // sinks, idle until then, hand over late; at its end, the sound still on
+    // its way through the mixer when the user stops is not recorded.)
     EXPECT_LE(media.sound.front().first, pictureStart + 1.0);
-    EXPECT_GE(media.sound.back().first, pictureEnd - 0.5) << "the sound runs to the end";
+    EXPECT_GE(media.sound.back().first, pictureEnd - 1.0) << "the sound runs to the end";
     const double frame = 1024.0 / numbered_media::kRate;
     for (std::size_t i = 1; i < media.soundPacketTimes.size(); ++i)
         EXPECT_LT(media.soundPacketTimes[i] - media.soundPacketTimes[i - 1], frame * 1.5)
