@@ -9,13 +9,15 @@
 // circulator object the receiver drives. Made by the library's exported
 // CreateACirculator (no arguments; a new object or null).
 
-// One block of captured sound. Receivers read only the byte count and the
-// bytes; the rest is the library's own.
+// One block of captured sound. Receivers read the byte count, the bytes and
+// when the sound was heard; the rest is the library's own.
 struct LoopBackBlock {
     std::int32_t bytes;
     std::int32_t channels;
     std::int32_t rate;
-    std::int32_t reserved;
+    // How long before the call the block's first sample was heard, in
+    // microseconds; -1 when the library cannot tell.
+    std::int32_t heardAgoUs;
     const std::uint8_t* pcm;
 };
 static_assert(offsetof(LoopBackBlock, bytes) == 0);

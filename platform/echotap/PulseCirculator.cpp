@@ -2,16 +2,23 @@
 
 #include "platform/pulse/PulseServer.h"
 #include "platform/threads/ThreadName.h"
+#include "platform/tracewell/Logger.h"
 
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
 namespace ov::echotap {
+
+namespace {
+constexpr const char* kLogSource = "platform\\echotap";
+} // namespace
 
 PulseCirculator::~PulseCirculator()
 {
@@ -72,15 +79,32 @@ int PulseCirculator::Start()
 
 namespace {
 
-// The state of a context or stream, driven until it is ready, failed or
-// the circulator is stopped.
-template <typename State> bool waitUntilReady(pa_mainloop* loop, const std::atomic<bool>& running, State state)
+using Clock = std::chrono::steady_clock;
+
+Clock::duration toDuration(double ms)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+// One pass of the loop, waiting at most `timeoutMs`; false when the loop
+// failed.
+bool iterate(pa_mainloop* loop, int timeoutMs)
+{
+    return pa_mainloop_prepare(loop, timeoutMs * 1000) >= 0 && pa_mainloop_poll(loop) >= 0
+        && pa_mainloop_dispatch(loop) >= 0;
+}
+
+// The state of a context or stream, driven until it is ready, failed, the
+// deadline passed or the circulator is stopped.
+template <typename State>
+bool waitUntilReady(pa_mainloop* loop, const std::atomic<bool>& running, Clock::time_point deadline, State state)
 {
     while (running) {
         const int now = state();
         if (now == 1)
             return true;
-        if (now < 0 || pa_mainloop_iterate(loop, 1, nullptr) < 0)
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (now < 0 || left <= 0 || !iterate(loop, int(std::min<long long>(left, 100000))))
             return false;
     }
     return false;
@@ -88,19 +112,60 @@ template <typename State> bool waitUntilReady(pa_mainloop* loop, const std::atom
 
 } // namespace
 
+// The loop's poll looks at the running flag after the loop has cleared its
+// wake-ups and before it sleeps, so that a stop at any moment ends a wait.
+int PulseCirculator::pollWhileRunning(pollfd* fds, unsigned long count, int timeoutMs, void* self)
+{
+    if (!static_cast<PulseCirculator*>(self)->running_)
+        return 0;
+    return ::poll(fds, nfds_t(count), timeoutMs);
+}
+
 void PulseCirculator::run()
 {
     setThreadName("echotap");
     pa_mainloop* loop = pa_mainloop_new();
+    if (!loop)
+        return;
+    pa_mainloop_set_poll_func(loop, &PulseCirculator::pollWhileRunning, this);
     {
         std::lock_guard lock(loopMutex_);
         loop_ = loop;
     }
+    bool first = true;
+    std::optional<Clock::time_point> awaySince;
+    long long handed = 0;
+    while (running_) {
+        const bool opened = record(loop, first ? kOpenWaitMs : kReopenWaitMs, awaySince);
+        first = false;
+        if (!running_)
+            break;
+        if (opened || !awaySince) {
+            awaySince = Clock::now();
+            handed = 0;
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "loop-back of " << monitor_ << " went away (sound server gone?); silence until it is back");
+        }
+        silence(*awaySince, handed, kReopenEveryMs);
+    }
+    {
+        std::lock_guard lock(loopMutex_);
+        loop_ = nullptr;
+    }
+    pa_mainloop_free(loop);
+}
+
+bool PulseCirculator::record(pa_mainloop* loop, int waitMs, std::optional<Clock::time_point>& awaySince)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "vantiro");
     pa_stream* stream = nullptr;
+    bool opened = false;
     const int frame = channels_ * 2;
-    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0
-        && waitUntilReady(loop, running_, [&] {
+    // A server that went away is waited for, not started.
+    const pa_context_flags_t flags = awaySince ? PA_CONTEXT_NOAUTOSPAWN : PA_CONTEXT_NOFLAGS;
+    if (context && pa_context_connect(context, nullptr, flags, nullptr) >= 0
+        && waitUntilReady(loop, running_, deadline, [&] {
                const pa_context_state_t state = pa_context_get_state(context);
                return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
            })) {
@@ -117,11 +182,20 @@ void PulseCirculator::run()
                    pa_stream_flags_t(
                        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE))
                 >= 0
-            && waitUntilReady(loop, running_, [&] {
+            && waitUntilReady(loop, running_, deadline, [&] {
                    const pa_stream_state_t state = pa_stream_get_state(stream);
                    return state == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(state) ? 0 : -1;
-               }))
+               })) {
+            opened = true;
+            if (awaySince) {
+                const auto awayMs
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *awaySince).count();
+                OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+                    "loop-back of " << monitor_ << " is back after " << awayMs << " ms; recording it again");
+                awaySince.reset();
+            }
             readBlocks(loop, stream, frame);
+        }
     }
     if (stream) {
         pa_stream_disconnect(stream);
@@ -131,11 +205,32 @@ void PulseCirculator::run()
         pa_context_disconnect(context);
         pa_context_unref(context);
     }
-    {
-        std::lock_guard lock(loopMutex_);
-        loop_ = nullptr;
+    return opened;
+}
+
+void PulseCirculator::silence(Clock::time_point since, long long& handed, int ms)
+{
+    const int frame = channels_ * 2;
+    const std::size_t blockBytes = std::size_t(kBlockBytes / frame * frame);
+    const std::vector<std::uint8_t> quiet(blockBytes, 0);
+    const double bytesPerMs = double(rate_) * frame / 1000.0;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (running_) {
+        const Clock::time_point due = since
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(
+                double(handed + static_cast<long long>(blockBytes)) / bytesPerMs));
+        const Clock::time_point next = std::min(due, until);
+        waitFor(std::chrono::duration<double, std::milli>(next - Clock::now()).count());
+        if (!running_ || due > until)
+            return;
+        const auto heardAgo = Clock::now() - (since + toDuration(double(handed) / bytesPerMs));
+        const double heardAgoUs = std::chrono::duration<double, std::micro>(heardAgo).count();
+        LoopBackBlock block {
+            std::int32_t(blockBytes), channels_, rate_, std::int32_t(std::clamp(heardAgoUs, 0.0, 2e9)), quiet.data()};
+        if (ILoopBackAudioEvent* sink = sink_)
+            sink->onLoopBackAudio(&block);
+        handed += static_cast<long long>(blockBytes);
     }
-    pa_mainloop_free(loop);
 }
 
 // A monitor hands on what its sink renders, and a sink renders ahead of
@@ -158,8 +253,8 @@ void PulseCirculator::readBlocks(pa_mainloop* loop, pa_stream* stream, int frame
             continue;
         }
         if (data)
-            pending.insert(pending.end(), static_cast<const std::uint8_t*>(data),
-                static_cast<const std::uint8_t*>(data) + bytes);
+            pending.insert(
+                pending.end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + bytes);
         else
             pending.resize(pending.size() + bytes, 0); // a hole in the stream: silence
         pa_stream_drop(stream);
@@ -178,13 +273,25 @@ void PulseCirculator::readBlocks(pa_mainloop* loop, pa_stream* stream, int frame
                     break;
                 known = pa_stream_get_latency(stream, &latency, &negative);
             }
-            if (known == 0 && negative) {
-                const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
-                const double aheadMs = std::min(double(latency) / 1000.0 - heldMs, double(kMostAheadMs));
+            // When the block's last sample is heard: the server's timing
+            // tells it for the sample after all read so far.
+            const double blockMs = double(blockBytes) / frame * 1000.0 / rate_;
+            const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
+            std::optional<Clock::time_point> endHeard;
+            if (known == 0) {
+                const double afterMs = (negative ? double(latency) : -double(latency)) / 1000.0;
+                endHeard = Clock::now() + toDuration(afterMs - heldMs);
+                const double aheadMs = std::min(afterMs - heldMs, double(kMostAheadMs));
                 if (aheadMs > 0)
                     waitFor(aheadMs);
             }
-            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, 0, pending.data()};
+            std::int32_t heardAgoUs = -1;
+            if (endHeard) {
+                const double agoUs
+                    = std::chrono::duration<double, std::micro>(Clock::now() - *endHeard).count() + blockMs * 1000.0;
+                heardAgoUs = std::int32_t(std::clamp(agoUs, 0.0, 2e9));
+            }
+            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, heardAgoUs, pending.data()};
             if (ILoopBackAudioEvent* sink = sink_)
                 sink->onLoopBackAudio(&block);
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(blockBytes));

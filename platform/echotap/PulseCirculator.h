@@ -3,19 +3,24 @@
 #include "platform/echotap/LoopBackCirculator.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 struct pa_mainloop;
 struct pa_stream;
+struct pollfd;
 
 namespace ov::echotap {
 
 // Loop-back capture over PulseAudio: records the monitor source of the
 // default sink on a thread of its own ("echotap") and hands every block to
 // the event sink once it is heard. More than 2 channels are delivered as 2.
+// When the server goes away, silence is handed on at the pace of the clock
+// until the monitor of the default sink can be recorded again.
 class PulseCirculator final : public ILoopBackCirculator {
 public:
     static constexpr int kBlockBytes = 8192;
@@ -26,6 +31,12 @@ public:
     // How many of the stream's events a block waits at most for its
     // timing to become known.
     static constexpr int kTimingTries = 20;
+    // How long the first open may wait for the server.
+    static constexpr int kOpenWaitMs = 5000;
+    // Between tries to record again after the server went away, and how
+    // long each may wait for it.
+    static constexpr int kReopenEveryMs = 250;
+    static constexpr int kReopenWaitMs = 1000;
 
     PulseCirculator() = default;
     void Release() override;
@@ -39,9 +50,17 @@ public:
 private:
     ~PulseCirculator();
     void run();
+    // Records the monitor until the server or the stream fails or the
+    // circulator is stopped; false when the stream never opened.
+    // `awaySince` is set while the server is away; an open clears it.
+    bool record(pa_mainloop* loop, int waitMs, std::optional<std::chrono::steady_clock::time_point>& awaySince);
     void readBlocks(pa_mainloop* loop, pa_stream* stream, int frame);
+    // Hands on silence from `since` on, block by block at the pace of the
+    // clock, for `ms`; `handed` counts the bytes given since `since`.
+    void silence(std::chrono::steady_clock::time_point since, long long& handed, int ms);
     // Waits `ms` or until the circulator is stopped.
     void waitFor(double ms);
+    static int pollWhileRunning(pollfd* fds, unsigned long count, int timeoutMs, void* self);
 
     std::string monitor_;
     int channels_ = 0;

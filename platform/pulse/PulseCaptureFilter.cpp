@@ -1,9 +1,6 @@
 #include "platform/pulse/PulseCaptureFilter.h"
 #include "platform/threads/ThreadName.h"
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
+#include "platform/tracewell/Logger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +8,8 @@
 namespace ov::pulse {
 
 namespace {
+
+constexpr const char* kLogSource = "platform\\pulse\\capture";
 
 WAVEFORMATEX pcmFormat(int channels, int rate)
 {
@@ -31,6 +30,7 @@ PulseCapturePin::PulseCapturePin(HRESULT* phr, PulseCaptureFilter* filter, const
     : CSourceStream("pulse capture pin", phr, filter, u"Capture")
     , filter_(filter)
     , format_(format)
+    , reader_(filter->sourceName(), format.nChannels, int(format.nSamplesPerSec), std::uint32_t(kBufferBytes))
 {
 }
 
@@ -79,45 +79,88 @@ HRESULT PulseCapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
 HRESULT PulseCapturePin::OnThreadCreate()
 {
     setThreadName("pulse-capture");
-    pa_sample_spec sampleFormat {};
-    sampleFormat.format = PA_SAMPLE_S16LE;
-    sampleFormat.channels = std::uint8_t(format_.nChannels);
-    sampleFormat.rate = format_.nSamplesPerSec;
-    // Fragments of one buffer keep the latency at one buffer's length.
-    pa_buffer_attr attributes {};
-    attributes.maxlength = std::uint32_t(-1);
-    attributes.fragsize = std::uint32_t(kBufferBytes);
-    int error = 0;
-    stream_ = pa_simple_new(nullptr, "vantiro", PA_STREAM_RECORD, filter_->sourceName().c_str(), "capture", &sampleFormat,
-        nullptr, &attributes, &error);
-    bytesRead_ = 0;
-    return stream_ ? S_OK : E_FAIL;
+    reader_.resume();
+    awaySince_.reset();
+    return reader_.open(kOpenWait, true) ? S_OK : E_FAIL;
 }
 
 HRESULT PulseCapturePin::OnThreadDestroy()
 {
-    if (stream_) {
-        pa_simple_free(stream_);
-        stream_ = nullptr;
-    }
+    reader_.close();
     return S_OK;
+}
+
+HRESULT PulseCapturePin::Inactive()
+{
+    // The streaming thread may be waiting for sound that never comes.
+    reader_.interrupt();
+    return CSourceStream::Inactive();
+}
+
+void PulseCapturePin::tryReopen()
+{
+    const Clock::time_point now = Clock::now();
+    if (now < nextTry_)
+        return;
+    if (!reader_.open(kReopenWait, false)) {
+        nextTry_ = Clock::now() + kReopenEvery;
+        return;
+    }
+    const auto awayMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - *awaySince_).count();
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "sound source " << reader_.source() << " is back after " << awayMs << " ms; recording it again");
+    awaySince_.reset();
+}
+
+bool PulseCapturePin::fillSilence(BYTE* data, long size, Clock::time_point& taken)
+{
+    const auto after = [&](long long bytes) {
+        return *awaySince_
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(bytes) / format_.nAvgBytesPerSec));
+    };
+    taken = after(silentBytes_);
+    if (!reader_.waitUntil(after(silentBytes_ + size)))
+        return false;
+    std::memset(data, 0, std::size_t(size));
+    silentBytes_ += size;
+    return true;
 }
 
 HRESULT PulseCapturePin::FillBuffer(IMediaSample* sample)
 {
-    if (!stream_)
-        return E_FAIL;
     BYTE* data = nullptr;
     if (FAILED(sample->GetPointer(&data)) || !data)
         return E_POINTER;
     const long size = std::min<long>(sample->GetSize(), kBufferBytes) / format_.nBlockAlign * format_.nBlockAlign;
-    int error = 0;
-    if (pa_simple_read(stream_, data, std::size_t(size), &error) < 0)
-        return E_FAIL;
+    if (awaySince_)
+        tryReopen();
+    bool filled = false;
+    Clock::time_point taken {};
+    if (!awaySince_) {
+        switch (reader_.read(data, std::size_t(size), taken)) {
+        case PulseRecordStream::Read::Done:
+            filled = true;
+            break;
+        case PulseRecordStream::Read::Interrupted:
+            return S_FALSE;
+        case PulseRecordStream::Read::Lost:
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "sound source " << reader_.source() << " went away (sound server gone?); silence until it is back");
+            awaySince_ = Clock::now();
+            silentBytes_ = 0;
+            nextTry_ = *awaySince_ + kReopenEvery;
+            break;
+        }
+    }
+    if (!filled && !fillSilence(data, size, taken))
+        return S_FALSE;
     sample->SetActualDataLength(size);
-    REFERENCE_TIME start = REFERENCE_TIME(bytesRead_ * 10000000 / format_.nAvgBytesPerSec);
-    bytesRead_ += size;
-    REFERENCE_TIME end = REFERENCE_TIME(bytesRead_ * 10000000 / format_.nAvgBytesPerSec);
+    // Each buffer is stamped with when its sound was taken: the steady
+    // clock in 100-ns units, as the engine's sources stamp what they take.
+    REFERENCE_TIME start
+        = REFERENCE_TIME(std::chrono::duration_cast<std::chrono::nanoseconds>(taken.time_since_epoch()).count() / 100);
+    REFERENCE_TIME end = start + REFERENCE_TIME(std::int64_t(size) * 10000000 / format_.nAvgBytesPerSec);
     sample->SetTime(&start, &end);
     sample->SetSyncPoint(TRUE);
     return S_OK;

@@ -3,10 +3,11 @@
 #include "platform/dshow/CSource.h"
 #include "platform/dshow/CSourceStream.h"
 #include "platform/dshow/WaveFormat.h"
+#include "platform/pulse/PulseRecordStream.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
-
-struct pa_simple;
 
 namespace ov::pulse {
 
@@ -18,10 +19,20 @@ class PulseCaptureFilter;
 
 // The capture pin: 16-bit PCM in the source's rate and channel count (at
 // most 2), read from the server in buffers of kBufferBytes on the streaming
-// thread ("pulse-capture").
+// thread ("pulse-capture"), each stamped with when its sound was taken (the
+// steady clock in 100-ns units). When the server (or the source) goes away the
+// pin goes on with silence at the pace of the clock, so that the sound of a
+// recording keeps its length, and opens the source again as soon as it is
+// back. Stopping interrupts a read that waits: a source that stopped
+// delivering does not hold the stop.
 class PulseCapturePin final : public CSourceStream {
 public:
     static constexpr long kBufferBytes = 8192;
+    // How long the first open may wait for the server, and each later try.
+    static constexpr std::chrono::milliseconds kOpenWait {5000};
+    static constexpr std::chrono::milliseconds kReopenWait {1000};
+    // Between tries to open the source again.
+    static constexpr std::chrono::milliseconds kReopenEvery {250};
 
     PulseCapturePin(HRESULT* phr, PulseCaptureFilter* filter, const WAVEFORMATEX& format);
     ~PulseCapturePin() override;
@@ -32,12 +43,23 @@ public:
     HRESULT FillBuffer(IMediaSample* sample) override;
     HRESULT OnThreadCreate() override;
     HRESULT OnThreadDestroy() override;
+    HRESULT Inactive() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Fills the sample with silence once its time has come; false when
+    // interrupted first.
+    bool fillSilence(BYTE* data, long size, Clock::time_point& taken);
+    void tryReopen();
+
     PulseCaptureFilter* filter_;
     WAVEFORMATEX format_;
-    pa_simple* stream_ = nullptr;
-    long long bytesRead_ = 0;
+    PulseRecordStream reader_;
+    // While the source is away: since when, the silence given since then,
+    // and when to try it again.
+    std::optional<Clock::time_point> awaySince_;
+    long long silentBytes_ = 0;
+    Clock::time_point nextTry_ {};
 };
 
 // An audio capture source over one PulseAudio source.

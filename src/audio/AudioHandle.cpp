@@ -3,6 +3,7 @@
 #include "src/base/AudioData.h"
 #include "src/audio/AudioStagingArea.h"
 #include "src/audio/CSoundMixer.h"
+#include "src/audio/SoundClock.h"
 #include "src/recorder/Record.h"
 #include "platform/threads/ThreadName.h"
 
@@ -12,9 +13,10 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 
-
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +29,27 @@ constexpr int kLongestMix = 20480;
 // The stage waits this long before opening the mixer; blocks posted
 // meanwhile wait in the queue.
 constexpr auto kOpenDelay = std::chrono::milliseconds(500);
+// A source's word on when its sound was taken is believed when it lies
+// before the sound arrived, and not longer before than this.
+constexpr double kLongestToldAgeMs = 10000;
+constexpr double kTimelineLeadMs = 60000;
+
+double steadyMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Where one source type's sound goes on the mix's timeline: told by the
+// source, or counted from when its blocks arrive (blocks whose place is not
+// known yet wait).
+struct SourceTiming {
+    SoundFormat format {};
+    bool told = false;
+    std::unique_ptr<SoundClock> clock;
+    std::int64_t written = 0; // samples handed to the mixer
+    std::int64_t staged = 0; // samples handed to the staging area
+    std::deque<QByteArray> waiting; // blocks after those, not yet placed
+};
 
 // What the stage's thread needs; it outlives the implementation when the
 // last reference to that is dropped on the thread itself.
@@ -46,11 +69,11 @@ public:
 
     void setRecorder(const boost::weak_ptr<Record>& recorder);
     void post(boost::shared_ptr<AudioData> block);
-    void onMixed(const char* data, int length, int user) override;
+    void onMixed(const char* data, int length, int user, std::int64_t frame) override;
 
 private:
     static void run(std::shared_ptr<StageThread> stage, CSoundMixer::IMixCallback* callback);
-    void stageBlock(const AudioData& block);
+    void stageBlock(const AudioData& block, double arrivalMs);
 
     std::shared_ptr<StageThread> stage_;
     std::thread thread_;
@@ -58,6 +81,11 @@ private:
     boost::weak_ptr<Record> recorder_;
     // One area per source type, indexed by the type.
     std::array<AudioStagingArea, 4> areas_;
+    std::array<SourceTiming, 4> timing_;
+    // Frame 0 of the mix's timeline, on the steady clock in milliseconds: a
+    // while before the stage began, so that no sound handed to it lies
+    // before (a block's first sample was taken well before it came).
+    const double originMs_ = steadyMs() - kTimelineLeadMs;
 };
 
 AudioHandle::Impl::Impl()
@@ -110,27 +138,68 @@ void AudioHandle::Impl::setRecorder(const boost::weak_ptr<Record>& recorder)
 
 void AudioHandle::Impl::post(boost::shared_ptr<AudioData> block)
 {
-    boost::asio::post(stage_->queue, [self = shared_from_this(), block] {
+    // Stamped on the source's own thread, as it hands the block.
+    const double arrivalMs = steadyMs();
+    boost::asio::post(stage_->queue, [self = shared_from_this(), block, arrivalMs] {
         if (block)
-            self->stageBlock(*block);
+            self->stageBlock(*block, arrivalMs);
     });
 }
 
-void AudioHandle::Impl::stageBlock(const AudioData& block)
+// Each source's sound goes into the mixer with its place on the mix's
+// timeline, so that the mixer mixes the sound of one moment from every
+// source, whatever the pace at which each hands it on, and the recorder
+// learns when the mixed sound was taken.
+void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
 {
     const int type = block.sourceType;
     if (type < 0 || type >= int(areas_.size()))
         return;
     const QByteArray& bytes = block.pcm.data();
     const SoundFormat format {block.channels, block.bitsPerSample, block.sampleRate};
+    const int frameBytes = format.channels * format.bits / 8;
+    if (frameBytes <= 0 || format.rate <= 0)
+        return;
+    SourceTiming& timing = timing_[std::size_t(type)];
+    const double takenMs = double(block.captureTime) / 1e4;
+    const bool told = block.captureTime >= 0 && takenMs <= arrivalMs && arrivalMs - takenMs < kLongestToldAgeMs;
+    if (!timing.clock || !(timing.format == format) || timing.told != told) {
+        // Another format, or another way of timing: the count starts again.
+        timing.clock = std::make_unique<SoundClock>(format.rate);
+        timing.format = format;
+        timing.told = told;
+        timing.written = timing.staged = 0;
+        timing.waiting.clear();
+    }
+    const std::int64_t samples = bytes.size() / frameBytes;
+    if (told)
+        timing.clock->blockTaken(takenMs, samples);
+    else
+        timing.clock->blockArrived(arrivalMs, samples);
+    timing.waiting.push_back(bytes);
+
     CSoundMixer& mixer = *stage_->mixer;
-    areas_[std::size_t(type)].stage(type, format, bytes.constData(), int(bytes.size()),
-        [&mixer](int id, const char* data, int length, const SoundFormat& pieceFormat) {
-            mixer.IO_Write(id, data, length, &pieceFormat);
-        });
+    const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
+        const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
+        const double pieceMs = timing.clock->timeOf(timing.written);
+        const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
+        timing.written += length / pieceFrameBytes;
+        mixer.IO_Write(id, data, length, &pieceFormat, frame);
+    };
+    // What has its place goes on; a block that came so late that it may
+    // follow a time without sound waits until that is known.
+    while (!timing.waiting.empty()) {
+        const QByteArray& next = timing.waiting.front();
+        const std::int64_t n = next.size() / frameBytes;
+        if (timing.staged + n > timing.clock->placed())
+            break;
+        areas_[std::size_t(type)].stage(type, format, next.constData(), int(next.size()), write);
+        timing.staged += n;
+        timing.waiting.pop_front();
+    }
 }
 
-void AudioHandle::Impl::onMixed(const char* data, int length, int)
+void AudioHandle::Impl::onMixed(const char* data, int length, int, std::int64_t frame)
 {
     length = std::min(length, kLongestMix);
     boost::shared_ptr<Record> recorder;
@@ -140,8 +209,10 @@ void AudioHandle::Impl::onMixed(const char* data, int length, int)
     }
     if (!recorder)
         return;
-    if ((recorder->is_recording() && !recorder->is_record_pause()) || recorder->is_rtmp_pusing())
-        recorder->add_audio_data(const_cast<char*>(data), length);
+    if ((recorder->is_recording() && !recorder->is_record_pause()) || recorder->is_rtmp_pusing()) {
+        const double takenMs = originMs_ + double(frame) * 1000.0 / kMixFormat.rate;
+        recorder->add_audio_data(const_cast<char*>(data), length, std::llround(takenMs * 1e4));
+    }
 }
 
 AudioHandle::AudioHandle()

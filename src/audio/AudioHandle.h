@@ -11,8 +11,11 @@ class Record;
 // The engine's mixing stage: every sound block of every source is moved to
 // the stage's thread ("mixer-stage"), collected per source type into pieces
 // and written into one sound mixer opened at 2 channels, 16 bits, 32000 Hz
-// with 8192-byte blocks. Each mixed block goes to the recorder while a
-// recording runs unpaused or a live push runs. Copies share one stage.
+// with 8192-byte blocks, each piece at its place on the mix's timeline (when
+// its sound was taken, as the source tells or as counted from when its
+// blocks came). Each mixed block goes to the recorder, with when its sound
+// was taken, while a recording runs unpaused or a live push runs. Copies
+// share one stage.
 class HALVANE_API AudioHandle {
 public:
     AudioHandle();

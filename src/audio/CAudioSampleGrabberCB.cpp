@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cmath>
 #include <cstring>
 
 CAudioSampleGrabberCB::~CAudioSampleGrabberCB()
@@ -75,6 +76,9 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
     block->bitsPerSample = std::int16_t(format_.wBitsPerSample);
     block->sampleRate = std::int32_t(format_.nSamplesPerSec);
     block->sourceType = sourceType_;
+    // The capture pin stamps each buffer with when it was taken.
+    if (sampleTime > 0)
+        block->captureTime = std::llround(sampleTime * 1e7);
     if (boost::shared_ptr<SourceDataCallBack> callback = callback_.lock()) {
         callback->onAudioSource(block);
         if (timeCarrier_) {

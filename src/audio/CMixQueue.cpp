@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -44,12 +45,14 @@ std::int32_t CMixQueue::nowSeconds() const
     return std::int32_t(std::uint32_t(std::uint64_t(now)));
 }
 
-void CMixQueue::reset(int blockSize, int bytesPerSample)
+void CMixQueue::reset(int blockSize, int bytesPerSample, int toleranceBytes)
 {
     CAutoLock lock(&lock_);
     sources_.clear();
     blockSize_ = blockSize;
     bytesPerSample_ = bytesPerSample;
+    tolerance_ = std::max(toleranceBytes, 0);
+    nextPlace_ = 0;
 }
 
 CMixQueue::MixSource* CMixQueue::findSource(int id)
@@ -60,10 +63,22 @@ CMixQueue::MixSource* CMixQueue::findSource(int id)
     return nullptr;
 }
 
-void CMixQueue::put(int id, const char* data, int length, int user)
+void CMixQueue::completePartial(MixSource& source, int user)
+{
+    std::unique_ptr<MixBlock> block = std::move(source.partial);
+    if (!block || block->place < nextPlace_)
+        return;
+    std::memset(block->data.get() + block->filled, 0, std::size_t(source.blockSize - block->filled));
+    block->filled = source.blockSize;
+    block->user = user;
+    source.blocks.push_back(std::move(block));
+    source.lastBlockTime = nowSeconds();
+}
+
+void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t at)
 {
     CAutoLock lock(&lock_);
-    if (closing_ || blockSize_ <= 0)
+    if (closing_ || blockSize_ <= 0 || length <= 0)
         return;
     MixSource* source = findSource(id);
     if (!source) {
@@ -74,6 +89,26 @@ void CMixQueue::put(int id, const char* data, int length, int user)
         source = fresh.get();
         sources_.push_back(std::move(fresh));
     }
+    const std::int64_t mixed = nextPlace_ * blockSize_; // the timeline before it is mixed
+    std::int64_t start = at;
+    if (at == kNoPlace)
+        start = source->placed ? std::max(source->end, mixed) : mixed;
+    else if (source->placed && std::abs(at - source->end) <= tolerance_)
+        start = source->end;
+    // What overlaps the source's own earlier sound, or lies where the mix
+    // has gone past, is dropped.
+    std::int64_t from = source->placed ? std::max(start, source->end) : start;
+    from = std::max(from, mixed);
+    if (from >= start + length)
+        return;
+    data += from - start;
+    length -= int(from - start);
+    start = from;
+
+    // A partial block whose place lies behind the new sound is complete:
+    // silent after its source's last sound.
+    if (source->partial && start >= (source->partial->place + 1) * blockSize_)
+        completePartial(*source, user);
     while (length > 0) {
         if (!source->partial) {
             auto block = std::make_unique<MixBlock>();
@@ -81,19 +116,59 @@ void CMixQueue::put(int id, const char* data, int length, int user)
             if (!block->data)
                 return; // the rest of the write is lost
             block->user = user;
+            block->place = start / blockSize_;
+            block->filled = 0;
             source->partial = std::move(block);
         }
         MixBlock& block = *source->partial;
+        // Silence where the source left time without sound.
+        const int offset = int(start - block.place * blockSize_);
+        if (offset > block.filled) {
+            std::memset(block.data.get() + block.filled, 0, std::size_t(offset - block.filled));
+            block.filled = offset;
+        }
         const int take = std::min(length, source->blockSize - block.filled);
         std::memcpy(block.data.get() + block.filled, data, std::size_t(take));
         block.filled += take;
         data += take;
         length -= take;
+        start += take;
         if (block.filled == source->blockSize) {
             source->blocks.push_back(std::move(source->partial));
             source->lastBlockTime = nowSeconds();
         }
     }
+    source->placed = true;
+    source->end = start;
+}
+
+CMixQueue::Next CMixQueue::nextPass(const Awaited& awaited) const
+{
+    Next next;
+    for (const auto& entry : sources_) {
+        for (const auto& block : entry->blocks) {
+            if (block->place < nextPlace_)
+                continue; // dropped by the pass
+            if (!next.any || block->place < next.place)
+                next.place = block->place;
+            next.any = true;
+            break;
+        }
+    }
+    if (!next.any)
+        return next;
+    next.mayMix = true;
+    if (!awaited)
+        return next;
+    bool missing = false;
+    bool full = false;
+    const std::int64_t placeEnd = (next.place + 1) * blockSize_;
+    for (const auto& entry : sources_) {
+        full = full || entry->blocks.size() >= kMostWaiting;
+        missing = missing || (entry->end < placeEnd && awaited(entry->id));
+    }
+    next.mayMix = !missing || full;
+    return next;
 }
 
 CMixQueue::PassResult CMixQueue::mixPass(char* out, int room, const Awaited& awaited)
@@ -109,39 +184,34 @@ CMixQueue::PassResult CMixQueue::mixPass(char* out, int room, const Awaited& awa
         width = bytesPerSample_;
         blockBytes = blockSize_;
         const std::int32_t now = nowSeconds();
-        bool missing = false;
-        bool full = false;
         for (auto it = sources_.begin(); it != sources_.end();) {
             MixSource& source = **it;
             if (source.blocks.empty() && std::int64_t(now) - std::int64_t(source.lastBlockTime) > kIdleSourceSeconds) {
                 it = sources_.erase(it);
                 continue;
             }
-            if (awaited) {
-                missing = missing || (source.blocks.empty() && awaited(source.id));
-                full = full || source.blocks.size() >= kMostWaiting;
-            }
             ++it;
         }
-        if (missing && !full)
+        const Next next = nextPass(awaited);
+        if (!next.any || !next.mayMix)
             return result;
-        bool again = !sources_.empty();
         for (auto& entry : sources_) {
             MixSource& source = *entry;
-            if (!source.blocks.empty()) {
+            while (!source.blocks.empty() && source.blocks.front()->place < next.place)
+                source.blocks.pop_front(); // its moment went by without it
+            if (!source.blocks.empty() && source.blocks.front()->place == next.place) {
                 taken.push_back(std::move(source.blocks.front()));
                 source.blocks.pop_front();
-                if (source.id == 0 && source.blocks.size() > kSource0Backlog)
-                    result.backlog = true;
             }
-            if (awaited && source.blocks.empty() && awaited(source.id))
-                again = false;
         }
-        if (awaited && !taken.empty()) {
-            bool anyLeft = false;
+        nextPlace_ = next.place + 1;
+        result.at = next.place * blockBytes;
+        if (awaited) {
+            const Next after = nextPass(awaited);
+            result.backlog = after.any && after.mayMix;
+        } else {
             for (const auto& entry : sources_)
-                anyLeft = anyLeft || !entry->blocks.empty();
-            result.backlog = again && anyLeft;
+                result.backlog = result.backlog || (entry->id == 0 && entry->blocks.size() > kSource0Backlog);
         }
     }
     if (taken.size() == 1) {

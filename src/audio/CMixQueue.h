@@ -2,6 +2,7 @@
 
 #include "src/audio/CSys_LockSection.h"
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,11 +14,24 @@
 // partial block per source; a block is queued only when it is full, so a
 // pass only ever sees whole blocks. The lock guards the sources and
 // everything in them.
+//
+// Every block has its place on one timeline, in bytes of the mix: block k
+// holds the sound of bytes [k × blockSize, (k + 1) × blockSize), and a pass
+// mixes the blocks of one place. A writer that knows when its sound was
+// taken says where it goes; its sound is then mixed with the others' sound
+// of the same moment, whatever the pace at which each source hands it on.
+// Sound for a place already mixed is dropped, so that a source that fell
+// behind comes back in step; time a source skipped is silence. Sound told to
+// go within the tolerance of where the source's sound ends continues it.
+// Sound without a place continues its source's, which starts at the next
+// place to be mixed.
 class CMixQueue {
 public:
+    static constexpr std::int64_t kNoPlace = INT64_MIN;
     struct PassResult {
         int bytes = 0;
         bool backlog = false;
+        std::int64_t at = 0; // the mixed block's place on the timeline, in bytes
     };
     // Wall-clock time in whole seconds; replaceable so that idle sources can
     // be aged without waiting.
@@ -28,10 +42,13 @@ public:
     CMixQueue(const CMixQueue&) = delete;
     CMixQueue& operator=(const CMixQueue&) = delete;
 
-    // Drops every source with its blocks and takes the new sizes.
-    void reset(int blockSize, int bytesPerSample);
-    // Appends bytes of source id, starting a source entry on its first write.
-    void put(int id, const char* data, int length, int user);
+    // Drops every source with its blocks, starts the timeline again and
+    // takes the new sizes (the tolerance in bytes, a whole number of frames).
+    void reset(int blockSize, int bytesPerSample, int toleranceBytes = 0);
+    // Places bytes of source id at `at` on the timeline (a whole number of
+    // frames; kNoPlace: after the source's earlier bytes), starting a source
+    // entry on its first write.
+    void put(int id, const char* data, int length, int user, std::int64_t at = kNoPlace);
     // Whether a pass must wait for a source that has no whole block: the
     // source still delivers and its next block is only late. Called under
     // the queue's lock.
@@ -41,12 +58,14 @@ public:
     // than another's must not build up an ever longer delay).
     static constexpr std::size_t kMostWaiting = 48;
 
-    // Takes at most one whole block per source and mixes them into out.
-    // Given `awaited`, nothing is mixed while an awaited source has no whole
-    // block (unless another holds kMostWaiting), so that a source delivering
-    // in large, spaced pieces is mixed with the others' sound of the same
-    // moment instead of being heard after stretches of their sound alone; the
-    // backlog then says whether another pass can mix at once.
+    // Mixes into out the blocks of the earliest place any source has a
+    // whole block for (at most one block per source). Given `awaited`,
+    // nothing is mixed while an awaited source has not yet handed its sound
+    // up to the end of that place (unless another holds kMostWaiting), so
+    // that a source delivering in large, spaced pieces is mixed with the
+    // others' sound of the same moment instead of being heard after
+    // stretches of their sound alone; the backlog then says whether another
+    // pass can mix at once.
     PassResult mixPass(char* out, int room, const Awaited& awaited = {});
     // Marks the queue as ending and drops everything; later passes are empty.
     void close();
@@ -65,6 +84,7 @@ private:
         std::unique_ptr<char[]> data;
         int filled = 0;
         int user = 0;
+        std::int64_t place = 0; // which block of the timeline
     };
     struct MixSource {
         int id = 0;
@@ -72,12 +92,26 @@ private:
         std::deque<std::unique_ptr<MixBlock>> blocks;
         int blockSize = 0;
         std::unique_ptr<MixBlock> partial;
+        bool placed = false; // has had sound
+        std::int64_t end = 0; // where its sound so far ends on the timeline
     };
     MixSource* findSource(int id);
     std::int32_t nowSeconds() const;
+    // Queues the partial block (its unfilled rest silent) unless its place
+    // is mixed already.
+    void completePartial(MixSource& source, int user);
+    // The place the next pass would mix and whether it may mix it now.
+    struct Next {
+        bool any = false;
+        std::int64_t place = 0;
+        bool mayMix = false;
+    };
+    Next nextPass(const Awaited& awaited) const;
 
     int blockSize_ = 0;
     int bytesPerSample_ = 2;
+    int tolerance_ = 0;
+    std::int64_t nextPlace_ = 0; // places below it are mixed
     std::list<std::unique_ptr<MixSource>> sources_;
     CSys_LockSection lock_;
     bool closing_ = false;

@@ -87,7 +87,8 @@ int CSoundMixer::IO_Open(const SoundFormat& format, std::uint16_t blockBytes)
         return 0;
     }
     blockSize_ = blockBytes;
-    queue_.reset(blockBytes, format.bits / 8);
+    const int frameBytes = std::max(format.channels * format.bits / 8, 1);
+    queue_.reset(blockBytes, format.bits / 8, bytesPerSecond(format) / 1000 * kToleranceMs / frameBytes * frameBytes);
     output_ = format;
     period_ = periodFor(format, blockBytes);
     open_ = true;
@@ -123,15 +124,16 @@ CSoundMixer::WriteSlot* CSoundMixer::slotOf(int id)
     return slot;
 }
 
-void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundFormat* format)
+void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundFormat* format, std::int64_t frame)
 {
     if (!open_ || !format || length < 0 || (length > 0 && !data))
         return;
     WriteSlot* slot = slotOf(id);
+    const std::int64_t at = frame == kNoPlace ? CMixQueue::kNoPlace : frame * (output_.channels * output_.bits / 8);
     if (*format == output_) {
         slot->reserve(std::max(kStagingBytes, slot->used + length));
         std::memcpy(slot->staging + slot->used, data, std::size_t(length));
-        queue_.put(id, slot->staging + slot->used, length, 0);
+        queue_.put(id, slot->staging + slot->used, length, 0, at);
     } else {
         if (!slot->converter) {
             slot->converter = new CSoundConvert2;
@@ -147,7 +149,7 @@ void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundForm
             int taken = length;
             auto produced = unsigned(slot->capacity);
             if (slot->converter->convert(data, &taken, slot->staging, &produced))
-                queue_.put(id, slot->staging, int(produced), 0);
+                queue_.put(id, slot->staging, int(produced), 0, at);
         }
     }
     noteDelivery(id, tickCount(), std::uint32_t(std::int64_t(length) * 1000 / std::max(bytesPerSecond(*format), 1)));
@@ -201,13 +203,14 @@ void CSoundMixer::mixThread()
     std::unique_ptr<char[]> out(new char[blockSize_]);
     const int perSecond = bytesPerSecond(output_);
     const int blockMs = std::max(kShortestBlockMs, perSecond > 0 ? blockSize_ * 1000 / perSecond : 0);
+    const int frameBytes = output_.channels * output_.bits / 8;
     event_.waitFor(std::chrono::milliseconds(blockMs / 2));
     const auto awaited = [this](int id) { return stillDelivering(id, tickCount()); };
     while (open_) {
         const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_, awaited);
         if (pass.bytes > 0)
             if (IMixCallback* callback = callback_)
-                callback->onMixed(out.get(), pass.bytes, user_);
+                callback->onMixed(out.get(), pass.bytes, user_, pass.at / std::max(frameBytes, 1));
         if (!pass.backlog)
             event_.wait();
     }

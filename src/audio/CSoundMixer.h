@@ -22,7 +22,10 @@ class CSoundConvert2;
 // has its part of it: a source that hands its sound in large pieces, far
 // apart, is waited for as long as its pieces usually take, and only a
 // source that stays away longer counts as silent. Sources that stop
-// delivering whole blocks are dropped after 10 seconds.
+// delivering whole blocks are dropped after 10 seconds. Sound written with
+// its place on the mix's timeline (the frame of the mix it starts at) is
+// mixed with the others' sound of that moment, and each mixed block is
+// handed on with its place.
 //
 // The owner sets the callback and the user value, then calls IO_Open,
 // IO_Write and IO_Close from one thread.
@@ -30,8 +33,9 @@ class HALVANE_API CSoundMixer {
 public:
     class IMixCallback {
     public:
-        // One mixed block, on the mixing thread.
-        virtual void onMixed(const char* data, int length, int user) = 0;
+        // One mixed block, on the mixing thread, and the frame of the mix's
+        // timeline it starts at.
+        virtual void onMixed(const char* data, int length, int user, std::int64_t frame) = 0;
 
     protected:
         ~IMixCallback() = default;
@@ -47,9 +51,16 @@ public:
 
     // 1 opened, 0 when already open or the thread could not start.
     int IO_Open(const SoundFormat& format, std::uint16_t blockBytes);
+    static constexpr std::int64_t kNoPlace = CMixQueue::kNoPlace;
+    // Sound told to go within this much of where its source's sound ends
+    // continues it.
+    static constexpr int kToleranceMs = 8;
+
     // Queues bytes of source id in format, converting them to the output
-    // format on the way when they differ.
-    void IO_Write(int id, const char* data, int length, const SoundFormat* format);
+    // format on the way when they differ. `frame` is where the first of them
+    // goes on the mix's timeline, in frames of the mix; kNoPlace: after the
+    // source's earlier sound.
+    void IO_Write(int id, const char* data, int length, const SoundFormat* format, std::int64_t frame = kNoPlace);
     void IO_Close();
 
     bool isOpen() const { return open_; }

@@ -22,6 +22,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -454,6 +455,11 @@ void KalaOK::Impl::onLoopBackAudio(const LoopBackBlock* block)
     data->bitsPerSample = std::int16_t(std::min<int>(loopBackFormat_.wBitsPerSample, 16));
     data->sampleRate = std::int32_t(loopBackFormat_.nSamplesPerSec);
     data->sourceType = 3;
+    if (block->heardAgoUs >= 0) {
+        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        data->captureTime = (now.count() - block->heardAgoUs) * 10;
+    }
     if (boost::shared_ptr<SourceDataCallBack> callback = dataCallback_.lock())
         callback->onAudioSource(data);
 }

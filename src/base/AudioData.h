@@ -11,4 +11,7 @@ struct AudioData {
     std::int16_t bitsPerSample = 0;
     std::int32_t sampleRate = 0;
     std::int32_t sourceType = -1;
+    // When the first sample was taken, on the monotonic clock in 100-ns
+    // units, as a source that knows tells it; -1 when it does not.
+    std::int64_t captureTime = -1;
 };

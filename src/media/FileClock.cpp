@@ -14,7 +14,7 @@ std::int64_t FileClock::place(std::int64_t shownAt)
 {
     if (period_ <= 0)
         return shownAt;
-    if (!started_ || shownAt - lastShown_ > kRestartGap || shownAt < lastShown_) {
+    if (!started_ || shownAt < lastShown_) {
         started_ = true;
         period_ = toldPeriod_;
         phase_ = double(shownAt);

@@ -8,15 +8,16 @@
 // periods apart on its own clock; the player shows each a little late, by
 // varying amounts, never early, and drops some when it falls behind. So each
 // picture is placed on the lattice of periods whose phase is the earliest
-// that any picture allows: the file's clock, not the player's jitter. A
-// picture after a long gap (a pause, a seek) starts the lattice again; a
+// that any picture allows: the file's clock, not the player's jitter. The
+// file's clock runs on while the player shows nothing (a busy machine holds
+// it back for a second or more now and then): the lattice starts again only
+// when the player is told to (restart: a new file, a pause, a seek). A
 // player whose clock runs slower than ours, or a file whose rate was told a
 // little high, moves the phase on once every picture of the last seconds
 // has come a quarter period late, and the lattice takes the spacing that
 // showed.
 class FileClock {
 public:
-    static constexpr std::int64_t kRestartGap = 10000000; // 1 s
     static constexpr std::int64_t kDriftWindow = 20000000; // 2 s
     // The most the spacing is changed by at once, as a part of it.
     static constexpr double kMostSpacingChange = 0.02;

@@ -56,9 +56,9 @@ void Record::add_video_data(QImage& frame, std::int64_t captureTime)
     d->addVideoData(frame, captureTime);
 }
 
-void Record::add_audio_data(void* pcm, int length)
+void Record::add_audio_data(void* pcm, int length, std::int64_t captureTime)
 {
-    d->addAudioData(pcm, length);
+    d->addAudioData(pcm, length, captureTime);
 }
 
 bool Record::is_recording()

@@ -55,8 +55,11 @@ public:
     // stamp their frames; -1 for now). The frame is placed at that time
     // beside the sound, however long it took to reach the recorder.
     virtual void add_video_data(QImage& frame, std::int64_t captureTime = -1);
-    // Takes a copy of length bytes of 16-bit stereo PCM at 32000 Hz.
-    virtual void add_audio_data(void* pcm, int length);
+    // Takes a copy of length bytes of 16-bit stereo PCM at 32000 Hz, and
+    // when its first sample was taken (the monotonic clock in 100-ns units,
+    // as the mixer tells it; -1 when unknown: the sound is then placed by
+    // when it arrives). Sound of one recording or push comes one way, not both.
+    virtual void add_audio_data(void* pcm, int length, std::int64_t captureTime = -1);
 
     virtual bool is_recording();
     virtual bool is_record_pause();

@@ -15,7 +15,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -259,8 +258,8 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
         if (!dropLogged.exchange(true))
-            OV_LOG(4, kSource, __LINE__, "recorder falls behind: pictures dropped while more than "
-                    << kMaxQueuedPictures << " wait");
+            OV_LOG(4, kSource, __LINE__,
+                "recorder falls behind: pictures dropped while more than " << kMaxQueuedPictures << " wait");
         return;
     }
     const bool toFile = recording;
@@ -270,17 +269,19 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     });
 }
 
-void Record::Impl::addAudioData(const void* pcm, int length)
+void Record::Impl::addAudioData(const void* pcm, int length, std::int64_t captureTime)
 {
     if (!pcm || length <= 0)
         return;
     auto copy
         = std::make_shared<std::vector<char>>(static_cast<const char*>(pcm), static_cast<const char*>(pcm) + length);
-    // A block is handed once its last sample is taken; the sound tracks
-    // count back from there to where it belongs beside the pictures.
-    const double arrival = double(nowNs()) / 1e6;
+    // Sound whose moment is told is placed there. Otherwise a block is
+    // handed once its last sample is taken; the sound tracks count back from
+    // there to where it belongs beside the pictures.
+    const bool taken = captureTime >= 0;
+    const double time = taken ? double(captureTime) / 1e4 : double(nowNs()) / 1e6;
     const int number = recording ? recordingNumber.load() : -1;
-    boost::asio::post(io, [this, copy, arrival, number] { soundTask(*copy, arrival, number); });
+    boost::asio::post(io, [this, copy, time, taken, number] { soundTask(*copy, time, taken, number); });
 }
 
 void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival, bool toFile)
@@ -385,15 +386,21 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     }
 }
 
-void Record::Impl::soundTask(const std::vector<char>& pcm, double arrival, int number)
+void Record::Impl::soundTask(const std::vector<char>& pcm, double time, bool taken, int number)
 {
+    const auto add = [&](SoundTrack& track, std::vector<SoundTrack::Frame>& frames) {
+        if (taken)
+            track.addTaken(pcm.data(), int(pcm.size()), time, frames);
+        else
+            track.add(pcm.data(), int(pcm.size()), time, frames);
+    };
     std::vector<SoundTrack::Frame> frames;
     if (number >= 0) {
         if (fileSoundNumber != number) {
             fileSound.start();
             fileSoundNumber = number;
         }
-        fileSound.add(pcm.data(), int(pcm.size()), arrival, frames);
+        add(fileSound, frames);
         for (SoundTrack::Frame& f : frames)
             flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
         frames.clear();
@@ -401,7 +408,7 @@ void Record::Impl::soundTask(const std::vector<char>& pcm, double arrival, int n
     if (pushing) {
         if (!pushSoundTrack.running())
             pushSoundTrack.start();
-        pushSoundTrack.add(pcm.data(), int(pcm.size()), arrival, frames);
+        add(pushSoundTrack, frames);
         pushSound(frames);
     }
 }

@@ -36,7 +36,7 @@ public:
     bool startRtmpPush(const QSize& size, int rate);
     void stopRtmpPush();
     void addVideoData(const QImage& frame, std::int64_t captureTime);
-    void addAudioData(const void* pcm, int length);
+    void addAudioData(const void* pcm, int length, std::int64_t captureTime);
 
     // Flags read by the callers' threads before they hand data.
     std::atomic<bool> recording {false};
@@ -75,7 +75,9 @@ private:
     // Finishes the file; with the sound flushed only on the recorder
     // thread, which owns the file's sound track.
     void finishRecording(bool onRecorderThread);
-    void soundTask(const std::vector<char>& pcm, double arrival, int recordingNumber);
+    // `time` is when the sound's last sample arrived, or, when `taken`, when
+    // its first one was taken.
+    void soundTask(const std::vector<char>& pcm, double time, bool taken, int recordingNumber);
     void pushSound(std::vector<SoundTrack::Frame>& frames);
     void sendPushSound(const SoundTrack::Frame& frame);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t time);

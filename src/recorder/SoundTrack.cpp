@@ -1,6 +1,7 @@
 #include "src/recorder/SoundTrack.h"
 
 #include <algorithm>
+#include <cmath>
 
 SoundTrack::SoundTrack()
     : clock_(kRate)
@@ -32,6 +33,32 @@ void SoundTrack::add(const void* pcm, int bytes, double arrivalMs, std::vector<F
         return;
     const int whole = bytes / (2 * kChannels) * (2 * kChannels);
     clock_.blockArrived(arrivalMs, whole / (2 * kChannels));
+    encode(pcm, whole, out);
+}
+
+void SoundTrack::addTaken(const void* pcm, int bytes, double takenMs, std::vector<Frame>& out)
+{
+    if (!running_ || !pcm || bytes <= 0)
+        return;
+    const int whole = bytes / (2 * kChannels) * (2 * kChannels);
+    if (clock_.started()) {
+        const double gapMs = takenMs - clock_.timeOf(clock_.samples());
+        if (gapMs > SoundClock::kToldToleranceMs && gapMs <= kLongestSilenceMs) {
+            constexpr int kChunkFrames = 8 * kFrameSamples;
+            static const std::vector<std::uint8_t> silence(kChunkFrames * 2 * kChannels, 0);
+            for (auto left = std::int64_t(std::llround(gapMs * kRate / 1000.0)); left > 0; left -= kChunkFrames) {
+                const int frames = int(std::min<std::int64_t>(left, kChunkFrames));
+                clock_.blockTaken(clock_.timeOf(clock_.samples()), frames);
+                encode(silence.data(), frames * 2 * kChannels, out);
+            }
+        }
+    }
+    clock_.blockTaken(takenMs, whole / (2 * kChannels));
+    encode(pcm, whole, out);
+}
+
+void SoundTrack::encode(const void* pcm, int whole, std::vector<Frame>& out)
+{
     std::uint8_t frame[kOutSize];
     int n = aac_.Encode(pcm, whole, frame, kOutSize);
     while (n > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "src/recorder/CCodec_FdkaacEnc.h"
-#include "src/recorder/SoundClock.h"
+#include "src/audio/SoundClock.h"
 
 #include <cstdint>
 #include <deque>
@@ -39,6 +39,13 @@ public:
     // A block of PCM whose last sample arrived at arrivalMs. Frames that are
     // ready are appended to `out`.
     void add(const void* pcm, int bytes, double arrivalMs, std::vector<Frame>& out);
+    // A block of PCM whose first sample was taken at takenMs, as the mixer
+    // tells; a track is fed either way, not both. Time without sound since
+    // the block before (the mixer had none: every source was away) becomes
+    // silence, up to kLongestSilenceMs, so that the track runs on beside
+    // the pictures.
+    void addTaken(const void* pcm, int bytes, double takenMs, std::vector<Frame>& out);
+    static constexpr double kLongestSilenceMs = 10 * 60 * 1000;
     // How much later than the clock now places it the track has put its
     // sound, in milliseconds (0 or more). Frames never overlap, so when
     // blocks that came early show the start earlier than it was settled,
@@ -52,6 +59,7 @@ public:
     void stop();
 
 private:
+    void encode(const void* pcm, int bytes, std::vector<Frame>& out);
     // Gives the held frames their times as far as the clock has settled
     // them, or all of them.
     void release(std::vector<Frame>& out, bool all);

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -25,11 +26,12 @@ public:
     bool is_recording() override { return recording_; }
     bool is_record_pause() override { return paused_; }
     bool is_rtmp_pusing() override { return pushing_; }
-    void add_audio_data(void* pcm, int length) override
+    void add_audio_data(void* pcm, int length, std::int64_t) override
     {
         std::lock_guard lock(blockMutex_);
         lengths_.push_back(length);
-        firstSamples_.push_back(pcm::readSample16(static_cast<const char*>(pcm)));
+        for (int i = 0; i + 1 < length; i += 2)
+            values_.insert(pcm::readSample16(static_cast<const char*>(pcm) + i));
         changed_.notify_all();
     }
     bool waitFor(std::size_t n)
@@ -42,10 +44,11 @@ public:
         std::lock_guard lock(blockMutex_);
         return lengths_;
     }
-    std::vector<int> firstSamples()
+    // Every sample value the mixed blocks held.
+    std::set<int> values()
     {
         std::lock_guard lock(blockMutex_);
-        return firstSamples_;
+        return values_;
     }
 
 private:
@@ -55,7 +58,7 @@ private:
     std::mutex blockMutex_;
     std::condition_variable changed_;
     std::vector<int> lengths_;
-    std::vector<int> firstSamples_;
+    std::set<int> values_;
 };
 
 boost::shared_ptr<AudioData> block(int type, int bytes, int value)
@@ -100,8 +103,13 @@ TEST(AudioHandle, MixReachesTheRecorderOnlyWhileRecordingUnpausedOrPushing)
             ASSERT_TRUE(recorder->waitFor(2));
             for (int length : recorder->lengths())
                 EXPECT_EQ(length, 8192);
-            for (int sample : recorder->firstSamples())
-                EXPECT_TRUE(sample == 100 || sample == 120 || sample == 20) << sample;
+            // Each source's sound alone, both together where they took
+            // place at the same time, silence where neither did; never the
+            // unknown type's.
+            const std::set<int> values = recorder->values();
+            for (int sample : values)
+                EXPECT_TRUE(sample == 0 || sample == 100 || sample == 120 || sample == 20) << sample;
+            EXPECT_TRUE(values.count(100) || values.count(120));
         } else {
             // Nothing to wait for: the stage is torn down below, after which
             // no mix can arrive, and none may have arrived before.

@@ -2,6 +2,7 @@
 #include "src/base/AudioData.h"
 #include "platform/com/HResult.h"
 #include "src/audio/KalaOK.h"
+#include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/platform/pulse/PulseTestServer.h"
 #include "src/base/SourceDataCallBack.h"
 
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +29,8 @@ public:
         const QByteArray& bytes = data->pcm.data();
         Seen& seen = data->sourceType == 3 ? loopBack : microphone;
         ++seen.blocks;
+        seen.bytes += bytes.size();
+        seen.recentLoudest = largestSample(bytes.constData(), int(bytes.size()));
         seen.channels = data->channels;
         seen.bits = data->bitsPerSample;
         seen.rate = data->sampleRate;
@@ -34,12 +39,21 @@ public:
     }
     struct Seen {
         int blocks = 0, channels = 0, bits = 0, rate = 0, loudest = 0;
+        long long bytes = 0;
+        int recentLoudest = 0; // of the last block
     };
     // Bounded wait, so a fault fails instead of hanging.
     bool waitForSound(Seen Sink::*which)
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return (this->*which).loudest > 3000; });
+    }
+    // Waits until the condition holds for what came so far.
+    template <typename Condition>
+    bool waitUntil(Condition condition, std::chrono::seconds bound = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [&] { return condition(microphone, loopBack); });
     }
     Seen microphone, loopBack;
 
@@ -149,6 +163,81 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
     EXPECT_EQ(sink->loopBack.channels, 2);
     EXPECT_EQ(sink->loopBack.bits, 16);
     EXPECT_EQ(sink->loopBack.rate, 48000);
+}
+
+// The sound server killed and started again while both capture: silence
+// stands in for the time it is away, at the clock's pace, and both open
+// their sources again once it is back (and say so in the log).
+TEST(KalaOK, MicrophoneAndLoopBackGoOnWithSilenceWhileTheServerIsAwayAndComeBack)
+{
+    PulseServerProcess server({"module-sine-source source_name=test_mic rate=48000 frequency=440"});
+    if (!server.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> weak = sink;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    LogCapture log;
+    ASSERT_EQ(sound.startCapture(), 0);
+    ASSERT_EQ(sound.startRender(), 0);
+    ASSERT_TRUE(sink->waitForSound(&Sink::microphone));
+
+    server.kill();
+    const auto killed = std::chrono::steady_clock::now();
+    // Two seconds away: both go on, with silence.
+    long long micSilence = -1, loopBackAtKill = -1;
+    ASSERT_TRUE(sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen& loop) {
+        if (loopBackAtKill < 0)
+            loopBackAtKill = loop.bytes;
+        if (mic.recentLoudest == 0 && micSilence < 0)
+            micSilence = mic.bytes;
+        return micSilence >= 0 && mic.bytes - micSilence >= 2LL * mic.rate * mic.channels * 2;
+    }));
+    const double awaySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_TRUE(sink->waitUntil([&](const Sink::Seen&, const Sink::Seen& loop) {
+        return loop.bytes - loopBackAtKill >= 1LL * loop.rate * loop.channels * 2;
+    })) << "the loop-back goes on while the server is away";
+    // At the clock's pace: two seconds of silence took about two seconds.
+    EXPECT_GT(awaySeconds, 1.8);
+    EXPECT_LT(awaySeconds, 3.0);
+    EXPECT_TRUE(log.contains("went away"));
+
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(sink->waitUntil([](const Sink::Seen& mic, const Sink::Seen&) { return mic.recentLoudest > 3000; }))
+        << "the microphone is heard again";
+    EXPECT_TRUE(sink->waitUntil(
+        [&](const Sink::Seen&, const Sink::Seen&) { return log.contains("loop-back of test_sink.monitor is back"); }));
+    EXPECT_TRUE(log.contains("sound source test_mic is back"));
+    sound.stopRender();
+    sound.stopCapture();
+}
+
+// A microphone that stops delivering (a pipe nobody writes to) does not
+// hold the stop.
+TEST(KalaOK, StopReturnsAtOnceWhenTheMicrophoneDeliversNothing)
+{
+    PulseServerProcess server(
+        {"module-pipe-source source_name=test_mic rate=48000 channels=2 format=s16le file={folder}/mic"});
+    if (!server.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> weak = sink;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    ASSERT_EQ(sound.startCapture(), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    std::future<void> stopped = std::async(std::launch::async, [&] { sound.stopCapture(); });
+    const bool returned = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the stop waits for sound that never comes";
+    if (!returned)
+        server.kill(); // the read ends with its server
+    stopped.wait();
+    if (returned) {
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(sink->microphone.blocks, 0);
 }
 
 } // namespace

@@ -123,4 +123,46 @@ TEST(MixQueue, ResetDropsEveryQueuedBlock)
     EXPECT_EQ(queue.mixPass(out.data(), kBlock).bytes, 0);
 }
 
+// Sound placed on the timeline is mixed with the other sources' sound of
+// the same moment, whatever the order and pace of the writes: a source half
+// a block later than another is heard half a block later; sound for a place
+// already mixed is dropped; a time without sound is skipped; sound told to
+// go within the tolerance of where its source's sound ends continues it.
+TEST(MixQueue, SoundIsMixedWithTheOthersOfTheSameMoment)
+{
+    CMixQueue queue;
+    queue.reset(kBlock, 2, 4);
+    std::vector<char> out(kBlock);
+    const std::vector<char> a = filled16(2 * kBlock, 100), b = filled16(2 * kBlock, 10);
+    queue.put(0, a.data(), int(a.size()), 0, 0);
+    queue.put(3, b.data(), int(b.size()), 0, kBlock / 2);
+
+    CMixQueue::PassResult pass = queue.mixPass(out.data(), kBlock);
+    ASSERT_EQ(pass.bytes, kBlock);
+    EXPECT_EQ(pass.at, 0);
+    EXPECT_EQ(pcm::readSample16(out.data()), 100);
+    EXPECT_EQ(pcm::readSample16(out.data() + kBlock - 2), 110);
+    pass = queue.mixPass(out.data(), kBlock);
+    EXPECT_EQ(pass.at, kBlock);
+    EXPECT_EQ(pcm::readSample16(out.data()), 110);
+
+    // Sound for the places already mixed comes too late and is dropped.
+    const std::vector<char> late = filled16(kBlock, 7000);
+    queue.put(5, late.data(), int(late.size()), 0, 0);
+    EXPECT_FALSE(queue.hasSource(5) && queue.queuedBlocks(5) > 0);
+
+    // The second source goes on three places later, its sound continuing
+    // within the tolerance: the places between are skipped.
+    queue.put(3, b.data(), kBlock, 0, 5 * kBlock);
+    queue.put(3, b.data(), kBlock, 0, 6 * kBlock + 4);
+    pass = queue.mixPass(out.data(), kBlock);
+    EXPECT_EQ(pass.at, 2 * kBlock) << "the rest of the first sound";
+    pass = queue.mixPass(out.data(), kBlock);
+    EXPECT_EQ(pass.at, 5 * kBlock);
+    EXPECT_EQ(pcm::readSample16(out.data()), 10);
+    pass = queue.mixPass(out.data(), kBlock);
+    EXPECT_EQ(pass.at, 6 * kBlock);
+    EXPECT_EQ(pcm::readSample16(out.data()), 10) << "continued: no silence before it";
+}
+
 } // namespace

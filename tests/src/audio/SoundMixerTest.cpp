@@ -17,7 +17,7 @@ constexpr int kBlock = 8192;
 
 class Collector : public CSoundMixer::IMixCallback {
 public:
-    void onMixed(const char* data, int length, int user) override
+    void onMixed(const char* data, int length, int user, std::int64_t) override
     {
         std::lock_guard lock(mutex_);
         blocks_.emplace_back(data, data + length);
@@ -164,7 +164,8 @@ TEST(SoundMixer, SoundInLargePiecesIsMixedWithTheOthersOfTheSameMoment)
         std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * tick));
         if (tick % 100 == 0)
             for (std::size_t at = 0; at < second.size(); at += 16384)
-                mixer.IO_Write(0, second.data() + at, int(std::min<std::size_t>(16384, second.size() - at)), &microphone);
+                mixer.IO_Write(
+                    0, second.data() + at, int(std::min<std::size_t>(16384, second.size() - at)), &microphone);
         mixer.IO_Write(3, quiet.data(), int(quiet.size()), &kMix);
     }
     // Three seconds from each source: 46 whole blocks; the resampler's own

@@ -70,8 +70,15 @@ TEST(FileClock, APauseStartsAgainAndASlowPlayerIsFollowed)
     clock.restart(kPeriod);
     for (int n = 0; n < 30; ++n)
         clock.place(kStart + std::int64_t(n * kPeriod));
-    // Three seconds of pause: the next picture is placed where it is shown.
-    const std::int64_t resumed = kStart + 30 * std::int64_t(kPeriod) + 30000000;
+    // A busy machine: the player shows nothing for a second and a half, the
+    // file's clock runs on, and the next picture, shown 12 ms late, lies
+    // where the file's clock puts it.
+    const std::int64_t due = kStart + std::int64_t(75 * kPeriod);
+    EXPECT_NEAR(double(clock.place(due + 120000)), double(due), 2);
+    // Three seconds of pause, as the player is told: the next picture is
+    // placed where it is shown.
+    clock.restart(kPeriod);
+    const std::int64_t resumed = due + 30000000;
     EXPECT_EQ(clock.place(resumed), resumed);
     EXPECT_EQ(clock.place(resumed + std::int64_t(kPeriod)), resumed + std::int64_t(kPeriod));
 

@@ -39,7 +39,7 @@ public:
     bool is_recording() override { return true; }
     bool is_record_pause() override { return false; }
     bool is_rtmp_pusing() override { return false; }
-    void add_audio_data(void*, int length) override
+    void add_audio_data(void*, int length, std::int64_t) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
         bytes_ += length;

@@ -108,7 +108,7 @@ public:
     bool is_record_pause() override { return false; }
     bool is_rtmp_pusing() override { return false; }
     void add_video_data(QImage&, std::int64_t) override { }
-    void add_audio_data(void* pcm, int length) override
+    void add_audio_data(void* pcm, int length, std::int64_t) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         const auto* s = static_cast<const std::int16_t*>(pcm);

@@ -280,10 +280,10 @@ public:
         a_.add_video_data(frame, captureTime);
         b_.add_video_data(frame, captureTime);
     }
-    void add_audio_data(void* pcm, int length) override
+    void add_audio_data(void* pcm, int length, std::int64_t captureTime) override
     {
-        a_.add_audio_data(pcm, length);
-        b_.add_audio_data(pcm, length);
+        a_.add_audio_data(pcm, length, captureTime);
+        b_.add_audio_data(pcm, length, captureTime);
         const auto* samples = static_cast<const std::int16_t*>(pcm);
         std::lock_guard<std::mutex> lock(mutex_);
         soundBytes_ += length;

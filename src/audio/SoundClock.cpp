@@ -1,6 +1,7 @@
-#include "src/recorder/SoundClock.h"
+#include "src/audio/SoundClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Stretches kept for samples asked for late (frames held in an encoder).
@@ -65,6 +66,18 @@ void SoundClock::blockArrived(double arrivalMs, std::int64_t samples)
     startStretch(begin, start, held_.front().arrivalMs);
     held_.clear();
     accept(block);
+}
+
+void SoundClock::blockTaken(double takenMs, std::int64_t samples)
+{
+    if (samples <= 0)
+        return;
+    const std::int64_t first = samples_;
+    samples_ += samples;
+    if (stretches_.empty() || std::abs(timeOf(first) - takenMs) > kToldToleranceMs)
+        startStretch(first, takenMs, takenMs);
+    settling_ = false;
+    settled_ = samples_;
 }
 
 void SoundClock::accept(const Block& block)

@@ -17,13 +17,23 @@
 // arrivals pass without the count being shown right, a new stretch starts at
 // the time the held sound allows, so time without sound stays without sound.
 // A stream whose clock runs slower than the steady clock moves its start on
-// once every block of the last kDriftWindowMs has come kDriftMs late.
+// once every block of the last kDriftWindowMs has come kDriftMs late. The
+// window is long: a busy machine holds every block back for a while, and
+// some sources hand their sound on late for seconds and then catch up, all
+// without any sound missing; a real difference of clocks (a tenth of a
+// percent at the most) shows only over many seconds.
+//
+// A stream whose source tells when each block was taken is placed as told
+// instead (blockTaken): a new stretch wherever the told time leaves the
+// count.
 class SoundClock {
 public:
     static constexpr double kGapMs = 250;
     static constexpr double kGapWaitMs = 300;
     static constexpr double kDriftMs = 10;
-    static constexpr double kDriftWindowMs = 1500;
+    static constexpr double kDriftWindowMs = 10000;
+    // How far a told time may lie off the count and still continue it.
+    static constexpr double kToldToleranceMs = 1;
     // How long the first arrivals are watched before the start counts as
     // known: long enough for a busy start (an encoder opening, a recording
     // and a push starting together) to be over.
@@ -34,6 +44,9 @@ public:
     void reset();
     // A block of `samples` frames whose last one arrived at `arrivalMs`.
     void blockArrived(double arrivalMs, std::int64_t samples);
+    // A block of `samples` frames whose first one was taken at `takenMs`, as
+    // its source tells. A clock is fed either way, not both.
+    void blockTaken(double takenMs, std::int64_t samples);
     // The time of sample n of the stream (0 is the first sample of the first
     // block; negative n lies before it). Only meaningful once a block came,
     // and final only below settled().
@@ -42,6 +55,9 @@ public:
     // Samples whose times no later block will change.
     std::int64_t settled() const { return settled_; }
     std::int64_t samples() const { return samples_; }
+    // Samples whose stretch is known: all but those of blocks held while it
+    // is not yet known whether a stretch without sound came before them.
+    std::int64_t placed() const { return held_.empty() ? samples_ : held_.front().begin; }
 
 private:
     struct Stretch {

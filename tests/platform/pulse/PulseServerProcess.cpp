@@ -1,0 +1,77 @@
+#include "tests/platform/pulse/PulseServerProcess.h"
+
+#include "platform/pulse/PulseServer.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+
+PulseServerProcess::PulseServerProcess(std::vector<std::string> modules)
+    : modules_(std::move(modules))
+{
+    char pattern[] = "/tmp/vpulse.XXXXXX";
+    if (mkdtemp(pattern))
+        dir_ = pattern;
+    if (const char* server = std::getenv("PULSE_SERVER")) {
+        hadServer_ = true;
+        savedServer_ = server;
+    }
+    setenv("PULSE_SERVER", ("unix:" + dir_ + "/pulse/native").c_str(), 1);
+}
+
+PulseServerProcess::~PulseServerProcess()
+{
+    if (server_ && server_->running()) {
+        server_->signal(SIGTERM);
+        server_->wait(std::chrono::seconds(5));
+    }
+    server_.reset();
+    if (hadServer_)
+        setenv("PULSE_SERVER", savedServer_.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+    if (!dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+}
+
+bool PulseServerProcess::start()
+{
+    if (dir_.empty())
+        return false;
+    std::vector<std::string> args {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "pulseaudio", "--daemonize=no",
+        "--exit-idle-time=-1", "-n", "--log-target=file:" + dir_ + "/log",
+        "--load=module-native-protocol-unix auth-anonymous=1",
+        "--load=module-null-sink sink_name=test_sink rate=48000"};
+    for (std::string module : modules_) {
+        if (const std::size_t at = module.find("{folder}"); at != std::string::npos)
+            module.replace(at, 8, dir_);
+        args.push_back("--load=" + module);
+    }
+    args.push_back("--load=module-always-sink");
+    server_ = std::make_unique<ChildProcess>();
+    if (!server_->start("/usr/bin/env", args))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && server_->running()) {
+        for (const ov::pulse::SourceInfo& source : ov::pulse::listSources())
+            if (source.name == "test_mic")
+                return true;
+        struct timespec pause {
+            0, 20 * 1000 * 1000
+        };
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+void PulseServerProcess::kill()
+{
+    if (!server_)
+        return;
+    server_->signal(SIGKILL);
+    server_->wait(std::chrono::seconds(5));
+}
