@@ -200,7 +200,9 @@ TEST(PushAFreshProfile, At1280x720EveryPictureComesBackReadable)
     }));
     program.keepScreenshot("push-ready");
     program.clickScreen(kPushButton);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return server.writing("first"); }, 60s)) << program.output();
+    const bool pushing = JourneyDisplay::waitUntil([&] { return server.writing("first"); }, 60s);
+    program.keepScreenshot("push-started");
+    ASSERT_TRUE(pushing) << program.output();
     const auto stop = std::chrono::steady_clock::now() + 6s;
     JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= stop; }, 10s);
     program.keepScreenshot("pushing");
