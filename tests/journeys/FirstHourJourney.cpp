@@ -129,7 +129,8 @@ TEST(AVersionThatIsNoVersion, IsRepairedAndTheMainScreenShows)
 }
 
 // No effect catalogue (a machine offline, or the shipped state): the
-// Vertical box still turns the picture a chat program receives.
+// Vertical box still turns the picture a chat program receives, and the
+// next start keeps it so.
 TEST(TheFlipBoxes, VerticalTurnsThePictureAChatProgramReceivesWithoutTheCatalogue)
 {
     JourneyProgram program;
@@ -140,6 +141,12 @@ TEST(TheFlipBoxes, VerticalTurnsThePictureAChatProgramReceivesWithoutTheCatalogu
     program.clickScreen(kVerticalBox);
     EXPECT_TRUE(clientSeesTheCamera(program, true)) << program.output();
     program.keepScreenshot("vertical-ticked");
+    // Kept: the next start turns the picture as the box was left.
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(panels::kOpenCamera);
+    EXPECT_TRUE(clientSeesTheCamera(program, true)) << program.output();
     program.clickScreen(kVerticalBox);
     EXPECT_TRUE(clientSeesTheCamera(program, false)) << program.output();
     program.signal(SIGTERM);
