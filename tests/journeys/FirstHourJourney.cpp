@@ -107,6 +107,10 @@ TEST(AVersionThatIsNoVersion, IsRepairedAndTheMainScreenShows)
 {
     char pattern[] = "/tmp/vantiro-install-XXXXXX";
     const std::string root = ::mkdtemp(pattern);
+    struct Removed {
+        std::string folder;
+        ~Removed() { fs::remove_all(folder); }
+    } removed {root};
     const fs::path built(VANTIRO_INSTALL_ROOT);
     const std::string version = fs::path(VANTIRO_VERSION_DIR).filename().string();
     fs::copy_file(built / "vantiro", fs::path(root) / "vantiro");
@@ -125,7 +129,6 @@ TEST(AVersionThatIsNoVersion, IsRepairedAndTheMainScreenShows)
         << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
-    fs::remove_all(root);
 }
 
 // No effect catalogue (a machine offline, or the shipped state): the
