@@ -1,7 +1,10 @@
 #include "launcher/Launcher.h"
 
 #include "launcher/Updater.h"
+#include "launcher/updater/UpdateInstaller.h"
+#include "launcher/updater/UpdaterCommandLine.h"
 #include "launcher/updater/VersionFolders.h"
+#include "launcher/updater/VersionOrder.h"
 #include "platform/basekit/AppPaths.h"
 #include "platform/basekit/TextCodec.h"
 #include "platform/com/ClassRegistry.h"
@@ -29,18 +32,20 @@ constexpr int kUpdaterCannotStart = -1;
 constexpr int kNoDisplay = 3;
 constexpr int kNoHome = 4;
 
+constexpr int kBadArguments = 2;
+
 constexpr const char* kUsage = "Usage: vantiro\n"
                                "       vantiro --help | --version\n"
-                               "       vantiro -UPDATER-SWITCHES...\n"
+                               "       vantiro UPDATER-SWITCH...\n"
                                "Starts the program (one instance: a second start shows the running one), loading\n"
-                               "libvantirodll.so of the version named in version.ini beside vantiro. Any other\n"
-                               "argument runs the updater (switches -update, -install, -repair, -visible:0,\n"
-                               "-exename:NAME, -cmdline:TEXT, -localpath:FOLDER, -kill:NAMES, -request:URL).\n"
+                               "libvantirodll.so of the version named in version.ini beside vantiro.\n"
+                               "Updater switches: -update, -install, -repair, -visible:0, -exename:NAME,\n"
+                               "-cmdline:TEXT, -localpath:FOLDER, -kill:NAMES..., -request:URL.\n"
                                "Needs a display (DISPLAY or WAYLAND_DISPLAY). The camera filter starts it when\n"
                                "a program opens the camera.\n"
                                "Exit status: 0 the program ran and ended, or another instance was asked to show\n"
-                               "itself, or the updater ended; 3 no display; 4 no home folder to keep the\n"
-                               "user's files in (HOME unset and no password entry).\n";
+                               "itself, or the updater ended; 2 an argument it does not know; 3 no display;\n"
+                               "4 no home folder to keep the user's files in (HOME unset and no password entry).\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
@@ -264,6 +269,27 @@ std::optional<Launcher::MainLibrary> Launcher::mainLibraryFor(
     return MainLibrary {folder, folder + "/" + kMainLibraryName};
 }
 
+std::string Launcher::repairedVersion(const std::string& launcherFolder, const std::string& version)
+{
+    if (version.empty() || VersionOrder::wellFormed(version) || equalNoCase(version, kSpecialVersion))
+        return {};
+    const std::string installed = VersionFolders::newestInstalled(launcherFolder);
+    if (installed.empty())
+        return {};
+    std::string error;
+    if (UpdateInstaller::switchVersion(launcherFolder, installed, error))
+        std::fprintf(stderr,
+            "vantiro: version.ini named \"%s\", which is no version; it now names the installed "
+            "version %s\n",
+            version.c_str(), installed.c_str());
+    else
+        std::fprintf(stderr,
+            "vantiro: version.ini names \"%s\", which is no version; starting the installed version "
+            "%s (%s)\n",
+            version.c_str(), installed.c_str(), error.c_str());
+    return installed;
+}
+
 int launcherMain(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -274,13 +300,21 @@ int launcherMain(int argc, char** argv)
         std::printf("vantiro %s\n", VANTIRO_VERSION_STRING);
         return 0;
     }
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // A mistyped option must not start an updater that the user did not ask
+    // for.
+    if (const auto unknown = UpdaterCommandLine::firstUnknown(arguments)) {
+        std::fprintf(stderr, "vantiro: unknown argument \"%s\"\n", unknown->c_str());
+        std::fputs(kUsage, stderr);
+        return kBadArguments;
+    }
     if (const std::string problem = ov::common::tools::user_folders_problem(); !problem.empty()) {
         // Our files would otherwise land in a folder another user can reach.
         std::fprintf(stderr, "vantiro: cannot start: %s\n", problem.c_str());
         return kNoHome;
     }
     if (argc > 1)
-        return runAsUpdater(std::vector<std::string>(argv + 1, argv + argc));
+        return runAsUpdater(arguments);
     if (const std::string problem
         = Launcher::displayProblem(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
         !problem.empty()) {
@@ -302,8 +336,14 @@ int launcherMain(int argc, char** argv)
     }
 
     const std::string folder = launcherFolder();
-    const std::string version = Launcher::installedVersion(folder);
-    const auto library = Launcher::mainLibraryFor(folder, version);
+    std::string version = Launcher::installedVersion(folder);
+    auto library = Launcher::mainLibraryFor(folder, version);
+    if (!library || access(library->path.c_str(), R_OK) != 0) {
+        if (const std::string installed = Launcher::repairedVersion(folder, version); !installed.empty()) {
+            version = installed;
+            library = Launcher::mainLibraryFor(folder, version);
+        }
+    }
     if (!version.empty() && !library)
         std::fprintf(stderr, "vantiro: version \"%s\" does not name a folder of %s\n", version.c_str(), folder.c_str());
     if (library)

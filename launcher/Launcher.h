@@ -31,6 +31,13 @@ public:
     // from the update server and must not lead out of the launcher folder.
     static std::optional<MainLibrary> mainLibraryFor(const std::string& launcherFolder, const std::string& version);
 
+    // When `version` (read from the launcher folder's "version.ini") is no
+    // version at all ("1.0.0.1."), the installed version that takes its
+    // place: the newest version folder that holds its main library, which
+    // "version.ini" then names. Empty when the text is a version (or the
+    // folderless one, or empty), or when no version is installed.
+    static std::string repairedVersion(const std::string& launcherFolder, const std::string& version);
+
     // The running instance gives up its name (an updater that restarts the
     // product it stood in for).
     static void releaseInstance();
@@ -48,5 +55,6 @@ public:
     static std::string displayProblem(const char* platform, const char* wayland, const char* display);
 };
 
-// argv[0] is the program; any further argument means "run as the updater".
+// argv[0] is the program; further arguments are --help, --version or the
+// updater's switches (run as the updater); any other prints the usage.
 int launcherMain(int argc, char** argv);

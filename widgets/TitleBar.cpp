@@ -232,6 +232,17 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event)
             m_tip->hide();
             return true;
         }
+        // A click (the close button's, say) may take the window away before
+        // the pointer leaves: the tip goes with it.
+        if (event->type() == QEvent::MouseButtonPress && m_tip)
+            m_tip->hide();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TitleBar::hideEvent(QHideEvent* event)
+{
+    if (m_tip)
+        m_tip->hide();
+    QWidget::hideEvent(event);
 }

@@ -46,6 +46,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A window closed by a key or by its owner takes the tip with it.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Form;

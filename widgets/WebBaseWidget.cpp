@@ -97,6 +97,8 @@ WebBaseWidget::WebBaseWidget(QWidget* parent, bool fullWidthTitle)
     setWindowTitle(QStringLiteral("Ovela"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_resizable = false;
+    // Esc closes the window as its close button does.
+    m_escEnabled = true;
     setMinButtonVisible(false);
     m_titleBar->minButton()->hide();
     {
@@ -275,6 +277,13 @@ void WebBaseWidget::hideNow()
 void WebBaseWidget::clickedClosed()
 {
     showPage(false, true, false);
+}
+
+void WebBaseWidget::onEscapeKey()
+{
+    // After the key has been delivered: closing may delete the window, and
+    // the key is still on its way through it.
+    QMetaObject::invokeMethod(this, &WebBaseWidget::clickedClosed, Qt::QueuedConnection);
 }
 
 void WebBaseWidget::resizeEvent(QResizeEvent* event)

@@ -47,6 +47,7 @@ public slots:
     virtual void onFinish();
 
 protected:
+    void onEscapeKey() override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -297,7 +297,7 @@ void SettingConfig::pushStreamConfig(PushStreamConfig& config)
 {
     QSettings& settings = persistentSettings();
     settings.beginGroup(QStringLiteral("PushStream"));
-    config.codeRate = settings.value(QStringLiteral("codeRate"), 100).toInt();
+    config.codeRate = settings.value(QStringLiteral("codeRate"), PushStreamConfig::kDefaultCodeRate).toInt();
     config.resolution = settings.value(QStringLiteral("resolution"), 0).toInt();
     config.streamUrl = settings.value(QStringLiteral("streamUrl"), QString()).toString();
     settings.endGroup();

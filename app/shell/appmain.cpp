@@ -73,9 +73,13 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
         OV_LOG(ov::logger::kFailure, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");
     OV_LOG(ov::logger::kNotice, "main", 200, "main param, width:" << arguments.width << " height:" << arguments.height);
     // Saves and downloads that an earlier run could not finish (it was
-    // killed, or crashed) left their temporary files beside the lists.
-    if (const int stale = StaleTempFiles::removeBelow(productFolder + QStringLiteral("config"), started))
-        OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__, "removed " << stale << " temporary files of an earlier run");
+    // killed, or crashed) left their temporary files beside the lists, and
+    // the effect packages' downloads theirs in the cache.
+    for (const char* folder : {"config", "cache"}) {
+        if (const int stale = StaleTempFiles::removeBelow(productFolder + QLatin1String(folder), started))
+            OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__,
+                "removed " << stale << " temporary files of an earlier run from " << folder);
+    }
 
     QCoreApplication::addLibraryPath(QStringLiteral("%1/plugin").arg(libraryFolder));
     qt_post::instance().init();

@@ -36,7 +36,28 @@ struct Transfer
     long speed = 0;
     const PackageDownload::Progress* progress = nullptr;
     CURL* curl = nullptr;
+    // The body bytes of the request under way when they last grew, and when.
+    curl_off_t seenBytes = -1;
+    Clock::time_point lastByte = Clock::now();
+    bool stalled = false;
 };
+
+// Ends the request once nothing has come for the time-out, counted from the
+// last byte (or the request's start): the time the user is told.
+int onTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    if (received != t->seenBytes) {
+        t->seenBytes = received;
+        t->lastByte = now;
+        return 0;
+    }
+    if (now - t->lastByte < std::chrono::seconds(UpdateFailure::kTimeoutSeconds))
+        return 0;
+    t->stalled = true;
+    return 1;
+}
 
 bool startsWithNoCase(const std::string& s, const char* prefix)
 {
@@ -239,8 +260,11 @@ PackageDownload::Result PackageDownload::run(const Request& request, const Progr
         curl_easy_setopt(c, CURLOPT_CAINFO, request.caFile.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, "OvelaHttpDownload");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(UpdateFailure::kTimeoutSeconds));
+    // Not curl's low-speed limit: it averages the speed over its last
+    // seconds, so it ends a stalled transfer well after the time-out.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
@@ -287,6 +311,8 @@ PackageDownload::Result PackageDownload::run(const Request& request, const Progr
         t.checked = false;
         t.rejected = false;
         t.contentRange.clear();
+        t.seenBytes = -1;
+        t.lastByte = Clock::now();
         const std::uint64_t before = t.onDisk;
 
         const CURLcode code = curl_easy_perform(c);
@@ -294,7 +320,7 @@ PackageDownload::Result PackageDownload::run(const Request& request, const Progr
             t.checked = true;
             checkResponse(t, c);
         }
-        if (t.error.empty() && code == CURLE_OPERATION_TIMEDOUT) {
+        if (t.error.empty() && code == CURLE_ABORTED_BY_CALLBACK && t.stalled) {
             error = "the mirror sent nothing for " + std::to_string(UpdateFailure::kTimeoutSeconds) + " s";
             return Result::Stalled;
         }

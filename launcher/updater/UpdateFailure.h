@@ -10,7 +10,10 @@ struct UpdateFailure {
         NoServer, // no update server could be reached or answered
         UpToDate, // the server offers the installed version
         Older, // the server offers a version older than the installed one
-        NotSigned, // the manifest is not signed by the update key or does not match the offer
+        NotSigned, // the manifest is not signed by the update key, or incomplete
+        NameDiffers, // the signed manifest names another package than the server offers
+        VersionDiffers, // the signed manifest is of another version than the server offers
+        SizeDiffers, // the signed manifest gives another size than the server offers
         Damaged, // the package is not the one its signed manifest describes
         MirrorSilent, // a mirror stopped sending for longer than the time-out
         NoMirror, // no mirror delivered the package

@@ -54,6 +54,10 @@ bool UpdateInstaller::acceptable(const std::string& offered, const std::string& 
     }
     if (VersionOrder::isNewer(offered, installed))
         return true;
+    // A version.ini that names no version cannot be compared with: any
+    // signed version is put in place rather than refused for ever.
+    if (!VersionOrder::wellFormed(installed) && VersionOrder::wellFormed(offered))
+        return true;
     const bool same = VersionOrder::isSame(offered, installed);
     if (same && mode == Mode::Repair)
         return true;
@@ -71,9 +75,11 @@ bool UpdateInstaller::switchVersion(const std::string& productFolder, const std:
         return false;
     }
     // The version this one replaces stays known; a repair of the same
-    // version keeps the one named before.
+    // version, or of a text that names no version, keeps the one named
+    // before.
     const std::string installed = installedVersion(productFolder);
-    const std::string previous = installed != version ? installed : previousVersion(productFolder);
+    const std::string previous
+        = installed != version && VersionOrder::wellFormed(installed) ? installed : previousVersion(productFolder);
     std::string text = "[config]\nver=" + version + "\n";
     if (!previous.empty())
         text += "previous=" + previous + "\n";

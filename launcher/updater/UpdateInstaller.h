@@ -30,8 +30,9 @@ public:
                         std::string& error, Mode mode = Mode::Update, UpdateFailure::Kind* why = nullptr);
 
     // Whether `offered` may replace `installed`: newer, or in a repair the
-    // same version; never the folderless version. Otherwise `why` says which
-    // refusal it is.
+    // same version, or any version when `installed` names none that can be
+    // read; never the folderless version. Otherwise `why` says which refusal
+    // it is.
     static bool acceptable(const std::string& offered, const std::string& installed, Mode mode,
                            UpdateFailure::Kind& why);
 

@@ -76,3 +76,21 @@ UpdaterOptions UpdaterCommandLine::parse(const std::vector<std::string>& args, c
     options.repair = has(args, "-repair");
     return options;
 }
+
+std::optional<std::string> UpdaterCommandLine::firstUnknown(const std::vector<std::string>& args)
+{
+    static constexpr std::string_view kWords[] = {"-update", "-install", "-repair", "-visible:0"};
+    static constexpr std::string_view kPrefixes[] = {"-exename:", "-cmdline:", "-localpath:", "-request:"};
+    for (const std::string& arg : args) {
+        if (startsWith(arg, "-kill:"))
+            return std::nullopt;
+        bool known = false;
+        for (std::string_view word : kWords)
+            known = known || arg == word;
+        for (std::string_view prefix : kPrefixes)
+            known = known || startsWith(arg, prefix);
+        if (!known)
+            return arg;
+    }
+    return std::nullopt;
+}

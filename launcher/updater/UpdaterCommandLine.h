@@ -2,6 +2,7 @@
 
 #include "launcher/updater/UpdaterOptions.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,4 +13,8 @@ class UpdaterCommandLine
 {
 public:
     static UpdaterOptions parse(const std::vector<std::string>& args, const std::string& ownFolder);
+    // The first argument that is none of the switches (nor part of the
+    // "-kill:" list, which takes every argument after it); nothing when all
+    // are known.
+    static std::optional<std::string> firstUnknown(const std::vector<std::string>& args);
 };

@@ -1,7 +1,6 @@
 #include "launcher/updater/UpdaterGuiRun.h"
 
 #include "launcher/updater/ProgressBar.h"
-#include "launcher/updater/UpdateInstaller.h"
 #include "launcher/updater/UpdaterWindow.h"
 #include "platform/basekit/AppPaths.h"
 
@@ -65,11 +64,10 @@ bool chineseInterface()
 
 } // namespace
 
-std::vector<std::unique_ptr<QTranslator>> UpdaterGuiRun::installCatalogues(const UpdaterOptions& options)
+std::vector<std::unique_ptr<QTranslator>> UpdaterGuiRun::installCatalogues()
 {
     std::vector<std::unique_ptr<QTranslator>> translators;
-    const QString folder
-        = QString::fromStdString(options.localPath + "/" + UpdateInstaller::installedVersion(options.localPath));
+    const QString folder = QStringLiteral(":/updater");
     const bool chinese = chineseInterface();
     const auto load = [&translators](const QString& name, const QString& where) {
         auto translator = std::make_unique<QTranslator>();
@@ -97,7 +95,7 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
     char name[] = "vantiro";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    const auto catalogues = installCatalogues(options);
+    const auto catalogues = installCatalogues();
 
     UpdaterWindow window;
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -22,9 +22,10 @@ public:
     // The exit code of the updater process.
     static int run(const UpdaterOptions& options, const UpdaterRun::Settings& settings);
 
-    // Installs the installed version's catalogue of the program's language:
-    // the one the program stored, else the desktop's (Chinese for a Chinese
-    // locale, English otherwise). The translators stay installed while the
-    // returned objects live.
-    static std::vector<std::unique_ptr<QTranslator>> installCatalogues(const UpdaterOptions& options);
+    // Installs the catalogue of the program's language: the one the program
+    // stored, else the desktop's (Chinese for a Chinese locale, English
+    // otherwise). The catalogues are built into the launcher, since the
+    // version folder that also holds them may be what is being repaired. The
+    // translators stay installed while the returned objects live.
+    static std::vector<std::unique_ptr<QTranslator>> installCatalogues();
 };

@@ -28,6 +28,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -368,12 +369,25 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
             continue;
         }
         const auto manifest = PackageManifest::parse(manifestText);
-        if (!PackageManifest::signatureHolds(manifestText, signature, key) || !manifest || manifest->name != name
-            || manifest->version != version || manifest->size != size) {
-            say("the manifest of " + address + " is not signed by the update key or does not match the offer");
-            last = {UpdateFailure::Kind::NotSigned,
-                    "the manifest of " + address + " is not signed by the update key or does not match the offer",
-                    version, {}};
+        if (!PackageManifest::signatureHolds(manifestText, signature, key) || !manifest) {
+            say("the manifest of " + address + " is not signed by the update key");
+            last = {UpdateFailure::Kind::NotSigned, "the manifest of " + address + " is not signed by the update key",
+                version, {}};
+            continue;
+        }
+        // Signed, but of another package than the one offered: the offer
+        // is what cannot be trusted, and the user learns which part of it.
+        if (manifest->name != name || manifest->version != version || manifest->size != size) {
+            const auto [kind, what] = manifest->name != name
+                ? std::pair {UpdateFailure::Kind::NameDiffers, "name " + manifest->name}
+                : manifest->version != version
+                ? std::pair {UpdateFailure::Kind::VersionDiffers, "version " + manifest->version}
+                : std::pair {UpdateFailure::Kind::SizeDiffers, "size " + std::to_string(manifest->size)};
+            const std::string detail = "the signed manifest of " + address + " gives the " + what
+                + ", not what the server offers (" + name + ", version " + version + ", " + std::to_string(size)
+                + " bytes)";
+            say(detail);
+            last = {kind, detail, version, {}};
             continue;
         }
         DownloadState::reconcile(record, package + ".download", version, size, options.localPath);

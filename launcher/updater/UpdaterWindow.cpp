@@ -51,6 +51,12 @@ QString UpdaterWindow::failureStatus(const UpdateFailure& failure)
         return tr("Refused: version %1 is older than %2.").arg(offered, installed);
     case Kind::NotSigned:
         return tr("Refused: the update is not signed by Vantiro.");
+    case Kind::NameDiffers:
+        return tr("Refused: the server offers another package than Vantiro signed.");
+    case Kind::VersionDiffers:
+        return tr("Refused: the server offers another version than Vantiro signed.");
+    case Kind::SizeDiffers:
+        return tr("Refused: the offered size differs from the size Vantiro signed.");
     case Kind::Damaged:
         return tr("Refused: the downloaded package is damaged.");
     case Kind::MirrorSilent:

@@ -35,6 +35,21 @@ bool VersionFolders::startable(const std::string& productFolder)
     return VersionOrder::wellFormed(version) && holdsLibrary(fs::path(productFolder) / version);
 }
 
+std::string VersionFolders::newestInstalled(const std::string& productFolder)
+{
+    std::string newest;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(productFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!realFolder(entry.path()) || !VersionOrder::wellFormed(name) || name.find('.') == std::string::npos
+            || strcasecmp(name.c_str(), kFolderlessVersion) == 0 || !holdsLibrary(entry.path()))
+            continue;
+        if (newest.empty() || VersionOrder::isNewer(name, newest))
+            newest = name;
+    }
+    return newest;
+}
+
 std::vector<std::string> VersionFolders::removeOlder(const std::string& productFolder, const std::string& running)
 {
     const std::string previous = UpdateInstaller::previousVersion(productFolder);

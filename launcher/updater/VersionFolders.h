@@ -18,6 +18,11 @@ public:
     // version whose main library is there.
     static bool startable(const std::string& productFolder);
 
+    // The newest version whose folder holds its main library; empty when
+    // there is none. What "version.ini" should name when its own text is no
+    // version at all.
+    static std::string newestInstalled(const std::string& productFolder);
+
     // After `running` has started: removes the folders of versions older
     // than it (a folder named as a version that holds a main library),
     // except the previous one. Returns the names removed.

@@ -222,14 +222,6 @@
         <translation>2. Turn the camera on and switch On/Off on in the Fantasy tab.</translation>
     </message>
     <message>
-        <source>3. Click the button beside MatColor, then click the backdrop in the preview.</source>
-        <translation>3. Click the button beside MatColor, then click the backdrop in the preview.</translation>
-    </message>
-    <message>
-        <source>4. Move Similarity, Mix, Overflow and Smooth until only you remain.</source>
-        <translation>4. Move Similarity, Mix, Overflow and Smooth until only you remain.</translation>
-    </message>
-    <message>
         <source>5. Click a background to put it behind you, or add your own pictures, GIFs and videos.</source>
         <translation>5. Click a background to put it behind you, or add your own pictures, GIFs and videos.</translation>
     </message>
@@ -268,6 +260,14 @@
     <message>
         <source>the recording stopped</source>
         <translation>The recording stopped</translation>
+    </message>
+    <message>
+        <source>3. Click Pick beside Key colour, then click the backdrop in the preview.</source>
+        <translation>3. Click Pick beside Key colour, then click the backdrop in the preview.</translation>
+    </message>
+    <message>
+        <source>4. Move Similarity, Mix, Spill and Smooth until only you remain.</source>
+        <translation>4. Move Similarity, Mix, Spill and Smooth until only you remain.</translation>
     </message>
 </context>
 <context>
@@ -1390,6 +1390,18 @@ Esc or right-click to quit</translation>
         <source>Nothing was changed; please try again later.</source>
         <translation>Nothing was changed; please try again later.</translation>
     </message>
+    <message>
+        <source>Refused: the server offers another package than Vantiro signed.</source>
+        <translation>Refused: the server offers another package than Vantiro signed.</translation>
+    </message>
+    <message>
+        <source>Refused: the server offers another version than Vantiro signed.</source>
+        <translation>Refused: the server offers another version than Vantiro signed.</translation>
+    </message>
+    <message>
+        <source>Refused: the offered size differs from the size Vantiro signed.</source>
+        <translation>Refused: the offered size differs from the size Vantiro signed.</translation>
+    </message>
 </context>
 <context>
     <name>VideoEffectWidget</name>
@@ -1703,6 +1715,11 @@ Esc or right-click to quit</translation>
     <message>
         <source>the file cannot be copied into the library (%1)</source>
         <translation>the file cannot be copied into the library (%1)</translation>
+    </message>
+    <message>
+        <source>%1: %2. %3.</source>
+        <comment>file name, then the two sentences of the same-name tip</comment>
+        <translation>%1: %2. %3.</translation>
     </message>
 </context>
 <context>

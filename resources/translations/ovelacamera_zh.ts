@@ -222,14 +222,6 @@
         <translation>2. 打开摄像头，并在“幻境”标签页中打开“开关”。</translation>
     </message>
     <message>
-        <source>3. Click the button beside MatColor, then click the backdrop in the preview.</source>
-        <translation>3. 点击“抠像颜色”旁的按钮，再在预览中点击背景。</translation>
-    </message>
-    <message>
-        <source>4. Move Similarity, Mix, Overflow and Smooth until only you remain.</source>
-        <translation>4. 调节相似度、混合、溢色和平滑，直到只留下您自己。</translation>
-    </message>
-    <message>
         <source>5. Click a background to put it behind you, or add your own pictures, GIFs and videos.</source>
         <translation>5. 点击一个背景放到您身后，或添加您自己的图片、GIF 和视频。</translation>
     </message>
@@ -268,6 +260,14 @@
     <message>
         <source>the recording stopped</source>
         <translation>录制已停止</translation>
+    </message>
+    <message>
+        <source>3. Click Pick beside Key colour, then click the backdrop in the preview.</source>
+        <translation>3. 点击“抠像颜色”旁的“取色”，再在预览中点击背景。</translation>
+    </message>
+    <message>
+        <source>4. Move Similarity, Mix, Spill and Smooth until only you remain.</source>
+        <translation>4. 调节相似度、混合、溢色和平滑，直到只留下您自己。</translation>
     </message>
 </context>
 <context>
@@ -1390,6 +1390,18 @@
         <source>Nothing was changed; please try again later.</source>
         <translation>没有做任何更改，请稍后再试。</translation>
     </message>
+    <message>
+        <source>Refused: the server offers another package than Vantiro signed.</source>
+        <translation>已拒绝：服务器提供的更新包不是 Vantiro 签名的那个。</translation>
+    </message>
+    <message>
+        <source>Refused: the server offers another version than Vantiro signed.</source>
+        <translation>已拒绝：服务器提供的版本与 Vantiro 签名的版本不同。</translation>
+    </message>
+    <message>
+        <source>Refused: the offered size differs from the size Vantiro signed.</source>
+        <translation>已拒绝：提供的大小与 Vantiro 签名的大小不同。</translation>
+    </message>
 </context>
 <context>
     <name>VideoEffectWidget</name>
@@ -1703,6 +1715,11 @@
     <message>
         <source>the file cannot be copied into the library (%1)</source>
         <translation>无法将文件复制到音效库（%1）</translation>
+    </message>
+    <message>
+        <source>%1: %2. %3.</source>
+        <comment>file name, then the two sentences of the same-name tip</comment>
+        <translation>%1：%2。%3。</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include "src/media/PlayFileRules.h"
 #include "src/media/PulseRendererDevices.h"
 #include "src/media/SceneSoundPlayer.h"
+#include "src/media/VlcLog.h"
 #include "platform/pulse/PulseDeviceProvider.h"
 #include "platform/pulse/PulseSoundStream.h"
 #include "platform/basekit/TextCodec.h"
@@ -449,8 +450,7 @@ bool PlayFileControl::Impl::playVideoFile(const std::wstring& path, const std::w
     tracks_.clear();
     lastPath_ = path;
     if (!instance_) {
-        const char* args[] = {"--video-filter=transform", "--transform-type=vflip"};
-        instance_ = libvlc_new(2, args);
+        instance_ = VlcLog::newInstance({"--video-filter=transform", "--transform-type=vflip"});
     }
     if (!frames_) {
         frames_ = std::make_unique<FrameBlock>();
@@ -589,7 +589,7 @@ bool PlayFileControl::Impl::setCurrentPosition(int seconds)
 
 int PlayFileControl::Impl::getMediaFileTime(const std::wstring& path)
 {
-    libvlc_instance_t* probe = libvlc_new(0, nullptr);
+    libvlc_instance_t* probe = VlcLog::newInstance({});
     if (!probe)
         return 0;
     int seconds = 0;
@@ -814,9 +814,8 @@ std::string startTimeOption(std::int64_t ms)
 
 void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSource target)
 {
-    const char* args[] = {"--intf", "dummy", "--no-audio", "--no-video-title-show", "--no-stats",
-        "--no-sub-autodetect-file", "--no-disable-screensaver"};
-    libvlc_instance_t* instance = libvlc_new(int(std::size(args)), args);
+    libvlc_instance_t* instance = VlcLog::newInstance({"--intf", "dummy", "--no-audio", "--no-video-title-show",
+        "--no-stats", "--no-sub-autodetect-file", "--no-disable-screensaver"});
     libvlc_media_t* media = nullptr;
     libvlc_media_player_t* player = nullptr;
     libvlc_event_manager_t* events = nullptr;

@@ -21,10 +21,11 @@ using namespace std::chrono_literals;
 constexpr QPoint kGear(1030, 20);
 // Places in the settings dialog (512 x 401) by its own coordinates: the
 // navigation's Hotkey entry, and with the page on its Hotkey section the
-// "Show" edit and the button that clears every hot key.
+// "Show" edit and the button that clears every hot key (the section's heading
+// at the page's top).
 constexpr QPoint kHotkeyNavigation(46, 108);
-constexpr QPoint kShowEdit(275, 217);
-constexpr QPoint kRestoreHotkeys(425, 297);
+constexpr QPoint kShowEdit(275, 113);
+constexpr QPoint kRestoreHotkeys(425, 193);
 // With the page at its top: the frame-rate box.
 constexpr QPoint kFrameRateBox(275, 353);
 constexpr QPoint kCloseDialog(512 - 28, 24);

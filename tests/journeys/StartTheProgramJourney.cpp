@@ -39,9 +39,11 @@ TEST(StartTheProgram, LeftoversOfSavesThatWereCutOffAreClearedAndTheListsKept)
     const std::string list = "<?xml version=\"1.0\"?>\n<musics>\n</musics>\n";
     leaveFromAnEarlierRun(config / "LiveEffect" / "liveLocal.xml", list);
     // A list replaced in the middle, a settings file being written, a
-    // download of a live sound not yet in place.
+    // download of a live sound not yet in place, and an effect package's
+    // download in the cache.
+    const fs::path cache = fs::path(program.profile().dataHome()) / "vantiro" / "cache";
     const fs::path leftovers[] = {config / "LiveEffect" / "liveLocal.xml.k3Jq9Z", config / "settingConfig.ini.tmp",
-        config / "LiveEffect" / "local" / ".drum roll.mp3.part-Qw12Er"};
+        config / "LiveEffect" / "local" / ".drum roll.mp3.part-Qw12Er", cache / ".effect-12-hat.zip.part-a8Kd0Q"};
     for (const fs::path& leftover : leftovers)
         leaveFromAnEarlierRun(leftover, "half");
 

@@ -148,20 +148,49 @@ TEST_F(LauncherTest, AppMainGetsTheLauncherPathInUtf8AndItsResultIsIgnored)
         << appmainLog();
 }
 
-TEST_F(LauncherTest, AnyArgumentRunsTheUpdaterWithIt)
+TEST_F(LauncherTest, UpdaterSwitchesRunTheUpdaterAndAnythingElsePrintsTheUsage)
 {
     const std::string root = makeRoot("root");
     setVersion(root, "3.1.0.7");
     placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"-update"}, kNoServer}, {{"no switch at all"}, kNothingToDo}, {{"-exename:vantiro", "-visible:0"}, kNothingToDo}};
+    const std::pair<std::vector<std::string>, const char*> cases[]
+        = {{{"-update"}, kNoServer}, {{"-exename:vantiro", "-visible:0"}, kNothingToDo}};
     for (const auto& [args, says] : cases) {
         std::string out;
         EXPECT_EQ(launch(root, args, &out), kUpdaterEnded) << out;
         EXPECT_NE(out.find(says), std::string::npos) << out;
         EXPECT_NE(out.find(args.front()), std::string::npos) << out;
     }
+    // A typing slip, a word, an option of another program: the usage, and
+    // neither the updater nor the program.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             {"no switch at all"}, {"--hlep"}, {"-update", "--verbose"}, {"-updater"}, {"--help", "-update"}}) {
+        std::string out;
+        EXPECT_EQ(ChildProcess::run(root + "/vantiro", args, &out), 2) << out;
+        EXPECT_NE(out.find("Usage: vantiro"), std::string::npos) << out;
+        EXPECT_EQ(out.find("vantiro updater"), std::string::npos) << out;
+    }
     EXPECT_EQ(appmainLog(), "");
+}
+
+// "1.0.0.1." names no folder and no version: the installed version takes its
+// place in version.ini and starts, instead of a repair that could never
+// accept any package.
+TEST_F(LauncherTest, AVersionThatIsNoVersionIsRepairedToTheInstalledOne)
+{
+    const std::string root = makeRoot("root");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    placeLibrary(root + "/3.0.0.0", Library::WithAppMain);
+    for (const char* unreadable : {"3.1.0.7.", "3.1.0.7 beta", "latest"}) {
+        SCOPED_TRACE(unreadable);
+        fs::remove(log_);
+        writeWholeFile(root + "/version.ini", std::string("[config]\nver=") + unreadable + "\nprevious=3.0.0.0\n");
+        std::string out;
+        EXPECT_EQ(launch(root, {}, &out), 0) << out;
+        EXPECT_NE(appmainLog().find("folder=" + fs::canonical(root + "/3.1.0.7").string() + "\n"), std::string::npos)
+            << out;
+        EXPECT_EQ(readWholeFile(root + "/version.ini"), "[config]\nver=3.1.0.7\nprevious=3.0.0.0\n");
+    }
 }
 
 TEST_F(LauncherTest, ASecondStartAsksTheRunningOneToShowAndEnds)

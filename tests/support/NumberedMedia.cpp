@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -160,7 +161,7 @@ struct ClipWriter {
 
 } // namespace
 
-bool writeClip(const std::string& path, QSize size, int seconds, int perSecond)
+bool writeClip(const std::string& path, QSize size, int seconds, int perSecond, int grain)
 {
     ClipWriter w;
     if (avformat_alloc_output_context2(&w.format, nullptr, "mp4", path.c_str()) < 0 || !w.format)
@@ -216,11 +217,21 @@ bool writeClip(const std::string& path, QSize size, int seconds, int perSecond)
         if (av_frame_get_buffer(w.frame, 0) < 0)
             return false;
         // Grey levels only: luma from the red channel, chroma neutral.
+        const int band = bandHeight(size.height()), bandTop = size.height() / 2 - band / 2;
+        std::uint32_t seed = 2463534242u + std::uint32_t(n) * 2654435761u;
         for (int y = 0; y < size.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                w.frame->data[0][std::size_t(y) * w.frame->linesize[0] + x]
-                    = std::uint8_t(16 + qRed(row[x]) * 219 / 255);
+            const bool grainy = grain > 0 && (y < bandTop || y >= bandTop + band);
+            for (int x = 0; x < size.width(); ++x) {
+                int level = 16 + qRed(row[x]) * 219 / 255;
+                if (grainy) {
+                    seed ^= seed << 13;
+                    seed ^= seed >> 17;
+                    seed ^= seed << 5;
+                    level = std::clamp(level + int(seed % std::uint32_t(2 * grain + 1)) - grain, 16, 235);
+                }
+                w.frame->data[0][std::size_t(y) * w.frame->linesize[0] + x] = std::uint8_t(level);
+            }
         }
         for (int p = 1; p < 3; ++p)
             for (int y = 0; y < size.height() / 2; ++y)

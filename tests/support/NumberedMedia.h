@@ -30,8 +30,10 @@ std::vector<std::int16_t> tone(std::int64_t first, int count);
 
 // Writes an MP4 clip of those pictures (H.264, `perSecond` a second, picture
 // n numbered n and flashing at each whole second) and that sound (AAC); false
-// when it cannot.
-bool writeClip(const std::string& path, QSize size, int seconds, int perSecond);
+// when it cannot. A `grain` above 0 puts noise of that many levels either
+// way on everything but the number's band, new in every picture, as a
+// camera's sensor does: a picture as hard to encode as a real one.
+bool writeClip(const std::string& path, QSize size, int seconds, int perSecond, int grain = 0);
 
 } // namespace numbered_media
 

@@ -91,3 +91,28 @@ TEST(TitleBar, OneTipFollowsTheHoveredButton)
     QCoreApplication::sendEvent(bar->closeButton(), &leave);
     EXPECT_FALSE(tip->isVisible());
 }
+
+// The close button's tip shows while the pointer rests on it; a click that
+// closes the window (or Esc, or the program) takes the tip away with it.
+TEST(TitleBar, TheTipGoesWithItsWindow)
+{
+    ensureKitApp();
+    for (const bool byClick : {true, false}) {
+        QWidget window;
+        auto* bar = new TitleBar(&window, 0x1F);
+        bar->setGeometry(0, 0, 400, 32);
+        window.resize(400, 100);
+        QObject::connect(bar, &TitleBar::closeClicked, &window, &QWidget::hide);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), bar->closeButton()->mapToGlobal(QPointF(1, 1)));
+        QCoreApplication::sendEvent(bar->closeButton(), &enter);
+        ASSERT_TRUE(bar->hoverTip() && bar->hoverTip()->isVisible());
+        if (byClick)
+            QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        else
+            window.hide();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(bar->hoverTip()->isVisible()) << (byClick ? "closed by a click" : "hidden");
+    }
+}

@@ -84,6 +84,8 @@ MoreVideoSetting::MoreVideoSetting(QWidget* parent)
         m_title->closeButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_close.png"));
         connect(m_title, &TitleBar::closeClicked, this, &MoreVideoSetting::saveData);
     }
+    // Esc closes the dialog as its close button does.
+    m_escEnabled = true;
 }
 
 MoreVideoSetting::~MoreVideoSetting() = default;
@@ -188,6 +190,11 @@ void MoreVideoSetting::onRecoverSlot()
             row->slider->setValue(0);
     }
     emit eStateChanged();
+}
+
+void MoreVideoSetting::onEscapeKey()
+{
+    saveData();
 }
 
 void MoreVideoSetting::saveData()

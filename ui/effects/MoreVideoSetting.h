@@ -43,6 +43,9 @@ public slots:
     void onRecoverSlot();
     void saveData();
 
+protected:
+    void onEscapeKey() override;
+
 private:
     struct Row {
         QLabel* label;

@@ -9,6 +9,7 @@
 #include "widgets/FileDialog.h"
 #include "widgets/TextFit.h"
 #include "ui/effects/store/CameraPanelDevice.h"
+#include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/EffectCellFiles.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectPagePipeline.h"
@@ -49,6 +50,9 @@ VideoEffectWidget::VideoEffectWidget(QWidget* parent, Hooks hooks)
     : QWidget(parent), m_hooks(std::move(hooks)), m_saver([this] { writeUsedEffects(); })
 {
     m_language = SettingConfig::instance().language();
+    // The boxes work from the start: the pipeline's own flips serve until the
+    // catalogue names its visual effects.
+    m_visualEffects = EffectAdapter::pipelineVisualEffects();
     ui.setupUi(this);
     fitTexts();
     installGridDelegates();

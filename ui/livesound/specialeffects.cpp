@@ -889,8 +889,9 @@ void specialeffects::addMusicFiles(const QStringList& files)
         const QFileInfo info(file);
         const QString name = info.completeBaseName();
         if (localNameExists(name)) {
-            refused << QStringLiteral("%1: %2 %3").arg(info.fileName(), tr("exist same name effect"),
-                tr("please add after rename"));
+            // Two sentences, each closed as the language closes them.
+            refused << tr("%1: %2. %3.", "file name, then the two sentences of the same-name tip")
+                           .arg(info.fileName(), tr("exist same name effect"), tr("please add after rename"));
             continue;
         }
         const QString copy = folder + info.fileName();

@@ -946,8 +946,8 @@ void CameraMainUI::onShowVirbackUse()
         const QStringList steps = {
             tr("1. Sit before a plain backdrop of one colour (green works best), evenly lit."),
             tr("2. Turn the camera on and switch On/Off on in the Fantasy tab."),
-            tr("3. Click the button beside MatColor, then click the backdrop in the preview."),
-            tr("4. Move Similarity, Mix, Overflow and Smooth until only you remain."),
+            tr("3. Click Pick beside Key colour, then click the backdrop in the preview."),
+            tr("4. Move Similarity, Mix, Spill and Smooth until only you remain."),
             tr("5. Click a background to put it behind you, or add your own pictures, GIFs and videos."),
         };
         m_instructionWindow = english ? new InstructionWidget(tr("How to use"),

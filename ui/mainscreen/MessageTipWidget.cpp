@@ -6,6 +6,7 @@
 #include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 
@@ -171,4 +172,29 @@ void MessageTipWidget::onIsAgree()
     else
         return;
     hide();
+}
+
+void MessageTipWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        (m_ok->isVisibleTo(this) ? m_ok : m_sure)->click();
+        return;
+    case Qt::Key_Escape:
+        if (m_cancel->isVisibleTo(this))
+            m_cancel->click();
+        else
+            onCloseTipWidget();
+        return;
+    default:
+        BasalWidget::keyPressEvent(event);
+    }
+}
+
+void MessageTipWidget::showEvent(QShowEvent* event)
+{
+    BasalWidget::showEvent(event);
+    // A box that asks takes the keys, as a desktop's dialog does.
+    activateWindow();
 }

@@ -33,6 +33,12 @@ public slots:
     void onCloseTipWidget();
     void onIsAgree();
 
+protected:
+    // Return or Enter answers with the box's OK, Esc closes it (as Cancel
+    // does where there is one), as on a desktop's dialogs.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildForm();
     QLabel* makeLine(const char* name, int y);

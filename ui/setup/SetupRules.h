@@ -9,8 +9,10 @@ class SetupRules {
 public:
     enum Section { Basic = 0, Hotkey = 1, Voice = 2, Language = 3 };
 
-    // Scroll positions where the Hotkey and the Voice sections begin.
-    static constexpr int kHotkeyScroll = 340;
+    // Scroll positions where the Hotkey and the Voice sections begin. The
+    // Hotkey heading (at 464 in the panel) then stands where the panel's
+    // first heading stands at the top, 20 pixels down.
+    static constexpr int kHotkeyScroll = 444;
     static constexpr int kVoiceScroll = 510;
     // The longest camera name the filter keeps.
     static constexpr int kCameraNameLimit = 63;

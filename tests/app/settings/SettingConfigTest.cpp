@@ -68,7 +68,7 @@ TEST(SettingConfig, FreshProfileHoldsTheDefaults)
     push.resolution = -1;
     push.streamUrl = QStringLiteral("stale");
     store.pushStreamConfig(push);
-    EXPECT_EQ(push.codeRate, 100);
+    EXPECT_EQ(push.codeRate, 2500);
     EXPECT_EQ(push.resolution, 0);
     EXPECT_TRUE(push.streamUrl.isEmpty());
 

@@ -41,7 +41,7 @@ std::string JourneyProgram::versionDir() const
 
 std::string JourneyProgram::installRoot() const
 {
-    return VANTIRO_INSTALL_ROOT;
+    return installRoot_.empty() ? std::string(VANTIRO_INSTALL_ROOT) : installRoot_;
 }
 
 void JourneyProgram::storeLanguage(const std::string& language) const

@@ -42,8 +42,12 @@ public:
     const TempXdgEnv& profile() const { return *profile_; }
     // The program's configuration folder ("vantiro/config" of the data home).
     std::string configDir() const { return profile_->vantiroConfigDir(); }
+    // The build's version folder, where the tools are run from.
     std::string versionDir() const;
+    // Where the launcher is started from: the build's install tree unless a
+    // journey gave another installation.
     std::string installRoot() const;
+    void setInstallRoot(const std::string& root) { installRoot_ = root; }
 
     // Starts the launcher with these arguments (none: the program).
     bool start(const std::vector<std::string>& args = {});
@@ -82,4 +86,5 @@ private:
     std::string shmName_;
     std::unique_ptr<ChildProcess> program_;
     std::string earlierOutput_;
+    std::string installRoot_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,25 @@ TEST_F(Download, AnUpdateAnnouncedPastItsLimitIsRefusedBeforeAnyTransfer)
     EXPECT_NE(error.find("more than"), std::string::npos) << error;
     EXPECT_TRUE(ranges.empty());
     EXPECT_FALSE(fs::exists(target()));
+}
+
+// The user is told "nothing came for 10 seconds": the download is given up
+// that long after the mirror's last byte, not after the half minute the
+// speed's running average would take to fall. The half that came stays for
+// a resume.
+TEST_F(Download, AMirrorThatStopsSendingIsGivenUpTenSecondsAfterItsLastByte)
+{
+    const std::string bytes = randomBytes(400000, 7);
+    writeFile(server.root() + "/p.tar.gz", bytes);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastProgress;
+    const auto result = PackageDownload::run(
+        request("/stall/p.tar.gz", bytes.size()), [&](std::uint64_t, long) { lastProgress = Clock::now(); }, {}, error);
+    const double quiet = std::chrono::duration<double>(Clock::now() - lastProgress).count();
+    EXPECT_EQ(result, PackageDownload::Result::Stalled) << error;
+    EXPECT_GE(quiet, 9.9);
+    EXPECT_LT(quiet, 14.0) << "the mirror's silence, as the user waits it";
+    EXPECT_GE(fs::file_size(partial()), bytes.size() / 2 - 2000);
 }
 
 TEST(DownloadStateTest, AnotherVersionOrSizeDiscardsThePartialFile)

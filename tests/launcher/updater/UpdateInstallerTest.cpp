@@ -189,6 +189,20 @@ TEST_F(Install, ARepairReinstallsTheInstalledVersionAndNothingOlder)
     EXPECT_FALSE(fs::exists(folder / ".2.0.0.0.unpacking"));
 }
 
+// "1.0.0.1." is no version: neither newer nor older than any, it would refuse
+// every package for ever. Whatever signed version comes is put in place.
+TEST_F(Install, AVersionTextThatIsNoVersionTakesTheSignedOne)
+{
+    for (const auto mode : {UpdateInstaller::Mode::Repair, UpdateInstaller::Mode::Update}) {
+        std::ofstream(folder / "version.ini") << "[config]\nver=2.0.0.0.\nprevious=1.9.0.0\n";
+        std::string version, error;
+        UpdateFailure::Kind why = UpdateFailure::Kind::NotInstalled;
+        EXPECT_TRUE(UpdateInstaller::install(folder, package("2.0.0.0"), version, error, mode, &why)) << error;
+        EXPECT_EQ(UpdateInstaller::installedVersion(folder), "2.0.0.0");
+        EXPECT_EQ(UpdateInstaller::previousVersion(folder), "1.9.0.0") << "the unreadable text is no version to keep";
+    }
+}
+
 TEST_F(Install, AnUpdateNamesTheVersionItReplaces)
 {
     std::string version, error;

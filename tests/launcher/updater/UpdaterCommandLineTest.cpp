@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Service = UpdaterOptions::Service;
@@ -82,6 +84,28 @@ TEST(UpdaterCommandLine, OnlyTheLaunchersRepairMayReinstallTheSameVersion)
         EXPECT_EQ(UpdaterCommandLine::parse(c.args, "/opt/vantiro").repair, c.repair)
             << (c.args.empty() ? std::string("(none)") : c.args.back());
     }
+}
+
+TEST(UpdaterCommandLine, AnArgumentThatIsNoSwitchIsNamed)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> unknown;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"-exename:vantiro", "-update", "-install", "-repair"}, std::nullopt},
+        {{"-localpath:/a b", "-visible:0", "-cmdline:x y", "-request:https://h/p"}, std::nullopt},
+        {{"-kill:vantiro", "helper", "anything"}, std::nullopt}, // the kill list takes the rest
+        {{"hello"}, "hello"},
+        {{"-update", "--verbose"}, "--verbose"},
+        {{"-updater"}, "-updater"},
+        {{"-visible:1"}, "-visible:1"},
+        {{"-UPDATE"}, "-UPDATE"},
+        {{""}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdaterCommandLine::firstUnknown(c.args), c.unknown) << (c.args.empty() ? "(none)" : c.args.back());
 }
 
 } // namespace

@@ -128,6 +128,9 @@ protected:
     {
         ASSERT_TRUE(server.started()) << server.error();
         log = env.root() + "/appmain.log";
+        // An English user: the updater speaks English from its own
+        // catalogues, also while the version folder it repairs is missing.
+        writeFile(env.vantiroConfigDir() + "/settingConfig.ini", "[language]\ntype=1\n");
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
             const char* value = std::getenv(name);
             savedDisplays.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -195,9 +198,9 @@ protected:
         writeFile(package.string() + ".manifest", manifest);
         writeFile(package.string() + ".manifest.sig", signature);
         writeFile(fs::path(server.root()) / "kutaupdate" / "updateconfig.php",
-                  "[OvelaCameraUpdate]\r\nName=" + name + "\r\nVersion=" + version + "\r\nfilesize="
-                      + std::to_string(size) + "\r\n[config]\r\nshowversion=" + version + "\r\nconfig0="
-                      + server.url("/mirror") + "\r\n[comment]\r\nb\r\n1. new\r\ne\r\n");
+            "[OvelaCameraUpdate]\r\nName=" + name + "\r\nVersion=" + version + "\r\nfilesize="
+                + std::to_string(tamper == "size" ? size + 1 : size) + "\r\n[config]\r\nshowversion=" + version
+                + "\r\nconfig0=" + server.url("/mirror") + "\r\n[comment]\r\nb\r\n1. new\r\ne\r\n");
     }
 
     // The folder the restarted product was loaded from, as it logged it.
@@ -255,6 +258,7 @@ TEST_F(UpdaterEndToEnd, RefusedUpdatesKeepTheInstalledVersion)
         {"tampered package", "2.1.0.0", "package", false, "does not have the manifest's SHA-256"},
         {"tampered manifest", "2.1.0.0", "manifest", false, "not signed by the update key"},
         {"wrong key", "2.1.0.0", "key", false, "not signed by the update key"},
+        {"offered size differs from the signed one", "2.1.0.0", "size", false, "gives the size"},
         {"older version", "1.9.0.0", "", false, "not newer than the installed 2.0.0.0"},
         {"plain HTTP address", "2.1.0.0", "", true, "not an https:// address"},
     };
@@ -332,17 +336,16 @@ TEST_F(UpdaterEndToEnd, EachUpdateEndsInWhatTheUserShouldSeeAndTheRightVersionRu
         const char* runsAfter;
     };
     const Case cases[] = {
-        {"good update", "2.0.0.0", false, "2.1.0.0", "", {"-update", "-install"}, "安装完成,正在启动...", "",
-         "2.1.0.0"},
+        {"good update", "2.0.0.0", false, "2.1.0.0", "", {"-update", "-install"}, "Installed, starting...", "",
+            "2.1.0.0"},
         {"tampered package", "2.0.0.0", false, "2.1.0.0", "package", {"-update", "-install"},
-         "Refused: the downloaded package is damaged.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
+            "Refused: the downloaded package is damaged.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
         {"wrong signature", "2.0.0.0", false, "2.1.0.0", "key", {"-update", "-install"},
-         "Refused: the update is not signed by Vantiro.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
+            "Refused: the update is not signed by Vantiro.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
         {"older version", "2.0.0.0", false, "1.9.0.0", "", {"-update", "-install"},
-         "Refused: version 1.9.0.0 is older than 2.0.0.0.", "Vantiro 2.0.0.0 starts as before.",
-         "2.0.0.0"},
-        {"repair of the installed version", "2.1.0.0", true, "2.1.0.0", "", {}, "安装完成,正在启动...", "",
-         "2.1.0.0"},
+            "Refused: version 1.9.0.0 is older than 2.0.0.0.", "Vantiro 2.0.0.0 starts as before.", "2.0.0.0"},
+        {"repair of the installed version", "2.1.0.0", true, "2.1.0.0", "", {}, "Installed, starting...", "",
+            "2.1.0.0"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -390,10 +393,10 @@ TEST_F(UpdaterEndToEnd, StallingServersAreGivenUpAfterTheirTimeOutAndSaidSo)
         const char* box;
     };
     const Case cases[] = {
-        {"stalled configuration server", server.url("/stall"),
-         "The update server did not answer within 10 seconds.", "Vantiro 2.0.0.0 starts as before."},
+        {"stalled configuration server", server.url("/stall"), "The update server did not answer within 10 seconds.",
+            "Vantiro 2.0.0.0 starts as before."},
         {"stalled mirror", server.url("/stalledmirror"), "The download stopped: nothing came for 10 seconds.",
-         "下载更新包失败!"},
+            "The update package could not be downloaded!"},
     };
     int index = 0;
     for (const Case& c : cases) {

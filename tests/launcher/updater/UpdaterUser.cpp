@@ -47,7 +47,8 @@ std::string utf8Of(Display* display, Window window, Atom property, Atom utf8)
     return value;
 }
 
-// The shown top-level window of process `pid` titled `title`, or 0.
+// The shown top-level window of process `pid` titled `title` (not the
+// updater's own window), or 0.
 Window windowOf(Display* display, long pid, const std::string& title)
 {
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -63,6 +64,10 @@ Window windowOf(Display* display, long pid, const std::string& title)
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes {};
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        // In English the updater's window bears the box's title too; it is
+        // the one of 600 x 400.
+        if (attributes.width == 600 && attributes.height == 400)
             continue;
         if (cardinalOf(display, children[i], pidAtom) == pid && utf8Of(display, children[i], name, utf8) == title)
             found = children[i];

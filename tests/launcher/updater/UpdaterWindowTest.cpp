@@ -13,7 +13,9 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -66,8 +68,9 @@ TEST(UpdaterWindowTest, PaintsItsTextsAndTheBarAndClosesOnRequest)
     EXPECT_EQ(closing.count(), 1);
 }
 
-// The updater speaks the program's language, from the installed version's
-// catalogues: its title, its statuses and the failure box.
+// The updater speaks the program's language from catalogues of its own: its
+// title, its statuses and the failure box, also when no version folder (and
+// so no catalogue of the program) is there to read.
 TEST(UpdaterWindowTest, SpeaksTheLanguageTheProgramStored)
 {
     QApplication app(argc, argv);
@@ -84,15 +87,8 @@ TEST(UpdaterWindowTest, SpeaksTheLanguageTheProgramStored)
         TempXdgEnv env;
         writeWholeFile(
             env.vantiroConfigDir() + "/settingConfig.ini", std::string("[language]\ntype=") + c.stored + "\n");
-        UpdaterOptions options;
-        options.localPath = env.root() + "/product";
-        std::filesystem::create_directories(options.localPath + "/1.0.0.1");
-        writeWholeFile(options.localPath + "/version.ini", "[config]\nver=1.0.0.1\n");
-        for (const char* file : {"ovelacamera_zh.qm", "ovelacamera_en.qm"})
-            std::filesystem::copy_file(
-                std::string(VANTIRO_CATALOGUE_DIR) + "/" + file, options.localPath + "/1.0.0.1/" + file);
 
-        const auto catalogues = UpdaterGuiRun::installCatalogues(options);
+        const auto catalogues = UpdaterGuiRun::installCatalogues();
         ASSERT_FALSE(catalogues.empty()) << c.name;
         UpdaterWindow window;
         EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title)) << c.name;
@@ -137,26 +133,48 @@ TEST(UpdaterWindowTest, TheInstallationAnimationTakesTheBarsPlaceAndRuns)
     EXPECT_EQ(highest, ImageEx::kFrames - 1);
 }
 
-TEST(UpdaterWindowTest, EveryFailureFitsTheStatusLineAndTheBoxSaysWhatFollows)
+// Each failure in the language the program speaks, each in words of its own
+// (the user learns which thing failed), on one status line.
+TEST(UpdaterWindowTest, EveryFailureSaysItsCauseInTheUsersLanguageOnTheStatusLine)
 {
     QApplication app(argc, argv);
-    UpdaterWindow window;
-    QFont font = window.font();
-    font.setPixelSize(12);
-    const QFontMetrics metrics(font);
+    const auto chineseIn = [](const QString& text) {
+        return std::any_of(
+            text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
     using Kind = UpdateFailure::Kind;
-    for (const Kind kind : {Kind::ServerSilent, Kind::NoServer, Kind::UpToDate, Kind::Older, Kind::NotSigned,
-             Kind::Damaged, Kind::MirrorSilent, Kind::NoMirror, Kind::NotInstalled, Kind::NoPackage}) {
-        // Versions as long as real ones get.
-        const UpdateFailure failure {kind, "detail", "12.10.1003.2040", "12.10.1003.2041"};
-        const QString status = UpdaterWindow::failureStatus(failure);
-        SCOPED_TRACE(status.toStdString());
-        ASSERT_FALSE(status.isEmpty());
-        // The status line runs the width of the bar below it and is not wrapped.
-        EXPECT_LE(metrics.horizontalAdvance(status), 560);
-        EXPECT_TRUE(UpdaterWindow::failureMessage(failure, true).endsWith(
-            QStringLiteral("Vantiro 12.10.1003.2041 starts as before.")));
-        EXPECT_FALSE(UpdaterWindow::failureMessage(failure, false).contains(QStringLiteral("starts as before")));
+    const Kind kinds[] = {Kind::ServerSilent, Kind::NoServer, Kind::UpToDate, Kind::Older, Kind::NotSigned,
+        Kind::NameDiffers, Kind::VersionDiffers, Kind::SizeDiffers, Kind::Damaged, Kind::MirrorSilent, Kind::NoMirror,
+        Kind::NotInstalled, Kind::NoPackage};
+    for (const bool chinese : {false, true}) {
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        TempXdgEnv env;
+        writeWholeFile(env.vantiroConfigDir() + "/settingConfig.ini",
+            std::string("[language]\ntype=") + (chinese ? "0" : "1") + "\n");
+        const auto catalogues = UpdaterGuiRun::installCatalogues();
+        UpdaterWindow window;
+        QFont font = window.font();
+        font.setPixelSize(12);
+        const QFontMetrics metrics(font);
+        std::set<QString> causes;
+        for (const Kind kind : kinds) {
+            // Versions as long as real ones get.
+            const UpdateFailure failure {kind, "detail", "12.10.1003.2040", "12.10.1003.2041"};
+            const QString status = UpdaterWindow::failureStatus(failure);
+            SCOPED_TRACE(status.toStdString());
+            ASSERT_FALSE(status.isEmpty());
+            causes.insert(status);
+            // The status line runs the width of the bar below it and is not wrapped.
+            EXPECT_LE(metrics.horizontalAdvance(status), 560);
+            for (const bool starts : {true, false}) {
+                const QString box = UpdaterWindow::failureMessage(failure, starts);
+                EXPECT_EQ(chineseIn(box), chinese) << box.toStdString();
+                EXPECT_EQ(
+                    box.endsWith(UpdaterWindow::tr("Vantiro %1 starts as before.").arg("12.10.1003.2041")), starts)
+                    << box.toStdString();
+            }
+        }
+        EXPECT_EQ(causes.size(), std::size(kinds)) << "two failures read alike";
     }
 }
 

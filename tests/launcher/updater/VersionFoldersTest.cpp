@@ -78,4 +78,20 @@ TEST_F(VersionFoldersTest, AVersionStartsOnlyWithItsLibrary)
     }
 }
 
+TEST_F(VersionFoldersTest, TheNewestFolderWithItsLibraryIsTheInstalledVersion)
+{
+    EXPECT_EQ(VersionFolders::newestInstalled(root.string()), "");
+    version("1.9.0.0");
+    version("1.10.0.0");
+    version("2.0.0.0", false); // no library: nothing to start
+    version("1.0.2014.8888"); // never a folder of its own
+    version("9.9"); // one part less is still a version
+    fs::create_directories(root / "data");
+    std::ofstream(root / "data" / VersionFolders::kMainLibraryName) << "library";
+    fs::create_directory_symlink(root / "data", root / "12.0.0.0");
+    EXPECT_EQ(VersionFolders::newestInstalled(root.string()), "9.9");
+    fs::remove_all(root / "9.9");
+    EXPECT_EQ(VersionFolders::newestInstalled(root.string()), "1.10.0.0");
+}
+
 } // namespace

@@ -85,18 +85,23 @@ TEST_F(ColourDialog, ResetButtonsAndResetAll)
     EXPECT_EQ(recorder->take(), (Lines{"saturation 0", "contrast 0", "magenta 0", "yellow 0"}));
 }
 
-TEST_F(ColourDialog, CloseButtonSavesLikeOk)
+// OK, the close button and Esc each hand the values back and close.
+TEST_F(ColourDialog, CloseButtonAndEscSaveLikeOk)
 {
     QSignalSpy saved(dialog.get(), &MoreVideoSetting::eSaveMoreSettingData);
-    for (bool viaClose : {false, true}) {
+    for (const char* way : {"ok", "close", "esc"}) {
+        SCOPED_TRACE(way);
         dialog->setMoreSettingData({-1, 2, -3, 4, -5, 6, QStringLiteral("/kept/nowhere.png")});
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        QPushButton* target = viaClose ? dialog->titleBar()->closeButton() : button("btnSure");
-        QTest::mouseClick(target, Qt::LeftButton);
+        if (way == std::string("esc"))
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(
+                way == std::string("close") ? dialog->titleBar()->closeButton() : button("btnSure"), Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible());
     }
-    ASSERT_EQ(saved.count(), 2);
+    ASSERT_EQ(saved.count(), 3);
     for (const auto& args : saved) {
         const video_setting_effect v = args[0].value<video_setting_effect>();
         EXPECT_EQ(v, (video_setting_effect{-1, 2, -3, 4, -5, 6, QString()}));

@@ -207,6 +207,11 @@ TEST_F(LiveListsWindowTest, EveryChangeReachesTheFilesAtOnce)
     EXPECT_FALSE(std::filesystem::exists(library() + "/local/two.mp3.part"));
     ASSERT_NE(window->tipBox(), nullptr);
     EXPECT_TRUE(window->tipBox()->text().contains(QStringLiteral("missing.mp3")));
+    // A name the list holds already: refused in two sentences, each closed.
+    window->addMusicFiles({QString::fromStdString(outside + "/one.mp3")});
+    EXPECT_TRUE(
+        window->tipBox()->text().contains(QStringLiteral("one.mp3: exist same name effect. please add after rename.")))
+        << window->tipBox()->text().toStdString();
 
     // A window made afresh (the next start) shows what was saved.
     delete window;

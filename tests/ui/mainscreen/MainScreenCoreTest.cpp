@@ -389,8 +389,15 @@ TEST(PushSettings, BitRateRange)
         const char* text;
         std::optional<int> rate;
     } cases[] = {
-        {"100", 100}, {"1", 1}, {"1000", 1000}, {"", std::nullopt}, {"0", std::nullopt},
-        {"1001", std::nullopt}, {"-5", std::nullopt}, {"12a", std::nullopt},
+        {"100", 100},
+        {"1", 1},
+        {"2500", 2500},
+        {"10000", 10000},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"10001", std::nullopt},
+        {"-5", std::nullopt},
+        {"12a", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PushSettings::bitRate(c.text), c.rate) << c.text;

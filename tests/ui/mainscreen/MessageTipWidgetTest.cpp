@@ -61,6 +61,36 @@ TEST_F(MessageTipWidgetTest, ALongLineShowsWholeInsideTheBoxAndTheNextTextStarts
     EXPECT_EQ(line->geometry(), QRect(70, 68, 210, 22));
 }
 
+// Return answers with the box's OK, Esc closes it (a question: No), as a
+// desktop's dialogs do; the box takes the keys when it shows.
+TEST_F(MessageTipWidgetTest, ReturnAnswersOkAndEscClosesTheBox)
+{
+    struct {
+        int mode;
+        Qt::Key key;
+        bool answer;
+    } cases[] = {
+        {1, Qt::Key_Return, true},
+        {1, Qt::Key_Enter, true},
+        {1, Qt::Key_Escape, false},
+        {2, Qt::Key_Return, false},
+        {2, Qt::Key_Escape, false},
+        {0, Qt::Key_Return, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.key));
+        MessageTipWidget tip(nullptr, c.mode);
+        tip.setTexts(QString(), QStringLiteral("clear all photo"), QString(), false);
+        tip.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tip));
+        QSignalSpy answers(&tip, &MessageTipWidget::eIsAgree);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &tip, c.key);
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_EQ(answers.at(0).at(0).toBool(), c.answer);
+        EXPECT_FALSE(tip.isVisible());
+    }
+}
+
 TEST_F(MessageTipWidgetTest, QuestionAnswersOnceAndHidesKeepingItsTexts)
 {
     struct {

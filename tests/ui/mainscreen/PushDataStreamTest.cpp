@@ -131,7 +131,7 @@ TEST_F(PushDataStreamTest, FreshSettingsShowDefaultsAndEveryChangeIsSavedOwnerOn
 {
     PushDataStream page;
     EXPECT_EQ(page.resolutionBox()->count(), 14);
-    EXPECT_EQ(page.codeRateEdit()->text(), "100");
+    EXPECT_EQ(page.codeRateEdit()->text(), "2500");
     EXPECT_EQ(page.resolutionBox()->currentText(), "640*480");
     EXPECT_EQ(page.streamUrlEdit()->text(), "");
     EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
@@ -276,8 +276,8 @@ TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeOrNoAddressStartsNothing)
         const char* url;
         const char* tip;
     } cases[] = {
-        {"", "rtmp://127.0.0.1:1/live/x", "bit rate must be 1 to 1000 kb/s"},
-        {"0", "rtmp://127.0.0.1:1/live/x", "bit rate must be 1 to 1000 kb/s"},
+        {"", "rtmp://127.0.0.1:1/live/x", "bit rate must be 1 to 10000 kb/s"},
+        {"0", "rtmp://127.0.0.1:1/live/x", "bit rate must be 1 to 10000 kb/s"},
         {"100", "", "please enter the push url"},
         {"100", "   ", "please enter the push url"},
     };

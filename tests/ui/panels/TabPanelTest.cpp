@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -347,6 +348,35 @@ TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
     panel.pushResult(1);
     ASSERT_NE(live->tip(), nullptr);
     EXPECT_EQ(live->tip()->text(1), "push stream failed, please check url");
+}
+
+// How to use names the Fantasy tab's controls as the tab shows them, in
+// either language: the Pick button beside the key colour's label, and the
+// four sliders.
+TEST_F(TabPanelTest, HowToUseNamesTheFantasyControlsAsTheyShow)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        CameraSubMainScreen panel(nullptr, parts());
+        const CameraVirtualBackground* fantasy = panel.fantasyTab();
+        const QString pick = QCoreApplication::translate(
+            "CameraMainUI", "3. Click Pick beside Key colour, then click the backdrop in the preview.");
+        const QString move = QCoreApplication::translate(
+            "CameraMainUI", "4. Move Similarity, Mix, Spill and Smooth until only you remain.");
+        // The button is a picture with its word on it.
+        EXPECT_TRUE(pick.contains(language == 0 ? QStringLiteral("取色") : QStringLiteral("Pick")))
+            << pick.toStdString();
+        const auto shown = [fantasy](const char* name) {
+            const auto* label = fantasy->findChild<QLabel*>(QLatin1String(name));
+            return label ? label->text() : QStringLiteral("(no %1)").arg(QLatin1String(name));
+        };
+        EXPECT_TRUE(pick.contains(shown("MatColorlabel"))) << pick.toStdString();
+        for (const char* name : {"Similaritylabel", "Blendlabel", "ReduceFlowlabel", "lbEgdeSmooth"})
+            EXPECT_TRUE(move.contains(shown(name))) << move.toStdString() << " lacks " << shown(name).toStdString();
+    }
 }
 
 // A user of either language reads every text of the capture, key colour,

@@ -243,8 +243,8 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
         int scroll;
         int section;
     };
-    for (const Case c : {Case {339, 0}, Case {340, 1}, Case {509, 1}, Case {510, 2}, Case {bar->maximum(), 3},
-             Case {0, 0}}) {
+    for (const Case c :
+        {Case {443, 0}, Case {444, 1}, Case {509, 1}, Case {510, 2}, Case {bar->maximum(), 3}, Case {0, 0}}) {
         bar->setValue(c.scroll);
         EXPECT_EQ(current(), c.section) << "scroll " << c.scroll;
     }
@@ -254,13 +254,22 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
         QTest::mouseClick(dialog->treeWidget_nav->viewport(), Qt::LeftButton, {},
             dialog->treeWidget_nav->visualItemRect(item).center());
         EXPECT_EQ(current(), section);
-        EXPECT_EQ(bar->value(), std::vector<int>({0, 340, 510, bar->maximum()})[section]);
+        EXPECT_EQ(bar->value(), std::vector<int>({0, 444, 510, bar->maximum()})[section]);
     }
     dialog->selectSettingItem(QStringLiteral("Nowhere"));
     EXPECT_EQ(current(), 3) << "an unknown text changes nothing";
     dialog->selectSettingItem(QStringLiteral("Hotkey"));
-    EXPECT_EQ(bar->value(), 340);
     EXPECT_EQ(current(), 1);
+    // The Hotkey heading stands at the top, where the first heading stands
+    // on the Basic section.
+    const auto headingTop = [dialog](const char* name) {
+        const auto* heading = dialog->scrollArea->widget()->findChild<QLabel*>(QLatin1String(name));
+        return heading ? heading->mapTo(dialog->scrollArea->viewport(), QPoint(0, 0)).y() : -1;
+    };
+    EXPECT_EQ(headingTop("lab_hotkey"), 20);
+    bar->setValue(0);
+    EXPECT_EQ(headingTop("rulelabel"), 20);
+    dialog->selectSettingItem(QStringLiteral("Hotkey"));
     saveScreenshot(dialog, "settings-hotkey");
     dialog->showVoicePage();
     EXPECT_EQ(bar->value(), bar->maximum());

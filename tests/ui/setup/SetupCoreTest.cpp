@@ -59,12 +59,12 @@ TEST(SetupRules, ScrollPositionsHighlightTheirSection)
         int scroll;
         SetupRules::Section section;
     };
-    for (const Case c : {Case {0, SetupRules::Basic}, Case {339, SetupRules::Basic}, Case {340, SetupRules::Hotkey},
+    for (const Case c : {Case {0, SetupRules::Basic}, Case {443, SetupRules::Basic}, Case {444, SetupRules::Hotkey},
              Case {509, SetupRules::Hotkey}, Case {510, SetupRules::Voice}, Case {kMaximum - 1, SetupRules::Voice},
              Case {kMaximum, SetupRules::Language}})
         EXPECT_EQ(SetupRules::sectionAt(c.scroll, kMaximum), c.section) << "scroll " << c.scroll;
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Basic, 0, kMaximum), 0);
-    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Hotkey, 0, kMaximum), 340);
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Hotkey, 0, kMaximum), 444);
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Voice, 0, kMaximum), 510);
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Language, 0, kMaximum), kMaximum);
     EXPECT_EQ(SetupRules::scrollFor(7, 0, kMaximum), -1);

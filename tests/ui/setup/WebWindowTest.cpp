@@ -173,10 +173,13 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
 
     // Codes the window does not know, and any report after it closed, are dropped.
     report(window, 42, "unknown");
+    // Esc closes the window as its close button does.
     void* const gone = window;
     QPointer<RecordingWebWindow> watched(window);
-    window->clickedClosed();
+    QSignalSpy closing(window, &WebBaseWidget::closeWidget);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    EXPECT_EQ(closing.size(), 1);
     report(gone, 1, "late");
     QCoreApplication::processEvents();
 }

@@ -20,6 +20,23 @@ bool isColourFilter(const EffectMan& e)
 
 } // namespace
 
+QVector<EffectMan> EffectAdapter::pipelineVisualEffects()
+{
+    QVector<EffectMan> effects;
+    // The names are what the adapter acts on; the paths only tell the three
+    // apart in the saved list, where no catalogue path can look like them.
+    const std::pair<QString, QString> entries[] = {{kMirror, QStringLiteral("pipeline:mirror")},
+        {kHorizontalFlip, QStringLiteral("pipeline:horizontal")}, {kVerticalFlip, QStringLiteral("pipeline:vertical")}};
+    for (const auto& [name, path] : entries) {
+        EffectMan effect;
+        effect.name = name;
+        effect.path = path;
+        effect.type = EffectVisual;
+        effects.push_back(effect);
+    }
+    return effects;
+}
+
 EffectAdapter::EffectAdapter(Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))

@@ -50,6 +50,11 @@ public:
         std::function<video_setting_effect()> currentColourValues;
     };
 
+    // The mirror, horizontal flip and vertical flip of the pipeline itself,
+    // in the order of the page's Mirror, Horizon and Vertical boxes: they
+    // serve until a catalogue brings its own visual effects.
+    static QVector<EffectMan> pipelineVisualEffects();
+
     explicit EffectAdapter(Hooks hooks, QObject* parent = nullptr);
     ~EffectAdapter() override;
 

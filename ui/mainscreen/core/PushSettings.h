@@ -11,7 +11,8 @@ class PushSettings {
 public:
     // Bit rates are kb/s from the field to the encoder.
     static constexpr int kMinBitRate = 1;
-    static constexpr int kMaxBitRate = 1000;
+    // Room for the largest size offered, 1920 x 1080 at 30 pictures a second.
+    static constexpr int kMaxBitRate = 10000;
 
     // The fourteen output sizes, "width*height", in the list's order.
     static const QStringList& resolutions();

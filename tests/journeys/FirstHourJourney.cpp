@@ -1,0 +1,292 @@
+// A new user's first hour, with the README and the program only: a start
+// that always gets to the main screen, a mistyped option that says how the
+// program is started, a flip box that turns the picture, a push that comes
+// back whole, and a terminal that stays quiet while all that works.
+#include "tests/journeys/PanelPlaces.h"
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
+#include "tests/support/RtmpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Camera › Graphics: the Vertical box of the flips' row (20 x 18 at (400, 161)
+// of the beauty panel, which sits 111 pixels down the Graphics page; the page
+// starts below the panel's band and the effect page's own tab row).
+constexpr QPoint kVerticalBox = panels::kPage + QPoint(0, 46) + QPoint(0, 111) + QPoint(400 + 10, 161 + 9);
+// The Live page: the resolution list and the address field (260 x 26 at
+// (150, 150) and (150, 200)), and the start button (110 x 40 at (175, 380)).
+constexpr QPoint kResolutionBox = panels::kPage + QPoint(150 + 130, 150 + 13);
+constexpr QPoint kAddressField = panels::kPage + QPoint(150 + 130, 200 + 13);
+constexpr QPoint kPushButton = panels::kPage + QPoint(175 + 55, 380 + 20);
+// The tip box's close button, from the box's top right corner.
+constexpr QPoint kTipCloseButton(-20, 16);
+// The play button on the first clip of the Media tab.
+constexpr QPoint kFirstVideo = panels::kPage + QPoint(5 + 100, 46 + 56 + 40);
+constexpr QPoint kBesideIt = kFirstVideo + QPoint(150, 0);
+
+// A line LibVLC writes on the terminal: "[00007f3a5c001230] avcodec decoder
+// error: get_buffer() failed".
+bool holdsLibVlcLine(const std::string& output)
+{
+    static const std::regex line(R"((^|\n)\[[0-9a-f]{8,16}\] )");
+    return std::regex_search(output, line);
+}
+
+// The picture a chat program receives at 1280 x 720.
+QImage clientFrame(const JourneyProgram& program)
+{
+    static int look = 0;
+    const std::string out = program.profile().root() + "/client" + std::to_string(++look);
+    if (program.runTool("vcam-probe", {"--size", "1280x720", "--format", "RGB32", "--frames", "5", "--out", out}) != 0)
+        return QImage();
+    return QImage(QString::fromStdString(out + "/frame-0004.png"));
+}
+
+// The fake webcam: red above, blue below; upside down, blue above.
+bool clientSeesTheCamera(const JourneyProgram& program, bool upsideDown)
+{
+    return JourneyDisplay::waitUntil(
+        [&] {
+            const QImage frame = clientFrame(program);
+            if (frame.size() != QSize(1280, 720))
+                return false;
+            const QRgb top = frame.pixel(640, 180), bottom = frame.pixel(640, 540);
+            return upsideDown ? nearColour(top, 40, 40, 220) && nearColour(bottom, 220, 40, 40)
+                              : nearColour(top, 220, 40, 40) && nearColour(bottom, 40, 40, 220);
+        },
+        90s);
+}
+
+// Clicks the Live tab (where the Chinese tab row has it, or the English) and
+// waits until its page shows (its blue start button), so that the next clicks
+// land on it.
+bool openLiveTab(const JourneyProgram& program, bool chinese = false)
+{
+    program.clickScreen(chinese ? QPoint(993, 70) : panels::tab(panels::LiveTab));
+    return JourneyDisplay::waitUntil(
+        [&] {
+            return nearColour(
+                program.display().pixel(program.onScreen(kPushButton + QPoint(-50, -16))), 20, 130, 230, 60);
+        },
+        30s);
+}
+
+} // namespace
+
+TEST(AStrayArgument, PrintsHowToStartTheProgramAndStartsNothing)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.start({"--hlep"}));
+    EXPECT_EQ(program.waitForExit(30s), 2) << program.output();
+    const std::string out = program.output();
+    EXPECT_NE(out.find("unknown argument \"--hlep\""), std::string::npos) << out;
+    EXPECT_NE(out.find("Usage: vantiro"), std::string::npos) << out;
+    EXPECT_EQ(out.find("vantiro updater"), std::string::npos) << "the updater started: " << out;
+}
+
+// version.ini says "1.0.0.1." (an editor's slip, a script's): the version
+// installed beside it starts all the same, and version.ini names it again.
+TEST(AVersionThatIsNoVersion, IsRepairedAndTheMainScreenShows)
+{
+    char pattern[] = "/tmp/vantiro-install-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    struct Removed {
+        std::string folder;
+        ~Removed() { fs::remove_all(folder); }
+    } removed {root};
+    const fs::path built(VANTIRO_INSTALL_ROOT);
+    const std::string version = fs::path(VANTIRO_VERSION_DIR).filename().string();
+    fs::copy_file(built / "vantiro", fs::path(root) / "vantiro");
+    fs::copy(built / version, fs::path(root) / version, fs::copy_options::recursive);
+    std::ofstream(fs::path(root) / "version.ini") << "[config]\nver=" << version << ".\n";
+
+    JourneyProgram program;
+    program.setInstallRoot(root);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    // Drawn: the tab panel's light page over the black of a window not yet painted.
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return qGray(program.display().pixel(program.onScreen(panels::kPage + QPoint(200, 300)))) > 150; }, 60s));
+    program.keepScreenshot("unreadable-version-repaired");
+    EXPECT_EQ(readWholeFile(root + "/version.ini"), "[config]\nver=" + version + "\n");
+    EXPECT_NE(program.output().find("now names the installed version " + version), std::string::npos)
+        << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// No effect catalogue (a machine offline, or the shipped state): the
+// Vertical box still turns the picture a chat program receives, and the
+// next start keeps it so.
+TEST(TheFlipBoxes, VerticalTurnsThePictureAChatProgramReceivesWithoutTheCatalogue)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(panels::kOpenCamera);
+    ASSERT_TRUE(clientSeesTheCamera(program, false)) << program.output();
+    program.clickScreen(panels::tab(panels::CameraTab));
+    program.clickScreen(kVerticalBox);
+    EXPECT_TRUE(clientSeesTheCamera(program, true)) << program.output();
+    program.keepScreenshot("vertical-ticked");
+    // Kept: the next start turns the picture as the box was left.
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(panels::kOpenCamera);
+    EXPECT_TRUE(clientSeesTheCamera(program, true)) << program.output();
+    program.clickScreen(kVerticalBox);
+    EXPECT_TRUE(clientSeesTheCamera(program, false)) << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// A fresh profile pushes a played clip at 1280 x 720 without touching the
+// bit rate: what the server keeps shows every picture whole (each carries
+// its number, readable), in order. All the while LibVLC plays the clip, and
+// the terminal holds none of its lines.
+TEST(PushAFreshProfile, At1280x720EveryPictureComesBackReadable)
+{
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    // Grainy as a camera's picture: a rate too low for 1280 x 720 shows.
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 15, 30, 24));
+    const std::string list = program.configDir() + "/LocalData/VideoList";
+    fs::create_directories(list);
+    std::ofstream(list + "/videoList.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<videos is_full=\"0\" play_type=\"0\"><video><name>clip</name>"
+        << "<path>" << clip << "</path><in_play>1</in_play><from_record_photo>0</from_record_photo></video></videos>\n";
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+
+    // The clip plays as the camera's picture.
+    program.clickScreen(panels::tab(panels::MediaTab));
+    const QPoint row = program.onScreen(kFirstVideo);
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.display().pixel(row) != program.display().pixel(program.onScreen(kBesideIt)); }, 60s))
+        << program.output();
+    program.display().move(row);
+    program.display().click(row);
+    const QPoint preview = program.onScreen(panels::kPreviewUpper);
+    ASSERT_TRUE(
+        JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(preview), 30, 30, 30, 20); }, 60s))
+        << program.output();
+
+    // Live: 1280*720 from the list (typed into it, as the keyboard finds an
+    // entry), the server's address, and Start; the bit rate as it came.
+    ASSERT_TRUE(openLiveTab(program));
+    const JourneyDisplay& display = program.display();
+    const JourneyDisplay::Window screen = program.waitForScreen();
+    const auto changes = [&](QPoint centre, const std::function<void()>& act) {
+        const QRect field(centre - QPoint(120, 10), QSize(240, 20));
+        const QImage before = panels::grabScreen(program, field);
+        act();
+        return JourneyDisplay::waitUntil([&] { return panels::grabScreen(program, field) != before; }, 30s);
+    };
+    program.clickScreen(kAddressField);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
+    ASSERT_TRUE(changes(kAddressField, [&] { display.type(server.url("first")); }));
+    program.clickScreen(kResolutionBox);
+    program.keepScreenshot("push-resolution-list");
+    ASSERT_TRUE(changes(kResolutionBox, [&] {
+        display.type("1280");
+        display.key("Return");
+    }));
+    program.keepScreenshot("push-ready");
+    program.clickScreen(kPushButton);
+    const bool pushing = JourneyDisplay::waitUntil([&] { return server.writing("first"); }, 60s);
+    program.keepScreenshot("push-started");
+    ASSERT_TRUE(pushing) << program.output();
+    const auto stop = std::chrono::steady_clock::now() + 6s;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= stop; }, 10s);
+    program.keepScreenshot("pushing");
+    program.clickScreen(kPushButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !server.writing("first"); }, 60s)) << program.output();
+
+    const MediaProbe probe = probeMedia(server.recording("first"), "v:0");
+    EXPECT_EQ(probe.width, 1280);
+    EXPECT_EQ(probe.height, 720);
+    const DecodedMedia media = decodeMedia(server.recording("first"));
+    ASSERT_GE(media.pictures.size(), std::size_t(15 * 3)) << "the push ran 6 seconds";
+    int unreadable = 0;
+    for (const auto& picture : media.pictures)
+        unreadable += picture.number < 0;
+
+    EXPECT_EQ(unreadable, 0) << "of " << media.pictures.size() << " pictures";
+    for (std::size_t i = 1; i < media.pictures.size(); ++i)
+        EXPECT_GE(media.pictures[i].number, media.pictures[i - 1].number) << "picture " << i;
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    EXPECT_FALSE(holdsLibVlcLine(program.output())) << program.output();
+}
+
+// The tip box a refused push brings up behaves as a desktop's dialogs do:
+// Esc closes it, Return answers it, and the close button's "Close" tip goes
+// with the box it belongs to.
+TEST(TheTipBox, TakesEscAndReturnAndItsCloseTipGoesWithIt)
+{
+    struct Language {
+        const char* name;
+        const char* tipTitle;
+    };
+    for (const Language language : {Language {"English", "Tip"}, Language {"Chinese", "操作提示"}}) {
+        SCOPED_TRACE(language.name);
+        JourneyProgram::Options options;
+        options.language = language.name;
+        JourneyProgram program(options);
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        const JourneyDisplay& display = program.display();
+        const QString title = QString::fromUtf8(language.tipTitle);
+        const auto tipBox
+            = [&] { return display.waitFor([&](const JourneyDisplay::Window& w) { return w.title == title; }, 30s); };
+        const auto gone = [&](JourneyDisplay::WindowId id) {
+            return JourneyDisplay::waitUntil([&] { return !display.shown(id); }, 30s);
+        };
+        ASSERT_TRUE(openLiveTab(program, language.name == std::string("Chinese")));
+        for (const char* key : {"Escape", "Return"}) {
+            SCOPED_TRACE(key);
+            // Start without an address: the box asks for one.
+            program.clickScreen(kPushButton);
+            const JourneyDisplay::Window tip = tipBox();
+            ASSERT_NE(tip.id, 0u) << program.output();
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(tip.id); }, 30s));
+            display.key(key);
+            EXPECT_TRUE(gone(tip.id));
+        }
+        program.clickScreen(kPushButton);
+        const JourneyDisplay::Window tip = tipBox();
+        ASSERT_NE(tip.id, 0u) << program.output();
+        const QPoint close = tip.rect.topRight() + kTipCloseButton;
+        display.move(close);
+        const JourneyDisplay::Window closeTip = display.waitFor(
+            [&](const JourneyDisplay::Window& w) {
+                return w.overrideRedirect && w.rect.height() < 60 && std::abs(w.rect.center().x() - close.x()) < 40
+                    && w.rect.top() > close.y();
+            },
+            30s);
+        program.keepScreenshot(std::string("tip-close-hint-") + language.name);
+        ASSERT_NE(closeTip.id, 0u);
+        display.click(close);
+        EXPECT_TRUE(gone(tip.id));
+        EXPECT_TRUE(gone(closeTip.id)) << "the Close tip stays after its box went";
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    }
+}
