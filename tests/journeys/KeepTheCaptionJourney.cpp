@@ -64,7 +64,15 @@ TEST(KeepTheCaption, ACaptionTypedBeforeAKillIsThereAfterARestart)
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     const JourneyDisplay& display = program.display();
     ASSERT_TRUE(openTextTab(program)) << program.output();
-    ASSERT_LT(inkIn(panels::grabScreen(program, kCaptionText)), 20) << "a new profile has no caption";
+    // The tab's page may still be painting its box when the on/off box shows.
+    int freshInk = 0;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            freshInk = inkIn(panels::grabScreen(program, kCaptionText));
+            return freshInk < 20;
+        },
+        30s))
+        << "a new profile has no caption: " << freshInk << " pixels of ink";
 
     program.clickScreen(kCaptionText.center());
     const JourneyDisplay::Window screen = program.waitForScreen();
