@@ -30,13 +30,6 @@ bool FrameDelivery::writeEnded()
     return false;
 }
 
-int FrameDelivery::paceMs(std::int64_t avgTimePerFrame)
-{
-    if (avgTimePerFrame <= 0)
-        return 33;
-    return std::max(0, static_cast<int>(double(avgTimePerFrame) / 10000.0 - 1.0));
-}
-
 const SplashPicture* FrameDelivery::splashFor(int width, int height)
 {
     // Square outputs take the portrait picture.
