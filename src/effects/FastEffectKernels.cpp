@@ -173,10 +173,9 @@ void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32
                 const int32_t first = groups.start[x / FastStretchGroups::kPixels];
                 const int32_t second = groups.start[x / FastStretchGroups::kPixels + 1];
                 if ((first | second) >= 0) {
-                    const __m256i windows
-                        = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(
-                                                      reinterpret_cast<const __m128i*>(src + first))),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + second)), 1);
+                    const __m256i windows = _mm256_inserti128_si256(
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + first))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + second)), 1);
                     // Each half: its group's left neighbours, then its right
                     // ones; the 64-bit lanes reordered, all left ones first.
                     const __m256i picked = _mm256_permute4x64_epi64(
@@ -1162,7 +1161,8 @@ HWY_INLINE void hlsVector(
     VF Y = hn::IfThenElse(hn::RebindMask(df, hn::Gt(y100, hn::Set(di, 12800))), lighter, darker);
     Y = hn::IfThenElse(hn::Lt(Y, hn::Zero(df)), hn::Zero(df), Y);
     Y = hn::IfThenElse(hn::Lt(hn::Set(df, 255.0f), Y), hn::Set(df, 255.0f), Y);
-    const VF s2 = hn::ConvertTo(df, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, s), hn::Set(df, job.saturationFactor))));
+    const VF s2
+        = hn::ConvertTo(df, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, s), hn::Set(df, job.saturationFactor))));
     const VF U = hn::Mul(s2, hn::GatherIndex(df, job.sine, h));
     const VF V = hn::Mul(s2, hn::GatherIndex(df, job.cosine, h));
     const VF red = hn::Add(Y, U);
