@@ -10,8 +10,9 @@
 // runners. A runner's ratio is the median over the iterations of its time
 // over OpenCV's in the same iteration; the table at the end lists every
 // runner's median time, OpenCV's, the ratio, and whether the program's pick
-// is the fastest of the instruction sets (within 3 %).
-// `--benchmark_filter=all/` gives the case of every effect alone.
+// is as fast as every other instruction set (within 3 %; "fast" and the
+// forced set it picks run the same kernels).
+// `--benchmark_filter=all/` gives the case with every effect at once.
 #include "src/effects/ComputeEffectRunner.h"
 #include "src/effects/CpuEffectRunner.h"
 #include "src/effects/FastEffectRunner.h"
@@ -315,21 +316,23 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nper 1280x720 frame, medians over %d iterations; ratio: to OpenCV bilateralFilter d=5 on the same\n"
                 "number of threads in the same iteration; pick: the program's own choice against the fastest\n"
-                "instruction set\n",
+                "other instruction set\n",
         kIterations);
     for (const auto& [where, rows] : table()) {
         std::printf("%s\n", where.c_str());
+        const std::string own = std::string("fast_") + FastEffectKernels::best().target;
         std::string fastest;
         for (const auto& [name, row] : rows) {
-            if (name.rfind("fast_", 0) == 0 && (fastest.empty() || row.ratio < rows.at(fastest).ratio))
+            if (name.rfind("fast_", 0) == 0 && name != own && (fastest.empty() || row.ratio < rows.at(fastest).ratio))
                 fastest = name;
             std::printf("  %-16s %8.2f ms  opencv %8.2f ms  x%.2f\n", name.c_str(), row.ms, row.opencvMs, row.ratio);
         }
         const auto pick = rows.find("fast");
         if (pick != rows.end() && !fastest.empty()) {
             const double against = pick->second.ratio / rows.at(fastest).ratio;
-            std::printf("  pick x%.2f, fastest %s x%.2f: %s\n", pick->second.ratio, fastest.c_str(),
-                rows.at(fastest).ratio, against <= 1.03 ? "the pick is as fast" : "THE PICK IS SLOWER");
+            std::printf("  pick (%s) x%.2f, fastest other %s x%.2f: %s\n", FastEffectKernels::best().target,
+                pick->second.ratio, fastest.c_str(), rows.at(fastest).ratio,
+                against <= 1.03 ? "the pick is as fast" : "THE PICK IS SLOWER");
         }
     }
     benchmark::Shutdown();
