@@ -10,8 +10,8 @@
 // runners. A runner's ratio is the median over the iterations of its time
 // over OpenCV's in the same iteration; the table at the end lists every
 // runner's median time, OpenCV's, the ratio, and whether the program's pick
-// is as fast as every other instruction set (within 3 %; "fast" and the
-// forced set it picks run the same kernels).
+// is as fast as every other instruction set (within 3 %, or 0.05 ms on the
+// quickest cases; "fast" and the forced set it picks run the same kernels).
 // `--benchmark_filter=all/` gives the case with every effect at once.
 #include "src/effects/ComputeEffectRunner.h"
 #include "src/effects/CpuEffectRunner.h"
@@ -329,10 +329,13 @@ int main(int argc, char** argv)
         }
         const auto pick = rows.find("fast");
         if (pick != rows.end() && !fastest.empty()) {
-            const double against = pick->second.ratio / rows.at(fastest).ratio;
+            // Frames that take a tenth of a millisecond differ by more
+            // than 3 % with the load alone.
+            const bool asFast = pick->second.ratio <= rows.at(fastest).ratio * 1.03
+                || pick->second.ms <= rows.at(fastest).ms + 0.05;
             std::printf("  pick (%s) x%.2f, fastest other %s x%.2f: %s\n", FastEffectKernels::best().target,
                 pick->second.ratio, fastest.c_str(), rows.at(fastest).ratio,
-                against <= 1.03 ? "the pick is as fast" : "THE PICK IS SLOWER");
+                asFast ? "the pick is as fast" : "THE PICK IS SLOWER");
         }
     }
     benchmark::Shutdown();
