@@ -331,8 +331,8 @@ int main(int argc, char** argv)
         if (pick != rows.end() && !fastest.empty()) {
             // Frames that take a tenth of a millisecond differ by more
             // than 3 % with the load alone.
-            const bool asFast = pick->second.ratio <= rows.at(fastest).ratio * 1.03
-                || pick->second.ms <= rows.at(fastest).ms + 0.05;
+            const bool asFast
+                = pick->second.ratio <= rows.at(fastest).ratio * 1.03 || pick->second.ms <= rows.at(fastest).ms + 0.05;
             std::printf("  pick (%s) x%.2f, fastest other %s x%.2f: %s\n", FastEffectKernels::best().target,
                 pick->second.ratio, fastest.c_str(), rows.at(fastest).ratio,
                 asFast ? "the pick is as fast" : "THE PICK IS SLOWER");
