@@ -188,7 +188,7 @@ std::int64_t monotonicNs()
 }
 
 // The longest the loop sleeps before it looks for commands again.
-constexpr std::int64_t kCommandCheckNs = 5'000'000;
+constexpr std::int64_t kCommandCheckNs = 20'000'000;
 // No sample delivered yet: any picture is new.
 constexpr std::uint64_t kNothingDelivered = ~std::uint64_t(0);
 
