@@ -421,35 +421,6 @@ __attribute__((target("avx512f,avx512bw"))) void scaleRowsWidest(const ScaleJob&
 // 128), whose sums cannot saturate and are doubled, and the remainders
 // (256 - w - 2p, w - 2q), 0 or 1. The sums are those of the loops above, so
 // are the pixels.
-// Bytes [shift, shift + 64) of `low` followed by `high` (shift a multiple
-// of 4 below 64).
-__attribute__((target("avx512f,avx512bw"))) inline __m512i alignRight(__m512i high, __m512i low, unsigned shift)
-{
-    switch (shift / 4) {
-#define VANTIRO_ALIGN_CASE(n)                                                                                          \
-    case n:                                                                                                            \
-        return _mm512_alignr_epi32(high, low, n);
-        VANTIRO_ALIGN_CASE(1)
-        VANTIRO_ALIGN_CASE(2)
-        VANTIRO_ALIGN_CASE(3)
-        VANTIRO_ALIGN_CASE(4)
-        VANTIRO_ALIGN_CASE(5)
-        VANTIRO_ALIGN_CASE(6)
-        VANTIRO_ALIGN_CASE(7)
-        VANTIRO_ALIGN_CASE(8)
-        VANTIRO_ALIGN_CASE(9)
-        VANTIRO_ALIGN_CASE(10)
-        VANTIRO_ALIGN_CASE(11)
-        VANTIRO_ALIGN_CASE(12)
-        VANTIRO_ALIGN_CASE(13)
-        VANTIRO_ALIGN_CASE(14)
-        VANTIRO_ALIGN_CASE(15)
-#undef VANTIRO_ALIGN_CASE
-    default:
-        return low;
-    }
-}
-
 __attribute__((target("avx512f,avx512bw"))) void copyAndHalveWidest(
     const PictureView& src, std::uint8_t* copy, const PictureView& dst)
 {
@@ -483,6 +454,9 @@ __attribute__((target("avx512f,avx512bw"))) void copyAndHalveWidest(
     // their neighbours, which are written again the same.
     const unsigned misalignment = unsigned(reinterpret_cast<std::uintptr_t>(copy) % 64);
     const unsigned lead = misalignment % 4 == 0 ? (64 - misalignment) % 64 : 0;
+    // Dwords lead / 4 to lead / 4 + 15 of two loads put together.
+    const __m512i joined = _mm512_add_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(int(lead / 4)));
     for (int y = 0; y < dh; ++y) {
         // Rows 2y and 2y + 1.
         const std::uint32_t rowWeight = tapFor(y, yr, ey, src.height).weight;
@@ -503,8 +477,10 @@ __attribute__((target("avx512f,avx512bw"))) void copyAndHalveWidest(
             } else {
                 // The line from byte lead + 64 (g - 1): the end of the last
                 // load and the start of this one.
-                _mm512_store_si512(copy0 + lead + std::size_t(g - 1) * 64, alignRight(upper, upperBefore, lead));
-                _mm512_store_si512(copy1 + lead + std::size_t(g - 1) * 64, alignRight(lower, lowerBefore, lead));
+                _mm512_store_si512(
+                    copy0 + lead + std::size_t(g - 1) * 64, _mm512_permutex2var_epi32(upperBefore, joined, upper));
+                _mm512_store_si512(
+                    copy1 + lead + std::size_t(g - 1) * 64, _mm512_permutex2var_epi32(lowerBefore, joined, lower));
             }
             upperBefore = upper;
             lowerBefore = lower;
