@@ -2,8 +2,8 @@
 // smoothing, sharpening, stretch, key, all) on 1 thread, 2 threads and all
 // threads, next to OpenCV's bilateral filter (d = 5) on the same frame and
 // the same number of threads. Each iteration runs OpenCV and every runner
-// once, in an order that turns from one iteration to the next, so that load
-// from elsewhere falls on all of them alike: the fast runner with the
+// once, in an order shuffled anew each iteration, so that load from
+// elsewhere falls on all of them alike: the fast runner with the
 // instruction set the program picks ("fast"), the fast runner with each
 // instruction set the processor has forced ("fast_AVX3", "fast_AVX2", ...),
 // and on all threads also the plain processor runner and the two graphics
@@ -37,6 +37,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,14 +260,17 @@ void caseOnThreads(benchmark::State& state, const EffectCase& c, int threads)
         all.push_back(r.get());
     std::vector<std::vector<double>> ms(all.size());
     std::vector<std::vector<double>> ratios(runners.size());
-    size_t turn = 0;
+    // A new order every iteration: each runs first, last and after each of
+    // the others alike (OpenCV's threads, still spinning after its filter,
+    // slow down whatever runs next).
+    std::vector<size_t> order(all.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::mt19937 shuffler(12345);
     for (auto _ : state) {
+        std::shuffle(order.begin(), order.end(), shuffler);
         std::vector<double> now(all.size());
-        for (size_t k = 0; k < all.size(); ++k) {
-            const size_t i = (turn + k) % all.size();
+        for (const size_t i : order)
             now[i] = msOf(*all[i]);
-        }
-        ++turn;
         for (size_t i = 0; i < all.size(); ++i)
             ms[i].push_back(now[i]);
         for (size_t r = 0; r < runners.size(); ++r)
