@@ -94,12 +94,19 @@ void BM_FaceStepTracking(benchmark::State& state)
     settings.eyes = 0.5f;
     settings.cheekbone = settings.cheeks = settings.chin = 30;
     settings.eyesOn = settings.cheekboneOn = settings.cheeksOn = settings.chinOn = true;
-    // Find the face first; the frames measured follow it.
+    // Find the face first; the frames measured follow it. A face followed
+    // at another size before is lost at this one, and a detection of it may
+    // still be running: frames go in until one starts a detection that
+    // finds the face here (a minute at most).
     QImage frame = source;
-    step.apply(frame, settings, nullptr);
-    step.loader().tracker().waitForDetection(60000);
-    frame = source;
-    step.apply(frame, settings, nullptr);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    do {
+        frame = source;
+        step.apply(frame, settings, nullptr);
+        step.loader().tracker().waitForDetection(60000);
+        frame = source;
+        step.apply(frame, settings, nullptr);
+    } while (!step.faceFound() && std::chrono::steady_clock::now() < giveUp);
     if (!step.faceFound()) {
         state.SkipWithError("no face found");
         return;
