@@ -52,11 +52,16 @@ HRESULT COvFilter::SetFrameData(const void* record, std::int32_t length)
     return area ? area->setFrameData(record, length) : E_UNEXPECTED;
 }
 
-HRESULT COvFilter::SetFrameRows(
-    const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes, std::int32_t rowCount, std::int32_t stride)
+HRESULT COvFilter::SetFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
+    std::int32_t rowCount, std::int32_t stride, FrameRowsWriter writer, void* context)
 {
     SharedAreaAccess* area = FilterModule::area();
-    return area ? area->setFrameRows(header, rows, rowBytes, rowCount, stride) : E_UNEXPECTED;
+    if (!area)
+        return E_UNEXPECTED;
+    if (!writer)
+        return area->setFrameRows(header, rows, rowBytes, rowCount, stride);
+    return area->setFrameRows(header, rows, rowBytes, rowCount, stride,
+        [writer, context](std::uint8_t* destination, std::size_t bytes) { writer(context, destination, bytes); });
 }
 
 HRESULT COvFilter::GetRequestedSize(std::int32_t* width, std::int32_t* height)

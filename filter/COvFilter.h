@@ -30,7 +30,7 @@ public:
     HRESULT SetFlagValue(std::int32_t value) override;
 
     HRESULT SetFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
-        std::int32_t rowCount, std::int32_t stride) override;
+        std::int32_t rowCount, std::int32_t stride, FrameRowsWriter writer, void* context) override;
 
 private:
     explicit COvFilter(IUnknown* outer);

@@ -3,10 +3,12 @@
 #include "filter/COvFilter.h"
 #include "filter/CaptureFormats.h"
 #include "filter/FilterModule.h"
+#include "filter/FramePace.h"
 #include "filter/LauncherStart.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/basekit/TextCodec.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -177,9 +179,36 @@ HRESULT COvPin::OnThreadCreate()
     return S_OK;
 }
 
+namespace {
+
+std::int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The longest the loop sleeps before it looks for commands again.
+constexpr std::int64_t kCommandCheckNs = 20'000'000;
+// No sample delivered yet: any picture is new.
+constexpr std::uint64_t kNothingDelivered = ~std::uint64_t(0);
+
+// A type without a frame time gets a sample every 33 ms.
+std::int64_t frameNs(REFERENCE_TIME frameTime)
+{
+    return frameTime > 0 ? std::int64_t(frameTime) * 100 : 33'000'000;
+}
+
+} // namespace
+
 HRESULT COvPin::DoBufferProcessingLoop()
 {
     OnThreadStartPlay();
+    SharedAreaAccess* area = FilterModule::area();
+    REFERENCE_TIME frame = frameTime();
+    FramePace pace(frameNs(frame), monotonicNs());
+    // The area's write count before the last fill: a count past it is a new
+    // picture (a write under way is waited for by the fill).
+    std::uint64_t delivered = kNothingDelivered;
     Command command;
     for (;;) {
         if (CheckRequest(&command)) {
@@ -188,10 +217,32 @@ HRESULT COvPin::DoBufferProcessingLoop()
             Reply(command == CMD_RUN || command == CMD_PAUSE ? S_OK : E_UNEXPECTED);
             continue;
         }
+        // Paced on the engine's pictures: a new one goes out as soon as it is
+        // written, at the client's rate; without one, each sample when due.
+        const std::int64_t now = monotonicNs();
+        if (frameTime() != frame) {
+            frame = frameTime();
+            pace = FramePace(frameNs(frame), now);
+        }
+        const std::uint64_t count = area ? area->writeCount() : 0;
+        const bool fresh = area && count != delivered;
+        if (now < pace.closes() && !(fresh && now >= pace.opens())) {
+            const std::int64_t until = std::min(fresh ? pace.opens() : pace.closes(), now + kCommandCheckNs);
+            if (area && !fresh)
+                area->waitForWrite(count, until - now);
+            else
+                std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+            continue;
+        }
         IMediaSample* sample = nullptr;
         if (FAILED(GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
+        }
+        if (area) {
+            // A write under way ends at the next count; the fill waits for it.
+            const std::uint64_t before = area->writeCount();
+            delivered = before + (before & 1u);
         }
         HRESULT hr = FillBuffer(sample);
         if (hr == S_OK) {
@@ -207,8 +258,7 @@ HRESULT COvPin::DoBufferProcessingLoop()
             m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
             return hr;
         }
-        // Paced by sleeping, not against a clock.
-        std::this_thread::sleep_for(std::chrono::milliseconds(FrameDelivery::paceMs(frameTime())));
+        pace.delivered(monotonicNs(), fresh);
     }
 }
 

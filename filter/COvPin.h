@@ -9,8 +9,9 @@ class COvFilter;
 
 // The camera's output pin: offers the fixed frame sizes, takes the client's
 // choice through IAMStreamConfig (telling the engine the size and the
-// client's name), starts the launcher when connected, and delivers a sample
-// every frame time from the streaming thread.
+// client's name), starts the launcher when connected, and delivers the
+// engine's pictures from the streaming thread as they are written, at the
+// client's frame rate (FramePace).
 class COvPin final : public CSourceStream, public IAMStreamConfig, public CCapturePinPropertySet {
 public:
     COvPin(HRESULT* phr, COvFilter* filter);

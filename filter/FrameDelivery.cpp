@@ -45,13 +45,6 @@ bool FrameDelivery::repeatLastGood(
     return true;
 }
 
-int FrameDelivery::paceMs(std::int64_t avgTimePerFrame)
-{
-    if (avgTimePerFrame <= 0)
-        return 33;
-    return std::max(0, static_cast<int>(double(avgTimePerFrame) / 10000.0 - 1.0));
-}
-
 const SplashPicture* FrameDelivery::splashFor(int width, int height)
 {
     // Square outputs take the portrait picture.

@@ -25,10 +25,6 @@ public:
 
     void fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format);
 
-    // Milliseconds the delivery loop sleeps after a sample of the given
-    // average frame time (100-ns units).
-    static int paceMs(std::int64_t avgTimePerFrame);
-
 private:
     // Fills of one sample at most, when writes keep overlapping them.
     static constexpr int kReadTries = 4;

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <climits>
 #include <cstring>
+#include <ctime>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +40,14 @@ std::atomic_ref<std::uint64_t> writeSequence(SharedFrameArea& area)
 {
     static_assert(sizeof(FrameHeader::reserved) >= 16);
     return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(area.header.reserved + 8));
+}
+
+// The count's low half, which every write changes: readers in any process
+// that maps the area sleep on it until a write ends (a futex word is 32 bits).
+std::uint32_t* countWord(SharedFrameArea& area)
+{
+    static_assert(std::endian::native == std::endian::little);
+    return reinterpret_cast<std::uint32_t*>(area.header.reserved + 8);
 }
 
 // Bytes 0 to 27 of the area's header are the area's own (the stamp and the
@@ -82,6 +97,7 @@ template <typename Copy> HRESULT SharedAreaAccess::writeFrame(Copy&& copy)
     store(area_.writeTimeMs, clock_.msWithinHour());
     store(area_.frameValid, 1);
     sequence.store(before + 1, std::memory_order_release);
+    syscall(SYS_futex, countWord(area_), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
     return S_OK;
 }
 
@@ -101,8 +117,8 @@ HRESULT SharedAreaAccess::setFrameData(const void* record, std::int32_t length)
     });
 }
 
-HRESULT SharedAreaAccess::setFrameRows(
-    const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes, std::int32_t rowCount, std::int32_t stride)
+HRESULT SharedAreaAccess::setFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
+    std::int32_t rowCount, std::int32_t stride, const RowsWriter& writer)
 {
     if (!header || rowBytes < 0 || rowCount < 0 || (!rows && rowBytes > 0 && rowCount > 0))
         return E_POINTER;
@@ -112,13 +128,18 @@ HRESULT SharedAreaAccess::setFrameRows(
         std::memcpy(area + kOwnHeaderBytes, reinterpret_cast<const std::uint8_t*>(header) + kOwnHeaderBytes,
             SharedFrameArea::kHeaderBytes - kOwnHeaderBytes);
         std::uint8_t* pixels = area + SharedFrameArea::kHeaderBytes;
+        if (writer) {
+            writer(pixels, payload);
+            return;
+        }
         if (std::size_t(stride) == std::size_t(rowBytes)) {
             std::memcpy(pixels, rows, payload);
             return;
         }
         // Rows that would run past the pixel room are cut, as a long record is.
         for (std::size_t done = 0, y = 0; done < payload; done += std::size_t(rowBytes), ++y) {
-            std::memcpy(pixels + done, rows + std::ptrdiff_t(y) * stride, std::min(std::size_t(rowBytes), payload - done));
+            std::memcpy(
+                pixels + done, rows + std::ptrdiff_t(y) * stride, std::min(std::size_t(rowBytes), payload - done));
         }
     });
 }
@@ -270,6 +291,16 @@ bool SharedAreaAccess::stillFresh(std::int64_t writtenNs) const
 std::uint64_t SharedAreaAccess::writeCount() const
 {
     return writeSequence(area_).load(std::memory_order_acquire);
+}
+
+void SharedAreaAccess::waitForWrite(std::uint64_t count, std::int64_t timeoutNs) const
+{
+    if (timeoutNs <= 0)
+        return;
+    const timespec timeout {time_t(timeoutNs / 1000000000), long(timeoutNs % 1000000000)};
+    // Returns at once when the count already differs; a signal may end the
+    // wait early, which callers take as they take a time-out.
+    syscall(SYS_futex, countWord(area_), FUTEX_WAIT, std::uint32_t(count), &timeout, nullptr, 0);
 }
 
 bool SharedAreaAccess::writeUnderWay() const

@@ -5,6 +5,7 @@
 #include "platform/shm/SharedFrameArea.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -30,8 +31,11 @@ public:
     // The same write from a header and `rowCount` rows of `rowBytes` bytes,
     // `stride` bytes apart (`TrsFrameRows`): what setFrameData writes for
     // the header followed by the rows.
+    // `writer`, when given, writes the rows in the copy's place: the payload's
+    // bytes, rows back to back, to the destination it is given.
+    using RowsWriter = std::function<void(std::uint8_t* destination, std::size_t bytes)>;
     HRESULT setFrameRows(const FrameHeader* header, const std::uint8_t* rows, std::int32_t rowBytes,
-        std::int32_t rowCount, std::int32_t stride);
+        std::int32_t rowCount, std::int32_t stride, const RowsWriter& writer = {});
     HRESULT getRequestedSize(std::int32_t* width, std::int32_t* height);
     HRESULT setRequestedSize(std::int32_t width, std::int32_t height);
     HRESULT getUsedApplist(char16_t* names, std::int32_t* count);
@@ -67,6 +71,9 @@ public:
     bool writeUnderWay() const;
     // The area's write count: odd while a write is under way.
     std::uint64_t writeCount() const;
+    // Sleeps until a write that ends changes the count from `count`, at most
+    // `timeoutNs`; returns at once when the count is no longer `count`.
+    void waitForWrite(std::uint64_t count, std::int64_t timeoutNs) const;
     bool unchangedSince(const Frame& frame) const;
 
 private:

@@ -1,13 +1,21 @@
 // The face step on a tracked face, per frame, at 640 x 480 and 1280 x 720,
-// beside one face detection alone. Target: a tracking frame within the
-// pipeline's 10 ms age budget at 640 x 480 on one core; detection runs on
-// its own thread and never in the frame's time.
+// beside dlib's own per-frame work of following a face's 68 landmarks (its
+// grey copy of an upright frame and its shape predictor in the face's box),
+// the two taking turns in each iteration; ratio: the median over the
+// iterations of ours over dlib's in the same iteration (target at most
+// 1.2). Beside it, one face detection alone. The tracking frame must also
+// fit the pipeline's 10 ms age budget at 640 x 480 on one core; detection
+// runs on its own thread and never in the frame's time.
 #include "platform/landmarks/FaceDetectionWorker.h"
 #include "src/face/FaceShapingStep.h"
 #include "tests/support/PortraitPicture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_processing/shape_predictor.h>
+#include <dlib/opencv/cv_image.h>
+#include <dlib/serialize.h>
 #include <opencv2/imgproc.hpp>
 
 #include <QImage>
@@ -15,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,6 +40,48 @@ FaceShapingStep& sharedStep()
     return *step;
 }
 
+// dlib's own per-frame landmarks: the grey copy of the frame and the shape
+// predictor in the box its detector found once.
+class DlibLandmarks {
+public:
+    explicit DlibLandmarks(const QImage& upright)
+        : frame_(upright)
+    {
+        dlib::deserialize(FaceModelSources::kInstalledModel) >> predictor_;
+        copyGrey();
+        const std::vector<dlib::rectangle> faces = dlib::get_frontal_face_detector()(grey_);
+        if (!faces.empty())
+            box_ = faces.front();
+    }
+    bool ready() const { return !box_.is_empty(); }
+    void once()
+    {
+        copyGrey();
+        shape_ = predictor_(grey_, box_);
+        benchmark::DoNotOptimize(shape_);
+    }
+
+private:
+    void copyGrey()
+    {
+        const cv::Mat bgra(frame_.height(), frame_.width(), CV_8UC4, const_cast<uchar*>(frame_.constBits()),
+            std::size_t(frame_.bytesPerLine()));
+        dlib::assign_image(grey_, dlib::cv_image<dlib::bgr_alpha_pixel>(bgra));
+    }
+
+    QImage frame_;
+    dlib::shape_predictor predictor_;
+    dlib::array2d<unsigned char> grey_;
+    dlib::rectangle box_;
+    dlib::full_object_detection shape_;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void BM_FaceStepTracking(benchmark::State& state)
 {
     FaceShapingStep& step = sharedStep();
@@ -43,40 +94,79 @@ void BM_FaceStepTracking(benchmark::State& state)
     settings.eyes = 0.5f;
     settings.cheekbone = settings.cheeks = settings.chin = 30;
     settings.eyesOn = settings.cheekboneOn = settings.cheeksOn = settings.chinOn = true;
-    // Find the face first; the frames measured follow it.
+    // Find the face first; the frames measured follow it. A face followed
+    // at another size before is lost at this one, and a detection of it may
+    // still be running: frames go in until one starts a detection that
+    // finds the face here (a minute at most).
     QImage frame = source;
-    step.apply(frame, settings, nullptr);
-    step.loader().tracker().waitForDetection(60000);
-    frame = source;
-    step.apply(frame, settings, nullptr);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    do {
+        frame = source;
+        step.apply(frame, settings, nullptr);
+        step.loader().tracker().waitForDetection(60000);
+        frame = source;
+        step.apply(frame, settings, nullptr);
+    } while (!step.faceFound() && std::chrono::steady_clock::now() < giveUp);
     if (!step.faceFound()) {
         state.SkipWithError("no face found");
         return;
     }
+    DlibLandmarks dlibOwn(source.mirrored(false, true));
+    if (!dlibOwn.ready()) {
+        state.SkipWithError("dlib finds no face");
+        return;
+    }
     int tracked = 0, frames = 0;
     double slowest = 0;
+    std::vector<double> ours, theirs, ratios;
     for (auto _ : state) {
-        state.PauseTiming();
         frame = source;
         frame.bits();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        step.apply(frame, settings, nullptr);
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        slowest = std::max(slowest, took.count());
+        const auto timeOurs = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            step.apply(frame, settings, nullptr);
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        const auto timeDlib = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            dlibOwn.once();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        double mine = 0, dlibs = 0;
+        if (frames % 2 == 0) {
+            mine = timeOurs();
+            dlibs = timeDlib();
+        } else {
+            dlibs = timeDlib();
+            mine = timeOurs();
+        }
+        state.SetIterationTime(mine / 1000);
+        ours.push_back(mine);
+        theirs.push_back(dlibs);
+        ratios.push_back(mine / dlibs);
+        slowest = std::max(slowest, mine);
         tracked += step.faceFound();
         ++frames;
     }
+    state.counters["ours_ms"] = median(ours);
+    state.counters["dlib_ms"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
     state.counters["tracked_share"] = frames ? double(tracked) / frames : 0.0;
     // A detection checking the face runs beside these frames, never in one.
     state.counters["slowest_ms"] = slowest;
     state.counters["detections"] = step.loader().tracker().detectionsStarted();
 }
-BENCHMARK(BM_FaceStepTracking)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceStepTracking)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(300);
 
 void BM_FaceDetectionAlone(benchmark::State& state)
 {
-    const QImage frame = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO), int(state.range(0)), int(state.range(1))).mirrored(false, true);
+    const QImage frame = portraitPicture(QStringLiteral(VANTIRO_FACE_PHOTO), int(state.range(0)), int(state.range(1)))
+                             .mirrored(false, true);
     const cv::Mat bgra(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
         std::size_t(frame.bytesPerLine()));
     cv::Mat grey;

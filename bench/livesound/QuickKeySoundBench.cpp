@@ -3,8 +3,9 @@
 // that a private PulseAudio server's sink carries. Each timed press comes
 // while another sound still plays, so the stop of that sound is part of the
 // time; the first timed press is the first press of the process, made as
-// soon as the window is shown, as the main screen's button shows it. Run
-// under a display of its own:
+// soon as the window is shown, as the main screen's button shows it. Each
+// iteration times one press and then one paplay, so that load from
+// elsewhere falls on both alike. Run under a display of its own:
 //   xvfb-run -a build/bench/livesound/livesound_bench
 // and read the summary at the end: median and 99th percentile of both.
 #include "app/settings/SettingConfig.h"
@@ -55,6 +56,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLoudFrom = 10000;
 constexpr int kQuietFrom = 1500;
 constexpr int kQuietTo = 6000;
+// Presses and plays, one of each per iteration.
+constexpr int kPresses = 60;
 
 // Listens to what the sink plays and notes when a 2 ms block first peaks
 // within the armed range.
@@ -66,8 +69,8 @@ public:
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = 48000 * 4 / 500; // 2 ms
-        m_stream
-            = pa_simple_new(nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &format, nullptr, &attr, nullptr);
+        m_stream = pa_simple_new(
+            nullptr, "latency", PA_STREAM_RECORD, "test_mic", "watch", &format, nullptr, &attr, nullptr);
         if (m_stream)
             m_thread = std::thread([this] {
                 pthread_setname_np(pthread_self(), "loudness-watch");
@@ -131,8 +134,8 @@ std::string musicXml(const char* element, bool quick)
     for (int i = 0; i < 2; ++i) {
         xml += std::string("<music><name>") + names[i] + "</name>" + (quick ? "" : "<englishname>x</englishname>")
             + "<path>" + names[i] + ".mp3</path><time>" + (i == 0 ? "1" : "5") + "</time><keyValue>"
-            + std::to_string(i + 1) + "</keyValue>" + (quick ? "<row>0</row><column>" + std::to_string(i) + "</column>" : "")
-            + "</music>";
+            + std::to_string(i + 1) + "</keyValue>"
+            + (quick ? "<row>0</row><column>" + std::to_string(i) + "</column>" : "") + "</music>";
     }
     return xml + "</musics></" + element + ">";
 }
@@ -273,16 +276,40 @@ double msSince(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-void BM_QuickKeyToSceneSound(benchmark::State& state)
+// paplay of the loud file once the sink is quiet: the time to its first loud
+// sample, or -1.
+double playOnce(Stage& s)
+{
+    s.settle();
+    s.watch->arm(kLoudFrom, 32767);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    std::string file = s.loud;
+    char program[] = "/usr/bin/paplay";
+    char* args[] = {program, file.data(), nullptr};
+    if (posix_spawn(&pid, program, nullptr, nullptr, args, environ) != 0)
+        return -1;
+    const auto deadline = start + std::chrono::seconds(5);
+    while (!s.watch->heard() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return s.watch->heard() ? msSince(start, s.watch->when()) : -1;
+}
+
+// A quick key press, then paplay of the same file, in every iteration: load
+// from elsewhere falls on both alike.
+void BM_QuickKeyBesidePaplay(benchmark::State& state)
 {
     Stage& s = stage();
     if (!s.ready) {
         state.SkipWithError("no PulseAudio server, display or listener here");
         return;
     }
-    std::vector<double> times;
+    std::vector<double> keys;
+    std::vector<double> plays;
     for (auto _ : state) {
-        if (!times.empty()) {
+        if (!keys.empty()) {
             // The sound the timed press replaces: it plays on when the key
             // comes, so its stop is inside the time.
             s.watch->arm(kQuietFrom, kQuietTo);
@@ -299,52 +326,24 @@ void BM_QuickKeyToSceneSound(benchmark::State& state)
             state.SkipWithError("the scene sound never started");
             return;
         }
-        times.push_back(msSince(start, s.watch->when()));
-        state.SetIterationTime(times.back() / 1000);
-    }
-    s.player->stopPlaySceneAudio();
-    g_keys = figuresOf(times);
-    report(state, g_keys);
-}
-// The first of these presses is the process's first.
-BENCHMARK(BM_QuickKeyToSceneSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-
-void BM_PaplayOfTheSameFile(benchmark::State& state)
-{
-    Stage& s = stage();
-    if (!s.ready) {
-        state.SkipWithError("no PulseAudio server, display or listener here");
-        return;
-    }
-    std::vector<double> times;
-    for (auto _ : state) {
-        s.settle();
-        s.watch->arm(kLoudFrom, 32767);
-        const auto start = Clock::now();
-        pid_t pid = 0;
-        std::string file = s.loud;
-        char program[] = "/usr/bin/paplay";
-        char* args[] = {program, file.data(), nullptr};
-        if (posix_spawn(&pid, program, nullptr, nullptr, args, environ) != 0) {
-            state.SkipWithError("paplay cannot start");
-            return;
-        }
-        const auto deadline = start + std::chrono::seconds(5);
-        while (!s.watch->heard() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        if (!s.watch->heard()) {
+        keys.push_back(msSince(start, s.watch->when()));
+        state.SetIterationTime(keys.back() / 1000);
+        const double play = playOnce(s);
+        if (play < 0) {
             state.SkipWithError("paplay never sounded");
             return;
         }
-        times.push_back(msSince(start, s.watch->when()));
-        state.SetIterationTime(times.back() / 1000);
+        plays.push_back(play);
     }
-    g_paplay = figuresOf(times);
-    report(state, g_paplay);
+    s.player->stopPlaySceneAudio();
+    g_keys = figuresOf(keys);
+    g_paplay = figuresOf(plays);
+    report(state, g_keys);
+    state.counters["paplay_median_ms"] = g_paplay.median;
+    state.counters["paplay_p99_ms"] = g_paplay.p99;
 }
-BENCHMARK(BM_PaplayOfTheSameFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+// The first of these presses is the process's first.
+BENCHMARK(BM_QuickKeyBesidePaplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPresses);
 
 } // namespace
 
@@ -355,8 +354,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nkey to first sample: median %.1f ms, p99 %.1f ms (first press %.1f ms) over 100 presses\n"
-                "paplay of the same file: median %.1f ms, p99 %.1f ms over 30 plays\n",
-        g_keys.median, g_keys.p99, g_keys.first, g_paplay.median, g_paplay.p99);
+    std::printf("\nkey to first sample: median %.1f ms, p99 %.1f ms (first press %.1f ms); paplay of the same file:\n"
+                "median %.1f ms, p99 %.1f ms; %d of each, taking turns\n",
+        g_keys.median, g_keys.p99, g_keys.first, g_paplay.median, g_paplay.p99, kPresses);
     return 0;
 }

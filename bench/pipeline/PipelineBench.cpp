@@ -4,6 +4,7 @@
 // effect pass, next to one plain copy of the same frame in the same run. Run
 // it under `taskset -c 0,1` for a two-core machine; fps_capacity is the frame
 // rate the worker could keep.
+#include "filter/SharedAreaAccess.h"
 #include "src/pipeline/EffectPassAdapter.h"
 #include "src/pipeline/VideoDataProcessImpl.h"
 
@@ -12,42 +13,47 @@
 #include <boost/make_shared.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Stands in for the filter: copies each record into an area of the real
-// size, as the filter does under its lock.
+// The filter's own area writer on an area of the real size and placement, as
+// the engine reaches it in process; the time spent in its writes is kept.
 class AreaLink : public FilterLink {
 public:
     AreaLink(int w, int h)
-        : area_(8346488)
+        : area_(static_cast<SharedFrameArea*>(
+            std::aligned_alloc(kPage, (sizeof(SharedFrameArea) + kPage - 1) / kPage * kPage)))
+        , access_(*area_, frameLock_, flagLock_)
         , w_(w)
         , h_(h)
     {
+        std::memset(static_cast<void*>(area_), 0, sizeof(SharedFrameArea));
     }
+    ~AreaLink() override { std::free(area_); }
+    // The shared area is a mapping of its own, which starts on a page.
+    static constexpr std::size_t kPage = 4096;
     HRESULT SetFrameData(const void* record, std::int32_t length) override
     {
         const auto start = std::chrono::steady_clock::now();
-        std::memcpy(area_.data(), record, std::size_t(length));
+        const HRESULT hr = access_.setFrameData(record, length);
         copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return S_OK;
+        return hr;
     }
-    // As the real filter takes the rows where they lie.
     HRESULT SetFrameRows(const FrameHeader& header, const std::uint8_t* rows, std::int32_t rowBytes,
-        std::int32_t rowCount, std::int32_t stride) override
+        std::int32_t rowCount, std::int32_t stride, const RowsWriter& writer) override
     {
         const auto start = std::chrono::steady_clock::now();
-        std::memcpy(area_.data(), &header, sizeof header);
-        for (std::int32_t y = 0; y < rowCount; ++y)
-            std::memcpy(area_.data() + sizeof header + std::size_t(y) * std::size_t(rowBytes),
-                rows + std::ptrdiff_t(y) * stride, std::size_t(rowBytes));
+        const HRESULT hr = access_.setFrameRows(&header, rows, rowBytes, rowCount, stride, writer);
         copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return S_OK;
+        return hr;
     }
-    // Time spent copying each record into the area.
+    // Time spent in the writes into the area (with the preview, which the
+    // engine fits as it writes the rows).
     double copySeconds = 0;
     HRESULT GetRequestedSize(std::int32_t* w, std::int32_t* h) override
     {
@@ -63,7 +69,9 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> area_;
+    SharedFrameArea* area_;
+    std::mutex frameLock_, flagLock_;
+    SharedAreaAccess access_;
     int w_, h_;
 };
 

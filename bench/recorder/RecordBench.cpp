@@ -1,13 +1,15 @@
-// Records 20 seconds of 1280 x 720 pictures handed at 30 a second, as the
-// pipeline does, and reports whether the recorder keeps up:
-//   queue_ms   how long the stop waited for pictures still queued (target
-//              under 100 ms),
+// Records 1280 x 720 pictures handed at 30 a second, as the pipeline does,
+// and feeds the same pictures at the same pace to `ffmpeg -c:v libx264` with
+// the encoder's settings, the two taking turns (kTurnSeconds each, kTurns
+// times) in one run, and reports whether the recorder keeps up:
+//   queue_ms   how long the stop waited for pictures still queued (the
+//              longest of the turns; target under 100 ms),
 //   rss_mb     growth of the process's resident memory from the fifth second
-//              to the end (flat: a few MB),
+//              of a turn to its end (the largest; flat: a few MB),
 //   cpu_per_s  processor seconds the process spent per second of video,
-//   ffmpeg_per_s  the same for `ffmpeg -c:v libx264` with the encoder's
-//              settings on the same pictures, in the same run,
-//   ratio      cpu_per_s / ffmpeg_per_s (target at most 1.1).
+//   ffmpeg_per_s  the same for ffmpeg,
+//   ratio      cpu_per_s / ffmpeg_per_s (target at most 0.7), and
+//   ratio_min, ratio_max  the same per turn.
 
 #include "src/recorder/Record.h"
 
@@ -20,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +33,8 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720, kRate = 30, kSeconds = 20;
+constexpr int kWidth = 1280, kHeight = 720, kRate = 30;
+constexpr int kTurnSeconds = 10, kTurns = 3;
 
 double cpuSeconds(int who)
 {
@@ -71,7 +75,8 @@ std::vector<QImage> pictures()
 
 // ffmpeg's processor seconds for the same pictures through libx264 at the
 // recorder's settings (veryfast, zerolatency, 8 threads, 3200 kbit/s average
-// and cap, key frames every 32 to 100 pictures, no B pictures, main profile).
+// and cap, key frames every 32 to 100 pictures, no B pictures, main profile),
+// handed at 30 a second as the recorder's are.
 double ffmpegCpuSeconds(const std::vector<QImage>& frames, const std::string& out)
 {
     int pipeEnds[2];
@@ -85,12 +90,14 @@ double ffmpegCpuSeconds(const std::vector<QImage>& frames, const std::string& ou
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
         execl("/usr/bin/ffmpeg", "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
             size.c_str(), "-r", "30", "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
-            "-threads", "8", "-b:v", "3200k", "-maxrate", "3200k", "-bufsize", "3200k", "-g", "100",
-            "-keyint_min", "32", "-bf", "0", "-profile:v", "main", "-pix_fmt", "yuv420p", out.c_str(), static_cast<char*>(nullptr));
+            "-threads", "8", "-b:v", "3200k", "-maxrate", "3200k", "-bufsize", "3200k", "-g", "100", "-keyint_min",
+            "32", "-bf", "0", "-profile:v", "main", "-pix_fmt", "yuv420p", out.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[0]);
-    for (int n = 0; n < kRate * kSeconds; ++n) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kRate * kTurnSeconds; ++n) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / kRate) * n);
         const QImage& frame = frames[std::size_t(n % kRate)];
         const char* bytes = reinterpret_cast<const char*>(frame.constBits());
         std::size_t left = std::size_t(frame.sizeInBytes());
@@ -108,38 +115,65 @@ double ffmpegCpuSeconds(const std::vector<QImage>& frames, const std::string& ou
     return cpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
+struct Turn {
+    double cpu = 0;
+    double queueMs = 0;
+    double rssGrowth = 0;
+};
+
+Turn recordTurn(const std::vector<QImage>& frames, const std::string& file)
+{
+    Turn turn;
+    Record record;
+    record.set_record_file_path(file);
+    QSize size(kWidth, kHeight);
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    record.start_record(size);
+    const auto start = std::chrono::steady_clock::now();
+    double rssAtFive = 0;
+    for (int n = 0; n < kRate * kTurnSeconds; ++n) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / kRate) * n);
+        QImage frame = frames[std::size_t(n % kRate)];
+        record.add_video_data(frame);
+        if (n == kRate * 5)
+            rssAtFive = residentMb();
+    }
+    const auto stopAsked = std::chrono::steady_clock::now();
+    record.stop_record();
+    turn.queueMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopAsked).count();
+    turn.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    turn.rssGrowth = residentMb() - rssAtFive;
+    return turn;
+}
+
 void recordInRealTime(benchmark::State& state)
 {
     const std::vector<QImage> frames = pictures();
     const std::string folder = std::filesystem::temp_directory_path() / ("vantiro-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (auto _ : state) {
-        Record record;
-        record.set_record_file_path(folder + "/bench.mp4");
-        QSize size(kWidth, kHeight);
-        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-        record.start_record(size);
-        const auto start = std::chrono::steady_clock::now();
-        double rssAtFive = 0;
-        for (int n = 0; n < kRate * kSeconds; ++n) {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / kRate) * n);
-            QImage frame = frames[std::size_t(n % kRate)];
-            record.add_video_data(frame);
-            if (n == kRate * 5)
-                rssAtFive = residentMb();
+        double ours = 0, theirs = 0, queueMs = 0, rssGrowth = 0;
+        double low = 1e9, high = 0;
+        for (int t = 0; t < kTurns; ++t) {
+            const Turn turn = recordTurn(frames, folder + "/bench.mp4");
+            const double ffmpeg = ffmpegCpuSeconds(frames, folder + "/ffmpeg.mp4");
+            ours += turn.cpu;
+            theirs += ffmpeg;
+            queueMs = std::max(queueMs, turn.queueMs);
+            rssGrowth = std::max(rssGrowth, turn.rssGrowth);
+            if (ffmpeg > 0) {
+                low = std::min(low, turn.cpu / ffmpeg);
+                high = std::max(high, turn.cpu / ffmpeg);
+            }
         }
-        const auto stopAsked = std::chrono::steady_clock::now();
-        record.stop_record();
-        const double queueMs
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopAsked).count();
-        const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-        const double rssGrowth = residentMb() - rssAtFive;
-        const double ffmpeg = ffmpegCpuSeconds(frames, folder + "/ffmpeg.mp4");
+        const double seconds = double(kTurnSeconds) * kTurns;
         state.counters["queue_ms"] = queueMs;
         state.counters["rss_mb"] = rssGrowth;
-        state.counters["cpu_per_s"] = cpu / kSeconds;
-        state.counters["ffmpeg_per_s"] = ffmpeg / kSeconds;
-        state.counters["ratio"] = ffmpeg > 0 ? cpu / ffmpeg : 0;
+        state.counters["cpu_per_s"] = ours / seconds;
+        state.counters["ffmpeg_per_s"] = theirs / seconds;
+        state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+        state.counters["ratio_min"] = low;
+        state.counters["ratio_max"] = high;
     }
     std::filesystem::remove_all(folder);
 }

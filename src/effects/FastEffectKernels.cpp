@@ -122,6 +122,11 @@ void Opaque(uint8_t* packed, ptrdiff_t stride, int width, int y0, int y1)
     }
 }
 
+// GCC 12's 512-bit intrinsics start some results from a deliberately
+// undefined register, which its own flow analysis then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* columns,
     const FastStretchGroups& groups, int y0, int y1)
 {
@@ -135,6 +140,10 @@ void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32
     // processors of this set.
     static_assert(FastStretchGroups::kPixels == 8);
     const hn::Full128<uint8_t> d16;
+#elif HWY_TARGET == HWY_AVX3
+    // Sixteen lanes take two groups at once the same way: each 128-bit half
+    // shuffles its group's neighbours out of its own 16 bytes.
+    static_assert(FastStretchGroups::kPixels * 2 == 16);
 #else
     (void)groups;
 #endif
@@ -160,6 +169,22 @@ void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32
                     a = hn::BitCast(di, hn::PromoteTo(DU(), hn::LowerHalf(picked)));
                     b = hn::BitCast(di, hn::PromoteTo(DU(), hn::UpperHalf(hn::Half<decltype(d16)>(), picked)));
                 } else
+#elif HWY_TARGET == HWY_AVX3
+                const int32_t first = groups.start[x / FastStretchGroups::kPixels];
+                const int32_t second = groups.start[x / FastStretchGroups::kPixels + 1];
+                if ((first | second) >= 0) {
+                    const __m256i windows = _mm256_inserti128_si256(
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + first))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + second)), 1);
+                    // Each half: its group's left neighbours, then its right
+                    // ones; the 64-bit lanes reordered, all left ones first.
+                    const __m256i picked = _mm256_permute4x64_epi64(
+                        _mm256_shuffle_epi8(
+                            windows, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(groups.picks + 2 * x))),
+                        0xD8);
+                    a = VI {_mm512_cvtepu8_epi32(_mm256_castsi256_si128(picked))};
+                    b = VI {_mm512_cvtepu8_epi32(_mm256_extracti128_si256(picked, 1))};
+                } else
 #endif
                 {
                     const VI pair
@@ -179,6 +204,7 @@ void Stretch(const FastPlanes& in, const FastPlanes& out, int width, const int32
         }
     }
 }
+#pragma GCC diagnostic pop
 
 // Exact integer quotient of non-negative sums (below 2^28) by weights
 // (1..2^20): a float estimate, then one correction each way.
@@ -419,6 +445,35 @@ void BilateralWide(const FastPlanes& in, const FastPlanes& out, int width, const
     }
 }
 
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+// The columns [x, width) of a row one by one, from the 16-bit weights.
+inline void smoothRest(const uint8_t* const (&rows)[3][5], const int16_t* const (&forward)[kAhead],
+    const int16_t* const (&backward)[kAhead], int32_t centreWeight, uint8_t* HWY_RESTRICT const (&outs)[3], int x,
+    int width)
+{
+    for (; x < width; ++x) {
+        int32_t weights = centreWeight;
+        int32_t sums[3];
+        for (int c = 0; c < 3; ++c) {
+            sums[c] = centreWeight * rows[c][2][x];
+        }
+        for (int t = 0; t < kAhead; ++t) {
+            const int i = kAheadOffsets[t][0];
+            const int j = kAheadOffsets[t][1];
+            const int32_t wf = forward[t][x];
+            const int32_t wb = backward[t][x];
+            for (int c = 0; c < 3; ++c) {
+                sums[c] += wf * rows[c][2 + j][x + i] + wb * rows[c][2 - j][x - i];
+            }
+            weights += wf + wb;
+        }
+        for (int c = 0; c < 3; ++c) {
+            outs[c][x] = static_cast<uint8_t>(divide(sums[c], weights));
+        }
+    }
+}
+#endif
+
 #if HWY_TARGET == HWY_AVX2
 // Eight 32-bit lanes spend most of the smoothing on multiplies and
 // conversions between lane widths. Sixteen 16-bit lanes do the same integer
@@ -571,26 +626,7 @@ void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, con
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[c] + x), _mm256_castsi256_si128(bytes));
             }
         }
-        for (; x < width; ++x) {
-            int32_t weights = centreWeight;
-            int32_t sums[3];
-            for (int c = 0; c < 3; ++c) {
-                sums[c] = centreWeight * rows[c][2][x];
-            }
-            for (int t = 0; t < kAhead; ++t) {
-                const int i = kAheadOffsets[t][0];
-                const int j = kAheadOffsets[t][1];
-                const int32_t wf = forward[t][x];
-                const int32_t wb = backward[t][x];
-                for (int c = 0; c < 3; ++c) {
-                    sums[c] += wf * rows[c][2 + j][x + i] + wb * rows[c][2 - j][x - i];
-                }
-                weights += wf + wb;
-            }
-            for (int c = 0; c < 3; ++c) {
-                outs[c][x] = static_cast<uint8_t>(divide(sums[c], weights));
-            }
-        }
+        smoothRest(rows, forward, backward, centreWeight, outs, x, width);
         for (int c = 0; c < 3; ++c) {
             edgeRow(outs[c], width);
         }
@@ -598,9 +634,147 @@ void BilateralNarrow(const FastPlanes& in, const FastPlanes& out, int width, con
 }
 #endif
 
+#if HWY_TARGET == HWY_AVX3
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The narrow smoothing on 512-bit registers, thirty-two pixels a vector:
+// the same integer steps as the eight-lane form above, where AVX-512 shifts
+// each 16-bit lane by its own count (no power table) and narrows words to
+// bytes with unsigned saturation in one instruction.
+
+HWY_INLINE __m512i wordLevelsWidest(const uint8_t* p)
+{
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+void weighAheadWidest(const FastPlanes& in, int width, const int32_t* weightTables, const uint16_t* twiceSpatial,
+    AheadWeights<int16_t>& ahead, int y, int firstOffset)
+{
+    AheadRow<int16_t> row(in, weightTables, ahead, y, firstOffset);
+    __m512i spatial[kAhead];
+    for (int t = firstOffset; t < kAhead; ++t) {
+        spatial[t] = _mm512_set1_epi16(static_cast<int16_t>(twiceSpatial[t]));
+    }
+    const __m512i last = _mm512_set1_epi16(AheadRow<int16_t>::kLast);
+    const __m512i scale = _mm512_set1_epi16(18612);
+    const __m512i fraction = _mm512_set1_epi16(0x7FFF);
+    const __m512i c224 = _mm512_set1_epi16(224);
+    const __m512i c1744 = _mm512_set1_epi16(-1744);
+    const __m512i c7846 = _mm512_set1_epi16(7846);
+    const __m512i c22710 = _mm512_set1_epi16(-22710);
+    const __m512i c32768 = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
+    const int end = width + 2;
+    int x = -2;
+    for (; x + 32 <= end; x += 32) {
+        const __m512i r = wordLevelsWidest(row.centre[0] + x);
+        const __m512i g = wordLevelsWidest(row.centre[1] + x);
+        const __m512i b = wordLevelsWidest(row.centre[2] + x);
+        for (int t = firstOffset; t < kAhead; ++t) {
+            const __m512i dr = _mm512_sub_epi16(wordLevelsWidest(row.near[t][0] + x), r);
+            const __m512i dg = _mm512_sub_epi16(wordLevelsWidest(row.near[t][1] + x), g);
+            const __m512i db = _mm512_sub_epi16(wordLevelsWidest(row.near[t][2] + x), b);
+            __m512i d2 = _mm512_adds_epu16(_mm512_mullo_epi16(dr, dr), _mm512_mullo_epi16(dg, dg));
+            d2 = _mm512_min_epu16(_mm512_adds_epu16(d2, _mm512_mullo_epi16(db, db)), last);
+            const __m512i high = _mm512_mulhi_epu16(d2, scale);
+            const __m512i low = _mm512_mullo_epi16(d2, scale);
+            const __m512i f
+                = _mm512_and_si512(_mm512_or_si512(_mm512_slli_epi16(high, 7), _mm512_srli_epi16(low, 9)), fraction);
+            __m512i p = _mm512_add_epi16(c1744, _mm512_mulhrs_epi16(c224, f));
+            p = _mm512_add_epi16(c7846, _mm512_mulhrs_epi16(p, f));
+            p = _mm512_add_epi16(c22710, _mm512_mulhrs_epi16(p, f));
+            p = _mm512_add_epi16(c32768, _mm512_mulhrs_epi16(p, f));
+            // p >> whole (0..16), whole being the high word's high byte.
+            const __m512i range = _mm512_srlv_epi16(p, _mm512_srli_epi16(high, 8));
+            const __m512i weight = _mm512_mulhi_epu16(range, spatial[t]);
+            _mm512_storeu_si512(row.weights[t] + x, weight);
+        }
+    }
+    row.weighRest(x, end);
+}
+
+// The exact quotients of sixteen 32-bit sums by their weights, as divide().
+HWY_INLINE __m512i divideWidest(__m512i sum, __m512i weights, __m512 inverse)
+{
+    const __m512i one = _mm512_set1_epi32(1);
+    __m512i q = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum), inverse));
+    q = _mm512_mask_sub_epi32(q, _mm512_cmpgt_epi32_mask(_mm512_mullo_epi32(q, weights), sum), q, one);
+    const __m512i next = _mm512_add_epi32(q, one);
+    return _mm512_mask_mov_epi32(q, _mm512_cmple_epi32_mask(_mm512_mullo_epi32(next, weights), sum), next);
+}
+
+void BilateralWidest(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables,
+    const uint16_t* twiceSpatial, int y0, int y1)
+{
+    thread_local AheadWeights<int16_t> ahead;
+    ahead.prepare(width);
+    weighAheadWidest(in, width, weightTables, twiceSpatial, ahead, y0 - 2, 2);
+    weighAheadWidest(in, width, weightTables, twiceSpatial, ahead, y0 - 1, 2);
+    const int32_t centreWeight = weightTables[0];
+    const __m512i centre = _mm512_set1_epi32(centreWeight);
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512 one = _mm512_set1_ps(1.0f);
+    for (int y = y0; y < y1; ++y) {
+        weighAheadWidest(in, width, weightTables, twiceSpatial, ahead, y, 0);
+        const uint8_t* rows[3][5];
+        neighbourRows(in, y, rows);
+        const int16_t* forward[kAhead];
+        const int16_t* backward[kAhead];
+        ahead.runs(y, forward, backward);
+        uint8_t* HWY_RESTRICT outs[3] = {out.row(0, y), out.row(1, y), out.row(2, y)};
+        int x = 0;
+        // Within each 128-bit quarter the low sums hold its first four
+        // pixels, the high ones its last four; the pack of the quotients
+        // puts every quarter back in order.
+        for (; x + 32 <= width; x += 32) {
+            __m512i weightsLow = centre;
+            __m512i weightsHigh = centre;
+            __m512i sumLow[3];
+            __m512i sumHigh[3];
+            for (int c = 0; c < 3; ++c) {
+                const __m512i level = wordLevelsWidest(rows[c][2] + x);
+                sumLow[c] = _mm512_mullo_epi32(_mm512_unpacklo_epi16(level, zero), centre);
+                sumHigh[c] = _mm512_mullo_epi32(_mm512_unpackhi_epi16(level, zero), centre);
+            }
+            for (int t = 0; t < kAhead; ++t) {
+                const int i = kAheadOffsets[t][0];
+                const int j = kAheadOffsets[t][1];
+                const __m512i wf = _mm512_loadu_si512(forward[t] + x);
+                const __m512i wb = _mm512_loadu_si512(backward[t] + x);
+                const __m512i pairLow = _mm512_unpacklo_epi16(wf, wb);
+                const __m512i pairHigh = _mm512_unpackhi_epi16(wf, wb);
+                weightsLow = _mm512_add_epi32(weightsLow, _mm512_madd_epi16(pairLow, ones));
+                weightsHigh = _mm512_add_epi32(weightsHigh, _mm512_madd_epi16(pairHigh, ones));
+                for (int c = 0; c < 3; ++c) {
+                    const __m512i ahead16 = wordLevelsWidest(rows[c][2 + j] + x + i);
+                    const __m512i behind16 = wordLevelsWidest(rows[c][2 - j] + x - i);
+                    sumLow[c] = _mm512_add_epi32(
+                        sumLow[c], _mm512_madd_epi16(pairLow, _mm512_unpacklo_epi16(ahead16, behind16)));
+                    sumHigh[c] = _mm512_add_epi32(
+                        sumHigh[c], _mm512_madd_epi16(pairHigh, _mm512_unpackhi_epi16(ahead16, behind16)));
+                }
+            }
+            const __m512 inverseLow = _mm512_div_ps(one, _mm512_cvtepi32_ps(weightsLow));
+            const __m512 inverseHigh = _mm512_div_ps(one, _mm512_cvtepi32_ps(weightsHigh));
+            for (int c = 0; c < 3; ++c) {
+                const __m512i words = _mm512_packus_epi32(divideWidest(sumLow[c], weightsLow, inverseLow),
+                    divideWidest(sumHigh[c], weightsHigh, inverseHigh));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[c] + x), _mm512_cvtusepi16_epi8(words));
+            }
+        }
+        smoothRest(rows, forward, backward, centreWeight, outs, x, width);
+        for (int c = 0; c < 3; ++c) {
+            edgeRow(outs[c], width);
+        }
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
 void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int32_t* weightTables, int y0, int y1)
 {
-#if HWY_TARGET == HWY_AVX2
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
     // The narrow lanes hold every weight but the centre's when each
     // offset's spatial weight (its table's first entry) is below 2^15.
     uint16_t twiceSpatial[kAhead];
@@ -612,7 +786,11 @@ void Bilateral(const FastPlanes& in, const FastPlanes& out, int width, const int
         twiceSpatial[t] = static_cast<uint16_t>(2 * spatial);
     }
     if (narrow) {
+#if HWY_TARGET == HWY_AVX3
+        BilateralWidest(in, out, width, weightTables, twiceSpatial, y0, y1);
+#else
         BilateralNarrow(in, out, width, weightTables, twiceSpatial, y0, y1);
+#endif
         return;
     }
 #endif
@@ -737,18 +915,80 @@ void SharpenNarrow(const FastPlanes& in, const FastPlanes& out, int width, int h
 }
 #endif
 
+#if HWY_TARGET == HWY_AVX3
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The narrow sharpening on 512-bit registers, thirty-two pixels a vector,
+// with the same split weights and word pairs as the form above.
+void SharpenWidest(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps,
+    int tapCount, int y0, int y1)
+{
+    constexpr int kMaxPairs = (kMaxTaps + 1) / 2;
+    const int pairCount = (tapCount + 1) / 2;
+    __m512i high[kMaxPairs];
+    __m512i low[kMaxPairs];
+    for (int p = 0; p < pairCount; ++p) {
+        const int32_t first = taps[2 * p].weight;
+        const int32_t second = 2 * p + 1 < tapCount ? taps[2 * p + 1].weight : 0;
+        high[p] = _mm512_set1_epi32((first >> 12) | (second >> 12) << 16);
+        low[p] = _mm512_set1_epi32((first & 0xFFF) | (second & 0xFFF) << 16);
+    }
+    const __m512i round = _mm512_set1_epi32(0x7FFFFF);
+    const __m512i zero = _mm512_setzero_si512();
+    sharpenRows(in, out, width, height, taps, tapCount, y0, y1,
+        [&](const uint8_t* src, uint8_t* dst, const uint8_t* const* sources) {
+            int x = 3;
+            for (; x + 32 <= width - 3; x += 32) {
+                __m512i highLow = zero;
+                __m512i highHigh = zero;
+                __m512i lowLow = zero;
+                __m512i lowHigh = zero;
+                for (int p = 0; p < pairCount; ++p) {
+                    const __m512i first = wordLevelsWidest(sources[2 * p] + x);
+                    const __m512i second = wordLevelsWidest(sources[2 * p + 1] + x);
+                    const __m512i pairLow = _mm512_unpacklo_epi16(first, second);
+                    const __m512i pairHigh = _mm512_unpackhi_epi16(first, second);
+                    highLow = _mm512_add_epi32(highLow, _mm512_madd_epi16(pairLow, high[p]));
+                    highHigh = _mm512_add_epi32(highHigh, _mm512_madd_epi16(pairHigh, high[p]));
+                    lowLow = _mm512_add_epi32(lowLow, _mm512_madd_epi16(pairLow, low[p]));
+                    lowHigh = _mm512_add_epi32(lowHigh, _mm512_madd_epi16(pairHigh, low[p]));
+                }
+                const __m512i centre = wordLevelsWidest(src + x);
+                const __m512i centreLow = _mm512_unpacklo_epi16(centre, zero);
+                const __m512i centreHigh = _mm512_unpackhi_epi16(centre, zero);
+                const __m512i accLow = _mm512_add_epi32(_mm512_slli_epi32(highLow, 12), lowLow);
+                const __m512i accHigh = _mm512_add_epi32(_mm512_slli_epi32(highHigh, 12), lowHigh);
+                const __m512i levelLow = _mm512_sub_epi32(
+                    _mm512_add_epi32(centreLow, centreLow), _mm512_srai_epi32(_mm512_add_epi32(accLow, round), 23));
+                const __m512i levelHigh = _mm512_sub_epi32(
+                    _mm512_add_epi32(centreHigh, centreHigh), _mm512_srai_epi32(_mm512_add_epi32(accHigh, round), 23));
+                // Clamped to 0..255 by the two saturating narrowings.
+                const __m512i words = _mm512_packus_epi32(levelLow, levelHigh);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm512_cvtusepi16_epi8(words));
+            }
+            return x;
+        });
+}
+#pragma GCC diagnostic pop
+#endif
+
 void Sharpen(const FastPlanes& in, const FastPlanes& out, int width, int height, const FastTap* taps, int tapCount,
     int y0, int y1)
 {
     tapCount = std::min(tapCount, kMaxTaps);
-#if HWY_TARGET == HWY_AVX2
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
     // The split weights fit the word pairs while every weight is below 2^24.
     bool narrow = true;
     for (int t = 0; t < tapCount; ++t) {
         narrow = narrow && taps[t].weight >= 0 && taps[t].weight < (1 << 24);
     }
     if (narrow) {
+#if HWY_TARGET == HWY_AVX3
+        SharpenWidest(in, out, width, height, taps, tapCount, y0, y1);
+#else
         SharpenNarrow(in, out, width, height, taps, tapCount, y0, y1);
+#endif
         return;
     }
 #endif
@@ -887,8 +1127,9 @@ HWY_INLINE void hlsVector(
     angle = hn::IfThenElse(hn::RebindMask(df, hn::Lt(v100, zero)), hn::Sub(hn::Set(df, 3.1415927f), angle), angle);
     VI k = hn::ConvertTo(di, hn::Mul(angle, hn::Set(df, 57.29578f)));
     k = hn::Min(hn::Max(k, zero), hn::Set(di, 179));
-#if HWY_TARGET == HWY_AVX2
-    // Half the gathers: each fetches a direction's x and y as one word.
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+    // Half the gathers (slow on many processors of these sets): each fetches
+    // a direction's x and y as one word.
     const VI here = hn::GatherIndex(di, job.directionWords, k);
     const VI following = hn::GatherIndex(di, job.directionWords, hn::Add(k, one));
     const VI x0 = hn::ShiftRight<16>(hn::ShiftLeft<16>(here));
@@ -910,12 +1151,8 @@ HWY_INLINE void hlsVector(
     h = hn::IfThenElse(hn::Eq(u100, zero), hn::IfThenElse(hn::Gt(v100, zero), zero, hn::Set(di, 180)), h);
     h = hn::IfThenElseZero(hn::Gt(s, zero), h);
 
-#if HWY_TARGET == HWY_AVX3
-    const VF Y = hn::GatherIndex(df, job.lightness, y100);
-    const VF s2 = hn::ConvertTo(df, hn::GatherIndex(di, job.saturated, s));
-#else
-    // Narrower vectors compute the lightness and saturation tables' entries
-    // as they were made: cheaper than gathering them.
+    // The lightness and saturation tables' entries, computed as they were
+    // made: cheaper than gathering them, on 16 lanes too.
     const VF y = hn::Div(hn::ConvertTo(df, y100), hn::Set(df, 100.0f));
     const VF change = hn::Set(df, job.lightnessChange);
     const VF half = hn::Set(df, 0.5f);
@@ -924,8 +1161,8 @@ HWY_INLINE void hlsVector(
     VF Y = hn::IfThenElse(hn::RebindMask(df, hn::Gt(y100, hn::Set(di, 12800))), lighter, darker);
     Y = hn::IfThenElse(hn::Lt(Y, hn::Zero(df)), hn::Zero(df), Y);
     Y = hn::IfThenElse(hn::Lt(hn::Set(df, 255.0f), Y), hn::Set(df, 255.0f), Y);
-    const VF s2 = hn::ConvertTo(df, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, s), hn::Set(df, job.saturationFactor))));
-#endif
+    const VF s2
+        = hn::ConvertTo(df, hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, s), hn::Set(df, job.saturationFactor))));
     const VF U = hn::Mul(s2, hn::GatherIndex(df, job.sine, h));
     const VF V = hn::Mul(s2, hn::GatherIndex(df, job.cosine, h));
     const VF red = hn::Add(Y, U);
@@ -947,16 +1184,12 @@ HWY_INLINE VF clamp01Vector(VF x)
     return hn::IfThenElse(hn::Lt(one, x), one, x);
 }
 
-// The level table's entries (each level / 255) for eight or sixteen levels.
-HWY_INLINE VF levelVector(const float* level, const uint8_t* p)
+// The level table's entries (each level / 255) for a vector of levels,
+// divided as the table was made: cheaper than gathering them, on 16 lanes
+// too.
+HWY_INLINE VF levelVector(const uint8_t* p)
 {
-#if HWY_TARGET == HWY_AVX3
-    return hn::GatherIndex(DF(), level, loadLevels(p));
-#else
-    // Narrower vectors divide as the table was made: cheaper than gathering.
-    (void)level;
     return hn::Div(hn::ConvertTo(DF(), loadLevels(p)), hn::Set(DF(), 255.0f));
-#endif
 }
 
 // filterChannel over whole vectors, in the same order of operations.
@@ -988,9 +1221,9 @@ void filterRun(const FastColourJob& job, int y, int x0, int n, float* cr, float*
     const int lanes = static_cast<int>(hn::Lanes(df));
     int x = 0;
     for (; x + lanes <= n; x += lanes) {
-        hn::Store(filterVector(hn::Load(df, cr + x), levelVector(level, fr + x)), df, cr + x);
-        hn::Store(filterVector(hn::Load(df, cg + x), levelVector(level, fg + x)), df, cg + x);
-        hn::Store(filterVector(hn::Load(df, cb + x), levelVector(level, fb + x)), df, cb + x);
+        hn::Store(filterVector(hn::Load(df, cr + x), levelVector(fr + x)), df, cr + x);
+        hn::Store(filterVector(hn::Load(df, cg + x), levelVector(fg + x)), df, cg + x);
+        hn::Store(filterVector(hn::Load(df, cb + x), levelVector(fb + x)), df, cb + x);
     }
     for (; x < n; ++x) {
         cr[x] = filterChannel(cr[x], level[fr[x]]);
@@ -1087,11 +1320,11 @@ void keyRun(const FastColourJob& job, int y, int x0, int n, float* cr, float* cg
         const VF rest = hn::Mul(gr, hn::Sub(one, spill));
         const VF alpha = hn::Mul(full, keep);
         const VF behind = hn::Sub(one, alpha);
-        hn::Store(hn::Add(hn::Mul(levelVector(level, br + x), behind), hn::Mul(hn::Add(rest, hn::Mul(r0, spill)), alpha)),
+        hn::Store(hn::Add(hn::Mul(levelVector(br + x), behind), hn::Mul(hn::Add(rest, hn::Mul(r0, spill)), alpha)),
             df, cr + x);
-        hn::Store(hn::Add(hn::Mul(levelVector(level, bg + x), behind), hn::Mul(hn::Add(rest, hn::Mul(g0, spill)), alpha)),
+        hn::Store(hn::Add(hn::Mul(levelVector(bg + x), behind), hn::Mul(hn::Add(rest, hn::Mul(g0, spill)), alpha)),
             df, cg + x);
-        hn::Store(hn::Add(hn::Mul(levelVector(level, bb + x), behind), hn::Mul(hn::Add(rest, hn::Mul(b0, spill)), alpha)),
+        hn::Store(hn::Add(hn::Mul(levelVector(bb + x), behind), hn::Mul(hn::Add(rest, hn::Mul(b0, spill)), alpha)),
             df, cb + x);
     }
     for (; x < n; ++x) {
@@ -1141,7 +1374,15 @@ void Colour(const FastPlanes& in, const FastPlanes& out, const FastColourJob& jo
                     cb[x] = std::clamp(blue, 0.0f, 255.0f) / 255.0f;
                 }
             } else {
-                for (int x = 0; x < n; ++x) {
+                const DF df;
+                const int lanes = static_cast<int>(hn::Lanes(df));
+                int x = 0;
+                for (; x + lanes <= n; x += lanes) {
+                    hn::Store(levelVector(sr + x), df, cr + x);
+                    hn::Store(levelVector(sg + x), df, cg + x);
+                    hn::Store(levelVector(sb + x), df, cb + x);
+                }
+                for (; x < n; ++x) {
                     cr[x] = level[sr[x]];
                     cg[x] = level[sg[x]];
                     cb[x] = level[sb[x]];

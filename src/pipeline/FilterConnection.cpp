@@ -30,9 +30,18 @@ public:
         return buffer_->SetFrameData(record, length);
     }
     HRESULT SetFrameRows(const FrameHeader& header, const std::uint8_t* rows, std::int32_t rowBytes,
-        std::int32_t rowCount, std::int32_t stride) override
+        std::int32_t rowCount, std::int32_t stride, const RowsWriter& writer) override
     {
-        return rows_ ? rows_->SetFrameRows(&header, rows, rowBytes, rowCount, stride) : E_NOTIMPL;
+        if (!rows_)
+            return E_NOTIMPL;
+        if (!writer)
+            return rows_->SetFrameRows(&header, rows, rowBytes, rowCount, stride, nullptr, nullptr);
+        return rows_->SetFrameRows(
+            &header, rows, rowBytes, rowCount, stride,
+            [](void* context, std::uint8_t* destination, std::size_t bytes) {
+                (*static_cast<const RowsWriter*>(context))(destination, bytes);
+            },
+            const_cast<RowsWriter*>(&writer));
     }
     HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) override
     {

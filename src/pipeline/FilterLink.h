@@ -3,6 +3,7 @@
 #include "platform/com/HResult.h"
 #include "platform/shm/SharedFrameArea.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,13 +20,17 @@ public:
 
     virtual ~FilterLink() = default;
     virtual HRESULT SetFrameData(const void* record, std::int32_t length) = 0;
+    // Writes the rows into the filter's area in the filter's place: `bytes`
+    // bytes, the rows back to back (the last one cut where the area ends).
+    using RowsWriter = std::function<void(std::uint8_t* destination, std::size_t bytes)>;
     // The same write from a header and pixel rows wherever they lie, where the
     // filter can take them so; E_NOTIMPL where it cannot (the caller then
-    // gathers a record).
+    // gathers a record). `writer` (may be empty: the filter copies the rows)
+    // writes them, inside the write.
     virtual HRESULT SetFrameRows(const FrameHeader& header, const std::uint8_t* rows, std::int32_t rowBytes,
-        std::int32_t rowCount, std::int32_t stride)
+        std::int32_t rowCount, std::int32_t stride, const RowsWriter& writer)
     {
-        (void)header, (void)rows, (void)rowBytes, (void)rowCount, (void)stride;
+        (void)header, (void)rows, (void)rowBytes, (void)rowCount, (void)stride, (void)writer;
         return E_NOTIMPL;
     }
     virtual HRESULT GetRequestedSize(std::int32_t* width, std::int32_t* height) = 0;

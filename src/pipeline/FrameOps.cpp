@@ -407,6 +407,108 @@ __attribute__((target("avx512f,avx512bw"))) void scaleRowsWidest(const ScaleJob&
             store(out, x, samplePixel(row0, row1, r, columns[x]));
     }
 }
+// A copy of the source's rows back to back and its scale to half its width
+// and height in one pass (the 640 x 360 preview of a 1280 x 720 frame): each
+// 64-byte load of a source row is stored to the copy and weighs the eight
+// destination pixels whose neighbours it holds. The source is read once for
+// both, and the arithmetic runs while the copy waits for memory, so it is
+// kept short: each lane's four source pixels are the near and far
+// neighbours of two destination pixels, which one byte shuffle interleaves
+// channel by channel (near blue, far blue, near green, ...), and one
+// multiply-add of byte pairs then weighs a channel's two neighbours. A weight
+// pair (256 - w, w) does not fit signed bytes, so it is split in two that
+// do: (p, q) = ((256 - w) / 2, w / 2), at most (127, 127) here (w is near
+// 128), whose sums cannot saturate and are doubled, and the remainders
+// (256 - w - 2p, w - 2q), 0 or 1. The sums are those of the loops above, so
+// are the pixels.
+__attribute__((target("avx512f,avx512bw"))) void copyAndHalveWidest(
+    const PictureView& src, std::uint8_t* copy, const PictureView& dst)
+{
+    const int dw = dst.width, dh = dst.height;
+    const int groups = dw / 8;
+    const std::size_t rowBytes = std::size_t(src.width) * 4;
+    const std::int64_t xr = (std::int64_t(src.width) * 65536) / dw + 1;
+    const std::int64_t yr = (std::int64_t(src.height) * 65536) / dh + 1;
+    const std::int64_t ex = (xr >> 1) - 32768;
+    const std::int64_t ey = (yr >> 1) - 32768;
+    thread_local std::vector<std::uint64_t> halfTable, restTable;
+    if (halfTable.size() < std::size_t(dw)) {
+        halfTable.resize(std::max<std::size_t>(dw, FrameOps::kMaxScalerWidth));
+        restTable.resize(halfTable.size());
+    }
+    std::uint64_t* const halves = halfTable.data();
+    std::uint64_t* const rests = restTable.data();
+    // Destination pixel x weighs source pixels 2x and 2x + 1.
+    for (int x = 0; x < dw; ++x) {
+        const std::uint32_t w = tapFor(x, xr, ex, src.width).weight;
+        const std::uint32_t p = std::min<std::uint32_t>((256 - w) / 2, 127), q = w / 2;
+        halves[x] = (p | q << 8) * 0x0001000100010001ull;
+        rests[x] = ((256 - w - 2 * p) | (w - 2 * q) << 8) * 0x0001000100010001ull;
+    }
+    const __m512i pairChannels
+        = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+    // The copy's rows start `lead` bytes before a 64-byte line (the shared
+    // area's pixels lie 48 bytes into a line): each line but a row's first
+    // and last is written whole, from two loads put together, rather than
+    // as halves of two lines. The first and last are written with bytes of
+    // their neighbours, which are written again the same.
+    const unsigned misalignment = unsigned(reinterpret_cast<std::uintptr_t>(copy) % 64);
+    const unsigned lead = misalignment % 4 == 0 ? (64 - misalignment) % 64 : 0;
+    // Dwords lead / 4 to lead / 4 + 15 of two loads put together.
+    const __m512i joined = _mm512_add_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(int(lead / 4)));
+    for (int y = 0; y < dh; ++y) {
+        // Rows 2y and 2y + 1.
+        const std::uint32_t rowWeight = tapFor(y, yr, ey, src.height).weight;
+        const std::uint8_t* row0 = src.row(2 * y);
+        const std::uint8_t* row1 = src.row(2 * y + 1);
+        std::uint8_t* copy0 = copy + std::size_t(2 * y) * rowBytes;
+        std::uint8_t* copy1 = copy0 + rowBytes;
+        std::uint8_t* out = dst.row(y);
+        const __m512i rowNear = _mm512_set1_epi16(static_cast<short>(256 - rowWeight));
+        const __m512i rowFar = _mm512_set1_epi16(static_cast<short>(rowWeight));
+        __m512i upperBefore = _mm512_setzero_si512(), lowerBefore = _mm512_setzero_si512();
+        for (int g = 0; g < groups; ++g) {
+            const __m512i upper = _mm512_loadu_si512(row0 + std::size_t(g) * 64);
+            const __m512i lower = _mm512_loadu_si512(row1 + std::size_t(g) * 64);
+            if (g == 0 || lead == 0) {
+                _mm512_storeu_si512(copy0 + std::size_t(g) * 64, upper);
+                _mm512_storeu_si512(copy1 + std::size_t(g) * 64, lower);
+            } else {
+                // The line from byte lead + 64 (g - 1): the end of the last
+                // load and the start of this one.
+                _mm512_store_si512(
+                    copy0 + lead + std::size_t(g - 1) * 64, _mm512_permutex2var_epi32(upperBefore, joined, upper));
+                _mm512_store_si512(
+                    copy1 + lead + std::size_t(g - 1) * 64, _mm512_permutex2var_epi32(lowerBefore, joined, lower));
+            }
+            upperBefore = upper;
+            lowerBefore = lower;
+            const __m512i t = _mm512_shuffle_epi8(upper, pairChannels);
+            const __m512i b = _mm512_shuffle_epi8(lower, pairChannels);
+            const int x = 8 * g;
+            const __m512i half = _mm512_loadu_si512(halves + x);
+            const __m512i rest = _mm512_loadu_si512(rests + x);
+            // Sums up to 65280: exact in unsigned 16-bit lanes.
+            const __m512i topHalf = _mm512_maddubs_epi16(t, half);
+            const __m512i top = _mm512_srli_epi16(
+                _mm512_add_epi16(_mm512_add_epi16(topHalf, topHalf), _mm512_maddubs_epi16(t, rest)), 8);
+            const __m512i bottomHalf = _mm512_maddubs_epi16(b, half);
+            const __m512i bottom = _mm512_srli_epi16(
+                _mm512_add_epi16(_mm512_add_epi16(bottomHalf, bottomHalf), _mm512_maddubs_epi16(b, rest)), 8);
+            const __m512i mixed = _mm512_srli_epi16(
+                _mm512_add_epi16(_mm512_mullo_epi16(top, rowNear), _mm512_mullo_epi16(bottom, rowFar)), 8);
+            // Lane k holds destination pixels 2k and 2k + 1 as words below 256.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(x) * 4), _mm512_cvtepi16_epi8(mixed));
+        }
+        if (lead != 0 && groups > 1) {
+            // The row's last bytes after its last whole line (with bytes
+            // already there again).
+            _mm512_storeu_si512(copy0 + std::size_t(groups - 1) * 64, upperBefore);
+            _mm512_storeu_si512(copy1 + std::size_t(groups - 1) * 64, lowerBefore);
+        }
+    }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -530,31 +632,59 @@ FitArea FrameOps::letterboxArea(int srcWidth, int srcHeight, int targetWidth, in
 
 void FrameOps::letterboxInto(const PictureView& source, const PictureView& target)
 {
+    scale(source, letterboxBars(source, target, true));
+}
+
+PictureView FrameOps::letterboxBars(const PictureView& source, const PictureView& target, bool paint)
+{
     if (source.isNull() || target.isNull())
-        return;
+        return {};
     const int targetWidth = target.width, targetHeight = target.height;
     const FitArea area = letterboxArea(source.width, source.height, targetWidth, targetHeight);
-    if (area.width == targetWidth && area.height == targetHeight) {
-        scale(source, target);
-        return;
-    }
+    if (area.width == targetWidth && area.height == targetHeight)
+        return target;
     // Only the bars are painted black, and the scaled picture is written
     // straight into its place between them: the same pixels as scaling into
     // an intermediate and pasting, without the extra copy.
     if (area.width < targetWidth) {
         const int b = area.width;
         const int start = area.x;
-        fillOpaqueBlack(PictureView {target.pixels, start, targetHeight, target.stride});
-        fillOpaqueBlack(PictureView {
-            target.pixels + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
-        scale(source, PictureView {target.pixels + std::size_t(start) * 4, b, targetHeight, target.stride});
-    } else {
-        const int b = area.height;
-        const int start = area.y;
+        if (paint) {
+            fillOpaqueBlack(PictureView {target.pixels, start, targetHeight, target.stride});
+            fillOpaqueBlack(PictureView {
+                target.pixels + std::size_t(start + b) * 4, targetWidth - start - b, targetHeight, target.stride});
+        }
+        return PictureView {target.pixels + std::size_t(start) * 4, b, targetHeight, target.stride};
+    }
+    const int b = area.height;
+    const int start = area.y;
+    if (paint) {
         fillOpaqueBlack(PictureView {target.pixels, targetWidth, start, target.stride});
         fillOpaqueBlack(PictureView {target.row(start + b), targetWidth, targetHeight - start - b, target.stride});
-        scale(source, PictureView {target.row(start), targetWidth, b, target.stride});
     }
+    return PictureView {target.row(start), targetWidth, b, target.stride};
+}
+
+void FrameOps::copyAndLetterbox(
+    const PictureView& source, std::uint8_t* copy, std::size_t copyBytes, const PictureView& target, bool paintBars)
+{
+    const PictureView picture = letterboxBars(source, target, paintBars);
+    if (source.isNull())
+        return;
+    const std::size_t rowBytes = std::size_t(source.width) * 4;
+#if defined(__x86_64__)
+    static const bool widest = __builtin_cpu_supports("avx512bw");
+    const bool halving = !picture.isNull() && source.width == 2 * picture.width && source.height == 2 * picture.height
+        && picture.width % 8 == 0 && picture.width < 32768 && picture.height < 32768;
+    if (widest && vectorLimit.load(std::memory_order_relaxed) >= 512 && halving
+        && copyBytes == rowBytes * std::size_t(source.height)) {
+        copyAndHalveWidest(source, copy, picture);
+        return;
+    }
+#endif
+    for (std::size_t done = 0, y = 0; done < copyBytes && int(y) < source.height; done += rowBytes, ++y)
+        std::memcpy(copy + done, source.row(int(y)), std::min(rowBytes, copyBytes - done));
+    scale(source, picture);
 }
 
 PictureView FrameOps::letterboxFit(const std::uint8_t* src, int srcWidth, int srcHeight, int srcStride, int targetWidth,
@@ -599,7 +729,8 @@ PictureView FrameOps::coverFit(const std::uint8_t* src, int srcWidth, int srcHei
         const int b = static_cast<int>(double(srcWidth) * targetHeight / srcHeight);
         if (!fitsBuffer(b, targetHeight)) {
             const int keep = std::max(1, static_cast<int>(double(srcHeight) * targetWidth / targetHeight));
-            const PictureView middle {source.pixels + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight, srcStride};
+            const PictureView middle {
+                source.pixels + std::size_t((srcWidth - keep) / 2) * 4, keep, srcHeight, srcStride};
             scale(middle, result);
             return result;
         }

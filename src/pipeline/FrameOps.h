@@ -44,6 +44,17 @@ public:
     // The letterbox fit written straight into a picture of the target size,
     // which needs no intermediate.
     static void letterboxInto(const PictureView& source, const PictureView& target);
+    // The first half of letterboxInto: paints the bars of the target (unless
+    // told they are there already) and returns the part between them, which
+    // the source is scaled into.
+    static PictureView letterboxBars(const PictureView& source, const PictureView& target, bool paint);
+    // A copy of the source's rows back to back into `copy` (`copyBytes`
+    // bytes; the last row cut where it ends) and letterboxInto of the source
+    // into `target`, its bars painted unless `paintBars` is false: the same
+    // bytes as the two done apart. Where the fit halves the source (a
+    // 1280 x 720 frame's preview), both come from one read of it.
+    static void copyAndLetterbox(const PictureView& source, std::uint8_t* copy, std::size_t copyBytes,
+        const PictureView& target, bool paintBars);
     // Where letterboxInto puts a source of this size: between the bars, or
     // the whole target when the shapes are the same.
     static FitArea letterboxArea(int srcWidth, int srcHeight, int targetWidth, int targetHeight);

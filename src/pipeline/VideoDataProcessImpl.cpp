@@ -441,8 +441,9 @@ void VideoDataProcess::Impl::processFrame(const boost::shared_ptr<VideoData>& re
     if (!recomposed)
         pictureArea = letterboxed ? sixteenByNineArea(frame.size()) : fittedArea;
     overlaysAndText(frame, pictureArea);
-    writeToFilter(frame, record->sampleTime);
-    sendPreview(frame);
+    Preview preview = startPreview(frame);
+    writeToFilter(frame, record->sampleTime, preview);
+    sendPreview(frame, preview);
     reportClients();
     // A played file's pictures carry their moment on the file's clock; other
     // sources' sample times are their own clocks, their capture time ours.
@@ -743,7 +744,7 @@ void VideoDataProcess::Impl::overlaysAndText(QImage& frame, const QRect& picture
         parts_.lyric->draw(frame, ws_.lyricClockMs);
 }
 
-void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sampleTime)
+void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sampleTime, Preview& preview)
 {
     const int w = frame.width(), h = frame.height();
     const std::size_t rowBytes = std::size_t(w) * 4;
@@ -759,14 +760,25 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     header.sampleTime = sampleTime;
     constexpr std::size_t fields = offsetof(FrameHeader, payloadBytes);
     std::memcpy(out + fields, reinterpret_cast<const std::uint8_t*>(&header) + fields, sizeof header - fields);
+    // The preview is fitted from the frame as its rows go into the filter's
+    // area: the frame comes from memory once for both.
+    const PictureView source {const_cast<std::uint8_t*>(frame.constBits()), w, h, int(frame.bytesPerLine())};
+    FilterLink::RowsWriter writer;
+    if (preview.receiver && frame.size() != QSize(preview.target.width, preview.target.height)) {
+        writer = [&preview, &source](std::uint8_t* destination, std::size_t bytes) {
+            FrameOps::copyAndLetterbox(source, destination, bytes, preview.target, !preview.barsPainted);
+            preview.made = true;
+        };
+    }
+    // The filter takes the rows where they lie (fitted in place into the
+    // output record, see fitToOutput, or in the frame): no record to gather.
+    if (filter_->SetFrameRows(header, frame.constBits(), static_cast<std::int32_t>(rowBytes), h,
+            static_cast<std::int32_t>(frame.bytesPerLine()), writer)
+        == S_OK)
+        return;
     std::uint8_t* pixels = out + kHeaderBytes;
     if (frame.constBits() == pixels) {
-        // Fitted in place (see fitToOutput) and worked on there.
-    } else if (filter_->SetFrameRows(header, frame.constBits(), static_cast<std::int32_t>(rowBytes), h,
-                   static_cast<std::int32_t>(frame.bytesPerLine()))
-        == S_OK) {
-        // The filter took the rows where they lie: no record to gather.
-        return;
+        // Fitted in place and worked on there.
     } else if (std::size_t(frame.bytesPerLine()) == rowBytes) {
         std::memcpy(pixels, frame.constBits(), rowBytes * h);
     } else {
@@ -778,40 +790,57 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     filter_->SetFrameData(out, static_cast<std::int32_t>(kHeaderBytes + rowBytes * h));
 }
 
-void VideoDataProcess::Impl::sendPreview(const QImage& frame)
+VideoDataProcess::Impl::Preview VideoDataProcess::Impl::startPreview(const QImage& frame)
 {
-    boost::function<void(boost::shared_ptr<CallbackImg>)> cb;
+    Preview preview;
     {
         std::lock_guard<std::mutex> lock(setMutex_);
-        cb = videoDataCallback_;
+        preview.receiver = videoDataCallback_;
     }
-    if (!cb)
-        return;
+    if (!preview.receiver)
+        return preview;
     const int width = uiWidth_, height = uiHeight_;
     const std::size_t rowBytes = std::size_t(std::max(width, 0)) * 4;
-    if (width <= 0 || height <= 0 || rowBytes * std::size_t(height) > FrameOps::kScalerBufferBytes)
-        return;
+    if (width <= 0 || height <= 0 || rowBytes * std::size_t(height) > FrameOps::kScalerBufferBytes) {
+        preview.receiver.clear();
+        return preview;
+    }
     // The last preview is filled again once every receiver has let it go:
     // its pixel storage is already there, and the fit writes straight into it.
-    if (!previewSpare_ || previewSpare_.use_count() != 1)
+    if (!previewSpare_ || previewSpare_.use_count() != 1) {
         previewSpare_ = boost::make_shared<CallbackImg>();
-    const boost::shared_ptr<CallbackImg> img = previewSpare_;
-    if (img->pixels.size() != rowBytes * height)
-        img->pixels.resize(rowBytes * height);
-    const PictureView preview {reinterpret_cast<std::uint8_t*>(img->pixels.data()), width, height, int(rowBytes)};
-    if (frame.size() == QSize(width, height)) {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(preview.row(y), frame.constScanLine(y), rowBytes);
-    } else {
+        previewBarsFor_ = QSize();
+    }
+    preview.img = previewSpare_;
+    CallbackImg& img = *preview.img;
+    if (img.pixels.size() != rowBytes * height)
+        img.pixels.resize(rowBytes * height);
+    // A spare filled before from a frame of this size into a preview of
+    // this size still has its bars.
+    preview.barsPainted = previewBarsFor_ == frame.size() && img.previewWidth == width && img.previewHeight == height;
+    previewBarsFor_ = frame.size();
+    img.previewWidth = width;
+    img.previewHeight = height;
+    img.outputWidth = frame.width();
+    img.outputHeight = frame.height();
+    preview.target = PictureView {reinterpret_cast<std::uint8_t*>(img.pixels.data()), width, height, int(rowBytes)};
+    return preview;
+}
+
+void VideoDataProcess::Impl::sendPreview(const QImage& frame, Preview& preview)
+{
+    if (!preview.receiver)
+        return;
+    const PictureView& target = preview.target;
+    if (frame.size() == QSize(target.width, target.height)) {
+        for (int y = 0; y < target.height; ++y)
+            std::memcpy(target.row(y), frame.constScanLine(y), std::size_t(target.width) * 4);
+    } else if (!preview.made) {
         const PictureView source {
             const_cast<std::uint8_t*>(frame.constBits()), frame.width(), frame.height(), int(frame.bytesPerLine())};
-        FrameOps::letterboxInto(source, preview);
+        FrameOps::scale(source, FrameOps::letterboxBars(source, target, !preview.barsPainted));
     }
-    img->previewWidth = width;
-    img->previewHeight = height;
-    img->outputWidth = frame.width();
-    img->outputHeight = frame.height();
-    cb(img);
+    preview.receiver(preview.img);
 }
 
 void VideoDataProcess::Impl::reportClients()

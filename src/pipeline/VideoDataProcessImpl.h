@@ -156,8 +156,19 @@ private:
     bool pictureInPicture(QImage& frame, int type, const QSize& out);
     // `pictureArea`: the part of the frame the picture fills (empty: all).
     void overlaysAndText(QImage& frame, const QRect& pictureArea);
-    void writeToFilter(const QImage& frame, std::int64_t sampleTime);
-    void sendPreview(const QImage& frame);
+    // The preview of one frame on its way: fitted as the frame is written to
+    // the filter, from the same read of the frame where the fit allows, and
+    // handed to its receiver after the write.
+    struct Preview {
+        boost::function<void(boost::shared_ptr<CallbackImg>)> receiver; // empty: no preview
+        boost::shared_ptr<CallbackImg> img;
+        PictureView target; // the preview's pixels
+        bool barsPainted = false; // the spare still has the bars of this fit
+        bool made = false;
+    };
+    Preview startPreview(const QImage& frame);
+    void writeToFilter(const QImage& frame, std::int64_t sampleTime, Preview& preview);
+    void sendPreview(const QImage& frame, Preview& preview);
     void reportClients();
     // Hands the frame to the recorder with the time its source took it.
     void feedRecorder(const QImage& frame, std::int64_t captureTime);
@@ -203,6 +214,8 @@ private:
     std::unique_ptr<std::uint8_t[]> scaler_[2];
     // The last preview handed out, filled again once its receivers let it go.
     boost::shared_ptr<CallbackImg> previewSpare_;
+    // The frame size whose preview the spare last held (its bars stay).
+    QSize previewBarsFor_;
     std::vector<char16_t> names_;
 
     std::mutex postMutex_;

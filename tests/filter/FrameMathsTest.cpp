@@ -289,14 +289,6 @@ TEST(FrameFitter, SameSizeFramesAreCopiedOrConverted)
     EXPECT_EQ(yuv, (std::vector<std::uint8_t> {16, 16, 234, 234, 128, 128})) << "bottom-up in, top-down out";
 }
 
-TEST(FrameDelivery, PaceSleepsOneMillisecondLessThanTheFrameTime)
-{
-    EXPECT_EQ(FrameDelivery::paceMs(333333), 32);
-    EXPECT_EQ(FrameDelivery::paceMs(0), 33);
-    EXPECT_EQ(FrameDelivery::paceMs(-1), 33);
-    EXPECT_EQ(FrameDelivery::paceMs(666666), 65);
-}
-
 class SteppingClock final : public FilterClock {
 public:
     std::int64_t monotonicNs() const override { return now; }

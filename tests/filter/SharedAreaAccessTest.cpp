@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -95,8 +101,15 @@ TEST_F(SharedAreaAccessTest, AnyStampAnotherProcessLeavesIsJudgedWithoutOverflow
         std::int64_t stamp;
         bool fresh;
     } cases[] = {
-        {INT64_MIN, false}, {-1, false}, {0, false}, {1, false}, {now - SharedAreaAccess::kFreshNs - 1, false},
-        {now - SharedAreaAccess::kFreshNs, true}, {now, true}, {now + 1, false}, {INT64_MAX, false},
+        {INT64_MIN, false},
+        {-1, false},
+        {0, false},
+        {1, false},
+        {now - SharedAreaAccess::kFreshNs - 1, false},
+        {now - SharedAreaAccess::kFreshNs, true},
+        {now, true},
+        {now + 1, false},
+        {INT64_MAX, false},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
@@ -238,14 +251,16 @@ TEST_F(SharedAreaAccessTest, RowsWriteAsTheirRecordDoes)
         std::int32_t width, height, padding;
     } cases[] = {{640, 480, 0}, {97, 61, 12}, {1920, 1080, 64}, {1920, 1200, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " padding " + std::to_string(c.padding));
+        SCOPED_TRACE(
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " padding " + std::to_string(c.padding));
         const std::int32_t rowBytes = c.width * 4;
         const std::int32_t stride = rowBytes + c.padding;
         std::vector<std::uint8_t> rows(std::size_t(stride) * std::size_t(c.height));
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
         const std::size_t payload = std::size_t(rowBytes) * std::size_t(c.height);
-        auto r = record(c.width, c.height, std::min(SharedFrameArea::kHeaderBytes + payload, SharedFrameArea::kRecordBytes));
+        auto r = record(
+            c.width, c.height, std::min(SharedFrameArea::kHeaderBytes + payload, SharedFrameArea::kRecordBytes));
         for (std::int32_t y = 0; y < c.height; ++y) {
             const std::size_t at = SharedFrameArea::kHeaderBytes + std::size_t(y) * std::size_t(rowBytes);
             if (at >= r.size())
@@ -261,5 +276,65 @@ TEST_F(SharedAreaAccessTest, RowsWriteAsTheirRecordDoes)
         std::memcpy(&header, r.data(), sizeof header);
         ASSERT_EQ(access_.setFrameRows(&header, rows.data(), rowBytes, c.height, stride), S_OK);
         EXPECT_EQ(std::memcmp(area_, byRecord.get(), sizeof(SharedFrameArea)), 0);
+        // A writer of the caller's own is given the pixel room and the bytes
+        // that fit it, and its rows make the same area.
+        std::memset(area_, 0, sizeof(SharedFrameArea));
+        std::size_t given = 0;
+        ASSERT_EQ(access_.setFrameRows(&header, rows.data(), rowBytes, c.height, stride,
+                      [&](std::uint8_t* destination, std::size_t bytes) {
+                          EXPECT_EQ(destination, area_->pixels);
+                          given = bytes;
+                          for (std::size_t done = 0, y = 0; done < bytes; done += std::size_t(rowBytes), ++y)
+                              std::memcpy(destination + done, rows.data() + y * std::size_t(stride),
+                                  std::min(std::size_t(rowBytes), bytes - done));
+                      }),
+            S_OK);
+        EXPECT_EQ(given, std::min(payload, SharedFrameArea::kPixelRoom));
+        EXPECT_EQ(std::memcmp(area_, byRecord.get(), sizeof(SharedFrameArea)), 0);
     }
+}
+
+namespace {
+
+// Whether the thread is asleep (in the kernel, as in a futex wait).
+bool asleep(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+} // namespace
+
+// A reader sleeping on the write count wakes when a write ends; it does not
+// sleep at all when the count it knows is already gone, and sleeps its time
+// out when nothing is written.
+TEST_F(SharedAreaAccessTest, AReaderSleepsUntilTheNextWriteEnds)
+{
+    const auto r = record(64, 48, SharedFrameArea::kHeaderBytes + 64 * 48 * 4);
+    const std::uint64_t before = access_.writeCount();
+    std::atomic<pid_t> readerId {0};
+    std::chrono::steady_clock::duration slept {};
+    std::thread reader([&] {
+        readerId = gettid();
+        const auto start = std::chrono::steady_clock::now();
+        access_.waitForWrite(before, 20'000'000'000);
+        slept = std::chrono::steady_clock::now() - start;
+    });
+    // One write, once the reader has gone to sleep.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((readerId == 0 || !asleep(readerId)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(access_.setFrameData(r.data(), static_cast<std::int32_t>(r.size())), S_OK);
+    reader.join();
+    EXPECT_LT(slept, std::chrono::seconds(10)) << "woken by the write, not by its time";
+
+    const auto start = std::chrono::steady_clock::now();
+    access_.waitForWrite(before, 20'000'000'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the count had moved on";
+    const auto quiet = std::chrono::steady_clock::now();
+    access_.waitForWrite(access_.writeCount(), 20'000'000);
+    EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(20));
 }

@@ -10,11 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -319,6 +324,70 @@ TEST_F(SorvexTest, PinAnswersThePinCategoryAndStreamsTheEnginesFrame)
     for (std::size_t i = 0; i < 640 * 480; i += 997)
         ASSERT_EQ(0, std::memcmp(&sample[i * 3], &record[48 + i * 4], 3)) << i;
     EXPECT_DOUBLE_EQ(g.catcher.time(1) - g.catcher.time(0), 0.0333333);
+    buf->Release();
+}
+
+// A client may ask for any size the pin offers: each one streams the
+// engine's picture at that size.
+TEST_F(SorvexTest, EveryOfferedSizeStreamsTheEnginesPicture)
+{
+    ASSERT_EQ(regsvr({module_}), 0);
+    CameraGraph g;
+    ASSERT_TRUE(g.ok() && g.config);
+    TrsData_buf* buf = engineSide();
+    ASSERT_TRUE(buf);
+    // One colour, so that every size has the same pixels: B 0x20, G 0x40, R 0x80.
+    std::vector<std::uint8_t> record = engineRecord(640, 480);
+    for (std::size_t i = 48; i < 48 + 640 * 480 * 4; i += 4) {
+        const std::uint8_t pixel[4] = {0x20, 0x40, 0x80, 0xFF};
+        std::memcpy(&record[i], pixel, 4);
+    }
+    struct Got {
+        std::mutex mutex;
+        std::condition_variable changed;
+        long length = 0;
+        int engineSamples = 0; // of the asked size, with the engine's colour at three places
+    } got;
+    g.catcher.inspect = [&got](const BYTE* sample, long length) {
+        const long pixels = length / 3;
+        bool engine = true;
+        for (long i : {0L, pixels / 2, pixels - 1})
+            engine = engine && sample[i * 3] == 0x20 && sample[i * 3 + 1] == 0x40 && sample[i * 3 + 2] == 0x80;
+        std::lock_guard<std::mutex> lock(got.mutex);
+        if (length == got.length && engine)
+            ++got.engineSamples;
+        got.changed.notify_all();
+    };
+    int count = 0, capsSize = 0;
+    ASSERT_EQ(g.config->GetNumberOfCapabilities(&count, &capsSize), S_OK);
+    for (int index = 0; index < count; ++index) {
+        AM_MEDIA_TYPE* type = nullptr;
+        VIDEO_STREAM_CONFIG_CAPS caps {};
+        ASSERT_EQ(g.config->GetStreamCaps(index, &type, reinterpret_cast<BYTE*>(&caps)), S_OK);
+        const auto& bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader;
+        const std::string size = std::to_string(bmi.biWidth) + " x " + std::to_string(bmi.biHeight);
+        {
+            std::lock_guard<std::mutex> lock(got.mutex);
+            got.length = long(bmi.biWidth) * bmi.biHeight * 3;
+            got.engineSamples = 0;
+        }
+        // The engine writes on (its picture stays fresh) while the client runs.
+        ASSERT_EQ(buf->SetFrameData(record.data(), std::int32_t(record.size())), S_OK);
+        ASSERT_EQ(g.config->SetFormat(type), S_OK) << size;
+        ASSERT_EQ(g.connect(type), S_OK) << size;
+        DeleteMediaType(type);
+        ASSERT_EQ(g.control->Run(), S_OK) << size;
+        bool streamed = false;
+        for (int tries = 0; tries < 50 && !streamed; ++tries) {
+            ASSERT_EQ(buf->SetFrameData(record.data(), std::int32_t(record.size())), S_OK);
+            std::unique_lock<std::mutex> lock(got.mutex);
+            streamed
+                = got.changed.wait_for(lock, std::chrono::milliseconds(200), [&got] { return got.engineSamples >= 3; });
+        }
+        g.control->Stop();
+        EXPECT_TRUE(streamed) << size;
+        ASSERT_EQ(g.disconnect(), S_OK) << size;
+    }
     buf->Release();
 }
 

@@ -16,9 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -89,7 +91,22 @@ TEST_F(EngineToFilter, FramesLandInTheSharedAreaAndClientsAreReported)
     VideoDataProcess vdp;
     std::atomic<int> previews {0};
     std::atomic<bool> clientSeen {false};
-    vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg>) { ++previews; });
+    // Of each preview of a 1280 x 720 frame: its quarters' centres, then
+    // both bars.
+    std::mutex hdLock;
+    std::vector<std::vector<QRgb>> hdPreviews;
+    vdp.setVideoDataCallback([&](boost::shared_ptr<CallbackImg> img) {
+        const auto at = [&img](int x, int y) {
+            QRgb p = 0;
+            std::memcpy(&p, img->pixels.data() + (std::size_t(y) * img->previewWidth + x) * 4, 4);
+            return p;
+        };
+        if (img->previewWidth == 640 && img->previewHeight == 480 && img->outputWidth == 1280) {
+            std::lock_guard<std::mutex> hold(hdLock);
+            hdPreviews.push_back({at(160, 150), at(480, 150), at(160, 330), at(480, 330), at(320, 10), at(320, 470)});
+        }
+        ++previews;
+    });
     vdp.setUsedApplistCallBack([&](boost::shared_ptr<QList<QString>> names) {
         if (names->size() == 1 && names->front() == "chat-client")
             clientSeen = true;
@@ -119,6 +136,38 @@ TEST_F(EngineToFilter, FramesLandInTheSharedAreaAndClientsAreReported)
         return clientSeen.load();
     }));
     EXPECT_EQ(area->clientCount, 0);
+
+    // A client asks for 1280 x 720 (as its pin does when it sets its
+    // format): with the preview shown, each frame reaches both whole, the
+    // area as it is, the preview letterboxed, also into a preview kept from
+    // the frame before.
+    area->requestedWidth = 1280;
+    area->requestedHeight = 720;
+    const QRgb red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, white = 0xFFFFFFFFu, bar = 0xFF000000u;
+    QImage quarters(1280, 720, QImage::Format_ARGB32);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            quarters.setPixel(x, y, y < 360 ? (x < 640 ? red : green) : (x < 640 ? blue : white));
+    QImage plain(1280, 720, QImage::Format_ARGB32);
+    plain.fill(green);
+    const auto hdCount = [&] {
+        std::lock_guard<std::mutex> hold(hdLock);
+        return hdPreviews.size();
+    };
+    for (const QImage* hd : {&quarters, &plain}) {
+        const std::size_t before = hdCount();
+        ASSERT_TRUE(waitFor([&] {
+            vdp.onVideoSource(cameraFrame(*hd));
+            return hdCount() > before;
+        }));
+        EXPECT_EQ(area->header.width, 1280);
+        EXPECT_EQ(area->header.height, 720);
+        EXPECT_EQ(std::memcmp(area->pixels, hd->constBits(), 1280 * 720 * 4), 0);
+        std::lock_guard<std::mutex> hold(hdLock);
+        EXPECT_EQ(hdPreviews.back(),
+            hd == &quarters ? (std::vector<QRgb> {red, green, blue, white, bar, bar})
+                            : (std::vector<QRgb> {green, green, green, green, bar, bar}));
+    }
 
     vdp.setVerticalMode(true, 720, 1280);
     EXPECT_EQ(area->requestedWidth, 720);

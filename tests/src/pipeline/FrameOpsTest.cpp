@@ -221,6 +221,60 @@ TEST(FrameOps, ScaleMatchesTheBilinearRuleAtEveryVectorWidthInsideWiderRows)
     FrameOps::limitVectorBits(512);
 }
 
+// The copy and the preview made from one read of the frame are a plain copy
+// and letterboxInto, byte for byte: for halving fits (the 1280 x 720 frame's
+// preview) at any placement of the copy, for other fits, at every vector
+// width, with the copy cut short, and with the bars left as they are.
+TEST(FrameOps, CopyAndLetterboxEqualsACopyAndTheLetterboxApart)
+{
+    struct Case {
+        int sw, sh, tw, th;
+    } cases[] = {{1280, 720, 640, 480}, {64, 36, 32, 24}, {48, 40, 24, 20}, {97, 61, 40, 30}, {1920, 1080, 640, 480}};
+    constexpr std::uint8_t kUntouched = 0xA5;
+    for (const Case& c : cases) {
+        Picture src(c.sw, c.sh, 0);
+        std::uint32_t seed = 99;
+        for (auto& p : src.pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed;
+        }
+        Picture expected(c.tw, c.th, 0x12345678u);
+        FrameOps::letterboxInto(src.view(), expected.view());
+        const std::size_t bytes = std::size_t(c.sw) * c.sh * 4;
+        for (int bits : {256, 512}) {
+            FrameOps::limitVectorBits(bits);
+            for (std::size_t offset : {0, 4, 17, 48, 60}) {
+                for (std::size_t cut : {std::size_t(0), std::size_t(4 * c.sw + 100)}) {
+                    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " into " << c.tw << "x" << c.th << ", "
+                                                    << bits << " bits, copy at " << offset << ", cut by " << cut);
+                    std::vector<std::uint8_t> area(bytes + 128, kUntouched);
+                    std::uint8_t* copy
+                        = area.data() + (64 - reinterpret_cast<std::uintptr_t>(area.data()) % 64) % 64 + offset;
+                    Picture preview(c.tw, c.th, 0x12345678u);
+                    FrameOps::copyAndLetterbox(src.view(), copy, bytes - cut, preview.view(), true);
+                    ASSERT_EQ(std::memcmp(copy, src.pixels.data(), bytes - cut), 0);
+                    ASSERT_TRUE(std::all_of(
+                        copy + bytes - cut, area.data() + area.size(), [](std::uint8_t b) { return b == kUntouched; }));
+                    ASSERT_TRUE(std::all_of(area.data(), copy, [](std::uint8_t b) { return b == kUntouched; }));
+                    ASSERT_EQ(preview.pixels, expected.pixels);
+                }
+            }
+        }
+        // Bars already there are left alone; the picture between them is made.
+        Picture kept(c.tw, c.th, 0x0BADCAFEu);
+        std::vector<std::uint8_t> copy(bytes);
+        FrameOps::copyAndLetterbox(src.view(), copy.data(), bytes, kept.view(), false);
+        const FitArea area = FrameOps::letterboxArea(c.sw, c.sh, c.tw, c.th);
+        for (int y = 0; y < c.th; ++y) {
+            for (int x = 0; x < c.tw; ++x) {
+                const bool bar = x < area.x || x >= area.x + area.width || y < area.y || y >= area.y + area.height;
+                ASSERT_EQ(at(kept.view(), x, y), bar ? 0x0BADCAFEu : at(expected.view(), x, y)) << x << "," << y;
+            }
+        }
+    }
+    FrameOps::limitVectorBits(512);
+}
+
 TEST(FrameOps, ScaleForcesOpaqueAlphaOnlyFromOutsideNeighbours)
 {
     Picture src(4, 4, 0x00102030u); // alpha 0 inside
