@@ -6,6 +6,7 @@
 #include "app/shell/ShellScreens.h"
 #include "platform/win32/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/ProgramFrameArea.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
@@ -37,8 +38,7 @@ protected:
     {
         setenv("VANTIRO_V4L2_FAKE", fakeCamera, 1);
         ASSERT_TRUE(programArea);
-        // The settings of this test's profile, as the shell binds them at its start.
-        SettingConfig::instance().init();
+        freshSettings();
         const std::string versionDir = VANTIRO_VERSION_DIR;
         ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
         qt_post::instance().init();
