@@ -170,6 +170,9 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
     QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
     ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_a}));
     EXPECT_TRUE(shown.wait(5000));
+    // The window comes up with the keyboard once the display has mapped it;
+    // until then it would take the keys typed into the dialog below.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));
     EXPECT_EQ(dialog->leWindowMin->text(), QStringLiteral("Ctrl+Alt+B"));
