@@ -70,7 +70,10 @@ std::unique_ptr<CameraNode> CameraNode::start()
     else
         OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
             "camera node: cannot map the shared frame area, splash only: " << mapError);
-    node->delivery_ = std::make_unique<FrameDelivery>(node->area_.get());
+    // A write under way takes about a millisecond; sleeping through it costs
+    // the processor less than yielding through it, as the pin does.
+    node->delivery_ = std::make_unique<FrameDelivery>(
+        node->area_.get(), [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
 
     PipeWireVideoSource::Options options;
     options.nodeName = kNodeName;
@@ -182,7 +185,6 @@ void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout
     if (layout.format == VideoBufferLayout::Format::BGRx && copyFreshFrame(data, layout))
         return;
     if (layout.format == VideoBufferLayout::Format::I420 && packedI420(layout)) {
-        waitForWrite();
         delivery_->fill(data, layout.size, layout.width, layout.height, FrameFitter::Format::I420);
         return;
     }
@@ -203,34 +205,20 @@ bool CameraNode::packedI420(const VideoBufferLayout& layout)
         && layout.offsets[2] == luma + luma / 4 && layout.size >= FrameFitter::outputBytes(FrameFitter::Format::I420, w, h);
 }
 
-void CameraNode::waitForWrite()
-{
-    // A write takes about a millisecond; yielding through it, as the pin
-    // does, costs the processor more than the copy.
-    constexpr int kWaitSteps = 50;
-    constexpr auto kWaitStep = std::chrono::microseconds(100);
-    for (int step = 0; area_ && step < kWaitSteps && area_->writeUnderWay(); ++step)
-        std::this_thread::sleep_for(kWaitStep);
-}
-
 bool CameraNode::copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout)
 {
-    // As the pin reads a frame: a write under way is let finish (asleep), a
-    // read that overlapped one is done again.
-    constexpr int kReadTries = 4;
-    for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
-        waitForWrite();
-        SharedAreaAccess::Frame frame {};
-        if (!area_->takeFreshFrame(&frame) || frame.width != layout.width || frame.height != layout.height
-            || frame.payloadBytes < std::size_t(layout.width) * layout.height * 4)
+    // Read as the pin reads a frame, with the same stand-in for one that a
+    // write under way leaves torn, so that no consumer gets a mixed picture.
+    const int row = layout.width * 4;
+    const FrameDelivery::Output output {layout.width, layout.height, FrameFitter::Format::Rgb32, layout.strides[0]};
+    return delivery_->deliverFrame(data, layout.size, output, [&](const SharedAreaAccess::Frame& frame) {
+        if (frame.width != layout.width || frame.height != layout.height
+            || frame.payloadBytes < std::size_t(row) * layout.height)
             return false;
-        const int row = layout.width * 4;
         // The engine's rows run bottom-up; the node's top-down.
         copyRows(frame.pixels + std::size_t(layout.height - 1) * row, -row, data, layout.strides[0], row, layout.height);
-        if (area_->unchangedSince(frame) || attempt == kReadTries - 1)
-            return true;
-    }
-    return false;
+        return true;
+    });
 }
 
 void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayout& layout, std::uint8_t* out)

@@ -58,11 +58,10 @@ private:
     void serverLost(const std::string& reason) override;
     void offeredAgain(std::uint32_t nodeId) override;
     void request(const VideoBufferLayout& layout, const std::string& program);
-    // The newest engine frame of the buffer's size, straight into it; false
-    // when there is none (the picture is then made the pin's way).
+    // The newest engine frame of the buffer's size straight into it, or the
+    // last such picture while a write leaves the frame torn; false when there
+    // is neither (the picture is then made the pin's way).
     bool copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout);
-    // Sleeps while the engine writes a frame, for a few milliseconds at most.
-    void waitForWrite();
     // The buffer's I420 lies as the pin's does: planes packed, rows tight.
     static bool packedI420(const VideoBufferLayout& layout);
 

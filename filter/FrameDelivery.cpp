@@ -35,14 +35,40 @@ bool FrameDelivery::writeEnded()
     return false;
 }
 
-bool FrameDelivery::repeatLastGood(
-    std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
+bool FrameDelivery::repeatLastGood(std::uint8_t* out, std::size_t outSize, const Output& output)
 {
-    if (lastGood_.empty() || lastGood_.size() != sampleSize || lastWidth_ != width || lastHeight_ != height
-        || lastFormat_ != format || !area_->stillFresh(lastWrittenNs_))
+    if (lastGood_.empty() || lastGood_.size() != outSize || !(lastOutput_ == output)
+        || !area_->stillFresh(lastWrittenNs_))
         return false;
-    std::memcpy(sample, lastGood_.data(), sampleSize);
+    std::memcpy(out, lastGood_.data(), outSize);
     return true;
+}
+
+bool FrameDelivery::deliverFrame(std::uint8_t* out, std::size_t outSize, const Output& output, const Copy& copy)
+{
+    // The engine may write the next frame while this one is read. A copy
+    // that overlapped a write is made again from the newer frame; a write
+    // under way is let finish first (it takes about a millisecond).
+    // A write that outlasts the wait (its writer stalled or died in it), or
+    // writes that overlap every try, leave no whole frame to copy: the last
+    // good picture stands in for it.
+    for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
+        if (!writeEnded())
+            return repeatLastGood(out, outSize, output);
+        SharedAreaAccess::Frame frame {};
+        if (!area_->takeFreshFrame(&frame) || !copy(frame))
+            break;
+        if (area_->unchangedSince(frame)) {
+            lastGood_.assign(out, out + outSize);
+            lastOutput_ = output;
+            lastWrittenNs_ = frame.writtenNs;
+            return true;
+        }
+        if (attempt == kReadTries - 1)
+            return repeatLastGood(out, outSize, output);
+    }
+    lastGood_.clear();
+    return false;
 }
 
 const SplashPicture* FrameDelivery::splashFor(int width, int height)
@@ -61,38 +87,17 @@ const SplashPicture* FrameDelivery::splashFor(int width, int height)
 void FrameDelivery::fill(
     std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
 {
-    SharedAreaAccess::Frame frame {};
-    // The engine may write the next frame while this one is read. A fill
-    // that overlapped a write is done again from the newer frame; a write
-    // under way is let finish first (it takes about a millisecond).
-    // A write that outlasts the wait (its writer stalled or died in it)
-    // leaves a frame that is not whole: the last good picture stands in for
-    // it while its frame is fresh, then the splash.
-    for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
-        if (!writeEnded()) {
-            if (repeatLastGood(sample, sampleSize, width, height, format))
-                return;
-            break;
-        }
-        if (!area_->takeFreshFrame(&frame))
-            break;
-        const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
-        if (frame.width == width && frame.height == height)
-            fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
-        else
-            fitter_.fit(picture, width, height, format, sample, sampleSize);
-        // After the last try its picture stands: writes never paused long
-        // enough, which a writer at any camera rate does not do.
-        if (area_->unchangedSince(frame) || attempt == kReadTries - 1) {
-            lastGood_.assign(sample, sample + sampleSize);
-            lastWidth_ = width;
-            lastHeight_ = height;
-            lastFormat_ = format;
-            lastWrittenNs_ = frame.writtenNs;
-            return;
-        }
-    }
-    lastGood_.clear();
+    const bool delivered
+        = deliverFrame(sample, sampleSize, {width, height, format, 0}, [&](const SharedAreaAccess::Frame& frame) {
+              const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
+              if (frame.width == width && frame.height == height)
+                  fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
+              else
+                  fitter_.fit(picture, width, height, format, sample, sampleSize);
+              return true;
+          });
+    if (delivered)
+        return;
     if (const SplashPicture* splash = splashFor(width, height))
         fitter_.fit(splash->picture(), width, height, format, sample, sampleSize);
 }

@@ -13,9 +13,10 @@
 // splash picture that suits the output's orientation, brought to the output
 // size and format. A write under way is waited for a few milliseconds at
 // most; one that outlasts that (a writer that stalled, died or never ends
-// its writes) gives the last picture this delivery made from an engine
-// frame, while that frame is fresh, else the splash. The caller holds the
-// frame lock for the whole fill.
+// its writes), or writes that overlap every read, give the last picture this
+// delivery made from an engine frame, while that frame is fresh, else the
+// splash: never a picture that mixes two frames. The caller holds the frame
+// lock for the whole fill.
 class FrameDelivery {
 public:
     // `area` may be null (the shared area could not be mapped): splash only.
@@ -24,6 +25,27 @@ public:
     explicit FrameDelivery(SharedAreaAccess* area, std::function<void()> yield = {});
 
     void fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format);
+
+    // An output as a last good picture must match it to stand in for a frame.
+    struct Output {
+        int width = 0;
+        int height = 0;
+        FrameFitter::Format format = FrameFitter::Format::None;
+        // Bytes from one row to the next: 0 for the fitter's own layout, the
+        // buffer's stride for a buffer that holds its rows top-down.
+        int rowStride = 0;
+        bool operator==(const Output&) const = default;
+    };
+    // Makes `out` from the newest fresh engine frame through `copy`, which
+    // writes the output from the frame, or writes nothing and returns false
+    // when the frame does not suit the output. Waits for a write under way
+    // and reads again after one that overlapped the copy, as fill() does;
+    // when no whole frame can be had, the last good picture of the same
+    // output stands in while its frame is fresh. False when `out` got no
+    // picture (the caller makes one another way); it never gets a torn one.
+    // The caller holds the frame lock.
+    using Copy = std::function<bool(const SharedAreaAccess::Frame& frame)>;
+    bool deliverFrame(std::uint8_t* out, std::size_t outSize, const Output& output, const Copy& copy);
 
 private:
     // Fills of one sample at most, when writes keep overlapping them.
@@ -36,20 +58,17 @@ private:
     // Waits for a write under way to end; false when it does not within the
     // bound, or when its count is one that already outlasted a whole wait.
     bool writeEnded();
-    // The last good picture into the sample, when it has the sample's size
-    // and format and its frame is still fresh.
-    bool repeatLastGood(
-        std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format);
+    // The last good picture into `out`, when it was made for the same output
+    // and its frame is still fresh.
+    bool repeatLastGood(std::uint8_t* out, std::size_t outSize, const Output& output);
 
     SharedAreaAccess* area_;
     std::function<void()> yield_;
     // The odd write count of a writer found dead (0: none yet).
     std::uint64_t deadWriteCount_ = 0;
-    // The last sample made from an engine frame, and that frame's stamp.
+    // The last output made from an engine frame, and that frame's stamp.
     std::vector<std::uint8_t> lastGood_;
-    int lastWidth_ = 0;
-    int lastHeight_ = 0;
-    FrameFitter::Format lastFormat_ = FrameFitter::Format::Rgb32;
+    Output lastOutput_;
     std::int64_t lastWrittenNs_ = 0;
     FrameFitter fitter_;
     SplashPicture landscape_;

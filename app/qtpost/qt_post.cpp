@@ -30,6 +30,8 @@ public:
     boost::asio::io_context& queue() { return queue_; }
     QObject* receiver() const { return receiver_; }
 
+    bool stopped() const { return !enabled_; }
+
     void shutdown()
     {
         enabled_ = false;
@@ -63,7 +65,9 @@ qt_post& qt_post::instance()
 
 void qt_post::init()
 {
-    if (!impl_)
+    // A program inits once; a process that runs the program's life again
+    // (one test after another) starts on a new queue after a shutdown.
+    if (!impl_ || impl_->stopped())
         impl_ = boost::make_shared<impl>();
 }
 

@@ -19,7 +19,9 @@ public:
 
     static qt_post& instance();
 
-    // GUI thread only. Creates the receiver; a second call does nothing.
+    // GUI thread only. Creates the receiver; a second call does nothing,
+    // except after shutdown, when a new queue starts (what the old one held
+    // never runs). No other thread posts while it runs.
     void init();
     // Any thread. Dropped (never run) before init; never run after shutdown.
     // A post made from a handler that the dispatcher is running runs at once.

@@ -136,6 +136,8 @@ QString SettingConfig::quickMusicListPath()
 void SettingConfig::init()
 {
     m_settingPath = settingFilePath();
+    // The file object is made again on its next use, at the path read now.
+    m_settings.reset();
     m_hotkeyNames.clear();
     for (const char* group : kHotkeyGroups)
         m_hotkeyNames.append(QLatin1String(group));
@@ -415,6 +417,8 @@ void SettingConfig::saveHotkeys()
 
 void SettingConfig::reloadHotkeys()
 {
+    for (HotkeyItem& item : m_hotkeys)
+        item.changed = false;
     getHotkeys(m_hotkeys, false);
 }
 

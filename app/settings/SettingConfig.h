@@ -4,6 +4,7 @@
 #include "app/settings/MusicItem.h"
 #include "app/settings/PushStreamConfig.h"
 #include "app/settings/SaveCoalescer.h"
+#include "app/settings/SettingValues.h"
 #include "app/settings/source_config.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ boost::shared_ptr<effects_config> make_effects_config();
 // in "settingConfig.ini" of the configuration folder, the nine global hot
 // keys, the list files of the live sounds and the store of the local media
 // lists. GUI thread only.
-class SettingConfig {
+class SettingConfig : public SettingValues {
 public:
     static constexpr int kHotkeyCount = 9;
 
@@ -40,6 +41,9 @@ public:
     // The library's instance, made on first use.
     static SettingConfig& instance();
 
+    // Binds the store to the settings file of the profile as it is now; the
+    // in-memory values and hot keys stay as they are, the folders go back to
+    // their initial values.
     void init();
     void loadAll();
     void saveAll();
@@ -91,6 +95,7 @@ public:
     void getHotkeys(std::vector<HotkeyItem>& hotkeys, bool cached);
     void setHotkey(int index, const HotkeyItem& item);
     void saveHotkeys();
+    // The keys as the file has them: unsaved changes, and their marks, go.
     void reloadHotkeys();
     // The group of hot key `index` in the file, also the name it is registered under.
     QString hotkeyName(int index) const;
@@ -112,28 +117,6 @@ public:
     static FileProblem settingFileProblem(const QString& path = settingFilePath());
     static QString liveMusicListPath();
     static QString quickMusicListPath();
-
-    // In-memory values; screens read and assign them directly.
-    QString m_pictureSavePath;
-    QString m_pictureOpenPath;
-    QString m_videoSavePath;
-    QString m_videoOpenPath;
-    QString m_effectOpenPath;
-    int m_screenCaptureType = 0; // 0 whole screen, 1 window, 2 area
-    int m_micVolume = 50;
-    bool m_micMuted = false;
-    int m_mediaVolume = 50;
-    bool m_mediaSoundOn = true;
-    QString m_defaultRunningPath;
-    QString m_defaultFmsUrl;
-    bool m_autoRun = false;
-    bool m_closeToTray = true;
-    bool m_recordFormatFlv = true; // false: MP4
-    bool m_hotkeyConflictedWarning = true;
-    bool m_applyGlobalHotkey = true; // the user's choice to turn global hot keys off holds across runs
-    QString m_micDevice;
-    QString m_loudspeakerDevice;
-    int main_mode = 1; // 1 camera mode, 2 live mode; held in memory only
 
 private:
     enum class MusicFile { Live, Quick };

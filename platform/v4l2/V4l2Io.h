@@ -28,7 +28,8 @@ public:
 };
 
 // The process's device access: the fake when VANTIRO_V4L2_FAKE describes one
-// (see FakeV4l2Io::fromDescription), otherwise the real devices.
+// (see FakeV4l2Io::fromDescription), otherwise the real devices. Made again,
+// with devices of its own, when that setting has changed since.
 std::shared_ptr<V4l2Io> systemV4l2Io();
 // Replaces the process's device access (tests); null restores the default.
 void setSystemV4l2Io(std::shared_ptr<V4l2Io> io);

@@ -7,6 +7,7 @@
 #include "tests/support/QuadrantPicture.h"
 #include "tests/support/ChildProcess.h"
 #include "filter/FrameDelivery.h"
+#include "filter/SharedAreaAccess.h"
 #include "tests/support/PrivatePipeWire.h"
 #include "platform/shm/SharedSection.h"
 #include "tests/support/TempXdgEnv.h"
@@ -87,9 +88,12 @@ public:
         bool engine;
     };
 
-    GstConsumer(std::uint32_t node, const std::string& format, int width, int height, int buffers = 0)
+    // `look` sees every picture as it arrives, on the reading thread.
+    GstConsumer(std::uint32_t node, const std::string& format, int width, int height, int buffers = 0,
+        std::function<void(const Picture&)> look = {})
         : width_(width)
         , height_(height)
+        , look_(std::move(look))
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -180,6 +184,8 @@ private:
                 continue;
             have = 0;
             picture.arrived = Clock::now();
+            if (look_)
+                look_(picture);
             const bool engine = isEnginePicture(picture, width_, height_);
             std::lock_guard<std::mutex> lock(mutex_);
             if (seen_.empty())
@@ -194,6 +200,7 @@ private:
     }
 
     int width_, height_;
+    std::function<void(const Picture&)> look_;
     pid_t pid_ = -1;
     std::thread reader_;
     mutable std::mutex mutex_;
@@ -510,6 +517,64 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     ChildProcess again;
     ASSERT_TRUE(again.start(kVersionDir + "/vantiro-camera", {}));
     EXPECT_TRUE(waitForCamera(graph, "Desk Camera")) << again.output();
+}
+
+// A writer that dies in the middle of a frame leaves the area's write count
+// odd and the frame half written over. A program reading the node in the
+// node's own layout (BGRx straight from the frame) gets the last whole
+// picture while that frame is fresh, then the splash: never the torn frame.
+TEST_F(CameraNodeTest, AWriteThatNeverEndsGivesTheLastWholePictureThenTheSplashNeverATornOne)
+{
+    PrivatePipeWire graph;
+    ASSERT_TRUE(graph.ready()) << graph.error();
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    SharedFrameArea* area = section->area();
+    std::mutex frameLock, flagLock;
+    SharedAreaAccess writer(*area, frameLock, flagLock);
+    constexpr int kWidth = 1280, kHeight = 720;
+    const QImage picture = quadrantPicture(kWidth, kHeight);
+    FrameHeader header {};
+    header.width = kWidth;
+    header.height = kHeight;
+    header.payloadBytes = kWidth * kHeight * 4;
+    auto writeWhole
+        = [&] { ASSERT_EQ(writer.setFrameRows(&header, picture.constBits(), kWidth * 4, kHeight, kWidth * 4), S_OK); };
+    writeWhole();
+
+    std::unique_ptr<CameraNode> node = CameraNode::start();
+    ASSERT_TRUE(node);
+    const std::string splash = expectedSplash(kWidth, kHeight);
+    std::atomic<bool> torn {false};
+    std::atomic<int> whole {0}, splashes {0}, mixed {0};
+    GstConsumer consumer(node->nodeId(), "BGRx", kWidth, kHeight, 0, [&](const Picture& p) {
+        if (!torn)
+            return;
+        if (isEnginePicture(p, kWidth, kHeight))
+            ++whole;
+        else if (samePixels(p.bytes, splash))
+            ++splashes;
+        else
+            ++mixed;
+    });
+    ASSERT_TRUE(waitFor([&] {
+        writeWhole(); // kept fresh until the consumer has it
+        return consumer.lastIsEngine();
+    })) << graph.dump();
+
+    // The writer dies after writing the top half of its next frame (black).
+    writeWhole();
+    std::uint64_t count = 0;
+    std::memcpy(&count, area->header.reserved + 8, sizeof count);
+    count += 1;
+    std::memcpy(area->header.reserved + 8, &count, sizeof count);
+    std::memset(area->pixels + std::size_t(kHeight / 2) * kWidth * 4, 0, std::size_t(kHeight / 2) * kWidth * 4);
+    torn = true;
+    // The whole frame goes stale 2 s after its write.
+    ASSERT_TRUE(waitFor([&] { return splashes > 0; }, 10s));
+    consumer.stop();
+    EXPECT_EQ(mixed, 0) << whole << " whole pictures, " << splashes << " splash pictures";
+    EXPECT_GT(whole, 0);
 }
 
 TEST_F(CameraNodeTest, WithoutAServerNoNodeIsMadeOneLineIsLoggedAndFramesStillFlow)

@@ -428,6 +428,36 @@ TEST(FrameDelivery, AWriteThatDoesNotEndCostsABoundedWaitAndServesTheLastGoodPic
     EXPECT_EQ(yields, 0);
 }
 
+// A writer whose writes overlap every copy (each copy sees the count move)
+// leaves no whole frame to hand out: the last good picture stands in.
+TEST(FrameDelivery, WritesOverlappingEveryCopyGiveTheLastGoodPictureNotAMixedOne)
+{
+    WrittenArea written;
+    SharedFrameArea* area = written.area;
+    FrameDelivery delivery(&written.access);
+    const FrameDelivery::Output output {640, 480, FrameFitter::Format::Rgb32, 0};
+    std::vector<std::uint8_t> out(640 * 480 * 4);
+    const std::vector<std::uint8_t> good(out.size(), 0x40);
+    ASSERT_TRUE(delivery.deliverFrame(out.data(), out.size(), output, [&](const SharedAreaAccess::Frame&) {
+        out = good;
+        return true;
+    }));
+
+    int copies = 0;
+    const bool delivered = delivery.deliverFrame(out.data(), out.size(), output, [&](const SharedAreaAccess::Frame&) {
+        ++copies;
+        std::fill(out.begin(), out.end(), 0x99);
+        std::uint64_t count = 0;
+        std::memcpy(&count, area->header.reserved + 8, sizeof count);
+        count += 2; // a whole write began and ended during the copy
+        std::memcpy(area->header.reserved + 8, &count, sizeof count);
+        return true;
+    });
+    EXPECT_EQ(copies, 4);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(out, good);
+}
+
 TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)
 {
     SplashPicture landscape, portrait;

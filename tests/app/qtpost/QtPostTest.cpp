@@ -14,7 +14,7 @@
 namespace {
 
 // The dispatcher is a process-wide singleton, so the suite shares one
-// application and one live dispatcher; the shutdown case runs last.
+// application and one live dispatcher; the shutdown case starts it again.
 QApplication& app()
 {
     static int argc = 1;
@@ -114,7 +114,7 @@ TEST(QtPost, CapturedFormAndEmptyWakes)
     EXPECT_EQ(ran.load(), 10);
 }
 
-TEST(QtPost, ZzNothingRunsAfterShutdown)
+TEST(QtPost, NothingRunsAfterShutdownUntilItIsStartedAgain)
 {
     app();
     qt_post::instance().shutdown();
@@ -122,5 +122,13 @@ TEST(QtPost, ZzNothingRunsAfterShutdown)
     std::thread([&] { qt_post::instance().post([&] { ran = true; }); }).join();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(ran);
+
+    // A program's life run again in the same process starts on a new queue;
+    // what was posted to the old one stays unrun.
+    qt_post::instance().init();
+    bool again = false;
+    std::thread([&] { qt_post::instance().post([&] { again = true; }); }).join();
+    ASSERT_TRUE(pumpUntil([&] { return again; }));
     EXPECT_FALSE(ran);
 }

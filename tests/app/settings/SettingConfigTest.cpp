@@ -219,6 +219,21 @@ TEST(SettingConfig, InitPutsTheFoldersBack)
     EXPECT_NE(store.sourceConfig(), firstSource);
 }
 
+// The shell inits the store again at its start, and tests do for each
+// profile: what it reads and writes from then on is the file of that moment.
+TEST(SettingConfig, InitTakesTheFileOfTheProfileOfThatMoment)
+{
+    TempXdgEnv first;
+    SettingConfig store;
+    store.setLanguage(1);
+    TempXdgEnv second;
+    store.init();
+    EXPECT_EQ(store.language(), 0) << "the new profile stores no language";
+    store.setFrameRate(1);
+    EXPECT_EQ(storedValue(second, "frameRate/type").toInt(), 1);
+    EXPECT_FALSE(storedValue(first, "frameRate/type").isValid());
+}
+
 TEST(SettingConfig, StreamLanguageAndFrameRateReachTheFile)
 {
     TempXdgEnv env;
@@ -272,6 +287,7 @@ TEST(SettingConfig, UnsavedHotkeyIsThrownAwayByReload)
     EXPECT_EQ(keys[0].key, 65);
     EXPECT_EQ(keys[0].modifier, 2);
     EXPECT_EQ(keys[0].text, QStringLiteral("Ctrl+A"));
+    EXPECT_FALSE(keys[0].changed) << "a later save does not write the file's own key back";
 }
 
 TEST(SettingConfig, SaveHotkeysWritesOnlyChangedEntries)

@@ -5,6 +5,7 @@
 #include "src/capture/RealCamera.h"
 #include "src/base/SourceDataCallBack.h"
 #include "platform/win32/NamedMutex.h"
+#include "tests/support/ProgramFrameArea.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/pipeline/VideoDataProcess.h"
 
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -53,11 +53,11 @@ TEST(CameraEndToEnd, ClientInAnotherProcessSeesTheWebcamPicture)
 {
     setenv("VANTIRO_V4L2_FAKE", "Desk Cam=YUYV 640x480@30", 1);
     TempXdgEnv env;
+    // The camera filter, loaded into this process, keeps the area it found first.
+    ASSERT_TRUE(ProgramFrameArea::use());
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening the program.
     NamedMutex instance("OvVCamRun");
-    const std::string shm = "vantiro-capture-e2e-" + std::to_string(getpid());
-    setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
     const std::string versionDir = VANTIRO_VERSION_DIR;
     ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
 
@@ -83,8 +83,8 @@ TEST(CameraEndToEnd, ClientInAnotherProcessSeesTheWebcamPicture)
         camera.stopCamera();
         EXPECT_GT(sink->frames.load(), 0);
     }
-    shm_unlink(("/" + shm).c_str());
     unsetenv("VANTIRO_SHM_NAME");
+    unsetenv("VANTIRO_V4L2_FAKE");
 
     // The camera's picture: red above, blue below, as the client shows it.
     const QImage last(QString::fromStdString(out + "/frame-0019.png"));

@@ -4,6 +4,7 @@
 #include "tests/support/LogCapture.h"
 #include "src/capture/OvelaCameraPreview.h"
 #include "platform/win32/NamedMutex.h"
+#include "tests/support/ProgramFrameArea.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/capture/VideoDevice.h"
 #include "platform/dshow/IBaseFilter.h"
@@ -15,23 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
 class Preview : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        shm_ = "vantiro-preview-" + std::to_string(getpid());
-        setenv("VANTIRO_SHM_NAME", shm_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        shm_unlink(("/" + shm_).c_str());
-        unsetenv("VANTIRO_SHM_NAME");
-    }
+    void SetUp() override { ASSERT_TRUE(programArea_); }
+    void TearDown() override { unsetenv("VANTIRO_SHM_NAME"); }
     void registerCamera()
     {
         const std::string dir = VANTIRO_VERSION_DIR;
@@ -39,12 +31,13 @@ protected:
     }
 
     TempXdgEnv env;
+    // The camera filter, loaded into this process, keeps the area it found first.
+    bool programArea_ = ProgramFrameArea::use();
     // Connecting to the camera starts the program; holding its instance
     // lock makes that start find "a running instance" and end at once
     // instead of opening the program inside the test.
     NamedMutex instance_ {"OvVCamRun"};
     LogCapture log;
-    std::string shm_;
 };
 
 QApplication& app()

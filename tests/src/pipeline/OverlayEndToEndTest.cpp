@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "src/media/PlayFileControl.h"
 #include "src/recorder/Record.h"
+#include "tests/support/ProgramFrameArea.h"
 #include "tests/support/TempXdgEnv.h"
 #include "src/pipeline/VideoDataProcess.h"
 
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
-#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -157,21 +157,9 @@ double toneStrength(const std::vector<std::int16_t>& stereo, double hz, double r
 
 class OverlayEndToEnd : public testing::Test {
 protected:
-    // The filter module stays loaded between the tests and keeps the frame
-    // area it opened: one area for the whole suite.
-    static void SetUpTestSuite()
-    {
-        setenv("VANTIRO_SHM_NAME", shmName().c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        shm_unlink(("/" + shmName()).c_str());
-        unsetenv("VANTIRO_SHM_NAME");
-    }
-    static std::string shmName() { return "vantiro-ovl-" + std::to_string(getpid()); }
-
     void SetUp() override
     {
+        ASSERT_TRUE(programArea);
         static int argc = 1;
         static char name[] = "pipeline_overlay_e2e_tests";
         static char* argv[] = {name, nullptr};
@@ -208,6 +196,9 @@ protected:
     }
 
     TempXdgEnv env;
+    // The filter module stays loaded between the tests and keeps the frame
+    // area it opened: one area for the whole program.
+    bool programArea = ProgramFrameArea::use();
     // The client's connection starts the program; with its instance lock held
     // here that start ends at once instead of opening a whole program that no
     // test would end.

@@ -1,6 +1,7 @@
 #include "app/settings/SettingConfig.h"
 #include "platform/netpull/HttpTools.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/livesound/CloseOwner.h"
@@ -91,6 +92,7 @@ protected:
     void SetUp() override
     {
         ensureLiveSoundApp();
+        freshSettings();
         engine = std::make_shared<FakeLiveSoundEngine>();
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "app/settings/SettingConfig.h"
 #include "platform/netpull/HttpTools.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/livesound/LiveSoundSupport.h"
 #include "tests/ui/livesound/core/MusicMapKeys.h"
@@ -61,6 +62,7 @@ protected:
     void SetUp() override
     {
         ensureLiveSoundApp();
+        freshSettings();
         engine = std::make_shared<FakeLiveSoundEngine>();
         ov::http::tools::start();
         ov::http::client::start();

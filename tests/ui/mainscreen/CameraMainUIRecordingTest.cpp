@@ -167,6 +167,9 @@ TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
     ToneFeeder tone(recorder());
     recordButton()->click();
     ASSERT_TRUE(recorder().is_recording());
+    // The file holds pictures before the push starts (one without any is
+    // not kept).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder().getFileTime() > 0; }, kWaitMs));
 
     // What the live page does, and the screen's answer to its state.
     screen->onPushStreamState(true);
@@ -182,6 +185,9 @@ TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
     EXPECT_TRUE(screen->button("btnChangeMode")->isEnabled());
     EXPECT_TRUE(recordButton()->isChecked());
     EXPECT_TRUE(recorder().is_recording());
+    const unsigned pushStopped = recorder().getFileTime();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder().getFileTime() > pushStopped; }, kWaitMs))
+        << "pictures still reach the file after the push";
 
     recordButton()->click();
     const QStringList files = recordings();

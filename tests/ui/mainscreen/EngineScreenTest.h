@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/qtpost/qt_post.h"
+#include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/ShellScreens.h"
 #include "platform/win32/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FreshSettings.h"
+#include "tests/support/ProgramFrameArea.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/CameraMainUI.h"
@@ -16,7 +19,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 inline constexpr int kWaitMs = 20000; // a bound only, so a broken engine cannot hang the run
@@ -35,8 +37,8 @@ protected:
     void startEngineScreen(const char* fakeCamera)
     {
         setenv("VANTIRO_V4L2_FAKE", fakeCamera, 1);
-        shm = "vantiro-mainscreen-" + std::to_string(getpid());
-        setenv("VANTIRO_SHM_NAME", shm.c_str(), 1);
+        ASSERT_TRUE(programArea);
+        freshSettings();
         const std::string versionDir = VANTIRO_VERSION_DIR;
         ASSERT_EQ(ChildProcess::run(versionDir + "/regsvr", {"/s", versionDir + "/libSorvex.so"}), 0);
         qt_post::instance().init();
@@ -51,17 +53,18 @@ protected:
         // As the program ends: no recorder thread outlives the test.
         holder().end();
         qt_post::instance().shutdown();
-        if (!shm.empty())
-            shm_unlink(("/" + shm).c_str());
+        unsetenv("VANTIRO_V4L2_FAKE");
+        unsetenv("VANTIRO_SHM_NAME");
     }
 
     static HalvaneInterface& holder() { return HalvaneInterface::instance(); }
 
     TempXdgEnv env;
+    // The engine's camera filter keeps the frame area it found first.
+    bool programArea = ProgramFrameArea::use();
     // A client's connection starts the program; with the instance lock held
     // here that start ends at once.
     NamedMutex instance {"OvVCamRun"};
     QApplication* app = ensureWidgetApp();
-    std::string shm;
     CameraMainUI* screen = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "src/recorder/Record.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
@@ -100,6 +101,7 @@ protected:
     void SetUp() override
     {
         ensureWidgetApp();
+        freshSettings();
         record = boost::make_shared<Record>();
         HalvaneInterface::instance().record() = record;
     }

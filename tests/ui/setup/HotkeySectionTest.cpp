@@ -11,6 +11,7 @@
 #include "widgets/OVLineEdit.h"
 #include "widgets/TitleBar.h"
 
+#include "tests/support/FreshSettings.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/setup/SetupTestSupport.h"
 
@@ -57,11 +58,16 @@ class HotkeySectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SettingConfig::instance().init();
-        SettingConfig::instance().main_mode = 1;
+        freshSettings();
         SetupEngine::setCurrent(&engine);
     }
-    void TearDown() override { SetupEngine::setCurrent(nullptr); }
+    void TearDown() override
+    {
+        // A dialog a case left open goes with its application, not into the
+        // next case's.
+        delete SetupScreens::current();
+        SetupEngine::setCurrent(nullptr);
+    }
 
     // The nine keys as Ctrl+Alt+1 to Ctrl+Alt+9, in the file.
     void storeNineKeys()
@@ -164,6 +170,9 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
     QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
     ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_a}));
     EXPECT_TRUE(shown.wait(5000));
+    // The window comes up with the keyboard once the display has mapped it;
+    // until then it would take the keys typed into the dialog below.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));
     EXPECT_EQ(dialog->leWindowMin->text(), QStringLiteral("Ctrl+Alt+B"));

@@ -19,6 +19,7 @@
 
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/setup/SetupTestSupport.h"
@@ -54,8 +55,7 @@ class SettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SettingConfig::instance().init();
-        SettingConfig::instance().main_mode = 1;
+        freshSettings();
         SetupEngine::setCurrent(&engine);
         SetupHost::instance().makeConfirmTip = [this](QWidget* parent, std::function<void(bool)> answer) {
             tip = new TestConfirmTip(parent);
@@ -69,6 +69,9 @@ protected:
     }
     void TearDown() override
     {
+        // A dialog a case left open goes with its application, not into the
+        // next case's.
+        delete SetupScreens::current();
         SetupEngine::setCurrent(nullptr);
         SetupHost::instance() = SetupHost();
     }

@@ -13,6 +13,7 @@
 #include "widgets/TitleBar.h"
 
 #include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/setup/SetupTestSupport.h"
 
@@ -45,12 +46,15 @@ class SoundPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SettingConfig::instance().init();
+        freshSettings();
         SettingConfig::instance().loadAll();
         SetupHost::instance().applyMicVolumeSetting = [this] { ++applied; };
     }
     void TearDown() override
     {
+        // A dialog a case left open goes with its application, not into the
+        // next case's.
+        delete SetupScreens::current();
         SetupEngine::setCurrent(nullptr);
         SetupHost::instance() = SetupHost();
         HalvaneInterface::instance().kalaOK().reset();
