@@ -79,9 +79,18 @@ void OVComboBox::paintEvent(QPaintEvent*)
         tile(x2 - c, y1 + c, x2 - 1, y2 - c, QRect(2 * c, c, c, c));
         tile(x1 + c, y1 + c, x2 - c, y2 - c, QRect(c, c, c, c));
     }
-    if (!m_arrow.isNull())
+    // A box that takes no choice (its setting is in use, a push runs) is
+    // greyed as the kit's line edits are, so that it does not invite a
+    // click that does nothing.
+    const bool enabled = isEnabled();
+    if (!enabled)
+        p.fillRect(r.adjusted(1, 1, -1, -1), QColor(219, 219, 219, 150));
+    if (!m_arrow.isNull()) {
+        p.setOpacity(enabled ? 1.0 : 0.4);
         p.drawPixmap(QPoint(x2 - m_arrow.width() - 1, y1 + 1), m_arrow);
-    p.setPen(QColor(102, 102, 102));
+        p.setOpacity(1.0);
+    }
+    p.setPen(enabled ? QColor(102, 102, 102) : QColor(165, 165, 165));
     p.drawText(r.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
 }
 

@@ -83,7 +83,8 @@ void SplashPainter::stage()
         for (int x = 0; x < width_; ++x)
             pixels_[std::size_t(y) * width_ + x] = {8 + 14 * t, 18 + 30 * t, 52 + 60 * t};
     }
-    const double cx = width_ / 2.0, cy = height_ * 0.93, rx = width_ * 0.42, ry = height_ * 0.06;
+    const Band b = band();
+    const double cx = width_ / 2.0, cy = b.top + b.height * 0.93, rx = width_ * 0.42, ry = b.height * 0.06;
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
@@ -143,19 +144,32 @@ void SplashPainter::name(double x, double y, double cell)
     fill(int(x), int(y), int(x + letters * 6 * cell + 2), int(y + 7 * cell + 2), {245, 248, 255}, inside);
 }
 
+SplashPainter::Band SplashPainter::band() const
+{
+    // Clients of the landscape picture ask for 4:3 and 16:9 sizes, those of
+    // the portrait one for 9:16; a picture of another shape is filled in and
+    // its overhang cut, so what must be seen lies in the middle band of the
+    // widest (or tallest) of those shapes.
+    const bool portrait = height_ > width_;
+    const double shown = portrait ? width_ * 16.0 / 9.0 : width_ * 9.0 / 16.0;
+    const double height = std::min<double>(height_, shown);
+    return {(height_ - height) / 2, height};
+}
+
 void SplashPainter::paint()
 {
     stage();
     const bool portrait = height_ > width_;
+    const Band b = band();
     const double cell = portrait ? width_ / 64.0 : width_ / 96.0;
     const double nameWidth = (6 * 7 - 1) * cell;
     const double logoSize = 9 * cell;
     const double gap = 2.5 * cell;
     const double left = (width_ - (logoSize + gap + nameWidth)) / 2;
-    const double top = portrait ? height_ * 0.12 : height_ * 0.10;
+    const double top = b.top + (portrait ? b.height * 0.12 : b.height * 0.10);
     logo(left, top, logoSize);
     name(left + logoSize + gap, top + (logoSize - 7 * cell) / 2, cell);
-    figure(width_ / 2.0, height_ * 0.93, portrait ? height_ * 0.55 : height_ * 0.58);
+    figure(width_ / 2.0, b.top + b.height * 0.93, portrait ? b.height * 0.55 : b.height * 0.58);
 }
 
 std::vector<std::uint8_t> SplashPainter::bitmapResource() const

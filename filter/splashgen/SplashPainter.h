@@ -20,6 +20,11 @@ private:
     struct Rgb {
         double r, g, b;
     };
+    // The rows every client size shows whole: the picture's top and height.
+    struct Band {
+        double top, height;
+    };
+    Band band() const;
     void stage();
     void figure(double cx, double baseY, double scale);
     void logo(double x, double y, double size);

@@ -140,7 +140,7 @@ bool init_log4plus_logger(const std::string& productFolder, const std::string& l
         props.setProperty("productFolder", productFolder);
         props.setProperty("logFolder", logFolder);
         log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),
-                                                     log4cplus::PropertyConfigurator::fRecursiveExpansion);
+            log4cplus::PropertyConfigurator::fRecursiveExpansion | log4cplus::PropertyConfigurator::fShadowEnvironment);
         configurator.configure();
         logStart(logFolder);
         return true;

@@ -1567,7 +1567,7 @@ Esc or right-click to quit</translation>
     <name>soundsetupwidget</name>
     <message>
         <source>voice adjust</source>
-        <translation>Sound set-up</translation>
+        <translation>Sound</translation>
     </message>
     <message>
         <source>Mic Phone</source>

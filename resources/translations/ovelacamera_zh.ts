@@ -1567,7 +1567,7 @@
     <name>soundsetupwidget</name>
     <message>
         <source>voice adjust</source>
-        <translation>声音调节</translation>
+        <translation>声音设置</translation>
     </message>
     <message>
         <source>Mic Phone</source>

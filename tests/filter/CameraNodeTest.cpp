@@ -74,7 +74,11 @@ struct Picture {
 // The quadrant picture the engine gets from the test source.
 bool isEnginePicture(const Picture& p, int width, int height)
 {
-    return p.at(width / 4, height / 4, 0, width) > 200 && p.at(width * 3 / 4, height * 3 / 4, 0, width) < 30;
+    // The quadrants' four greys (the splash has a white logo and dark blue).
+    const int topRight = p.at(width * 3 / 4, height / 4, 0, width);
+    const int bottomLeft = p.at(width / 4, height * 3 / 4, 0, width);
+    return p.at(width / 4, height / 4, 0, width) > 200 && topRight > 100 && topRight < 156 && bottomLeft > 40
+        && bottomLeft < 90 && p.at(width * 3 / 4, height * 3 / 4, 0, width) < 30;
 }
 
 // gst-launch with pipewiresrc on the camera node, the pictures converted to

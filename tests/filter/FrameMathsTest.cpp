@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -484,6 +485,49 @@ TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)
     const std::uint8_t* bottom = p.pixels + 20 * 4;
     const std::uint8_t* top = p.pixels + std::size_t(p.height - 1) * p.stride + 20 * 4;
     EXPECT_GT(int(bottom[0]), int(top[0]) + 20);
+}
+
+// With no engine a client sees the splash whole at the sizes it asks for:
+// of the logo and the name (the near-white parts of the picture scaled to
+// cover the output) nothing lies in what the fit cuts off, and they keep a
+// margin from the output's top and bottom.
+TEST(FrameDelivery, TheSplashShowsItsLogoWholeAtEverySizeAsked)
+{
+    // Near-white pixels of the splash delivered at that size, by upright row.
+    const auto whiteRows = [](int width, int height) {
+        const std::size_t bytes = std::size_t(width) * height * 4;
+        std::vector<std::uint8_t> out(bytes);
+        FrameDelivery(nullptr).fill(out.data(), bytes, width, height, FrameFitter::Format::Rgb32);
+        std::vector<int> rows(height);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = out.data() + std::size_t(height - 1 - y) * width * 4; // rows bottom-up
+            for (int x = 0; x < width; ++x)
+                rows[y] += row[x * 4] >= 225 && row[x * 4 + 1] >= 225 && row[x * 4 + 2] >= 225;
+        }
+        return rows;
+    };
+    const std::pair<int, int> sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {1024, 576}, {720, 405}};
+    for (const auto& [width, height] : sizes) {
+        const FrameFitter::Plan plan = FrameFitter::plan(640, 480, width, height);
+        ASSERT_EQ(plan.skipX, 0) << width << "x" << height;
+        // The picture before the cut (its own shape, so nothing is cut).
+        const std::vector<int> whole = whiteRows(plan.fullWidth, plan.fullHeight);
+        int cut = 0;
+        for (int y = 0; y < plan.fullHeight; ++y)
+            if (y < plan.skipY || y >= plan.skipY + height)
+                cut += whole[y];
+        EXPECT_EQ(cut, 0) << width << "x" << height << ": near-white pixels cut off";
+
+        const std::vector<int> shown = whiteRows(width, height);
+        int first = -1, last = -1;
+        for (int y = 0; y < height; ++y)
+            if (shown[y] > 0) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        EXPECT_GE(first, height / 20) << width << "x" << height;
+        EXPECT_LE(last, height - height / 20) << width << "x" << height;
+    }
 }
 
 } // namespace

@@ -299,3 +299,74 @@ TEST(RecordOnABadDay, TheRecordingFolderDeletedWhileRecordingIsToldAndNotListed)
         20s))
         << list.entries << " entries";
 }
+
+namespace {
+
+// Media › Record's own button in the Media tab's menu row.
+constexpr QPoint kRecordMenu = panels::kPage + QPoint(229, 22);
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// Recordings that an earlier bad day left behind: one that plays, and ones
+// cut before their first picture (the disk filled at once, or before the
+// index came) or left empty. At the next start Media › Record lists only the
+// one that plays.
+TEST(RecordOnABadDay, AtTheNextStartTheRecordListShowsOnlyWhatPlays)
+{
+    JourneyProgram program;
+    const fs::path folder = recordFolder(program);
+    fs::create_directories(folder);
+    ASSERT_TRUE(numbered_media::writeClip((folder / "plays.mp4").string(), QSize(1280, 720), 2, 30));
+    const std::string whole = readAll(folder / "plays.mp4");
+    const std::size_t index = whole.find("moov");
+    ASSERT_NE(index, std::string::npos);
+    ASSERT_GT(index, whole.find("mdat")) << "the index is expected at the end";
+    writeAll(folder / "cut-before-its-index.mp4", whole.substr(0, index - 4));
+    // Written as the recorder writes: fragments behind an empty index; only
+    // that index reached the disk.
+    std::string log;
+    ASSERT_EQ(ChildProcess::run("/usr/bin/ffmpeg",
+                  {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=1280x720:r=30:d=2", "-c:v", "libx264",
+                      "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", "-movflags",
+                      "frag_keyframe+empty_moov+default_base_moof", (folder / "fragments.mp4").string()},
+                  &log),
+        0)
+        << log;
+    const std::string fragments = readAll(folder / "fragments.mp4");
+    fs::remove(folder / "fragments.mp4");
+    const std::size_t firstFragment = fragments.find("moof");
+    ASSERT_NE(firstFragment, std::string::npos);
+    writeAll(folder / "only-its-header.mp4", fragments.substr(0, firstFragment - 4));
+    writeAll(folder / "empty.mp4", "");
+    writeAll(folder / "empty.flv", "");
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    // The Media tab is there once its blue Add button is.
+    program.clickScreen(panels::tab(panels::MediaTab));
+    const QPoint pageButton = program.onScreen(kRecordPage + QPoint(24 + 10, 12 + 13));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(pageButton), 20, 130, 230, 60); }, 30s))
+        << program.output();
+    program.clickScreen(kRecordMenu);
+    RecordList list;
+    const bool shown = JourneyDisplay::waitUntil(
+        [&] {
+            list = recordList(program);
+            return list.entries > 0;
+        },
+        30s);
+    program.keepScreenshot("record-list-after-a-bad-day", program.waitForScreen().rect);
+    ASSERT_TRUE(shown) << program.output();
+    EXPECT_EQ(list.entries, 1);
+}

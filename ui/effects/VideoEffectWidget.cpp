@@ -8,6 +8,7 @@
 #include "ui/effects/MoreVideoSetting.h"
 #include "widgets/FileDialog.h"
 #include "widgets/TextFit.h"
+#include "ui/effects/store/CameraNameText.h"
 #include "ui/effects/store/CameraPanelDevice.h"
 #include "ui/effects/store/EffectAdapter.h"
 #include "ui/effects/store/EffectCellFiles.h"
@@ -1315,7 +1316,7 @@ void VideoEffectWidget::fillCameraList()
     if (!m_hooks.camera)
         return;
     for (const CameraPanelDevice::Device& d : m_hooks.camera->devices())
-        ui.CamercomboBox->addItem(d.friendlyName, d.displayName);
+        ui.CamercomboBox->addItem(CameraNameText::oneLine(d.friendlyName), d.displayName);
 }
 
 void VideoEffectWidget::fillFormatList(const std::vector<CameraFormatList::Format>& formats)

@@ -10,6 +10,7 @@
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/MediaTips.h"
+#include "ui/panels/PlayableRecording.h"
 #include "ui/panels/TakePictureScreen.h"
 #include "ui/panels/VsChildDelegate.h"
 #include "ui/panels/widgetpagepicture.h"
@@ -275,8 +276,13 @@ void videosources::listFolder(OvBasalTablewidget* grid, const QString& folder, i
         folder, kind == 0 ? MediaFolderListing::kRecordTypes : MediaFolderListing::kSnapshotTypes);
     const QSet<QString> listed = listedPaths(kind);
     QList<QTableWidgetItem*> items;
-    for (const QString& path : listing.files)
+    for (const QString& path : listing.files) {
+        // A recording cut before its first picture (a full disk, a crash)
+        // or left empty would only fail when played.
+        if (kind == 0 && !PlayableRecording::plays(path))
+            continue;
         items << makeCell(path, kind, listed);
+    }
     placeCells(grid, items);
 }
 

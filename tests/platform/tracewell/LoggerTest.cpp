@@ -9,21 +9,29 @@
 
 // One process, one logging set-up: log4cplus keeps its hierarchy for the
 // process, so this file holds a single scenario.
+// The file is named as the README's example names it: ${logFolder} is the
+// log folder, and a name from the environment (${HOME}) still reads as
+// such.
 TEST(Logger, ForcedLineLandsInTheFileTheConfigurationNames)
 {
     TempXdgEnv env;
     const std::string product = env.dataHome() + "/vantiro";
+    const std::string logs = env.stateHome() + "/vantiro/log";
     std::filesystem::create_directories(product);
-    const std::string target = env.root() + "/named-by-config.log";
+    const std::string target = logs + "/named-by-config.log";
     writeWholeFile(product + "/vantirolog.cfg",
-                   "log4cplus.rootLogger=INFO, F\n"
-                   "log4cplus.appender.F=log4cplus::FileAppender\n"
-                   "log4cplus.appender.F.File=" + target + "\n"
-                   "log4cplus.appender.F.ImmediateFlush=true\n"
-                   "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
-                   "log4cplus.appender.F.layout.ConversionPattern=%p %m\n");
+        "log4cplus.rootLogger=INFO, F, H\n"
+        "log4cplus.appender.F=log4cplus::FileAppender\n"
+        "log4cplus.appender.F.File=${logFolder}/named-by-config.log\n"
+        "log4cplus.appender.F.ImmediateFlush=true\n"
+        "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
+        "log4cplus.appender.F.layout.ConversionPattern=%p %m\n"
+        "log4cplus.appender.H=log4cplus::FileAppender\n"
+        "log4cplus.appender.H.File=${HOME}/home-named.log\n"
+        "log4cplus.appender.H.CreateDirs=true\n"
+        "log4cplus.appender.H.layout=log4cplus::SimpleLayout\n");
 
-    ASSERT_TRUE(ov::logger::init_log4plus_logger(product, "vantirolog", true, "log", "vantirolog.cfg", false));
+    ASSERT_TRUE(ov::logger::init_log4plus_logger(product, "vantirolog", true, logs, "vantirolog.cfg", false));
 
     EXPECT_TRUE(ov::logger::is_log4plus_level_enabled(ov::logger::root_logger(), ov::logger::kNotice));
     EXPECT_FALSE(ov::logger::is_log4plus_level_enabled(ov::logger::root_logger(), ov::logger::kTrace));
@@ -40,6 +48,9 @@ TEST(Logger, ForcedLineLandsInTheFileTheConfigurationNames)
     EXPECT_NE(text.find("ERROR open filter failed, hr:-5 (src\\videodataprocess:44)"), std::string::npos) << text;
     EXPECT_EQ(text.find("never built"), std::string::npos);
     EXPECT_EQ(built, 0) << "a disabled level must not build its message";
+    EXPECT_TRUE(std::filesystem::exists(env.root() + "/home/home-named.log"));
+    EXPECT_FALSE(std::filesystem::exists("${logFolder}")) << "the name was taken as it stands";
+    EXPECT_FALSE(std::filesystem::exists(product + "/${logFolder}"));
 }
 
 // Without a configuration file: before any set-up a failure line reaches the

@@ -8,6 +8,7 @@
 #include "widgets/OVComboBox.h"
 
 #include <QTest>
+#include <QTranslator>
 #include <boost/make_shared.hpp>
 
 #include <cstdlib>
@@ -259,4 +260,54 @@ TEST_F(EffectPageCamera, RunningCameraFillsBothListsWithoutSwitching)
     VideoEffectWidget& again = makeWithCamera();
     EXPECT_EQ(again.form().FromcomboBox->currentText(), "YUY2 1280*720");
     EXPECT_TRUE(switches.isEmpty());
+}
+
+namespace {
+
+// Cameras whose names a device reports with line breaks in them.
+class NamedCameras : public CameraPanelDevice {
+public:
+    std::vector<Device> devices() override
+    {
+        return {{QStringLiteral("Desk\nCamera"), QStringLiteral("id-1")},
+            {QStringLiteral("Studio\r\nCam <b>HD</b>"), QStringLiteral("id-2")},
+            {QStringLiteral("Line\u2028Two\rThree\tFour"), QStringLiteral("id-3")}};
+    }
+    bool isCapturing() override { return false; }
+    std::vector<CameraFormatList::Format> allFormats() override { return {}; }
+    std::vector<CameraFormatList::Format> probe(const QString&) override { return {}; }
+    void setFormat(const QString&, int) override { }
+    void stopCamera() override { }
+    void switchToCamera(const QString&) override { }
+    void showPropertyWindow() override { }
+};
+
+} // namespace
+
+// A device's name with line breaks shows on one line in Select Camera, each
+// break as a space and markup as the characters it is; the choice still
+// names the device.
+TEST_F(EffectPageCamera, ACameraNameWithLineBreaksShowsOnOneLine)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        QTranslator catalogue;
+        ASSERT_TRUE(catalogue.load(
+            QLatin1String(language == 0 ? "ovelacamera_zh" : "ovelacamera_en"), QStringLiteral(VANTIRO_VERSION_DIR)));
+        QCoreApplication::installTranslator(&catalogue);
+        cameraDevice = std::make_shared<NamedCameras>();
+        VideoEffectWidget& p = make();
+        Ui_VideoEffectWidget& ui = p.form();
+        EXPECT_EQ(
+            items(ui.CamercomboBox), (QStringList {"Desk Camera", "Studio Cam <b>HD</b>", "Line Two Three Four"}));
+        ui.CamercomboBox->setCurrentIndex(1);
+        EXPECT_EQ(ui.CamercomboBox->currentData(Qt::UserRole).toString(), "id-2");
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        saveScreenshot(
+            ui.cameraSetting, language == 0 ? "camera-name-one-line-chinese" : "camera-name-one-line-english");
+        page.reset();
+        QCoreApplication::removeTranslator(&catalogue);
+    }
 }

@@ -8,6 +8,7 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/RtmpTestServer.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/MessageTipWidget.h"
@@ -314,6 +315,35 @@ TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.tip() != nullptr; }, 10000));
     EXPECT_FALSE(page.startButton()->isChecked());
     EXPECT_FALSE(page.timer()->isActive());
+}
+
+// While a push runs, none of its settings invites a change: the resolution
+// box is greyed as the bit rate and the address are, and looks as before
+// once the push ends.
+TEST_F(PushDataStreamTest, WhileAPushRunsTheResolutionLooksAsDisabledAsTheOtherSettings)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        PushDataStream page;
+        page.streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(RtmpTestServer::freePort()));
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        OVComboBox* box = page.resolutionBox();
+        // A point of the box's body between its text and its arrow.
+        const QPoint body(box->width() - 60, box->height() / 2);
+        const QImage idle = box->grab().toImage();
+        page.startButton()->click();
+        ASSERT_FALSE(box->isEnabled());
+        const QImage pushing = box->grab().toImage();
+        saveScreenshot(&page, language == 0 ? "live-pushing-chinese" : "live-pushing-english");
+        EXPECT_LT(qGray(pushing.pixel(body)), qGray(idle.pixel(body)) - 10) << "the box's body is not greyed";
+        page.startButton()->click();
+        EXPECT_EQ(box->grab().toImage(), idle);
+        EXPECT_EQ(ScreenTexts::cut(&page), QStringList());
+    }
 }
 
 TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAtZero)

@@ -67,7 +67,8 @@ protected:
 TEST_F(MediaTab, GridsListTheFoldersInNameOrderWithTheirGeometry)
 {
     for (const char* name : {"b.mp4", "A.mp4", "sub/c.MKV", "d.flv", "e.avi", "notes.txt", "f.mp"})
-        touch(records() + name);
+        writeRecording(records() + name);
+    touch(records() + "cut.mp4"); // nothing in it plays: not listed
     writePicture(photos() + "s1.jfif", Qt::red);
     ASSERT_EQ(::symlink(photos().toLocal8Bit().constData(), (photos() + "loop").toLocal8Bit().constData()), 0);
     auto tab = make();
@@ -95,7 +96,7 @@ TEST_F(MediaTab, GridsListTheFoldersInNameOrderWithTheirGeometry)
 TEST_F(MediaTab, NewRecordingGoesFirstAndCarriesTheMarkUntilItStops)
 {
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
-        touch(records() + name);
+        writeRecording(records() + name);
     auto tab = make();
     ASSERT_EQ(tab->recordGrid()->rowCount(), 1);
     const QString recording = records() + "new.mp4";
@@ -137,7 +138,7 @@ TEST_F(MediaTab, ARecordingThatLeftNoFileLeavesNoEntry)
         QDir(records()).removeRecursively();
         QDir().mkpath(records());
         if (another)
-            touch(records() + "a.mp4");
+            writeRecording(records() + "a.mp4");
         auto tab = make();
         tab->addMediaFile(records() + "gone.mp4", 0);
         ASSERT_EQ(tab->cells(tab->recordGrid()).size(), another ? 2 : 1);
@@ -150,7 +151,7 @@ TEST_F(MediaTab, ARecordingThatLeftNoFileLeavesNoEntry)
 
 TEST_F(MediaTab, MenuEnablingTable)
 {
-    touch(records() + "a.mp4");
+    writeRecording(records() + "a.mp4");
     writePicture(photos() + "s.jpg", Qt::green);
     auto tab = make();
     tab->addMediaFile(records() + "rec.mp4", 0);
@@ -185,7 +186,7 @@ TEST_F(MediaTab, MenuEnablingTable)
 TEST_F(MediaTab, AddDeleteAndRenameActOnTheClickedCell)
 {
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"})
-        touch(records() + name);
+        writeRecording(records() + name);
     auto tab = make();
     QList<QTableWidgetItem*> cells = tab->cells(tab->recordGrid());
     // Another cell selected does not matter: the clicked one is added.
@@ -245,8 +246,8 @@ TEST_F(MediaTab, AddDeleteAndRenameActOnTheClickedCell)
 
 TEST_F(MediaTab, DeletionIsConfirmedInTheTipBox)
 {
-    touch(records() + "a.mp4");
-    touch(records() + "b.mp4");
+    writeRecording(records() + "a.mp4");
+    writeRecording(records() + "b.mp4");
     auto tab = make();
     tab->confirm = nullptr;
     tab->show();
@@ -268,7 +269,7 @@ TEST_F(MediaTab, DeletionIsConfirmedInTheTipBox)
 TEST_F(MediaTab, CellsOnTheSavedListsStartMarked)
 {
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
-        touch(records() + name);
+        writeRecording(records() + name);
     writePicture(photos() + "p.jpg", Qt::green);
     writePicture(photos() + "q.jpg", Qt::blue);
     MediaList videos;

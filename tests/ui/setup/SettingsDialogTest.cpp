@@ -496,3 +496,32 @@ TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
         delete dialog;
     }
 }
+
+// The tray's and the main screen's Setting and Sound entries read, in each
+// language, as what they open: Setting the settings window, Sound its sound
+// section, whose Adjust opens the sound window of that same name.
+TEST_F(SettingsDialogTest, TheMenusCallWhatTheyOpenByItsName)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        OvelaSetup* dialog = SetupScreens::openVoice(nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_NE(dialog->treeWidget_nav->currentItem(), nullptr);
+        QTest::mouseClick(dialog->soungsettbn, Qt::LeftButton);
+        ASSERT_NE(dialog->soundPage, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data()));
+        for (const char* menu : {"OvelaCamera", "CamerBasalWidget"}) {
+            const QString setting = QCoreApplication::translate(menu, "Setting");
+            const QString sound = QCoreApplication::translate(menu, "Voice");
+            EXPECT_EQ(setting, dialog->windowTitle()) << menu;
+            EXPECT_EQ(sound, dialog->treeWidget_nav->currentItem()->text(0)) << menu;
+            EXPECT_EQ(sound, dialog->soundPage->windowTitle()) << menu;
+        }
+        EXPECT_EQ(ScreenTexts::cut(dialog->soundPage.data()), QStringList());
+        saveScreenshot(dialog->soundPage.data(), language == 0 ? "sound-window-chinese" : "sound-window-english");
+        delete dialog;
+    }
+}
