@@ -146,3 +146,57 @@ TEST(EffectCatalogue, ACatalogueBuiltToStallTheReaderIsRefusedAndTheEarlierOneKe
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
+
+// The effect server offers a newer catalogue in a package built to fill the
+// disk: its records claim each 1 MiB of zeros was packed into 16 KiB, so
+// its sizes pass every check made on the records. What the items really
+// take gives it away: the package is refused, the log says why, the
+// download is not left behind, and the user keeps the catalogue they had.
+TEST(EffectCatalogue, APackageThatLiesAboutItsPackedSizesIsRefusedAndRemoved)
+{
+    JourneyProgram program;
+    const std::string config = program.configDir();
+    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
+    QDir().mkpath(QString::fromStdString(system + "/mat"));
+    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
+    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
+    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+
+    LoopbackHttpServer server;
+    const std::string zip = program.profile().root() + "/VideoEffect.zip";
+    const std::string fresh = program.profile().root() + "/fresh.xml";
+    writeWholeFile(fresh, catalogueXml("fresh"));
+    ASSERT_TRUE(craftZipClaimingPackedSizes(zip,
+        "[('VideoEffect/EffectSystem/sysEffect.xml', open('" + fresh
+            + "', 'rb').read()),"
+              " ('VideoEffect/EffectSystem/version.ini', b'[config]\\nver=2\\n')]"
+              " + [('VideoEffect/EffectSystem/mat/z%d.png' % n, bytes(1 << 20)) for n in range(16)]",
+        16 << 10));
+    server.route("/home/version/1", {200, R"({"code":0,"version":"2"})", {}, false});
+    server.route("/static/config/VideoEffect.zip", {200, readWholeFile(zip), {}, false});
+    {
+        QSettings settings(QString::fromStdString(config + "/settingConfig.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    }
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            return readWholeFile(log).find("unzip effects failed: the package is refused (item 2 "
+                                           "(VideoEffect/EffectSystem/mat/z0.png): Zipfile is corrupt")
+                != std::string::npos;
+        },
+        60s))
+        << readWholeFile(log);
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(program.onScreen(backgroundCell(0, 0))), 220, 30, 30, 50); },
+        30s))
+        << program.output();
+    EXPECT_EQ(readWholeFile(system + "/sysEffect.xml"), catalogueXml("old"));
+    EXPECT_FALSE(std::filesystem::exists(system + "/mat/z0.png"));
+    EXPECT_FALSE(std::filesystem::exists(config + "/VideoEffect.zip"));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
+}
