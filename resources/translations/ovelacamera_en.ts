@@ -408,6 +408,14 @@
         <source>other files left out</source>
         <translation>other files left out</translation>
     </message>
+    <message>
+        <source>Effect catalogue refused;</source>
+        <translation>Effect catalogue refused;</translation>
+    </message>
+    <message>
+        <source>it is damaged or too large</source>
+        <translation>it is damaged or too large</translation>
+    </message>
 </context>
 <context>
     <name>CameraSubtitle</name>

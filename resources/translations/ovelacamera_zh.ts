@@ -408,6 +408,14 @@
         <source>other files left out</source>
         <translation>其他文件未导入</translation>
     </message>
+    <message>
+        <source>Effect catalogue refused;</source>
+        <translation>特效目录已被拒绝；</translation>
+    </message>
+    <message>
+        <source>it is damaged or too large</source>
+        <translation>文件损坏或过大</translation>
+    </message>
 </context>
 <context>
     <name>CameraSubtitle</name>

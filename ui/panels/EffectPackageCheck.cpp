@@ -90,10 +90,12 @@ void EffectPackageCheck::complete(int status, const QString& archiveName)
                     << unpacked.refused.join(QStringLiteral(", ")).toStdString());
             emit foreignItemsRefused(unpacked.refused);
         }
-        if (!unpacked.catalogueProblem.isEmpty())
+        if (!unpacked.catalogueProblem.isEmpty()) {
             OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
                 "the effect package's catalogue is refused (" << unpacked.catalogueProblem.toStdString()
                                                               << "); nothing of the package is placed");
+            emit catalogueRefused();
+        }
         // Placed or refused, the download has served: a retry fetches it anew.
         QFile::remove(archive);
         if (unpacked.placed) {
