@@ -1539,6 +1539,25 @@ Esc or right-click to quit</translation>
     </message>
 </context>
 <context>
+    <name>appmain</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its data folder is not yours alone.
+
+%1
+
+Move it away, or make it a folder of your own that only you can open, and start again.</source>
+        <translation>Vantiro cannot start: its data folder is not yours alone.
+
+%1
+
+Move it away, or make it a folder of your own that only you can open, and start again.</translation>
+    </message>
+</context>
+<context>
     <name>generalSound</name>
     <message>
         <source>generalSound</source>

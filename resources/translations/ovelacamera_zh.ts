@@ -1539,6 +1539,25 @@
     </message>
 </context>
 <context>
+    <name>appmain</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its data folder is not yours alone.
+
+%1
+
+Move it away, or make it a folder of your own that only you can open, and start again.</source>
+        <translation>Vantiro 无法启动：它的数据文件夹不只属于您。
+
+%1
+
+请将它移走，或改为只有您自己能打开的文件夹，然后重新启动。</translation>
+    </message>
+</context>
+<context>
     <name>generalSound</name>
     <message>
         <source>generalSound</source>
