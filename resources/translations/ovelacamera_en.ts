@@ -892,6 +892,22 @@ Click to see what may have caused it</translation>
         <source>Exit</source>
         <translation>Exit</translation>
     </message>
+    <message>
+        <source>Camera registration</source>
+        <translation>Camera registration</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s registration is not used, since it is not yours alone:
+
+%1
+
+Remove the file, then start Vantiro again to register the camera anew.</source>
+        <translation>The camera&apos;s registration is not used, since it is not yours alone:
+
+%1
+
+Remove the file, then start Vantiro again to register the camera anew.</translation>
+    </message>
 </context>
 <context>
     <name>OvelaCameraApp</name>

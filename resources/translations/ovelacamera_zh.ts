@@ -892,6 +892,22 @@
         <source>available</source>
         <translation>以便使用</translation>
     </message>
+    <message>
+        <source>Camera registration</source>
+        <translation>摄像头注册</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s registration is not used, since it is not yours alone:
+
+%1
+
+Remove the file, then start Vantiro again to register the camera anew.</source>
+        <translation>摄像头的注册文件不只属于您，因此未被使用：
+
+%1
+
+请删除该文件，然后重新启动 Vantiro 以重新注册摄像头。</translation>
+    </message>
 </context>
 <context>
     <name>OvelaCameraApp</name>

@@ -147,3 +147,27 @@ TEST(StartTheProgram, ADataFolderOfAnotherUserIsRefused)
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }
+
+// The camera's registration file was planted by another user: the program
+// does not use it, and tells the user why the camera is missing.
+TEST(StartTheProgram, ARegistryOfAnotherUserIsIgnoredAndTheUserTold)
+{
+    JourneyProgram program;
+    const std::string registry = program.profile().dataHome() + "/vantiro/com-registry.ini";
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    ASSERT_TRUE(fs::exists(registry));
+    ASSERT_EQ(::chown(registry.c_str(), 65534, 65534), 0);
+
+    ASSERT_TRUE(program.start()) << program.output();
+    const JourneyDisplay::Window box = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Camera registration"); }, 60s);
+    ASSERT_NE(box.id, 0u) << program.output();
+    program.keepScreenshot("registry-not-used", box.rect);
+    program.display().key("Return");
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(box.id); }, 30s));
+    EXPECT_TRUE(program.running());
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
