@@ -5,6 +5,7 @@
 #include "app/shell/OvelaCameraApp.h"
 #include "app/shell/ShellScreens.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 #include "platform/netpull/HttpTools.h"
 #include "platform/tracewell/Logger.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
@@ -74,6 +76,25 @@ OvelaCamera::OvelaCamera(QWidget* parent, Qt::WindowFlags flags)
         connect(app, &OvelaCameraApp::minimizeApp, this, &QWidget::showMinimized);
         show();
     }
+    QTimer::singleShot(0, this, &OvelaCamera::tellRegistryNotUsed);
+}
+
+// The camera's class is found through the registry: one that is not the
+// user's own is ignored (the log says so), and the user learns why the
+// camera is missing.
+void OvelaCamera::tellRegistryNotUsed()
+{
+    const std::string why = ClassRegistry::whyNotUsed();
+    if (why.empty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Camera registration"),
+        tr("The camera's registration is not used, since it is not yours alone:\n\n%1\n\nRemove the file, "
+           "then start Vantiro again to register the camera anew.")
+            .arg(QString::fromStdString(why)),
+        QMessageBox::Ok, visibleWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 OvelaCamera::~OvelaCamera()

@@ -65,6 +65,7 @@ private:
     void registerHotkeysAtStart();
     bool registerHotkey(int modifiers, int virtualKey, int index);
     void showHotkeyTip(int refused);
+    void tellRegistryNotUsed();
     void connectMainScreen();
     void disconnectMainScreen();
     void applyMode();

@@ -13,10 +13,45 @@
 #include "platform/signals/TerminationSignals.h"
 #include "widgets/KitUtils.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The data folder is not the user's alone and cannot be made so (another
+// user's folder, or a link someone else made): nothing is put into it or read
+// from it. Said on the terminal, and in a box when there is a display.
+int refuseDataFolder(int argc, char** argv, const std::string& problem)
+{
+    std::fprintf(stderr,
+        "vantiro: cannot start: the data folder is not yours alone: %s\n"
+        "Move it away, or make it a folder of your own that only you can open, and start again.\n",
+        problem.c_str());
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return 1;
+    QApplication app(argc, argv);
+    const LanguageCatalogues catalogues(
+        SettingConfig::languageOfLocale(QLocale::system()), OvelaCameraApp::libraryFolder());
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("appmain", "Vantiro"),
+        QCoreApplication::translate("appmain",
+            "Vantiro cannot start: its data folder is not yours alone.\n\n%1\n\nMove it away, or make it a "
+            "folder of your own that only you can open, and start again.")
+            .arg(QString::fromStdString(problem)));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 1;
+}
+
+} // namespace
 
 // The main library's entry, called by the launcher with its own arguments in
 // UTF-8. Runs the GUI and returns when the application quits.
@@ -33,7 +68,10 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     const std::string dataFolder = ov::common::tools::get_app_data_directory_utf8("vantiro");
     std::string dataFolderProblem;
     unsigned dataFolderWasOpen = 0;
-    OwnFolder::make(dataFolder, dataFolderProblem, &dataFolderWasOpen);
+    // A refused start ends here with status 1: the launcher ends with 0
+    // after a run of the program, and a refusal is no run.
+    if (!OwnFolder::make(dataFolder, dataFolderProblem, &dataFolderWasOpen))
+        std::exit(refuseDataFolder(argc, argv, dataFolderProblem));
     OvelaCameraApp app(argc, argv);
 
     QApplication::setFont(kitApplicationFont());
@@ -62,9 +100,7 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     // folder (an absolute log folder replaces the one under the data folder).
     ov::logger::init_log4plus_logger(productFolder.toStdString(), "vantirolog", true,
         ov::common::tools::get_state_directory_utf8("vantiro/log"), "vantirolog.cfg", false);
-    if (!dataFolderProblem.empty())
-        OV_LOG(ov::logger::kWarning, "app\\appmain", __LINE__, "the data folder is not private: " << dataFolderProblem);
-    else if (dataFolderWasOpen)
+    if (dataFolderWasOpen)
         OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__,
             "the data folder " << dataFolder << " was open to other users (mode "
                                << OwnFolder::modeText(dataFolderWasOpen) << "); it is now the user's alone (0700)");

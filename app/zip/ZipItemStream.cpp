@@ -155,7 +155,10 @@ std::int32_t ZipItemStream::inflateInto(std::uint8_t* out, std::size_t size, std
     got += made;
     if (result == Z_STREAM_END) {
         streamEnded_ = true;
-        return kZipOk;
+        // The data must take exactly the packed size the records declare:
+        // an archive that claims more than its data holds would pass the
+        // ratio checks with sizes it never packed.
+        return zs_.avail_in == 0 && rawLeft_ == 0 ? kZipOk : kZipCorrupt;
     }
     // Z_BUF_ERROR here means all input is used and the stream goes on: the
     // compressed data stops early.

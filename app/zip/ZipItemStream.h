@@ -12,7 +12,8 @@
 // The data of one item, read from minizip's raw stream of the current item
 // and decrypted and inflated here, so that the reader can hold the item to
 // what its directory record declares: an item that inflates to more or fewer
-// bytes than declared, or whose CRC-32 differs, is an error, never a file.
+// bytes than declared, whose data ends before its declared packed size is used
+// up, or whose CRC-32 differs, is an error, never a file.
 class ZipItemStream {
 public:
     struct Chunk {

@@ -300,6 +300,12 @@ int openDestinationFolder(const ZipReader& r, const std::string& path, bool isFo
     return openFolderBelow(r.baseFolder, *components);
 }
 
+// Division, not multiplication: no product of two sizes can overflow.
+bool ratioHolds(std::uint64_t packed, std::uint64_t unpacked, const ZipLimits& limits)
+{
+    return unpacked <= limits.ratioFloor || (packed > 0 && unpacked / packed < limits.ratio);
+}
+
 // Writes the open item to `fd`; the item's times go on the output at its end.
 std::int32_t copyItem(ZipReader& r, const ZipEntry& entry, int fd)
 {
@@ -445,30 +451,41 @@ const char* messageOf(std::int32_t code)
     }
 }
 
-// Refuses archives whose directory promises more than one extraction may
-// write; the item streams then hold every item to its declared size.
-bool withinExtractLimits(ZipReader& r, const ZipLimits& limits)
+// Why the archive's directory promises more than one extraction may write
+// (empty when it does not); the item streams then hold every item to the
+// sizes it declares, unpacked and packed, so nothing unpacks to more.
+std::string beyondExtractLimits(ZipReader& r, const ZipLimits& limits)
 {
     if (r.itemCount > limits.items)
-        return false;
+        return "it holds " + std::to_string(r.itemCount) + " items, more than " + std::to_string(limits.items);
     std::uint64_t total = 0;
     std::uint64_t packed = 0;
     r.directoryIndex = kDirectoryUnknown;
     for (std::int64_t i = 0; i < r.itemCount; ++i) {
         unz_file_info64 info {};
         if (goToItem(r, i) != kZipOk || currentItemInfo(r, info, nullptr) != kZipOk)
-            return false;
+            return "its directory cannot be read";
         if (!zipItemWithinLimits(info.compressed_size, info.uncompressed_size, limits))
-            return false;
+            return "item " + std::to_string(i) + " declares " + std::to_string(info.uncompressed_size)
+                + " bytes packed into " + std::to_string(info.compressed_size) + ", past the limits of one item";
         total += info.uncompressed_size;
         packed += std::min<std::uint64_t>(info.compressed_size, limits.totalBytes);
         if (total > limits.totalBytes)
-            return false;
+            return "it unpacks to more than " + std::to_string(limits.totalBytes) + " bytes";
     }
     // Many items each at the floor add up to a bomb as well: the ratio holds
     // for the archive as a whole too. (Each packed size counts at most the
     // total limit, so the sum cannot overflow.)
-    return total <= limits.ratioFloor || (packed > 0 && total / packed < limits.ratio);
+    if (!ratioHolds(packed, total, limits))
+        return "it unpacks to " + std::to_string(total) + " bytes from " + std::to_string(packed) + " packed";
+    // Records can claim packed sizes the data never takes (the streams refuse
+    // such an item only at its end), and items can share their data: the
+    // archive's real size is what was packed.
+    const std::uint64_t archiveBytes = r.source->size();
+    if (!ratioHolds(archiveBytes, total, limits))
+        return "it unpacks to " + std::to_string(total) + " bytes from an archive of " + std::to_string(archiveBytes)
+            + " bytes";
+    return {};
 }
 } // namespace
 
@@ -604,26 +621,32 @@ int zipResultText(std::int32_t code, char* buffer, int length)
 
 bool zipItemWithinLimits(std::uint64_t packed, std::uint64_t unpacked, const ZipLimits& limits)
 {
-    if (unpacked > limits.itemBytes)
-        return false;
-    // Division, not multiplication: no product of two sizes can overflow.
-    return unpacked <= limits.ratioFloor || (packed > 0 && unpacked / packed < limits.ratio);
+    return unpacked <= limits.itemBytes && ratioHolds(packed, unpacked, limits);
 }
 
-bool extractZipToFolder(
-    const std::string& archivePath, const std::string& folder, const char* password, const ZipLimits& limits)
+bool extractZipToFolder(const std::string& archivePath, const std::string& folder, const char* password,
+    const ZipLimits& limits, std::string* why)
 {
+    std::string problem;
     std::int32_t code = kZipOk;
     std::unique_ptr<ZipReader> r = openReader(ZipSource::openFile(archivePath), password, code);
-    if (!r || !withinExtractLimits(*r, limits))
-        return false;
-    r->baseFolder = withSeparator(withSlashes(folder));
-    for (std::int32_t i = 0; i < r->itemCount; ++i) {
-        ZipEntry entry;
-        if (readEntry(*r, i, entry) != kZipOk)
-            return false;
-        if (unzipToFileOrHandle(*r, i, Destination::File, entry.name, -1) != kZipOk)
-            return false;
+    if (!r)
+        problem = "it cannot be opened as a zip archive";
+    else
+        problem = beyondExtractLimits(*r, limits);
+    if (problem.empty()) {
+        r->baseFolder = withSeparator(withSlashes(folder));
+        for (std::int32_t i = 0; i < r->itemCount && problem.empty(); ++i) {
+            ZipEntry entry;
+            code = readEntry(*r, i, entry);
+            if (code == kZipOk)
+                code = unzipToFileOrHandle(*r, i, Destination::File, entry.name, -1);
+            if (code != kZipOk)
+                problem = "item " + std::to_string(i) + (entry.name.empty() ? "" : " (" + entry.name + ")") + ": "
+                    + messageOf(code);
+        }
     }
-    return true;
+    if (why)
+        *why = problem;
+    return problem.empty();
 }

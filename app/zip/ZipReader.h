@@ -74,8 +74,10 @@ bool zipHandleValid(const ZipHandle* handle);
 int zipResultText(std::int32_t code, char* buffer, int length);
 
 // Limits of one extraction, against archives built to fill the disk: the
-// archive's directory is checked against them before anything is written,
-// and every item is then held to the size its directory entry declares.
+// archive's directory is checked against them before anything is written;
+// every item is then held to the sizes its directory entry declares, packed
+// and unpacked, and the bytes really unpacked and packed so far to the
+// limits, before each part is written.
 struct ZipLimits {
     std::uint64_t totalBytes; // all items unpacked together
     std::uint64_t itemBytes; // any one item
@@ -101,6 +103,7 @@ bool zipItemWithinLimits(std::uint64_t packed, std::uint64_t unpacked, const Zip
 
 // Unpacks every item below `folder`. True only when every item was unpacked;
 // an item that would land outside the folder, a damaged item, or an archive
-// past the limits makes it false.
+// past the limits makes it false, and `why` (when given) then says why in a
+// line for the log (the archive's own item names in it as they are stored).
 bool extractZipToFolder(const std::string& archivePath, const std::string& folder, const char* password,
-    const ZipLimits& limits = kZipDefaultLimits);
+    const ZipLimits& limits = kZipDefaultLimits, std::string* why = nullptr);

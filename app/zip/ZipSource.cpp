@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,16 @@ std::unique_ptr<ZipSource> ZipSource::fromMemory(const void* data, std::size_t l
 ZipSource::~ZipSource()
 {
     close();
+}
+
+std::uint64_t ZipSource::size() const
+{
+    if (!isHandle_)
+        return length_;
+    struct stat st { };
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < initialOffset_)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size - initialOffset_);
 }
 
 void ZipSource::close()

@@ -29,6 +29,9 @@ public:
     // origin: ZLIB_FILEFUNC_SEEK_SET/CUR/END. 0 on success.
     long seek(std::int64_t distance, int origin);
     bool failed() const { return readError_; }
+    // The archive's bytes from where the source starts to the end (0 when
+    // they cannot be told).
+    std::uint64_t size() const;
     void close();
 
     // What minizip is given; the source itself goes in as the "file name".

@@ -50,7 +50,12 @@ bool OwnFolder::make(const std::string& folder, std::string& error, unsigned* na
         error = "cannot make " + folder + ": " + std::strerror(errno);
         return false;
     }
-    const int fd = openFolder(folder);
+    int fd = openFolder(folder);
+    struct stat link { };
+    // A link of this user's own may lead to the folder (a data folder kept
+    // on another disk); the folder it leads to is held to the same checks.
+    if (fd < 0 && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid == ::getuid())
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = folder + " is not a folder (" + std::strerror(errno) + ")";
         return false;

@@ -3,12 +3,14 @@
 #include <string>
 
 // A folder only this user can write to, so nobody else can plant a file in
-// it or swap one for a link that sends our reads or writes elsewhere. Both
-// checks look at the folder itself, never through a link at its name.
+// it or swap one for a link that sends our reads or writes elsewhere. The
+// checks look at the folder itself, never through a link at its name (make
+// alone follows a link of this user's own).
 class OwnFolder {
 public:
     // Makes `folder` (and what is missing above it) and checks that it is a
-    // real folder of this user, mode 0700; a wider mode is narrowed, and
+    // real folder of this user, mode 0700 (or a link of this user's to such
+    // a folder); a wider mode is narrowed, and
     // `narrowedFrom` (when given) gets the mode it had, else stays 0. False
     // with `error` saying why when it is not, or cannot be made so.
     static bool make(const std::string& folder, std::string& error, unsigned* narrowedFrom = nullptr);

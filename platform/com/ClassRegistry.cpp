@@ -133,6 +133,7 @@ public:
                 return;
         }
         folderFd_ = OwnFolder::openChecked(folder, error);
+        error_ = error;
         if (folderFd_ < 0) {
             // A change says why through its caller (regsvr names the cause).
             if (!forChange)
@@ -155,6 +156,8 @@ public:
     RegistryAccess& operator=(const RegistryAccess&) = delete;
 
     bool usable() const { return folderFd_ >= 0; }
+    // Why the folder is not used (empty when it is, or is not there).
+    const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
 
     // The registry's entries. A file that cannot be read, or that another
@@ -207,6 +210,7 @@ private:
     }
     std::lock_guard<std::mutex> guard_;
     std::string path_;
+    std::string error_;
     int folderFd_ = -1;
     int lockFd_ = -1;
 };
@@ -348,4 +352,15 @@ std::vector<ClassRegistry::CategoryEntry> ClassRegistry::categoryEntries(const G
         entries.push_back(e);
     }
     return entries;
+}
+
+std::string ClassRegistry::whyNotUsed()
+{
+    RegistryAccess access(false);
+    if (!access.usable())
+        return access.error();
+    ProfileFile::Status status;
+    std::string error;
+    access.load(status, error);
+    return status == ProfileFile::Status::Unreadable ? error : std::string();
 }

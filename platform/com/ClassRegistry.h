@@ -26,6 +26,9 @@ public:
     // Empty when the user has no home folder: then nothing is registered
     // and no registration is read, never one from a shared folder.
     static std::string filePath();
+    // Why the registry is there but not used (another user's file or
+    // folder, a link, unreadable); empty when it is used or not there.
+    static std::string whyNotUsed();
     // Joins raw components into a key path, escaping each.
     static std::string keyPath(const std::vector<std::string>& components);
 

@@ -75,8 +75,9 @@ std::string programName()
 // a camera's name) reach the log inside messages: every control character
 // is written as an escape, so no message can start a line of its own, and
 // none reaches a terminal that shows the console copy. C1 controls come as
-// two bytes in UTF-8. A backslash stays as it is: only a real line break
-// makes a line.
+// two bytes in UTF-8. A backslash is doubled, so that an escape in the log
+// is always one the logger wrote: a typed "\n" reads "\\n", never as a
+// break that was escaped.
 std::string escapeControls(std::string_view text)
 {
     static const char* hex = "0123456789ABCDEF";
@@ -84,7 +85,9 @@ std::string escapeControls(std::string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";

@@ -408,6 +408,14 @@
         <source>other files left out</source>
         <translation>other files left out</translation>
     </message>
+    <message>
+        <source>Effect catalogue refused;</source>
+        <translation>Effect catalogue refused;</translation>
+    </message>
+    <message>
+        <source>it is damaged or too large</source>
+        <translation>it is damaged or too large</translation>
+    </message>
 </context>
 <context>
     <name>CameraSubtitle</name>
@@ -883,6 +891,22 @@ Click to see what may have caused it</translation>
     <message>
         <source>Exit</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Camera registration</source>
+        <translation>Camera registration</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s registration is not used, since it is not yours alone:
+
+%1
+
+Remove the file, then start Vantiro again to register the camera anew.</source>
+        <translation>The camera&apos;s registration is not used, since it is not yours alone:
+
+%1
+
+Remove the file, then start Vantiro again to register the camera anew.</translation>
     </message>
 </context>
 <context>
@@ -1540,6 +1564,25 @@ Esc or right-click to quit</translation>
 按Esc或者单击鼠标右键退出</source>
         <translation>Click to choose this window
 Esc or right-click to quit</translation>
+    </message>
+</context>
+<context>
+    <name>appmain</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its data folder is not yours alone.
+
+%1
+
+Move it away, or make it a folder of your own that only you can open, and start again.</source>
+        <translation>Vantiro cannot start: its data folder is not yours alone.
+
+%1
+
+Move it away, or make it a folder of your own that only you can open, and start again.</translation>
     </message>
 </context>
 <context>

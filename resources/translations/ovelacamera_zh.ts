@@ -408,6 +408,14 @@
         <source>other files left out</source>
         <translation>其他文件未导入</translation>
     </message>
+    <message>
+        <source>Effect catalogue refused;</source>
+        <translation>特效目录已被拒绝；</translation>
+    </message>
+    <message>
+        <source>it is damaged or too large</source>
+        <translation>文件损坏或过大</translation>
+    </message>
 </context>
 <context>
     <name>CameraSubtitle</name>
@@ -883,6 +891,22 @@
     <message>
         <source>available</source>
         <translation>以便使用</translation>
+    </message>
+    <message>
+        <source>Camera registration</source>
+        <translation>摄像头注册</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s registration is not used, since it is not yours alone:
+
+%1
+
+Remove the file, then start Vantiro again to register the camera anew.</source>
+        <translation>摄像头的注册文件不只属于您，因此未被使用：
+
+%1
+
+请删除该文件，然后重新启动 Vantiro 以重新注册摄像头。</translation>
     </message>
 </context>
 <context>
@@ -1540,6 +1564,25 @@
 按Esc或者单击鼠标右键退出</source>
         <translation>单击鼠标左键选定此窗口
 按Esc或者单击鼠标右键退出</translation>
+    </message>
+</context>
+<context>
+    <name>appmain</name>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its data folder is not yours alone.
+
+%1
+
+Move it away, or make it a folder of your own that only you can open, and start again.</source>
+        <translation>Vantiro 无法启动：它的数据文件夹不只属于您。
+
+%1
+
+请将它移走，或改为只有您自己能打开的文件夹，然后重新启动。</translation>
     </message>
 </context>
 <context>

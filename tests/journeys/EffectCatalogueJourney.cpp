@@ -100,8 +100,9 @@ TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
 
 // The effect server offers a newer catalogue built to stall its reader: one
 // entry with 300,000 attributes (3 MB). The package is refused as it
-// arrives, the log says why, and the user keeps the catalogue they had: the
-// Fantasy tab shows it, and the program answers all the while.
+// arrives, the log says why, a tip tells the user, and the user keeps the
+// catalogue they had: the Fantasy tab shows it, and the program answers all
+// the while.
 TEST(EffectCatalogue, ACatalogueBuiltToStallTheReaderIsRefusedAndTheEarlierOneKept)
 {
     JourneyProgram program;
@@ -134,6 +135,12 @@ TEST(EffectCatalogue, ACatalogueBuiltToStallTheReaderIsRefusedAndTheEarlierOneKe
         },
         60s))
         << readWholeFile(log);
+    // A tip tells the user; they close it.
+    const JourneyDisplay::Window tip = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
+    ASSERT_NE(tip.id, 0u) << program.output();
+    program.display().click(tip.rect.topLeft() + QPoint(146, 143));
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 30s));
     ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil(
         [&] { return nearColour(program.display().pixel(program.onScreen(backgroundCell(0, 0))), 220, 30, 30, 50); },
@@ -143,6 +150,90 @@ TEST(EffectCatalogue, ACatalogueBuiltToStallTheReaderIsRefusedAndTheEarlierOneKe
     EXPECT_EQ(readWholeFile(system + "/version.ini"), "[config]\nver=1\n");
     EXPECT_EQ(countOf(server.received(), "/static/config/VideoEffect.zip"), 1);
     program.keepScreenshot("effect-catalogue-refused");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
+}
+
+// The effect server offers a newer catalogue in a package built to fill the
+// disk: its records claim each 1 MiB of zeros was packed into 16 KiB, so
+// its sizes pass every check made on the records. What the items really
+// take gives it away: the package is refused, the log says why, the
+// download is not left behind, and the user keeps the catalogue they had.
+TEST(EffectCatalogue, APackageThatLiesAboutItsPackedSizesIsRefusedAndRemoved)
+{
+    JourneyProgram program;
+    const std::string config = program.configDir();
+    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
+    QDir().mkpath(QString::fromStdString(system + "/mat"));
+    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
+    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
+    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+
+    LoopbackHttpServer server;
+    const std::string zip = program.profile().root() + "/VideoEffect.zip";
+    const std::string fresh = program.profile().root() + "/fresh.xml";
+    writeWholeFile(fresh, catalogueXml("fresh"));
+    ASSERT_TRUE(craftZipClaimingPackedSizes(zip,
+        "[('VideoEffect/EffectSystem/sysEffect.xml', open('" + fresh
+            + "', 'rb').read()),"
+              " ('VideoEffect/EffectSystem/version.ini', b'[config]\\nver=2\\n')]"
+              " + [('VideoEffect/EffectSystem/mat/z%d.png' % n, bytes(1 << 20)) for n in range(16)]",
+        16 << 10));
+    server.route("/home/version/1", {200, R"({"code":0,"version":"2"})", {}, false});
+    server.route("/static/config/VideoEffect.zip", {200, readWholeFile(zip), {}, false});
+    {
+        QSettings settings(QString::fromStdString(config + "/settingConfig.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    }
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            return readWholeFile(log).find("unzip effects failed: the package is refused (item 2 "
+                                           "(VideoEffect/EffectSystem/mat/z0.png): Zipfile is corrupt")
+                != std::string::npos;
+        },
+        60s))
+        << readWholeFile(log);
+    ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(program.onScreen(backgroundCell(0, 0))), 220, 30, 30, 50); },
+        30s))
+        << program.output();
+    EXPECT_EQ(readWholeFile(system + "/sysEffect.xml"), catalogueXml("old"));
+    EXPECT_FALSE(std::filesystem::exists(system + "/mat/z0.png"));
+    EXPECT_FALSE(std::filesystem::exists(config + "/VideoEffect.zip"));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
+}
+
+// The catalogue the user has is built to stall its reader: 1,000,000
+// elements nested in 3 MB. The program starts at once, reads it once,
+// refuses it with one line in the log and tells the user in a tip; the
+// catalogue stays on disk as it was.
+TEST(EffectCatalogue, ACatalogueNestedTooDeepIsRefusedOnceAndTheUserIsTold)
+{
+    JourneyProgram program;
+    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
+    QDir().mkpath(QString::fromStdString(system + "/mat"));
+    std::string deep = catalogueXml("old");
+    deep.insert(deep.find("</GroupEffects>"), QByteArray("<a>").repeated(1000000).toStdString());
+    writeWholeFile(system + "/sysEffect.xml", deep);
+    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
+    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay::Window tip = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
+    EXPECT_NE(tip.id, 0u) << program.output();
+    program.keepScreenshot("effect-catalogue-refused-tip", tip.rect);
+    const std::string log = readWholeFile(program.profile().stateHome() + "/vantiro/log/vantirolog.log");
+    const std::string refused = "/sysEffect.xml is refused (elements nested more than 32 deep (line 2))";
+    EXPECT_NE(log.find(refused), std::string::npos) << log;
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+    EXPECT_EQ(log.find("load effect succeed"), std::string::npos) << log;
+    EXPECT_EQ(readWholeFile(system + "/sysEffect.xml"), deep);
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,4 +111,65 @@ TEST(StartTheProgram, TheDataFolderIsTheUsersAlone)
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
     EXPECT_EQ(narrowedLines(), 1) << readWholeFile(log);
+}
+
+// A data folder that belongs to another user is never used: the program
+// says why on its output and in a box, and ends when the user closes it,
+// leaving the folder as it was. A link of the user's own to a folder of
+// their own is theirs to choose: the program starts.
+TEST(StartTheProgram, ADataFolderOfAnotherUserIsRefused)
+{
+    JourneyProgram program;
+    const std::string data = program.profile().dataHome() + "/vantiro";
+    const std::string elsewhere = program.profile().root() + "/elsewhere";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms(0755));
+    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+
+    ASSERT_TRUE(program.start()) << program.output();
+    const JourneyDisplay::Window box = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Vantiro"); }, 60s);
+    ASSERT_NE(box.id, 0u) << program.output();
+    program.keepScreenshot("data-folder-refused", box.rect);
+    program.display().key("Return");
+    EXPECT_EQ(program.waitForExit(30s), 1) << program.output();
+    EXPECT_NE(program.output().find("the data folder is not yours alone: " + data + " belongs to another user"),
+        std::string::npos)
+        << program.output();
+    EXPECT_EQ(unsigned(fs::status(data).permissions()) & 0777u, 0755u);
+    EXPECT_TRUE(fs::is_empty(data));
+
+    fs::remove_all(data);
+    fs::create_directories(elsewhere);
+    fs::create_symlink(elsewhere, data);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    EXPECT_EQ(unsigned(fs::status(elsewhere).permissions()) & 0777u, 0700u);
+    EXPECT_TRUE(fs::exists(elsewhere + "/config"));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// The camera's registration file was planted by another user: the program
+// does not use it, and tells the user why the camera is missing.
+TEST(StartTheProgram, ARegistryOfAnotherUserIsIgnoredAndTheUserTold)
+{
+    JourneyProgram program;
+    const std::string registry = program.profile().dataHome() + "/vantiro/com-registry.ini";
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    ASSERT_TRUE(fs::exists(registry));
+    ASSERT_EQ(::chown(registry.c_str(), 65534, 65534), 0);
+
+    ASSERT_TRUE(program.start()) << program.output();
+    const JourneyDisplay::Window box = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Camera registration"); }, 60s);
+    ASSERT_NE(box.id, 0u) << program.output();
+    program.keepScreenshot("registry-not-used", box.rect);
+    program.display().key("Return");
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(box.id); }, 30s));
+    EXPECT_TRUE(program.running());
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }

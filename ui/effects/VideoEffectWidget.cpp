@@ -336,10 +336,13 @@ void VideoEffectWidget::loadEffectCatalogue()
     const bool present = QFileInfo::exists(file);
     m_loadState = CatalogueLoadState(present);
     if (present) {
+        bool read = false;
         if (auto store = SettingConfig::instance().effectsConfig())
-            store->readSysEffectXml(m_systemCatalogue);
+            read = store->readSysEffectXml(m_systemCatalogue);
         fillSystemCatalogue(m_systemCatalogue);
-        OV_LOG(ov::logger::Level(4), kLogSource, __LINE__, "load effect succeed");
+        // A refused catalogue is logged where it is read.
+        if (read)
+            OV_LOG(ov::logger::Level(4), kLogSource, __LINE__, "load effect succeed");
     } else {
         OV_LOG(ov::logger::Level(4), kLogSource, __LINE__, "load effect not exsit:" << file.toStdString());
         m_statusLabel = new QLabel(this);

@@ -25,6 +25,12 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : TabPane
 {
     setUpForm();
 
+    // The pages read the catalogues as they are made; a refused one is told
+    // once the screen shows.
+    if (auto store = SettingConfig::instance().effectsConfig())
+        store->setRefusalListener([this] {
+            QMetaObject::invokeMethod(this, &CameraSubMainScreen::tellCatalogueRefused, Qt::QueuedConnection);
+        });
     m_effectTab = parts.effectTab ? parts.effectTab(this) : new EffectPageTab(this);
     m_capture = new CameraScreenCapture(this, parts.captureControl);
     m_fantasy = new CameraVirtualBackground(this, parts.matEngine);
@@ -55,6 +61,7 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : TabPane
     m_packageCheck = new EffectPackageCheck(parts.packagePlaces, parts.post, this);
     connect(m_packageCheck, &EffectPackageCheck::finished, this, &CameraSubMainScreen::onPackageFinished);
     connect(m_packageCheck, &EffectPackageCheck::foreignItemsRefused, this, &CameraSubMainScreen::onPackageItemsRefused);
+    connect(m_packageCheck, &EffectPackageCheck::catalogueRefused, this, &CameraSubMainScreen::tellCatalogueRefused);
     if (auto* app = qobject_cast<OvelaCameraApp*>(qApp))
         connect(app, &OvelaCameraApp::effectCatalogueSetAside, this, &CameraSubMainScreen::checkLoadEffects);
     checkLoadEffects();
@@ -74,6 +81,8 @@ CameraSubMainScreen::CameraSubMainScreen(QWidget* parent, Parts parts) : TabPane
 
 CameraSubMainScreen::~CameraSubMainScreen()
 {
+    if (auto store = SettingConfig::instance().effectsConfig())
+        store->setRefusalListener({});
     // The Media page talks to its engine up to its end; it goes first.
     delete m_media;
     m_media = nullptr;
@@ -184,6 +193,24 @@ void CameraSubMainScreen::onPackageFinished(bool ok)
 void CameraSubMainScreen::onPackageItemsRefused(const QStringList&)
 {
     MediaTips::tell(this, m_packageTip, tr("Effects installed;"), tr("other files left out"));
+}
+
+// The log says why; the tip, that the effects shown are not the catalogue's.
+void CameraSubMainScreen::tellCatalogueRefused()
+{
+    if (!isVisible()) {
+        m_catalogueTipPending = true;
+        return;
+    }
+    m_catalogueTipPending = false;
+    MediaTips::tell(this, m_catalogueTip, tr("Effect catalogue refused;"), tr("it is damaged or too large"));
+}
+
+void CameraSubMainScreen::showEvent(QShowEvent* event)
+{
+    TabPanel::showEvent(event);
+    if (m_catalogueTipPending)
+        QMetaObject::invokeMethod(this, &CameraSubMainScreen::tellCatalogueRefused, Qt::QueuedConnection);
 }
 
 void CameraSubMainScreen::setScreenCaptureChecked(bool checked)

@@ -85,12 +85,16 @@ public slots:
     void onSetChangeVidState(bool playing);
     void checkLoadEffects();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setUpForm();
     void setUpMenu();
     void connectPages();
     void onPackageFinished(bool ok);
     void onPackageItemsRefused(const QStringList& items);
+    void tellCatalogueRefused();
 
     QStackedWidget* stackedWidget = nullptr;
     OVMenuAnimation* menu_widget = nullptr;
@@ -106,4 +110,7 @@ private:
     MenuButton* m_buttons[6] = {};
     EffectPackageCheck* m_packageCheck = nullptr;
     MessageTipWidget* m_packageTip = nullptr;
+    MessageTipWidget* m_catalogueTip = nullptr;
+    // A refusal found before the screen was shown waits for it.
+    bool m_catalogueTipPending = false;
 };

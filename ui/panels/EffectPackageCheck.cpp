@@ -90,17 +90,25 @@ void EffectPackageCheck::complete(int status, const QString& archiveName)
                     << unpacked.refused.join(QStringLiteral(", ")).toStdString());
             emit foreignItemsRefused(unpacked.refused);
         }
-        if (!unpacked.catalogueProblem.isEmpty())
+        if (!unpacked.catalogueProblem.isEmpty()) {
             OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
                 "the effect package's catalogue is refused (" << unpacked.catalogueProblem.toStdString()
                                                               << "); nothing of the package is placed");
+            emit catalogueRefused();
+        }
+        // Placed or refused, the download has served: a retry fetches it anew.
+        QFile::remove(archive);
         if (unpacked.placed) {
-            QFile::remove(archive);
             EffectPackageUnpack::removeArchives(m_places.cacheFolder);
             QFile::remove(EffectCatalogueCheck::setAsidePathFor(m_places.catalogueFile));
         } else {
             // The pages offer a retry instead of a catalogue that is not there.
-            OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "unzip effects failed");
+            if (!unpacked.archiveProblem.isEmpty())
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "unzip effects failed: the package is refused (" << unpacked.archiveProblem.toStdString() << ")");
+            else if (unpacked.catalogueProblem.isEmpty())
+                OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+                    "unzip effects failed: the package has no effect folder, or it could not be put in place");
             ok = false;
         }
     }

@@ -54,6 +54,9 @@ signals:
     // The package held more than the effect system's folder: these entries
     // (paths inside the package) were left out. Before finished().
     void foreignItemsRefused(const QStringList& items);
+    // The package's catalogue was refused (the log says why); the earlier
+    // one stays. Before finished().
+    void catalogueRefused();
 
 private:
     Places m_places;

@@ -49,8 +49,11 @@ EffectPackageUnpack::Result EffectPackageUnpack::unpack(const QString& archive, 
     QTemporaryDir staging(QDir(folder).filePath(QStringLiteral(".VideoEffect.unpack-XXXXXX")));
     if (!staging.isValid())
         return result;
-    if (!extractZipToFolder(archive.toStdString(), staging.path().toStdString(), "", kZipLibraryLimits))
+    std::string why;
+    if (!extractZipToFolder(archive.toStdString(), staging.path().toStdString(), "", kZipLibraryLimits, &why)) {
+        result.archiveProblem = QString::fromStdString(why);
         return result;
+    }
     // Checked before it takes the place of the catalogue in use, which then
     // stays: a catalogue that could not be read in time never arrives.
     QByteArray catalogue;

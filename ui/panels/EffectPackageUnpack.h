@@ -19,6 +19,9 @@ public:
         // Why the package's catalogue was refused (EffectCatalogueFile's
         // bounds); then nothing of the package is placed.
         QString catalogueProblem;
+        // Why the archive could not be unpacked (damaged, past the size
+        // limits); then nothing of the package is placed.
+        QString archiveProblem;
     };
 
     // Unpacks `archive` into a scratch folder inside `folder` and moves only

@@ -316,3 +316,56 @@ open(sys.argv[1], 'wb').write(d)
     EXPECT_FALSE(zipItemWithinLimits(200u << 20, 200u << 20, kZipPackageLimits));
     EXPECT_TRUE(zipItemWithinLimits(200u << 20, 200u << 20, kZipLibraryLimits));
 }
+
+// Archives whose records lie about what their items were packed into pass
+// every check made on each record alone:
+// - items of exactly the floor claim 16 KiB each, zeros after them making
+//   the claims point inside the file: the first item's data ends before its
+//   claim is used up, and nothing more is written;
+// - one large item claims 512 KiB, in an archive far smaller than that;
+// - one item's data (1 MiB at a ratio of 50) under 200 directory records:
+//   200 MiB from an archive of a few KiB.
+// The archive's real size gives the last two away before anything is written.
+TEST_F(ZipExtractTest, ArchivesWhoseRecordsClaimMoreThanTheirDataHoldsAreRefused)
+{
+    const std::string ratioOf50 = "bytes(1 << 20)[:-(20 << 10)] + __import__('random').Random(1).randbytes(20 << 10)";
+    const struct {
+        const char* name;
+        std::string items;
+        unsigned claimed;
+        bool padded;
+        unsigned sharedBy;
+        const char* said;
+        std::uintmax_t mostWritten;
+    } cases[] = {
+        {"floor.zip", "[('z%d.bin' % i, bytes(1 << 20)) for i in range(4)]", 16 << 10, true, 1,
+            "item 0 (z0.bin): Zipfile is corrupt", 1 << 20},
+        {"large.zip", "[('z0.bin', bytes(32 << 20))]", 512 << 10, false, 1,
+            "it unpacks to 33554432 bytes from an archive of ", 0},
+        {"shared.zip", "[('z.bin', " + ratioOf50 + ")]", 0, false, 200,
+            "it unpacks to 209715200 bytes from an archive of ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(craftZipClaimingPackedSizes(path(c.name), c.items, c.claimed, c.padded, c.sharedBy));
+        const std::string dest = path(std::string("dest-") + c.name);
+        std::string why;
+        EXPECT_FALSE(extractZipToFolder(path(c.name), dest, "", kZipLibraryLimits, &why));
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        std::uintmax_t written = 0;
+        if (fs::exists(dest))
+            for (const auto& item : fs::recursive_directory_iterator(dest))
+                written += item.is_regular_file() ? item.file_size() : 0;
+        EXPECT_LE(written, c.mostWritten);
+    }
+
+    // Read item by item, the lie is an error too, never data.
+    ZipHandle* h = openZipFile(path("floor.zip"), nullptr);
+    ASSERT_TRUE(h);
+    std::string bytes(1 << 20, '\0');
+    std::int32_t result = kZipMoreData;
+    while (result == kZipMoreData)
+        result = unzipItemToMemory(h, 0, bytes.data(), bytes.size());
+    EXPECT_EQ(result, kZipCorrupt);
+    closeZip(h);
+}

@@ -14,6 +14,15 @@ bool runZip(const std::string& folder, const std::vector<std::string>& args);
 // are imported.
 bool craftZip(const std::string& path, const std::string& body);
 
+// Writes the archive `path` of the items `items` (a Python expression giving
+// (name, bytes) pairs, deflated) whose records claim that each item of at
+// least 1 MiB was packed into `claimedPacked` bytes (0: its true size).
+// `padded` puts zeros after the items so that the claims point inside the
+// file, as a careful liar would; `sharedBy` gives every item's data that many
+// directory records (the names then end in 000, 001, ...).
+bool craftZipClaimingPackedSizes(const std::string& path, const std::string& items, unsigned claimedPacked,
+    bool padded = true, unsigned sharedBy = 1);
+
 // Offset of the first item's data: after its local header, name and extra field.
 std::size_t firstItemDataOffset(const std::string& archive);
 

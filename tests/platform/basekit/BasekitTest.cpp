@@ -1,12 +1,15 @@
 #include "platform/basekit/AppPaths.h"
 #include "platform/basekit/MacAddress.h"
 #include "platform/basekit/Md5.h"
+#include "platform/basekit/OwnFolder.h"
 #include "tests/support/TempXdgEnv.h"
 #include "platform/basekit/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace ov::common::tools;
 
@@ -56,4 +59,42 @@ TEST(TextCodec, RoundTripsAndReplacesBrokenInput)
     EXPECT_EQ(utf8_to_utf16("a\xFF" "b"), u"a\uFFFDb");
     EXPECT_EQ(utf8_to_utf16("\xE4\xBD"), u"\uFFFD\uFFFD");
     EXPECT_EQ(utf8_to_ansi(text), text);
+}
+
+// The data folder is the user's alone: one of another user's is refused,
+// never used, whether named itself or through a link; a link of the user's
+// own to a folder of their own is the user's choice and is used.
+TEST(OwnFolder, AFolderOfAnotherUserIsRefusedAndAnOwnLinkToAnOwnFolderUsed)
+{
+    namespace fs = std::filesystem;
+    TempXdgEnv env;
+    const std::string root = env.root();
+    const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+    fs::create_directories(root + "/theirs");
+    ASSERT_EQ(::chown((root + "/theirs").c_str(), other, other), 0);
+    fs::create_directories(root + "/mine");
+    fs::permissions(root + "/mine", fs::perms(0755));
+    fs::create_symlink(root + "/mine", root + "/link-to-mine");
+    fs::create_symlink(root + "/theirs", root + "/link-to-theirs");
+    fs::create_symlink(root + "/mine", root + "/their-link-to-mine");
+    ASSERT_EQ(::lchown((root + "/their-link-to-mine").c_str(), other, other), 0);
+    const struct {
+        const char* folder;
+        bool used;
+        const char* said;
+    } cases[] = {
+        {"/new/vantiro", true, ""},
+        {"/theirs", false, "belongs to another user"},
+        {"/link-to-mine", true, ""},
+        {"/link-to-theirs", false, "belongs to another user"},
+        {"/their-link-to-mine", false, "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string error;
+        EXPECT_EQ(OwnFolder::make(root + c.folder, error), c.used) << error;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        if (c.used)
+            EXPECT_EQ(unsigned(fs::status(root + c.folder).permissions()) & 0777u, 0700u);
+    }
 }

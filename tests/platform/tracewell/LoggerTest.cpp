@@ -94,7 +94,8 @@ TEST(Logger, DefaultSetUpKeepsOnePrivateFileAcrossStarts)
 // A name from outside (an item of a server's list, a catalogue path, a
 // camera's name) inside a message can never start a line of its own in the
 // log, nor send a terminal an escape: control characters are written
-// escaped, whoever logs. Text and backslashes stay as they are.
+// escaped, whoever logs, and a backslash doubled, so that no escape can be
+// forged by typing one. Text stays as it is.
 TEST(Logger, ControlCharactersInAMessageAreWrittenEscaped)
 {
     LogCapture log;
@@ -107,7 +108,8 @@ TEST(Logger, ControlCharactersInAMessageAreWrittenEscaped)
         {"tab\tbell\a", "tab\\tbell\\x07"},
         {"\x1b[2Jcleared\x7f", "\\x1B[2Jcleared\\x7F"},
         {"next line \xC2\x85 and \xC2\x9B", "next line \\u0085 and \\u009B"},
-        {"相机 \\path\\ \xC2\xA0 kept", "相机 \\path\\ \xC2\xA0 kept"},
+        {"相机 \\path\\ \xC2\xA0 kept", "相机 \\\\path\\\\ \xC2\xA0 kept"},
+        {"typed \\n and \\x07", "typed \\\\n and \\\\x07"},
     };
     for (const auto& c : cases) {
         log.clear();

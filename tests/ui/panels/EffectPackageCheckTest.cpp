@@ -158,22 +158,30 @@ TEST_F(EffectPackageCheckTest, MissingCatalogueIsDownloadedUnpackedAndTheArchive
     EXPECT_EQ(server.received().size(), 1u);
 }
 
-// Every failure is reported as one: a refused download and an archive that
-// is not one; neither puts anything in place, and the cache keeps its archives.
+// Every failure is reported as one: a refused download, an archive that is
+// not one, and a bomb (items of 1 MiB of zeros, 8 MiB from 8 KiB);
+// none puts anything in place or leaves the download behind, the log says
+// why an archive was refused, and the cache keeps its archives.
 TEST_F(EffectPackageCheckTest, FailuresAreReportedAndPutNothingInPlace)
 {
     struct Case {
         const char* what;
         int status;
         std::string body;
-        bool archiveStays;
+        const char* said;
     };
     const std::vector<Case> cases = {
-        {"missing on the server", 404, "not here", false},
-        {"not a zip", 200, "this is not a zip archive at all", true},
+        {"missing on the server", 404, "not here", nullptr},
+        {"not a zip", 200, "this is not a zip archive at all",
+            "unzip effects failed: the package is refused (it cannot be opened as a zip archive)"},
+        {"a bomb", 200,
+            zipBytes("for n in range(8):\n    z.writestr('VideoEffect/EffectSystem/%d.png' % n, bytes(1 << 20))\n"),
+            "unzip effects failed: the package is refused (it unpacks to 8388608 bytes from "},
     };
+    LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        log.clear();
         servePackage(c.status, c.body);
         writeWholeFile(cache + "/old.zip", "x");
         EffectPackageCheck check(places, queued());
@@ -186,8 +194,10 @@ TEST_F(EffectPackageCheckTest, FailuresAreReportedAndPutNothingInPlace)
         EXPECT_FALSE(fs::exists(config + "VideoEffect"));
         EXPECT_TRUE(noScratchLeft(config));
         EXPECT_TRUE(fs::exists(cache + "/old.zip"));
-        EXPECT_EQ(fs::exists(config + "VideoEffect.zip"), c.archiveStays);
-        fs::remove(config + "VideoEffect.zip");
+        EXPECT_FALSE(fs::exists(config + "VideoEffect.zip"));
+        if (c.said) {
+            EXPECT_TRUE(log.contains(c.said)) << (log.lines().empty() ? "" : log.lines().back());
+        }
     }
 }
 
@@ -310,8 +320,7 @@ TEST_F(EffectPackageCheckTest, AHostilePackageReplacesNothingOfTheUsersAndIsRepo
     EXPECT_EQ(after, before) << "nothing else was written, replaced or removed";
 }
 
-// A failed unpack keeps the archive; the next good package unpacks over what
-// is there.
+// After a failed unpack the next good package unpacks over what is there.
 TEST_F(EffectPackageCheckTest, AGoodPackageAfterAFailedOneUnpacksOverIt)
 {
     fs::create_directories(config + "VideoEffect/EffectSystem/mat");
@@ -323,7 +332,6 @@ TEST_F(EffectPackageCheckTest, AGoodPackageAfterAFailedOneUnpacksOverIt)
     ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_FALSE(finished.takeFirst().at(0).toBool());
-    EXPECT_EQ(fileBytes(config + "VideoEffect.zip"), "broken");
 
     servePackage(200, zipBytes(kGoodPackage));
     ASSERT_EQ(check.check(), EffectPackageCheck::Outcome::Sent);

@@ -169,7 +169,7 @@ EffectCatalogueFile::Load EffectCatalogueFile::load(const QString& path, QByteAr
 
 QString EffectCatalogueFile::refusal(const QByteArray& bytes)
 {
-    return XmlBounds::problem(bytes, {kMaxAttributes, kMaxTextBytes});
+    return XmlBounds::problem(bytes, {kMaxAttributes, kMaxTextBytes, kMaxDepth, kMaxElements});
 }
 
 bool EffectCatalogueFile::read(const QByteArray& bytes, Scope scope, const QString& videoEffectFolder,

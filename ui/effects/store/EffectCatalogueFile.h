@@ -10,7 +10,8 @@
 //
 // The system catalogue comes from the effect server, so every catalogue is
 // held to bounds before it is parsed: a file larger than any catalogue, an
-// element with more attributes or a text longer than any entry needs is
+// element with more attributes or a text longer than any entry needs, or
+// elements nested deeper or more in number than any catalogue has, is
 // refused whole, and the catalogue read before stays as it was.
 class EffectCatalogueFile {
 public:
@@ -19,6 +20,10 @@ public:
     static constexpr qint64 kMaxFileBytes = 8 << 20;
     static constexpr int kMaxAttributes = 64;
     static constexpr qsizetype kMaxTextBytes = 64 << 10;
+    // A catalogue's elements lie four deep; some thousand entries of some
+    // twenty elements each are far more than any catalogue holds.
+    static constexpr int kMaxDepth = 32;
+    static constexpr int kMaxElements = 200000;
 
     enum class Load { Read, Missing, Refused };
     // The file's bytes, its size checked before anything is read. Refused

@@ -83,11 +83,20 @@ private:
     {
         int attributes = 0;
         ++m_at;
+        const bool closing = m_at < m_size && m_data[m_at] == '/';
+        if (closing)
+            m_depth = std::max(0, m_depth - 1);
+        else if (++m_elements > m_limits.elements)
+            fail(QStringLiteral("more than %1 elements").arg(m_limits.elements));
         while (m_at < m_size && m_problem.isEmpty()) {
             const char c = m_data[m_at++];
             countLine(c);
-            if (c == '>')
+            if (c == '>') {
+                // An empty-element tag opens nothing.
+                if (!closing && m_data[m_at - 2] != '/' && ++m_depth > m_limits.depth)
+                    fail(QStringLiteral("elements nested more than %1 deep").arg(m_limits.depth));
                 return;
+            }
             if (c == '"' || c == '\'') {
                 value(c);
             } else if (c == '=' && ++attributes > m_limits.attributes) {
@@ -112,6 +121,8 @@ private:
     XmlBounds::Limits m_limits;
     qsizetype m_at = 0;
     int m_line = 1;
+    int m_depth = 0;
+    int m_elements = 0;
     QString m_problem;
 };
 

@@ -12,36 +12,64 @@
 
 #include <boost/make_shared.hpp>
 
+#include <QCryptographicHash>
+
 namespace {
 
 constexpr const char* kLogSource = "ui\\effectstore";
 
+} // namespace
+
 // A refused catalogue is said and changes nothing: what was read before stays.
-void readCatalogue(const QString& path, EffectCatalogueFile::Scope scope, EffectCatalogue& catalogue)
+bool effects_config::readCatalogue(const QString& path, int scope, EffectCatalogue& catalogue)
 {
     QByteArray bytes;
     QString problem;
     const EffectCatalogueFile::Load load = EffectCatalogueFile::load(path, bytes, problem);
-    if (load == EffectCatalogueFile::Load::Missing)
-        return;
-    if (load == EffectCatalogueFile::Load::Read
-        && EffectCatalogueFile::read(bytes, scope, EffectFilePaths::videoEffectFolder(), catalogue, &problem))
-        return;
-    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
-        "the effect catalogue " << path.toStdString() << " is refused (" << problem.toStdString()
-                                << "); the catalogue read before stays");
+    if (load == EffectCatalogueFile::Load::Missing) {
+        m_reads.erase(path);
+        return true;
+    }
+    // Loading is cheap next to parsing: the bytes tell whether the file is
+    // the one read before.
+    const QByteArray identity = load == EffectCatalogueFile::Load::Read
+        ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+        : problem.toUtf8();
+    auto known = m_reads.find(path);
+    if (known == m_reads.end() || known->second.identity != identity) {
+        CatalogueRead read;
+        read.identity = identity;
+        read.refused = load != EffectCatalogueFile::Load::Read
+            || !EffectCatalogueFile::read(
+                bytes, EffectCatalogueFile::Scope(scope), EffectFilePaths::videoEffectFolder(), read.groups, &problem);
+        if (read.refused) {
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "the effect catalogue " << path.toStdString() << " is refused (" << problem.toStdString()
+                                        << "); the catalogue read before stays");
+            if (m_refusalListener)
+                m_refusalListener();
+        }
+        known = m_reads.insert_or_assign(path, std::move(read)).first;
+    }
+    // As a read into `catalogue` would: a kind it holds keeps its list.
+    for (const auto& [kind, entries] : known->second.groups)
+        catalogue.emplace(kind, entries);
+    return !known->second.refused;
 }
 
-} // namespace
-
-void effects_config::readSysEffectXml(EffectCatalogue& catalogue)
+void effects_config::setRefusalListener(std::function<void()> listener)
 {
-    readCatalogue(EffectFilePaths::sysEffectFile(), EffectCatalogueFile::Scope::System, catalogue);
+    m_refusalListener = std::move(listener);
+}
+
+bool effects_config::readSysEffectXml(EffectCatalogue& catalogue)
+{
+    return readCatalogue(EffectFilePaths::sysEffectFile(), int(EffectCatalogueFile::Scope::System), catalogue);
 }
 
 void effects_config::readLocalEffectXml(EffectCatalogue& catalogue)
 {
-    readCatalogue(EffectFilePaths::localEffectFile(), EffectCatalogueFile::Scope::Local, catalogue);
+    readCatalogue(EffectFilePaths::localEffectFile(), int(EffectCatalogueFile::Scope::Local), catalogue);
 }
 
 void effects_config::writeLocalEffectXml(const EffectCatalogue& catalogue)
@@ -51,7 +79,7 @@ void effects_config::writeLocalEffectXml(const EffectCatalogue& catalogue)
 
 void effects_config::readMattingEffectXml(EffectCatalogue& catalogue)
 {
-    readCatalogue(EffectFilePaths::mattingEffectFile(), EffectCatalogueFile::Scope::Local, catalogue);
+    readCatalogue(EffectFilePaths::mattingEffectFile(), int(EffectCatalogueFile::Scope::Local), catalogue);
 }
 
 void effects_config::writeMattingEffectXml(const EffectCatalogue& catalogue)

@@ -247,6 +247,14 @@ QString manyAttributes(int count)
     return attributes;
 }
 
+// `inner` elements inside the entry: `count` of them, nested or side by side.
+QString innerElements(int count, bool nested)
+{
+    if (!nested)
+        return QStringLiteral("><x/").repeated(count);
+    return QStringLiteral("><x").repeated(count) + QStringLiteral("></x").repeated(count);
+}
+
 QByteArray backgroundCatalogue(const QString& attributes, const QString& name)
 {
     return groupFile(QStringLiteral("<effects videoType=\"mat\"><Effect%1><name>%2</name><path>a.jpg</path>"
@@ -259,8 +267,8 @@ QByteArray backgroundCatalogue(const QString& attributes, const QString& name)
 // The system catalogue comes from the effect server. Before it is parsed it
 // is held to bounds no real catalogue comes near: past them it is refused
 // whole, at once, with a log line, and the catalogue read before stays as it
-// was (300,000 attributes once took minutes, at every start). At the bounds
-// it is read.
+// was (300,000 attributes once took minutes, at every start; 1,000,000
+// nested elements fill the parser's stack). At the bounds it is read.
 TEST(EffectCatalogueFile, ACatalogueBeyondItsBoundsIsRefusedAndTheEarlierOneStays)
 {
     TempXdgEnv env;
@@ -268,6 +276,12 @@ TEST(EffectCatalogueFile, ACatalogueBeyondItsBoundsIsRefusedAndTheEarlierOneStay
     const std::string sys = configSubdir(env, "VideoEffect/EffectSystem");
     const qsizetype text = EffectCatalogueFile::kMaxTextBytes;
     const int attributes = EffectCatalogueFile::kMaxAttributes;
+    // Outside the inner elements: GroupEffects, effects and Effect hold them,
+    // name and path stand beside them.
+    const int depth = EffectCatalogueFile::kMaxDepth - 3;
+    const int elements = EffectCatalogueFile::kMaxElements - 5;
+    QByteArray deep = backgroundCatalogue({}, QStringLiteral("n"));
+    deep.insert(deep.indexOf("</GroupEffects>"), QByteArray("<a>").repeated(1000000));
     QByteArray oversized = backgroundCatalogue({}, QStringLiteral("n"));
     oversized.insert(
         oversized.indexOf("<GroupEffects>"), "<!--" + QByteArray(EffectCatalogueFile::kMaxFileBytes, ' ') + "-->");
@@ -290,6 +304,13 @@ TEST(EffectCatalogueFile, ACatalogueBeyondItsBoundsIsRefusedAndTheEarlierOneStay
             "<!DOCTYPE GroupEffects [<!ATTLIST Effect a CDATA \"1\">]>" + backgroundCatalogue({}, QStringLiteral("n")),
             false},
         {"a file past the size bound", oversized, false},
+        {"1,000,000 elements nested in 3 MB", deep, false},
+        {"nested one past the depth bound", backgroundCatalogue(innerElements(depth + 1, true), QStringLiteral("n")),
+            false},
+        {"nested at the depth bound", backgroundCatalogue(innerElements(depth, true), QStringLiteral("n")), true},
+        {"one element past the count bound",
+            backgroundCatalogue(innerElements(elements + 1, false), QStringLiteral("n")), false},
+        {"elements at the count bound", backgroundCatalogue(innerElements(elements, false), QStringLiteral("n")), true},
     };
     effects_config store;
     for (const auto& c : cases) {
