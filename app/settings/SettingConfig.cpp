@@ -136,6 +136,8 @@ QString SettingConfig::quickMusicListPath()
 void SettingConfig::init()
 {
     m_settingPath = settingFilePath();
+    // The file is opened again at the path just found.
+    m_settings.reset();
     m_hotkeyNames.clear();
     for (const char* group : kHotkeyGroups)
         m_hotkeyNames.append(QLatin1String(group));

@@ -271,6 +271,9 @@ bool LibRtmp::connect(const char* address)
             ov::logger::kFailure, kSource, __LINE__, "push server did not take the stream within " << boundMs << " ms");
     } else if (state == RtmpServerReplies::State::Refused) {
         OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's reply refused: it breaks the protocol");
+    } else if (state == RtmpServerReplies::State::LoginAsked) {
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push server asks for a login (user name and password), which this program does not support");
     } else if (d->stopper.stopped()) {
         OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push connect stopped");
     }

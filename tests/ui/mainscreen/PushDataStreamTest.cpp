@@ -50,7 +50,8 @@ void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delive
             : event == Record::rtmp_send_failed            ? 2
                                                            : -1;
         QMetaObject::invokeMethod(
-            qApp, [guard, result, delivered] {
+            qApp,
+            [guard, result, delivered] {
                 if (guard)
                     guard->onPushResult(result);
                 if (delivered)
@@ -100,14 +101,18 @@ protected:
     void SetUp() override
     {
         ensureWidgetApp();
+        // The settings live in this test's own profile.
+        SettingConfig::instance().init();
         record = boost::make_shared<Record>();
         HalvaneInterface::instance().record() = record;
     }
     void TearDown() override
     {
-        record->set_event_callback({});
-        record->stop_rtmp_push();
-        record->stop_record();
+        if (record) {
+            record->set_event_callback({});
+            record->stop_rtmp_push();
+            record->stop_record();
+        }
         HalvaneInterface::instance().record().reset();
     }
 
@@ -308,10 +313,15 @@ TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
     EXPECT_FALSE(page.timer()->isActive());
     EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
     EXPECT_TRUE(page.resolutionBox()->isEnabled());
-    // The late failure finds the page idle: only the tip comes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.tip() != nullptr; }, 10000));
-    EXPECT_FALSE(page.startButton()->isChecked());
-    EXPECT_FALSE(page.timer()->isActive());
+    // A result that crossed the stop finds the page idle, and leaves it so:
+    // the user stopped the push, so no tip says it failed.
+    for (int late : {1, 0}) {
+        SCOPED_TRACE(late);
+        page.onPushResult(late);
+        EXPECT_FALSE(page.startButton()->isChecked());
+        EXPECT_FALSE(page.timer()->isActive());
+        EXPECT_EQ(page.tip(), nullptr);
+    }
 }
 
 TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAtZero)
@@ -324,9 +334,15 @@ TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAt
     page.streamUrlEdit()->setText(QString::fromStdString(server.url("taken-back")));
     page.startButton()->click();
     page.startButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 10000));
-    // The server took the stream, or the stop ended the connect first.
-    EXPECT_TRUE(delivered.front() == 0 || delivered.front() == 1) << delivered.front();
+    // The recorder's end waits for its connect: whatever the push reports
+    // is on its way to the page by then.
+    HalvaneInterface::instance().record().reset();
+    record.reset();
+    QCoreApplication::sendPostedEvents();
+    // The stop ended the connect first (nothing to tell), or the server took
+    // the stream just before: never a failure.
+    EXPECT_TRUE(delivered.empty() || delivered == std::vector<int>({0})) << delivered.front();
+    EXPECT_EQ(page.tip(), nullptr);
     EXPECT_FALSE(page.startButton()->isChecked());
     EXPECT_FALSE(page.timer()->isActive());
     EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
