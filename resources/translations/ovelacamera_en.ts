@@ -1063,6 +1063,10 @@ Click to see what may have caused it</translation>
         <source>please enter the push url</source>
         <translation>please enter the push url</translation>
     </message>
+    <message>
+        <source>push stream failed, server login is not supported</source>
+        <translation>Streaming failed. Server login is not supported</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -20,12 +20,15 @@ class HALVANE_API Record {
 public:
     // Events of the push; the file writer reports its own events (values
     // from 100 up) through the same callback, hence the whole int range.
-    // The payload of these three is an int 0.
+    // The payload of these three is an int: 0, but kLoginAsked for a connect
+    // that failed because the server asked for a login the push does not
+    // give.
     enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,
         rtmp_connected = 4,
     };
+    static constexpr int kLoginAsked = 1;
     using EventCallback = boost::function<void(record_event, boost::any)>;
 
     Record();

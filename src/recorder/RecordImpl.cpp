@@ -488,7 +488,7 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
         if (stopped)
             return;
         OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(address));
-        raise(rtmp_connect_failed);
+        raise(rtmp_connect_failed, session->login_asked() ? kLoginAsked : 0);
         return;
     }
     boost::asio::post(io, [this, size, rate, stopsSeen, session] { pushStartTask(size, rate, stopsSeen, session); });
@@ -562,7 +562,7 @@ void Record::Impl::disconnect()
     live.reset();
 }
 
-void Record::Impl::raise(record_event event)
+void Record::Impl::raise(record_event event, int payload)
 {
     EventCallback callback;
     {
@@ -570,5 +570,5 @@ void Record::Impl::raise(record_event event)
         callback = eventCallback;
     }
     if (callback)
-        callback(event, boost::any(int(0)));
+        callback(event, boost::any(payload));
 }

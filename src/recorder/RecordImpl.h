@@ -85,7 +85,7 @@ private:
     void pushStartTask(QSize size, int rate, unsigned stopsSeen, const boost::shared_ptr<rtmp_publisher>& session);
     void pushStopTask();
     void disconnect();
-    void raise(record_event event);
+    void raise(record_event event, int payload = 0);
     std::string rtmpUrl();
 
     std::atomic<int> width {0};

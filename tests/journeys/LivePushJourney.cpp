@@ -28,6 +28,7 @@ constexpr QPoint kPreview(6, 96);
 constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
 constexpr QPoint kRecordButton = kPreview + QPoint(335 + 35, 495 + 35);
 constexpr QPoint kLiveTab(1054, 67);
+constexpr QPoint kChineseLiveTab(993, 67); // the tabs' names are shorter in Chinese
 constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
 
 void storeSettings(const JourneyProgram& program, const std::string& text)
@@ -43,9 +44,9 @@ bool openCamera(const JourneyProgram& program)
 }
 
 // Opens the Live tab; true once its blue start button shows.
-bool showLivePage(const JourneyProgram& program)
+bool showLivePage(const JourneyProgram& program, QPoint tab = kLiveTab)
 {
-    program.clickScreen(kLiveTab);
+    program.clickScreen(tab);
     const QPoint start = program.onScreen(kStartPushButton);
     return JourneyDisplay::waitUntil(
         [&] {
@@ -109,7 +110,7 @@ std::string logOf(const JourneyProgram& program)
 
 bool isTip(const JourneyDisplay::Window& w)
 {
-    return w.title == QLatin1String("Tip");
+    return w.title == QLatin1String("Tip") || w.title == QStringLiteral("操作提示");
 }
 
 } // namespace
@@ -142,6 +143,36 @@ TEST(LivePush, AStopWhileTheServerOnlyPingsLetsTheProgramEndAtOnce)
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
     EXPECT_EQ(logOf(program).find("rtmp connect failed"), std::string::npos) << logOf(program);
+}
+
+// Start push to a server that asks for a login: the push fails at once with
+// its tip (in the user's language), and the log says why in plain words.
+TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
+{
+    const struct {
+        const char* language;
+        QPoint liveTab;
+    } cases[] = {{"English", kLiveTab}, {"Chinese", kChineseLiveTab}};
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        HostileRtmpServer server(HostileRtmpServer::Script::AskForCredentials);
+        ASSERT_TRUE(server.listening());
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + server.url() + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        program.clickScreen(kStartPushButton);
+        EXPECT_NE(program.display().waitFor(isTip, 30s).id, 0u) << program.output();
+        program.keepScreenshot("push-asks-for-a-login-" + language);
+        const std::string log = logOf(program);
+        EXPECT_NE(log.find("the server asks for a login"), std::string::npos) << log;
+        EXPECT_EQ(log.find("breaks the protocol"), std::string::npos) << log;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    }
 }
 
 // Start push to a server that answers only with pings, and Record while the

@@ -211,12 +211,14 @@ void PushDataStream::onPushResult(int result)
             durationTimer->start();
         break;
     case 1:
+    case 3:
         // A failure that crossed the user's own stop is none to them: the
         // idle page stays as the stop left it.
         if (!btnStartPush->isChecked())
             break;
         btnStartPush->click();
-        showFailTip(tr("push stream failed, please check url"));
+        showFailTip(result == 3 ? tr("push stream failed, server login is not supported")
+                                : tr("push stream failed, please check url"));
         break;
     case 2:
         if (btnStartPush->isChecked())

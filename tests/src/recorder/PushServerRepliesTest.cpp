@@ -35,14 +35,22 @@ struct Events {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> seen;
+    std::vector<int> payloads;
 
     Record::EventCallback callback()
     {
-        return [this](Record::record_event event, boost::any) {
+        return [this](Record::record_event event, boost::any payload) {
             std::lock_guard<std::mutex> lock(mutex);
             seen.push_back(int(event));
+            const int* value = boost::any_cast<int>(&payload);
+            payloads.push_back(value ? *value : -1);
             changed.notify_all();
         };
+    }
+    int lastPayload()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return payloads.empty() ? -1 : payloads.back();
     }
     int count(int event)
     {
@@ -106,7 +114,7 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         {"a handshake dripped a byte every 10 s", Script::Drip, 0, kSilent},
         {"pings and nothing else", Script::PingOnly, 0, kSilent},
         {"an error that asks for credentials", Script::AskForCredentials, 0,
-            "asks for a login (user name and password), which this program does not support"},
+            "push refused: the server asks for a login (user name and password)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,6 +135,8 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
             // A login asked for is no broken rule.
             EXPECT_EQ(log.contains(kBreaks), c.logged == kBreaks);
         }
+        // The failure says whether the server asked for a login.
+        EXPECT_EQ(events.lastPayload(), c.script == Script::AskForCredentials ? Record::kLoginAsked : 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/HostileRtmpServer.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
@@ -44,9 +45,11 @@ constexpr int kFps = 30;
 void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delivered = nullptr)
 {
     QPointer<PushDataStream> guard(page);
-    record.set_event_callback([guard, delivered](Record::record_event event, boost::any) {
+    record.set_event_callback([guard, delivered](Record::record_event event, boost::any payload) {
+        const int* reason = boost::any_cast<int>(&payload);
+        const bool loginAsked = reason && *reason == Record::kLoginAsked;
         const int result = event == Record::rtmp_connected ? 0
-            : event == Record::rtmp_connect_failed         ? 1
+            : event == Record::rtmp_connect_failed         ? (loginAsked ? 3 : 1)
             : event == Record::rtmp_send_failed            ? 2
                                                            : -1;
         QMetaObject::invokeMethod(
@@ -271,6 +274,24 @@ TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
     EXPECT_EQ(settingsMode(), kOwnerOnly);
 }
 
+// A server that asks for a login refuses the push: the page goes idle and
+// its tip says why, not that the address is wrong.
+TEST_F(PushDataStreamTest, AServerThatAsksForALoginIsSaidSo)
+{
+    HostileRtmpServer server(HostileRtmpServer::Script::AskForCredentials);
+    ASSERT_TRUE(server.listening());
+    PushDataStream page;
+    bridgeEvents(*record, &page);
+    page.streamUrlEdit()->setText(QString::fromStdString(server.url()));
+    page.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.startButton()->isChecked(); }, 30000)) << "no result";
+    ASSERT_NE(page.tip(), nullptr);
+    EXPECT_TRUE(page.tip()->isVisible());
+    EXPECT_EQ(page.tip()->text(1), "push stream failed, server login is not supported");
+    EXPECT_FALSE(page.timer()->isActive());
+    EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
+}
+
 TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeOrNoAddressStartsNothing)
 {
     PushDataStream page;
@@ -315,7 +336,7 @@ TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
     EXPECT_TRUE(page.resolutionBox()->isEnabled());
     // A result that crossed the stop finds the page idle, and leaves it so:
     // the user stopped the push, so no tip says it failed.
-    for (int late : {1, 0}) {
+    for (int late : {1, 3, 0}) {
         SCOPED_TRACE(late);
         page.onPushResult(late);
         EXPECT_FALSE(page.startButton()->isChecked());
