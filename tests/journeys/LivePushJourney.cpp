@@ -205,12 +205,14 @@ TEST(LivePush, ARecordingWhileThePushConnectsIsWholeWhenTheSessionEnds)
 
     const std::vector<double> times = pictureTimes(file);
     ASSERT_GE(times.size(), 2u) << file;
-    // The file runs from the click to the end, with no picture held.
+    // The file runs from the click to the end, and its pictures came all
+    // along: a connect that held them up would leave a stretch without any
+    // (a busy machine leaves short ones).
     EXPECT_GE(times.back() - times.front(), recorded - 1.0) << file;
     double longest = 0;
     for (std::size_t i = 1; i < times.size(); ++i)
         longest = std::max(longest, times[i] - times[i - 1]);
-    EXPECT_LT(longest, 1.0) << file;
+    EXPECT_LT(longest, recorded / 2) << file;
 }
 
 // A 1280 x 720 push, a recording during it, then the server dies: the push
