@@ -50,7 +50,11 @@ public:
 
     // Posts the push start and returns true; the outcome arrives as event 4
     // or 3. rate is the video bit rate in kb/s, as typed on the Live page.
+    // The connect runs on a thread of its own, so a slow server holds up
+    // neither a recording nor its stop.
     virtual bool start_rtmp_push(QSize& size, int rate);
+    // Ends the push; a start still connecting ends at once and quietly (no
+    // event 3: the caller took it back).
     virtual void stop_rtmp_push();
 
     // Takes one 32-bit frame (rows bottom-up) that the recorder may keep,

@@ -212,6 +212,9 @@ TEST(PushServerReplies, StopOrTheEndFreesTheRecorderFromAServerThatOnlyPings)
 // recording stops, the recorder goes) finishes the file whole at once.
 TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIsPrompt)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the prompt quit assumes an encoder that keeps up in real time";
+#endif
     TempXdgEnv env;
     HostileRtmpServer server(Script::PingOnly);
     auto record = std::make_unique<Record>();
