@@ -1087,6 +1087,10 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
         <source>please enter the push url</source>
         <translation>please enter the push url</translation>
     </message>
+    <message>
+        <source>push stream failed, server login is not supported</source>
+        <translation>Streaming failed. Server login is not supported</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

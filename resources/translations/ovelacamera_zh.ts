@@ -1087,6 +1087,10 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <source>please enter the push url</source>
         <translation>请输入推流地址</translation>
     </message>
+    <message>
+        <source>push stream failed, server login is not supported</source>
+        <translation>推流失败，不支持服务器要求的登录</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -82,6 +82,7 @@ struct LibRtmp::Impl {
     std::int64_t baseTime = 0;
     ConnectionStopper stopper;
     std::atomic<bool> timedOut {false};
+    bool loginAsked = false;
 
     Impl()
     {
@@ -231,6 +232,7 @@ LibRtmp::~LibRtmp() = default;
 
 bool LibRtmp::connect(const char* address)
 {
+    d->loginAsked = false;
     if (!d->rtmp || !address)
         return false;
     // librtmp parses the address in place and keeps pointers into it; one
@@ -271,12 +273,22 @@ bool LibRtmp::connect(const char* address)
             ov::logger::kFailure, kSource, __LINE__, "push server did not take the stream within " << boundMs << " ms");
     } else if (state == RtmpServerReplies::State::Refused) {
         OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's reply refused: it breaks the protocol");
+    } else if (state == RtmpServerReplies::State::LoginAsked) {
+        d->loginAsked = true;
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push refused: the server asks for a login (user name and password), which this program does not "
+            "support");
     } else if (d->stopper.stopped()) {
         OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push connect stopped");
     }
     RTMP_Close(d->rtmp);
     d->stopper.release();
     return false;
+}
+
+bool LibRtmp::loginAsked() const
+{
+    return d->loginAsked;
 }
 
 void LibRtmp::abortConnect()

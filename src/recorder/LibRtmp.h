@@ -21,6 +21,9 @@ public:
     LibRtmp& operator=(const LibRtmp&) = delete;
 
     bool connect(const char* address);
+    // Whether the last connect failed because the server asked for a login,
+    // which the push does not give.
+    bool loginAsked() const;
     // From any thread: a connect under way fails at once (and so does a later
     // one); nothing once connected.
     void abortConnect();

@@ -20,12 +20,15 @@ class HALVANE_API Record {
 public:
     // Events of the push; the file writer reports its own events (values
     // from 100 up) through the same callback, hence the whole int range.
-    // The payload of these three is an int 0.
+    // The payload of these three is an int: 0, but kLoginAsked for a connect
+    // that failed because the server asked for a login the push does not
+    // give.
     enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,
         rtmp_connected = 4,
     };
+    static constexpr int kLoginAsked = 1;
     using EventCallback = boost::function<void(record_event, boost::any)>;
 
     Record();
@@ -47,7 +50,11 @@ public:
 
     // Posts the push start and returns true; the outcome arrives as event 4
     // or 3. rate is the video bit rate in kb/s, as typed on the Live page.
+    // The connect runs on a thread of its own, so a slow server holds up
+    // neither a recording nor its stop.
     virtual bool start_rtmp_push(QSize& size, int rate);
+    // Ends the push; a start still connecting ends at once and quietly (no
+    // event 3: the caller took it back).
     virtual void stop_rtmp_push();
 
     // Takes one 32-bit frame (rows bottom-up) that the recorder may keep,

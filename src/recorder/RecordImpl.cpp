@@ -45,7 +45,6 @@ Record::Impl::Impl()
     EncivoLibrary::load();
     work
         = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(io.get_executor());
-    publisher = boost::make_shared<rtmp_publisher>();
     thread = std::thread([this] {
         setThreadName("recorder");
         io.run();
@@ -53,6 +52,12 @@ Record::Impl::Impl()
         threadEnded.set_value();
     });
     threadStarted = true;
+    connectWork = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
+        connectIo.get_executor());
+    connectThread = std::thread([this] {
+        setThreadName("push-connect");
+        connectIo.run();
+    });
 }
 
 Record::Impl::~Impl()
@@ -60,13 +65,17 @@ Record::Impl::~Impl()
     if (threadStarted) {
         threadStarted = false;
         std::future<void> ended = threadEnded.get_future();
-        // A push still connecting is given up at once.
+        // A push still connecting is given up at once, and quietly.
         {
             std::lock_guard<std::mutex> lock(connectingLock);
             ++pushStops;
             if (connecting)
                 connecting->abort_connect();
         }
+        connectWork.reset();
+        connectIo.stop();
+        if (connectThread.joinable())
+            connectThread.join();
         work.reset();
         io.stop();
         // The thread says goodbye to the push server on its way out; a
@@ -74,11 +83,22 @@ Record::Impl::~Impl()
         if (ended.wait_for(std::chrono::milliseconds(kTeardownGraceMs)) != std::future_status::ready) {
             OV_LOG(4, kSource, __LINE__, "push server takes no goodbye; its connection is cut");
             std::lock_guard<std::mutex> lock(connectingLock);
-            if (connecting)
-                connecting->abort();
+            if (live)
+                live->abort();
         }
         if (thread.joinable())
             thread.join();
+        // A connection made as the end came, which the recorder thread did
+        // not take over: it is cut, not left open.
+        boost::shared_ptr<rtmp_publisher> untaken;
+        {
+            std::lock_guard<std::mutex> lock(connectingLock);
+            untaken.swap(connecting);
+        }
+        if (untaken) {
+            untaken->abort();
+            untaken->destroy();
+        }
     }
     {
         std::lock_guard<std::mutex> lock(callbackLock);
@@ -226,14 +246,13 @@ bool Record::Impl::startRtmpPush(const QSize& size, int rate)
         std::lock_guard<std::mutex> lock(connectingLock);
         stopsSeen = pushStops;
     }
-    boost::asio::post(io, [this, size, rate, stopsSeen] { pushStartTask(size, rate, stopsSeen); });
+    boost::asio::post(connectIo, [this, size, rate, stopsSeen] { connectTask(size, rate, stopsSeen); });
     return true;
 }
 
 void Record::Impl::stopRtmpPush()
 {
-    // The recorder thread may be inside a connect that waits for the server:
-    // the stop ends it from here, so that the thread is free at once.
+    // A connect that waits for the server ends from here at once.
     {
         std::lock_guard<std::mutex> lock(connectingLock);
         ++pushStops;
@@ -449,17 +468,58 @@ std::int64_t Record::Impl::pushTime(std::int64_t& last, std::int64_t time)
     return last;
 }
 
-void Record::Impl::pushStartTask(QSize size, int rate, unsigned stopsSeen)
+void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
 {
-    disconnect();
-    // A start that a stop overtook reports its failure too (the Live page,
-    // idle again by then, only shows its tip).
-    if (!connect(stopsSeen)) {
-        OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(rtmpUrl()));
-        pushing = false;
-        raise(rtmp_connect_failed);
+    const std::string address = rtmpUrl();
+    auto session = boost::make_shared<rtmp_publisher>();
+    {
+        std::lock_guard<std::mutex> lock(connectingLock);
+        if (stopsSeen != pushStops) {
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push start stopped before it connected");
+            return;
+        }
+        connecting = session;
+    }
+    const bool made = !address.empty() && session->connect(address);
+    bool stopped = false;
+    {
+        std::lock_guard<std::mutex> lock(connectingLock);
+        stopped = stopsSeen != pushStops;
+        if (!made)
+            connecting.reset();
+    }
+    if (!made) {
+        // A connection object that failed its start is not used again.
+        session->destroy();
+        // A start the user took back (or the end of the program) is no
+        // failure: the connection says it was stopped, and nothing more.
+        if (stopped)
+            return;
+        OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(address));
+        raise(rtmp_connect_failed, session->login_asked() ? kLoginAsked : 0);
         return;
     }
+    boost::asio::post(io, [this, size, rate, stopsSeen, session] { pushStartTask(size, rate, stopsSeen, session); });
+}
+
+void Record::Impl::pushStartTask(
+    QSize size, int rate, unsigned stopsSeen, const boost::shared_ptr<rtmp_publisher>& session)
+{
+    disconnect();
+    {
+        std::lock_guard<std::mutex> lock(connectingLock);
+        if (connecting == session)
+            connecting.reset();
+        if (stopsSeen != pushStops) {
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push stopped as it connected");
+            session->close();
+            session->destroy();
+            return;
+        }
+        live = session;
+    }
+    publisher = session;
+    connected = true;
     width = multipleOf4(size.width());
     height = multipleOf4(size.height());
     if (!EncivoLibrary::newVideoEncoder()) {
@@ -498,49 +558,19 @@ void Record::Impl::pushStopTask()
         encoder->close();
 }
 
-bool Record::Impl::connect(unsigned stopsSeen)
-{
-    const std::string address = rtmpUrl();
-    std::lock_guard<std::mutex> lock(publisherLock);
-    if (address.empty())
-        return connected;
-    if (!publisher)
-        publisher = boost::make_shared<rtmp_publisher>();
-    {
-        std::lock_guard<std::mutex> hold(connectingLock);
-        if (stopsSeen != pushStops) {
-            OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push start stopped before it connected");
-            return false;
-        }
-        connecting = publisher;
-    }
-    connected = publisher->connect(address);
-    if (!connected) {
-        {
-            std::lock_guard<std::mutex> hold(connectingLock);
-            connecting.reset();
-        }
-        // A connection object that failed its start is not used again.
-        publisher->destroy();
-        publisher.reset();
-    }
-    return connected;
-}
-
 void Record::Impl::disconnect()
 {
-    std::lock_guard<std::mutex> lock(publisherLock);
     if (!connected)
         return;
     connected = false;
     publisher->close();
     publisher->destroy();
     publisher.reset();
-    std::lock_guard<std::mutex> hold(connectingLock);
-    connecting.reset();
+    std::lock_guard<std::mutex> lock(connectingLock);
+    live.reset();
 }
 
-void Record::Impl::raise(record_event event)
+void Record::Impl::raise(record_event event, int payload)
 {
     EventCallback callback;
     {
@@ -548,5 +578,5 @@ void Record::Impl::raise(record_event event)
         callback = eventCallback;
     }
     if (callback)
-        callback(event, boost::any(int(0)));
+        callback(event, boost::any(payload));
 }

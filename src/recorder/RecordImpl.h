@@ -81,11 +81,13 @@ private:
     void pushSound(std::vector<SoundTrack::Frame>& frames);
     void sendPushSound(const SoundTrack::Frame& frame);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t time);
-    void pushStartTask(QSize size, int rate, unsigned stopsSeen);
+    // Connects a push on the connect thread and hands the session to the
+    // recorder thread.
+    void connectTask(QSize size, int rate, unsigned stopsSeen);
+    void pushStartTask(QSize size, int rate, unsigned stopsSeen, const boost::shared_ptr<rtmp_publisher>& session);
     void pushStopTask();
-    bool connect(unsigned stopsSeen);
     void disconnect();
-    void raise(record_event event);
+    void raise(record_event event, int payload = 0);
     std::string rtmpUrl();
 
     std::atomic<int> width {0};
@@ -121,6 +123,13 @@ private:
     boost::asio::io_context io;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     std::thread thread;
+    // A push connects on a thread of its own: a server that is slow to
+    // answer, or never does, holds up neither the recording's pictures nor
+    // its finish.
+    boost::asio::io_context connectIo;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> connectWork;
+    std::thread connectThread;
+    // The session the recorder thread pushes on (recorder thread only).
     boost::shared_ptr<rtmp_publisher> publisher;
     std::atomic<bool> connected {false};
     // Push times handed out, recorder thread only. The push's sound waits
@@ -132,13 +141,13 @@ private:
     std::deque<SoundTrack::Frame> pushHeld;
     std::mutex urlLock;
     std::string url;
-    std::mutex publisherLock;
-    // The publisher from its connect to its disconnect, for the stops of
-    // other threads (the recorder thread may be blocked inside it), and the
-    // number of push stops asked for so far: a start that a stop overtook
-    // before it connected fails.
+    // For the stops of other threads: the session being connected (until
+    // the recorder thread takes it), the one pushed on, and the number of
+    // push stops asked for so far. A start that a stop overtook ends
+    // quietly: the user took it back.
     std::mutex connectingLock;
     boost::shared_ptr<rtmp_publisher> connecting;
+    boost::shared_ptr<rtmp_publisher> live;
     unsigned pushStops = 0;
     std::promise<void> threadEnded;
     std::atomic<bool> resetTime {false};

@@ -214,7 +214,7 @@ RtmpReplyCheck::Verdict RtmpReplyCheck::verdict(std::uint8_t type, const std::ui
     case kCommand:
         if (size == 0)
             return Verdict::Skip;
-        return commandIsSafe(body, size) ? Verdict::Hand : Verdict::Refuse;
+        return commandVerdict(body, size);
     default:
         return Verdict::Skip;
     }
@@ -222,43 +222,54 @@ RtmpReplyCheck::Verdict RtmpReplyCheck::verdict(std::uint8_t type, const std::ui
 
 bool RtmpReplyCheck::commandIsSafe(const std::uint8_t* body, std::size_t size)
 {
+    return commandVerdict(body, size) == Verdict::Hand;
+}
+
+RtmpReplyCheck::Verdict RtmpReplyCheck::commandVerdict(const std::uint8_t* body, std::size_t size)
+{
     Walker walker(body, size);
     std::vector<Value> arguments;
     while (!walker.atEnd() && !walker.atEndMarker()) {
         Value v;
         if (!walker.value(0, &v))
-            return false;
+            return Verdict::Refuse;
         arguments.push_back(v);
     }
     // A command begins with its name.
     if (arguments.empty() || arguments[0].type != kString)
-        return false;
+        return Verdict::Refuse;
     const std::string_view name = text(arguments[0]);
     const bool error = name == "_error";
     if (!error && name != "onStatus")
-        return true;
+        return Verdict::Hand;
     // Status and error replies carry their details in the fourth argument.
     if (arguments.size() < 4)
-        return !error;
+        return error ? Verdict::Refuse : Verdict::Hand;
     const Value& info = arguments[3];
     if (!isObjectKind(info.type))
-        return false;
+        return Verdict::Refuse;
     for (const char* field : {"code", "level", "description"}) {
         Value v;
         if (findProperty(info, field, &v) && !isStringKind(v.type))
-            return false;
+            return Verdict::Refuse;
     }
     if (!error)
-        return true;
+        return Verdict::Hand;
     // librtmp reads an error's description as a C string, for a request of
     // credentials; its answer to one overruns its own buffers. So an error
     // has a description, and no request for credentials in it (up to the
-    // first zero byte, where librtmp stops reading).
+    // first zero byte, where librtmp stops reading). A request in the
+    // description itself is the server asking for a login; one that only
+    // the reading on past its end finds is a trap.
     Value description;
     if (!findProperty(info, "description", &description) || text(description).empty())
-        return false;
-    const char* begin = text(description).data();
+        return Verdict::Refuse;
+    constexpr std::string_view kRequest = "authmod=";
+    const std::string_view own = text(description);
+    if (own.substr(0, own.find('\0')).find(kRequest) != std::string_view::npos)
+        return Verdict::AsksForLogin;
+    const char* begin = own.data();
     const char* bodyEnd = reinterpret_cast<const char*>(body) + size;
     const std::string_view asRead(begin, std::size_t(std::find(begin, bodyEnd, '\0') - begin));
-    return asRead.find("authmod=") == std::string_view::npos;
+    return asRead.find(kRequest) == std::string_view::npos ? Verdict::Hand : Verdict::Refuse;
 }

@@ -13,13 +13,16 @@
 // goes to it: control messages (it answers pings), and commands that are
 // well-formed AMF0 of the plain kinds, nested at most kMaxDepth deep, of at
 // most kMaxValues values, whose status and error details have the types
-// librtmp takes them for, and no error that asks for credentials.
+// librtmp takes them for, and no error that asks for credentials: the push
+// has none to give (it does not log in), so such a request ends the
+// connection as what it is.
 class RtmpReplyCheck {
 public:
     enum class Verdict {
         Hand, // librtmp handles it
         Skip, // nothing librtmp needs while it connects to publish
         Refuse, // the server broke the rules: the connection ends
+        AsksForLogin, // the server wants a user name and password: the connection ends
     };
 
     static constexpr int kMaxDepth = 16;
@@ -31,6 +34,9 @@ public:
 
     static Verdict verdict(std::uint8_t type, const std::uint8_t* body, std::size_t size);
     // Whether a command's body is AMF0 that librtmp decodes without error and
-    // reads only as what it is.
+    // reads only as what it is (a request for credentials is not).
     static bool commandIsSafe(const std::uint8_t* body, std::size_t size);
+
+private:
+    static Verdict commandVerdict(const std::uint8_t* body, std::size_t size);
 };

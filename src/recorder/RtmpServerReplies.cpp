@@ -35,6 +35,9 @@ bool RtmpServerReplies::hand(const RtmpChunkReader::Message& message)
     case RtmpReplyCheck::Verdict::Refuse:
         state_ = State::Refused;
         return false;
+    case RtmpReplyCheck::Verdict::AsksForLogin:
+        state_ = State::LoginAsked;
+        return false;
     case RtmpReplyCheck::Verdict::Hand:
         break;
     }

@@ -20,6 +20,7 @@ public:
         Publishing, // the server took the publishing
         Closed, // librtmp ended the connection (the server refused or said goodbye)
         Refused, // the server broke the rules
+        LoginAsked, // the server wants credentials, which the push does not give
     };
 
     explicit RtmpServerReplies(RTMP* rtmp);

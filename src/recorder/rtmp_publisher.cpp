@@ -129,6 +129,11 @@ bool rtmp_publisher::connect(const std::string& address)
     return d->LibRtmp::connect(address.c_str());
 }
 
+bool rtmp_publisher::login_asked() const
+{
+    return d->LibRtmp::loginAsked();
+}
+
 void rtmp_publisher::abort_connect()
 {
     d->LibRtmp::abortConnect();

@@ -17,6 +17,8 @@ public:
     explicit rtmp_publisher(boost::shared_ptr<impl> implementation);
 
     bool connect(const std::string& address);
+    // After a failed connect: the server asked for a login (LibRtmp::loginAsked).
+    bool login_asked() const;
     // From any thread (LibRtmp::abortConnect, LibRtmp::abort).
     void abort_connect();
     void abort();

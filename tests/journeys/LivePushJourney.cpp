@@ -1,6 +1,7 @@
 // The live push as a user meets it when its server misbehaves: a server that
-// never lets the push start does not keep the program from ending, and a
-// server that dies during a recording leaves the recording its whole picture.
+// never lets the push start neither holds up a recording nor keeps the
+// program from ending, a push the user stops is no failure, and a server
+// that dies during a recording leaves the recording its whole picture.
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/RtmpTestServer.h"
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,7 @@ constexpr QPoint kPreview(6, 96);
 constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
 constexpr QPoint kRecordButton = kPreview + QPoint(335 + 35, 495 + 35);
 constexpr QPoint kLiveTab(1054, 67);
+constexpr QPoint kChineseLiveTab(993, 67); // the tabs' names are shorter in Chinese
 constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
 
 void storeSettings(const JourneyProgram& program, const std::string& text)
@@ -40,9 +44,9 @@ bool openCamera(const JourneyProgram& program)
 }
 
 // Opens the Live tab; true once its blue start button shows.
-bool showLivePage(const JourneyProgram& program)
+bool showLivePage(const JourneyProgram& program, QPoint tab = kLiveTab)
 {
-    program.clickScreen(kLiveTab);
+    program.clickScreen(tab);
     const QPoint start = program.onScreen(kStartPushButton);
     return JourneyDisplay::waitUntil(
         [&] {
@@ -80,11 +84,41 @@ QImage pictureBeforeEnd(const JourneyProgram& program, const fs::path& file, dou
     return QImage(QString::fromStdString(png));
 }
 
+// When each picture of the file shows, in seconds, as ffprobe reads them.
+std::vector<double> pictureTimes(const fs::path& file)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=best_effort_timestamp_time", "-of", "csv=p=0",
+            file.string()},
+        &out);
+    std::vector<double> times;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        double time = 0;
+        if (std::istringstream(line) >> time)
+            times.push_back(time);
+    }
+    return times;
+}
+
+std::string logOf(const JourneyProgram& program)
+{
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    return fs::exists(log) ? readWholeFile(log) : std::string();
+}
+
+bool isTip(const JourneyDisplay::Window& w)
+{
+    return w.title == QLatin1String("Tip") || w.title == QStringLiteral("操作提示");
+}
+
 } // namespace
 
 // Start push to a server that answers only with pings, Stop, then the
 // session ends: the stop freed the program from the server at once, and it
-// is gone in a moment.
+// is gone in a moment. The user stopped the push: no tip says it failed,
+// and the log has no failure of it.
 TEST(LivePush, AStopWhileTheServerOnlyPingsLetsTheProgramEndAtOnce)
 {
     HostileRtmpServer server(HostileRtmpServer::Script::PingOnly);
@@ -101,8 +135,84 @@ TEST(LivePush, AStopWhileTheServerOnlyPingsLetsTheProgramEndAtOnce)
     program.clickScreen(kStartPushButton);
     // Well before the push's own bound (15 s): the stop ended it.
     EXPECT_TRUE(server.waitForClose(0, 10s)) << program.output();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return logOf(program).find("push connect stopped") != std::string::npos; }, 30s));
+    // A failure would be told the moment the connect ended; give its tip
+    // time to show all the same.
+    EXPECT_EQ(program.display().waitFor(isTip, 3s).id, 0u) << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    EXPECT_EQ(logOf(program).find("rtmp connect failed"), std::string::npos) << logOf(program);
+}
+
+// Start push to a server that asks for a login: the push fails at once with
+// its tip (in the user's language), and the log says why in plain words.
+TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
+{
+    const struct {
+        const char* language;
+        QPoint liveTab;
+    } cases[] = {{"English", kLiveTab}, {"Chinese", kChineseLiveTab}};
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        HostileRtmpServer server(HostileRtmpServer::Script::AskForCredentials);
+        ASSERT_TRUE(server.listening());
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + server.url() + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        program.clickScreen(kStartPushButton);
+        EXPECT_NE(program.display().waitFor(isTip, 30s).id, 0u) << program.output();
+        program.keepScreenshot("push-asks-for-a-login-" + language);
+        const std::string log = logOf(program);
+        EXPECT_NE(log.find("the server asks for a login"), std::string::npos) << log;
+        EXPECT_EQ(log.find("breaks the protocol"), std::string::npos) << log;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    }
+}
+
+// Start push to a server that answers only with pings, and Record while the
+// push still connects: the recording takes its pictures all along, and the
+// session's end in that moment finishes it at once, playable over its whole
+// time.
+TEST(LivePush, ARecordingWhileThePushConnectsIsWholeWhenTheSessionEnds)
+{
+    HostileRtmpServer server(HostileRtmpServer::Script::PingOnly);
+    ASSERT_TRUE(server.listening());
+    JourneyProgram program;
+    storeSettings(program,
+        "[record_format]\nformat=true\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url() + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showLivePage(program));
+    program.clickScreen(kStartPushButton);
+    ASSERT_TRUE(server.waitForCommand(0, 60s)) << program.output();
+
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
+    const auto recordStarted = std::chrono::steady_clock::now();
+    waitFor(3s);
+    program.keepScreenshot("recording-while-the-push-connects");
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStarted).count();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+
+    const std::vector<double> times = pictureTimes(file);
+    ASSERT_GE(times.size(), 2u) << file;
+    // The file runs from the click to the end, and its pictures came all
+    // along: a connect that held them up would leave a stretch without any
+    // (a busy machine leaves short ones).
+    EXPECT_GE(times.back() - times.front(), recorded - 1.0) << file;
+    double longest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        longest = std::max(longest, times[i] - times[i - 1]);
+    EXPECT_LT(longest, recorded / 2) << file;
 }
 
 // A 1280 x 720 push, a recording during it, then the server dies: the push

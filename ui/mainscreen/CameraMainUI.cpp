@@ -760,9 +760,12 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         withPanel([](TabPanel& panel) { panel.pushResult(2); });
         showTip(m_messageTip, QString(), tr("happen unknown error"), tr("push stream break"), true);
         break;
-    case Record::rtmp_connect_failed:
-        withPanel([](TabPanel& panel) { panel.pushResult(1); });
+    case Record::rtmp_connect_failed: {
+        const int* reason = boost::any_cast<int>(&payload);
+        const int result = reason && *reason == Record::kLoginAsked ? 3 : 1;
+        withPanel([result](TabPanel& panel) { panel.pushResult(result); });
         break;
+    }
     case Record::rtmp_connected:
         withPanel([](TabPanel& panel) { panel.pushResult(0); });
         break;

@@ -105,9 +105,8 @@ void PushDataStream::loadStoredValues()
     PushStreamConfig config;
     SettingConfig::instance().pushStreamConfig(config);
     leCodeRate->setText(QString::number(config.codeRate));
-    cbxResolution->setCurrentIndex(config.resolution >= 0 && config.resolution < cbxResolution->count()
-            ? config.resolution
-            : -1);
+    cbxResolution->setCurrentIndex(
+        config.resolution >= 0 && config.resolution < cbxResolution->count() ? config.resolution : -1);
     leStreamUrl->setText(config.streamUrl);
 }
 
@@ -212,9 +211,14 @@ void PushDataStream::onPushResult(int result)
             durationTimer->start();
         break;
     case 1:
-        if (btnStartPush->isChecked())
-            btnStartPush->click();
-        showFailTip(tr("push stream failed, please check url"));
+    case 3:
+        // A failure that crossed the user's own stop is none to them: the
+        // idle page stays as the stop left it.
+        if (!btnStartPush->isChecked())
+            break;
+        btnStartPush->click();
+        showFailTip(result == 3 ? tr("push stream failed, server login is not supported")
+                                : tr("push stream failed, please check url"));
         break;
     case 2:
         if (btnStartPush->isChecked())

@@ -20,7 +20,8 @@ public:
     ~PushDataStream() override;
 
     // The recorder's answer to a start, on the GUI thread: 0 started,
-    // 1 failed to start, 2 sending failed during the push.
+    // 1 failed to start, 2 sending failed during the push, 3 failed to start
+    // because the server asks for a login.
     void onPushResult(int result);
 
     // Read back by the tab panel and by tests.

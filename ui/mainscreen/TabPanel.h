@@ -41,7 +41,8 @@ public:
     virtual int setCameraActive(bool active) = 0;
     virtual void stopVirtualBackgroundVideo() = 0;
     virtual void resumeVirtualBackgroundVideo() = 0;
-    // The live push's result: 0 connected, 1 failed to start, 2 broke.
+    // The live push's result: 0 connected, 1 failed to start, 2 broke, 3
+    // failed to start because the server asks for a login.
     virtual void pushResult(int result) = 0;
     virtual void movePendant(const PendantMoveInfo& info) = 0;
 

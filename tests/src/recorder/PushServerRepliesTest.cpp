@@ -4,7 +4,9 @@
 // the recordings that follow.
 #include "src/recorder/Record.h"
 #include "tests/support/HostileRtmpServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -32,14 +35,22 @@ struct Events {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> seen;
+    std::vector<int> payloads;
 
     Record::EventCallback callback()
     {
-        return [this](Record::record_event event, boost::any) {
+        return [this](Record::record_event event, boost::any payload) {
             std::lock_guard<std::mutex> lock(mutex);
             seen.push_back(int(event));
+            const int* value = boost::any_cast<int>(&payload);
+            payloads.push_back(value ? *value : -1);
             changed.notify_all();
         };
+    }
+    int lastPayload()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return payloads.empty() ? -1 : payloads.back();
     }
     int count(int event)
     {
@@ -89,18 +100,25 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         const char* what;
         Script script;
         int depth;
+        // What the log says of it; none where the server's end of the
+        // connection may come before its reply is read.
+        const char* logged;
     };
+    const char* const kBreaks = "it breaks the protocol";
+    const char* const kSilent = "did not take the stream within";
     const Case cases[] = {
-        {"a result nested 1,000,000 deep", Script::NestedReply, 1000000},
-        {"a result nested 100 deep, small", Script::NestedReply, 100},
-        {"16 MB announced, then the end", Script::AnnounceAndClose, 0},
-        {"a result librtmp cannot decode", Script::MalformedReply, 0},
-        {"a handshake dripped a byte every 10 s", Script::Drip, 0},
-        {"pings and nothing else", Script::PingOnly, 0},
-        {"an error that asks for credentials", Script::AskForCredentials, 0},
+        {"a result nested 1,000,000 deep", Script::NestedReply, 1000000, kBreaks},
+        {"a result nested 100 deep, small", Script::NestedReply, 100, kBreaks},
+        {"16 MB announced, then the end", Script::AnnounceAndClose, 0, nullptr},
+        {"a result librtmp cannot decode", Script::MalformedReply, 0, nullptr},
+        {"a handshake dripped a byte every 10 s", Script::Drip, 0, kSilent},
+        {"pings and nothing else", Script::PingOnly, 0, kSilent},
+        {"an error that asks for credentials", Script::AskForCredentials, 0,
+            "push refused: the server asks for a login (user name and password)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        LogCapture log;
         HostileRtmpServer server(c.script, c.depth);
         ASSERT_TRUE(server.listening());
         Record record;
@@ -112,6 +130,13 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         EXPECT_TRUE(events.waitForCount(Record::rtmp_connect_failed, 1));
         EXPECT_FALSE(record.is_rtmp_pusing());
         EXPECT_EQ(events.count(Record::rtmp_connected), 0);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+            // A login asked for is no broken rule.
+            EXPECT_EQ(log.contains(kBreaks), c.logged == kBreaks);
+        }
+        // The failure says whether the server asked for a login.
+        EXPECT_EQ(events.lastPayload(), c.script == Script::AskForCredentials ? Record::kLoginAsked : 0);
     }
 }
 
@@ -143,12 +168,14 @@ TEST(PushServerReplies, BrokenRepliesOverAndOverKeepNoMemory)
 
 // A server that answers the handshake and then only pings: Stop push ends the
 // connect at once, so a recording started next gets its pictures, and the
-// recorder's end does not wait for the server either.
+// recorder's end does not wait for the server either. Either way the user
+// took the push back: it did not fail.
 TEST(PushServerReplies, StopOrTheEndFreesTheRecorderFromAServerThatOnlyPings)
 {
     TempXdgEnv env;
     for (bool stopFirst : {true, false}) {
         SCOPED_TRACE(stopFirst ? "stop, record, end" : "end");
+        LogCapture log;
         HostileRtmpServer server(Script::PingOnly);
         auto record = std::make_unique<Record>();
         Events events;
@@ -174,5 +201,58 @@ TEST(PushServerReplies, StopOrTheEndFreesTheRecorderFromAServerThatOnlyPings)
         // Well within the connect bound of 15 s.
         EXPECT_TRUE(endsWithin(std::move(record), 10s));
         EXPECT_EQ(events.count(Record::rtmp_connected), 0);
+        EXPECT_EQ(events.count(Record::rtmp_connect_failed), 0);
+        EXPECT_TRUE(log.contains("push connect stopped"));
+        EXPECT_FALSE(log.contains("rtmp connect failed"));
     }
+}
+
+// A recording started while a push still waits for its server: the connect
+// holds up none of its pictures, and the program's quit in that moment (the
+// recording stops, the recorder goes) finishes the file whole at once.
+TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIsPrompt)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the prompt quit assumes an encoder that keeps up in real time";
+#endif
+    TempXdgEnv env;
+    HostileRtmpServer server(Script::PingOnly);
+    auto record = std::make_unique<Record>();
+    Events events;
+    record->set_event_callback(events.callback());
+    record->setRtmpUrl(server.url());
+    QSize size(1280, 720);
+    record->start_rtmp_push(size, 800);
+    ASSERT_TRUE(server.waitForCommand(0, 30s));
+
+    const std::string file = env.root() + "/while-connecting.flv";
+    record->set_record_file_path(file);
+    record->start_record(size);
+    constexpr int kPictures = 90; // three seconds
+    for (int i = 0; i < kPictures; ++i) {
+        QImage picture = numbered_media::picture(size, i, false).convertToFormat(QImage::Format_ARGB32);
+        record->add_video_data(picture);
+        std::this_thread::sleep_for(33ms); // the pipeline's pace
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> quit = done->get_future();
+    std::thread([record = std::move(record), done]() mutable {
+        record->stop_record();
+        record.reset();
+        done->set_value();
+    }).detach();
+    ASSERT_EQ(quit.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(events.count(Record::rtmp_connected), 0);
+    EXPECT_EQ(events.count(Record::rtmp_connect_failed), 0);
+
+    // Every picture reached the file but those a busy machine dropped, up
+    // to the last ones (the recorder keeps a second of them waiting).
+    const DecodedMedia decoded = decodeMedia(file);
+    ASSERT_FALSE(decoded.pictures.empty()) << file;
+    std::vector<int> numbers;
+    for (const DecodedMedia::Picture& p : decoded.pictures)
+        numbers.push_back(p.number);
+    EXPECT_LE(numbers.front(), 1);
+    EXPECT_GE(*std::max_element(numbers.begin(), numbers.end()), kPictures - 31);
+    EXPECT_GE(decoded.pictures.back().time - decoded.pictures.front().time, 2.0);
 }

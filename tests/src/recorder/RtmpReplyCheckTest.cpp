@@ -75,8 +75,6 @@ TEST(RtmpReplyCheck, CommandsLibrtmpWouldMisreadAreRefused)
             string("_error") + number(1) + null() + object(property("code", string("x")))},
         {"an error with an empty description", string("_error") + number(1) + null() + info("error", "x", "")},
         {"an error without details", string("_error") + number(1) + null()},
-        {"an error that asks for credentials",
-            string("_error") + number(1) + null() + info("error", "x", "[ authmod=adobe ] : ?reason=needauth")},
         // The description read as a C string runs on into the next name.
         {"an error whose description reads on into a request for credentials",
             string("_error") + number(1) + null()
@@ -91,6 +89,24 @@ TEST(RtmpReplyCheck, CommandsLibrtmpWouldMisreadAreRefused)
         EXPECT_FALSE(safe(c.body));
         EXPECT_EQ(RtmpReplyCheck::verdict(20, reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size()),
             RtmpReplyCheck::Verdict::Refuse);
+    }
+}
+
+// A server that wants a user name and password is told apart from one that
+// breaks the rules; neither request reaches librtmp.
+TEST(RtmpReplyCheck, AnErrorThatAsksForALoginIsToldApart)
+{
+    const std::string cases[] = {
+        string("_error") + number(1) + null()
+            + info("error", "NetConnection.Connect.Rejected",
+                "[ AccessManager.Reject ] : [ authmod=adobe ] : ?reason=needauth"),
+        string("_error") + number(1) + null() + info("error", "x", "[ authmod=llnw ] : ?reason=needauth&nonce=1"),
+    };
+    for (const std::string& body : cases) {
+        SCOPED_TRACE(body.size());
+        EXPECT_FALSE(safe(body));
+        EXPECT_EQ(RtmpReplyCheck::verdict(20, reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
+            RtmpReplyCheck::Verdict::AsksForLogin);
     }
 }
 

@@ -415,8 +415,12 @@ TEST_F(CameraMainUITest, TabPanelIsReachedThroughItsInterfaceAndItsSignalsReachT
     panel->calls.clear();
     screen->onMovePendant(PendantMoveInfo {QStringLiteral("hat.png"), 1, 2, 3, 4});
     screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
+    // A push the server refused for want of a login is told apart.
+    screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(0));
+    screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(int(Record::kLoginAsked)));
     screen->saveAll();
-    EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(), "movePendant hat.png pushResult(0) saveAll");
+    EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(),
+        "movePendant hat.png pushResult(0) pushResult(1) pushResult(3) saveAll");
 }
 
 // A recording and a snapshot reach the Media tab through the panel's
@@ -440,7 +444,8 @@ TEST_F(CameraMainUITest, RecordingAndSnapshotReachTheMediaTabAndTheSnapshotSaysW
     EXPECT_FALSE(record->isChecked());
     EXPECT_EQ(panel->calls.filter(QStringLiteral("addMediaFile")), QStringList {QStringLiteral("addMediaFile(0)")});
     EXPECT_EQ(panel->calls.filter(QStringLiteral("recordStopped")).size(), 1) << panel->calls.join(' ').toStdString();
-    EXPECT_GT(panel->calls.indexOf(QStringLiteral("recordStopped")), panel->calls.indexOf(QStringLiteral("addMediaFile(0)")));
+    EXPECT_GT(
+        panel->calls.indexOf(QStringLiteral("recordStopped")), panel->calls.indexOf(QStringLiteral("addMediaFile(0)")));
 
     panel->calls.clear();
     screen->button("btnCameraCutScreen")->click();

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/HostileRtmpServer.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
@@ -46,13 +47,16 @@ constexpr int kFps = 30;
 void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delivered = nullptr)
 {
     QPointer<PushDataStream> guard(page);
-    record.set_event_callback([guard, delivered](Record::record_event event, boost::any) {
+    record.set_event_callback([guard, delivered](Record::record_event event, boost::any payload) {
+        const int* reason = boost::any_cast<int>(&payload);
+        const bool loginAsked = reason && *reason == Record::kLoginAsked;
         const int result = event == Record::rtmp_connected ? 0
-            : event == Record::rtmp_connect_failed         ? 1
+            : event == Record::rtmp_connect_failed         ? (loginAsked ? 3 : 1)
             : event == Record::rtmp_send_failed            ? 2
                                                            : -1;
         QMetaObject::invokeMethod(
-            qApp, [guard, result, delivered] {
+            qApp,
+            [guard, result, delivered] {
                 if (guard)
                     guard->onPushResult(result);
                 if (delivered)
@@ -108,9 +112,11 @@ protected:
     }
     void TearDown() override
     {
-        record->set_event_callback({});
-        record->stop_rtmp_push();
-        record->stop_record();
+        if (record) {
+            record->set_event_callback({});
+            record->stop_rtmp_push();
+            record->stop_record();
+        }
         HalvaneInterface::instance().record().reset();
     }
 
@@ -269,6 +275,24 @@ TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
     EXPECT_EQ(settingsMode(), kOwnerOnly);
 }
 
+// A server that asks for a login refuses the push: the page goes idle and
+// its tip says why, not that the address is wrong.
+TEST_F(PushDataStreamTest, AServerThatAsksForALoginIsSaidSo)
+{
+    HostileRtmpServer server(HostileRtmpServer::Script::AskForCredentials);
+    ASSERT_TRUE(server.listening());
+    PushDataStream page;
+    bridgeEvents(*record, &page);
+    page.streamUrlEdit()->setText(QString::fromStdString(server.url()));
+    page.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.startButton()->isChecked(); }, 30000)) << "no result";
+    ASSERT_NE(page.tip(), nullptr);
+    EXPECT_TRUE(page.tip()->isVisible());
+    EXPECT_EQ(page.tip()->text(1), "push stream failed, server login is not supported");
+    EXPECT_FALSE(page.timer()->isActive());
+    EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
+}
+
 TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeOrNoAddressStartsNothing)
 {
     PushDataStream page;
@@ -311,10 +335,15 @@ TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
     EXPECT_FALSE(page.timer()->isActive());
     EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
     EXPECT_TRUE(page.resolutionBox()->isEnabled());
-    // The late failure finds the page idle: only the tip comes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.tip() != nullptr; }, 10000));
-    EXPECT_FALSE(page.startButton()->isChecked());
-    EXPECT_FALSE(page.timer()->isActive());
+    // A result that crossed the stop finds the page idle, and leaves it so:
+    // the user stopped the push, so no tip says it failed.
+    for (int late : {1, 3, 0}) {
+        SCOPED_TRACE(late);
+        page.onPushResult(late);
+        EXPECT_FALSE(page.startButton()->isChecked());
+        EXPECT_FALSE(page.timer()->isActive());
+        EXPECT_EQ(page.tip(), nullptr);
+    }
 }
 
 // While a push runs, none of its settings invites a change: the resolution
@@ -356,9 +385,15 @@ TEST_F(PushDataStreamTest, AStartTakenBackBeforeTheServerAnswersLeavesTheClockAt
     page.streamUrlEdit()->setText(QString::fromStdString(server.url("taken-back")));
     page.startButton()->click();
     page.startButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 10000));
-    // The server took the stream, or the stop ended the connect first.
-    EXPECT_TRUE(delivered.front() == 0 || delivered.front() == 1) << delivered.front();
+    // The recorder's end waits for its connect: whatever the push reports
+    // is on its way to the page by then.
+    HalvaneInterface::instance().record().reset();
+    record.reset();
+    QCoreApplication::sendPostedEvents();
+    // The stop ended the connect first (nothing to tell), or the server took
+    // the stream just before: never a failure.
+    EXPECT_TRUE(delivered.empty() || delivered == std::vector<int>({0})) << delivered.front();
+    EXPECT_EQ(page.tip(), nullptr);
     EXPECT_FALSE(page.startButton()->isChecked());
     EXPECT_FALSE(page.timer()->isActive());
     EXPECT_EQ(page.timeLabel()->text(), "00:00:00");
