@@ -94,7 +94,8 @@ TEST(OwnFolder, AFolderOfAnotherUserIsRefusedAndAnOwnLinkToAnOwnFolderUsed)
         std::string error;
         EXPECT_EQ(OwnFolder::make(root + c.folder, error), c.used) << error;
         EXPECT_NE(error.find(c.said), std::string::npos) << error;
-        if (c.used)
+        if (c.used) {
             EXPECT_EQ(unsigned(fs::status(root + c.folder).permissions()) & 0777u, 0700u);
+        }
     }
 }
