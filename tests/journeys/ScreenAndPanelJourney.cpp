@@ -420,10 +420,14 @@ TEST(Tips, ARequestThatCannotBeMetSaysWhy)
             // A later place is a blue button on the page the click before
             // showed: clicked, as a user does, once it is there.
             const QPoint place = program.onScreen(c.clicks[i]);
-            ASSERT_TRUE(i == 0 || JourneyDisplay::waitUntil([&] {
-                const QRgb colour = program.display().pixel(place);
-                return qBlue(colour) > 150 && qRed(colour) < 100;
-            }, 30s)) << program.output();
+            ASSERT_TRUE(i == 0
+                || JourneyDisplay::waitUntil(
+                    [&] {
+                        const QRgb colour = program.display().pixel(place);
+                        return qBlue(colour) > 150 && qRed(colour) < 100;
+                    },
+                    30s))
+                << program.output();
             program.display().click(place);
         }
         const JourneyDisplay::Window tip = waitForTip(program);
