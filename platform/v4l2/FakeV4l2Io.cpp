@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -129,6 +130,10 @@ std::shared_ptr<FakeV4l2Io> FakeV4l2Io::fromDescription(const std::string& text)
             one = trim(one);
             if (one == "busy") {
                 profile.busy = true;
+                continue;
+            }
+            if (one.rfind("unplugged while ", 0) == 0) {
+                profile.unpluggedWhile = trim(one.substr(16));
                 continue;
             }
             int after = 0, away = 0;
@@ -259,8 +264,23 @@ void FakeV4l2Io::goAway(Device& device, Clock::time_point back)
     }
 }
 
+void FakeV4l2Io::pullIfAsked(Device& device)
+{
+    std::error_code error;
+    if (!device.unplugged && !device.profile.unpluggedWhile.empty()
+        && std::filesystem::exists(device.profile.unpluggedWhile, error))
+        goAway(device, Clock::time_point::max());
+}
+
 void FakeV4l2Io::comeBackIfDue(Device& device)
 {
+    if (!device.profile.unpluggedWhile.empty()) {
+        std::error_code error;
+        if (device.unplugged && !std::filesystem::exists(device.profile.unpluggedWhile, error))
+            device.unplugged = false;
+        pullIfAsked(device);
+        return;
+    }
     if (device.unplugged && Clock::now() >= device.back)
         device.unplugged = false;
 }
@@ -317,6 +337,7 @@ int FakeV4l2Io::ioctl(int fd, unsigned long request, void* arg)
         errno = EBADF;
         return -1;
     }
+    pullIfAsked(*it->second->device);
     // An opener of a device that went away reaches nothing any more.
     if (it->second->gone) {
         errno = ENODEV;

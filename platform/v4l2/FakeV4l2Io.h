@@ -43,6 +43,10 @@ struct FakeDeviceProfile {
     // under the same path; this happens once.
     int vanishAfter = 0;
     int awaySeconds = 0;
+    // When set, the device is unplugged while a file of this path exists and
+    // plugged in again once it is gone: a test pulls the cable and puts it
+    // back when it is ready to see each, however slow the machine is.
+    std::string unpluggedWhile;
     // Fills one frame's payload in the device's pixel format; empty means the
     // built-in picture (upper half red, lower half blue).
     std::function<void(const FakeFormat& format, std::uint64_t index, std::vector<std::uint8_t>& payload)> frames;
@@ -61,9 +65,10 @@ public:
     explicit FakeV4l2Io(std::vector<FakeDeviceProfile> devices);
     ~FakeV4l2Io() override;
 
-    // "Name=YUYV 640x480@30,MJPG 1280x720@30[,busy][,vanish N M];Other=..."
-    // (the form of VANTIRO_V4L2_FAKE; "vanish N M": gone after N pictures,
-    // back M seconds later); devices get the usual webcam controls. Null
+    // "Name=YUYV 640x480@30,MJPG 1280x720@30[,busy][,vanish N M]
+    // [,unplugged while PATH];Other=..." (the form of VANTIRO_V4L2_FAKE;
+    // "vanish N M": gone after N pictures, back M seconds later; "unplugged
+    // while PATH": gone while that file exists); devices get the usual webcam controls. Null
     // when the text describes no device.
     static std::shared_ptr<FakeV4l2Io> fromDescription(const std::string& text);
     // Brightness, contrast, hue, saturation, sharpness, gamma, white balance,
@@ -95,8 +100,10 @@ private:
     Device* deviceOf(const std::string& path) const;
     // Unplugs a device until `back`; its openers stay dead after it returns.
     void goAway(Device& device, std::chrono::steady_clock::time_point back);
+    // Unplugs a device whose cable file has appeared.
+    void pullIfAsked(Device& device);
     // A device whose time away is over is plugged in again.
-    static void comeBackIfDue(Device& device);
+    void comeBackIfDue(Device& device);
 
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Device>> devices_;

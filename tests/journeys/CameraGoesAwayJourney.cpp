@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -124,17 +125,26 @@ QImage pipeWirePicture(std::uint32_t node, const std::string& folder)
 
 } // namespace
 
-// The webcam is unplugged while the user works and plugged in again six
-// seconds later.
+// The webcam is unplugged while the user works and plugged in again.
 TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBackLive)
 {
-    // Gone after 240 pictures (8 s), back 6 s later.
-    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,vanish 240 6", "English"});
+    // The camera's cable: the fake webcam is away while this file exists.
+    // The test pulls it and puts it back once it has seen each state, so a
+    // slow machine lengthens the states rather than missing one.
+    const std::string cable
+        = std::filesystem::temp_directory_path().string() + "/vantiro-journey-cable-" + std::to_string(getpid());
+    std::filesystem::remove(cable);
+    struct PutBack {
+        std::string path;
+        ~PutBack() { std::filesystem::remove(path); }
+    } putBack {cable};
+    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,unplugged while " + cable, "English"});
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     program.clickScreen(kOpenCameraButton);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 30s)) << program.output();
-    EXPECT_TRUE(isWebcamPicture(clientPicture(program)));
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return isWebcamPicture(clientPicture(program)); }, 60s));
 
+    writeWholeFile(cable, "");
     // The tip says what happened.
     const JourneyDisplay::Window tip = program.display().waitFor(
         [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
@@ -144,10 +154,11 @@ TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBack
 
     // Camera programs get the standby picture once the last frame is stale.
     const QImage standby = standbyPicture(1280, 720);
-    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(clientPicture(program), standby); }, 30s));
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(clientPicture(program), standby); }, 60s));
 
     // Plugged in again: the program takes the camera back by itself.
-    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return isWebcamPicture(clientPicture(program)); }, 40s))
+    std::filesystem::remove(cable);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return isWebcamPicture(clientPicture(program)); }, 60s))
         << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 20s));
     EXPECT_NE(programLog(program).find("the camera is back"), std::string::npos);

@@ -33,6 +33,8 @@ constexpr QPoint kScenesTab = kEffectPage + QPoint(225, 22);
 constexpr QPoint kPendantTab = kEffectPage + QPoint(339, 22);
 constexpr QPoint kFirstCell = kEffectPage + QPoint(16 + 52, 96 + 47);
 constexpr QPoint kAddButton = kEffectPage + QPoint(25 + 30, 46 + 12 + 13);
+// A point of the add button's blue face beside its caption.
+constexpr QPoint kAddButtonFace = kEffectPage + QPoint(25 + 5, 46 + 12 + 5);
 constexpr QPoint kFirstChipClose = kEffectPage + QPoint(25 + 88 + 8, 392 + 38 + 5 + 8);
 
 // The fake webcam's picture: red above, blue below.
@@ -92,6 +94,30 @@ bool openCamera(JourneyProgram& program)
     return JourneyDisplay::waitUntil(
         [&] { return nearColour(display.pixel(upper), 220, 40, 40) && nearColour(display.pixel(lower), 40, 40, 220); },
         30s);
+}
+
+// Shows a page of the user's own effects (Scenes, Lighting, Pendant) as a
+// user does: the tab, then its add button once it is there to click.
+bool showLocalPage(const JourneyProgram& program, QPoint tab)
+{
+    program.clickScreen(tab);
+    const QPoint face = program.onScreen(kAddButtonFace);
+    return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(face), 15, 137, 238); }, 30s);
+}
+
+// The add button, its file dialog, the picture's path typed as a user types
+// it once the dialog has the keyboard.
+bool addPicture(const JourneyProgram& program, const std::string& path)
+{
+    program.clickScreen(kAddButton);
+    const JourneyDisplay& display = program.display();
+    const JourneyDisplay::Window dialog = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s);
+    if (dialog.id == 0 || !JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s))
+        return false;
+    display.type(path);
+    display.key("Return");
+    return JourneyDisplay::waitUntil([&] { return !display.shown(dialog.id); }, 30s);
 }
 
 // A 640 x 360 sticker at the top-left corner of the picture, over the
@@ -207,14 +233,9 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     ASSERT_TRUE(openCamera(program)) << program.output();
 
-    program.clickScreen(kScenesTab);
-    program.clickScreen(kAddButton);
+    ASSERT_TRUE(showLocalPage(program, kScenesTab)) << program.output();
+    ASSERT_TRUE(addPicture(program, picture)) << "the file dialog takes the picture: " << program.output();
     const JourneyDisplay& display = program.display();
-    const JourneyDisplay::Window dialog = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s);
-    ASSERT_NE(dialog.id, 0u) << "the file dialog opens";
-    display.type(picture);
-    display.key("Return");
     const QPoint cell = program.onScreen(kFirstCell);
     const auto cellShown = [&] { return nearColour(display.pixel(cell), 20, 200, 60, 60); };
     ASSERT_TRUE(JourneyDisplay::waitUntil(cellShown, 30s)) << "the picture's cell is in the grid";
@@ -248,13 +269,7 @@ TEST(Effects, AnOwnEffectSurvivesTheProgramBeingKilled)
     // first one's name.
     const std::string second = program.profile().root() + "/pictures/door.png";
     writePicture(second, QSize(640, 360), QColor(200, 40, 200));
-    program.clickScreen(kAddButton);
-    ASSERT_NE(display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); },
-                  30s)
-                  .id,
-        0u);
-    display.type(second);
-    display.key("Return");
+    ASSERT_TRUE(addPicture(program, second)) << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil(
         [&] {
             return fileText(local).contains(QStringLiteral("<name>door</name>"))
@@ -276,16 +291,9 @@ TEST(Effects, AnOwnStickerComesBackAtItsPlaceAndSize)
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     ASSERT_TRUE(openCamera(program)) << program.output();
 
-    program.clickScreen(kPendantTab);
-    program.clickScreen(kAddButton);
+    ASSERT_TRUE(showLocalPage(program, kPendantTab)) << program.output();
+    ASSERT_TRUE(addPicture(program, picture)) << "the file dialog takes the picture: " << program.output();
     const JourneyDisplay& display = program.display();
-    ASSERT_NE(
-        display.waitFor([](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s)
-            .id,
-        0u)
-        << "the file dialog opens";
-    display.type(picture);
-    display.key("Return");
     const QPoint cell = program.onScreen(kFirstCell);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return nearColour(display.pixel(cell), 20, 200, 60, 60); }, 30s))
         << "the picture's cell is in the sticker grid";

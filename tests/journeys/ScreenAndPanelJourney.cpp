@@ -416,8 +416,20 @@ TEST(Tips, ARequestThatCannotBeMetSaysWhy)
         SCOPED_TRACE(c.name);
         JourneyProgram program;
         ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-        for (const QPoint& place : c.clicks)
-            program.clickScreen(place);
+        for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+            // A later place is a blue button on the page the click before
+            // showed: clicked, as a user does, once it is there.
+            const QPoint place = program.onScreen(c.clicks[i]);
+            ASSERT_TRUE(i == 0
+                || JourneyDisplay::waitUntil(
+                    [&] {
+                        const QRgb colour = program.display().pixel(place);
+                        return qBlue(colour) > 150 && qRed(colour) < 100;
+                    },
+                    30s))
+                << program.output();
+            program.display().click(place);
+        }
         const JourneyDisplay::Window tip = waitForTip(program);
         ASSERT_NE(tip.id, 0u) << program.output();
         EXPECT_TRUE(holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))));

@@ -10,16 +10,59 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
+
+namespace {
+
+sockaddr_in loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(port));
+    return address;
+}
+
+// The inode of the socket listening on 127.0.0.1:port, 0 when there is none.
+unsigned long listeningInode(int port)
+{
+    // The kernel writes the address as the number in memory, the port in
+    // the host's order; 0A is the listening state.
+    char local[32];
+    std::snprintf(local, sizeof local, "%08X:%04X", unsigned(htonl(INADDR_LOOPBACK)), unsigned(port));
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout;
+        unsigned long inode = 0;
+        if (fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode
+            && address == local && state == "0A")
+            return inode;
+    }
+    return 0;
+}
+
+} // namespace
 
 RtmpTestServer::RtmpTestServer(const std::string& folder)
     : folder_(folder)
 {
     std::filesystem::create_directories(folder + "/rec");
     std::filesystem::create_directories(folder + "/logs");
-    port_ = freePort();
+    hold_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    if (hold_ >= 0 && setsockopt(hold_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+        && bind(hold_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(hold_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
     std::ostringstream conf;
     conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
          << "daemon off;\nmaster_process off;\n"
@@ -30,16 +73,37 @@ RtmpTestServer::RtmpTestServer(const std::string& folder)
          << "record_path " << folder << "/rec; } } }\n";
     writeWholeFile(folder + "/nginx.conf", conf.str());
     started_ = port_ != 0
-        && nginx_.start("/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/logs/error.log"});
-    // nginx reports nothing when it listens: the port itself is the signal.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (started_ && !portAccepts(port_) && std::chrono::steady_clock::now() < deadline)
+        && nginx_.start(
+            "/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/logs/error.log"});
+    // nginx reports nothing when it listens: its own socket on the port is
+    // the signal. A loaded machine may take a while to start it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (started_ && !ready() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+RtmpTestServer::~RtmpTestServer()
+{
+    if (hold_ >= 0)
+        close(hold_);
 }
 
 bool RtmpTestServer::ready() const
 {
-    return started_ && portAccepts(port_);
+    if (!started_ || !nginx_.running())
+        return false;
+    const unsigned long inode = listeningInode(port_);
+    if (inode == 0)
+        return false;
+    // The listening socket is one of nginx's descriptors (it runs as a
+    // single process), not another program's that took the port.
+    const std::filesystem::path wanted = "socket:[" + std::to_string(inode) + "]";
+    std::error_code error;
+    const std::string fds = "/proc/" + std::to_string(nginx_.pid()) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error))
+        if (std::filesystem::read_symlink(fd.path(), error) == wanted)
+            return true;
+    return false;
 }
 
 std::string RtmpTestServer::url(const std::string& stream) const
@@ -68,10 +132,7 @@ void RtmpTestServer::kill()
 int RtmpTestServer::freePort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
     const bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
         && getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
@@ -82,10 +143,7 @@ int RtmpTestServer::freePort()
 bool RtmpTestServer::portAccepts(int port)
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(std::uint16_t(port));
+    sockaddr_in address = loopback(port);
     const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(s);
     return ok;

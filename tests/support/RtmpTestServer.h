@@ -4,12 +4,19 @@
 
 #include <string>
 
-// nginx with its RTMP module on a free port of 127.0.0.1, recording every
-// stream it receives into `folder`/rec. Stopped when the object goes away.
+// nginx with its RTMP module on a port of 127.0.0.1 that is this server's
+// alone, recording every stream it receives into `folder`/rec. Stopped when
+// the object goes away. Tests run side by side, each with servers of its
+// own: the port stays held for as long as the object lives, so no other
+// test's server ever listens there, even after this one was killed.
 class RtmpTestServer {
 public:
     explicit RtmpTestServer(const std::string& folder);
+    ~RtmpTestServer();
+    RtmpTestServer(const RtmpTestServer&) = delete;
+    RtmpTestServer& operator=(const RtmpTestServer&) = delete;
 
+    // This server, and no other process, listens on its port.
     bool ready() const;
     std::string url(const std::string& stream) const;
     std::string recording(const std::string& stream) const { return folder_ + "/rec/" + stream + ".flv"; }
@@ -25,6 +32,9 @@ public:
 
 private:
     std::string folder_;
+    // Bound to the port without listening: the system gives the port to no
+    // one else, while nginx (which binds with SO_REUSEADDR) may listen there.
+    int hold_ = -1;
     int port_ = 0;
     bool started_ = false;
     ChildProcess nginx_;

@@ -1,13 +1,69 @@
 // Every journey runs on a desktop of its own (tests/journeys/journey-display):
 // the program's windows, the keys it grabs and what the screen shows belong
 // to that journey alone, while the suite runs tests side by side.
+#include "tests/journeys/support/JourneyDisplay.h"
 #include "tests/support/OwnDisplay.h"
+#include "tests/support/TempXdgEnv.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A failure a person must explain later, often from a loaded machine's run:
+// which windows were up at that moment goes into the test's output, and the
+// screen's picture beside the journey's own pictures when
+// $VANTIRO_JOURNEY_SHOTS is set.
+class ScreenAtFailure : public testing::EmptyTestEventListener {
+    // gtest holds its own lock while it reports a result, so the test's name
+    // is taken when it starts.
+    void OnTestStart(const testing::TestInfo& test) override
+    {
+        test_ = QString::fromUtf8(test.test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test.name());
+        failures_ = 0;
+    }
+
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        const JourneyDisplay display;
+        std::string windows;
+        for (const JourneyDisplay::Window& w : display.windows()) {
+            char line[160];
+            std::snprintf(line, sizeof line, "  %lu %d,%d %dx%d%s", w.id, w.rect.x(), w.rect.y(), w.rect.width(),
+                w.rect.height(), w.overrideRedirect ? " pop-up" : "");
+            windows += line + (" \"" + w.title.toStdString() + "\" " + w.className.toStdString() + "\n");
+        }
+        std::printf("The windows on the screen then:\n%s", windows.c_str());
+        ++failures_;
+        const char* folder = std::getenv("VANTIRO_JOURNEY_SHOTS");
+        if (!folder || !*folder)
+            return;
+        const QString name
+            = QStringLiteral("%1/failed-%2-%3").arg(QString::fromLocal8Bit(folder), test_).arg(failures_);
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        display.grab(QRect(QPoint(0, 0), display.screenSize())).save(name + QStringLiteral(".png"));
+        writeWholeFile((name + QStringLiteral(".txt")).toStdString(), windows);
+        std::printf("The screen then: %s.png\n", name.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+
+    QString test_;
+    int failures_ = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     runOnOwnDisplay(argc, argv, VANTIRO_JOURNEY_DISPLAY_SCRIPT);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ScreenAtFailure);
     return RUN_ALL_TESTS();
 }
