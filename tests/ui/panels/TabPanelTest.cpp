@@ -345,7 +345,11 @@ TEST_F(TabPanelTest, TheLivePageRelaysItsStateAndReceivesThePushResults)
     ASSERT_EQ(relayed.size(), 2);
     EXPECT_FALSE(relayed[1][0].toBool());
 
+    // A new start whose connect fails: the page says why.
+    live->startButton()->click();
+    ASSERT_EQ(relayed.size(), 3);
     panel.pushResult(1);
+    EXPECT_FALSE(live->startButton()->isChecked());
     ASSERT_NE(live->tip(), nullptr);
     EXPECT_EQ(live->tip()->text(1), "push stream failed, please check url");
 }
