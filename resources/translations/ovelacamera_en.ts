@@ -76,11 +76,11 @@
     </message>
     <message>
         <source>opens in your web browser</source>
-        <translation>opens in your web browser</translation>
+        <translation>Opens in your web browser.</translation>
     </message>
     <message>
         <source>no web browser could open it</source>
-        <translation>no web browser could open it</translation>
+        <translation>No web browser could open it.</translation>
     </message>
 </context>
 <context>
@@ -506,12 +506,8 @@
         <translation>Click to add a picture, GIF or video</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>add effects</source>
@@ -520,6 +516,14 @@
     <message>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
         <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>A video of this name exists.</translation>
+    </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>A picture of this name exists.</translation>
     </message>
 </context>
 <context>
@@ -1057,11 +1061,11 @@ Click to see what may have caused it</translation>
     </message>
     <message>
         <source>push stream failed, please check url</source>
-        <translation>Streaming failed. Check the URL</translation>
+        <translation>Streaming failed. Check the URL.</translation>
     </message>
     <message>
         <source>please enter the push url</source>
-        <translation>please enter the push url</translation>
+        <translation>Please enter the push URL.</translation>
     </message>
 </context>
 <context>
@@ -1084,11 +1088,11 @@ Click to see what may have caused it</translation>
     </message>
     <message>
         <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
+        <translation>An effect of this name exists.</translation>
     </message>
     <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>打开麦克风</source>
@@ -1401,6 +1405,22 @@ Esc or right-click to quit</translation>
     <message>
         <source>Refused: the offered size differs from the size Vantiro signed.</source>
         <translation>Refused: the offered size differs from the size Vantiro signed.</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its installed files cannot be loaded.</source>
+        <translation>Vantiro cannot start: its installed files cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: %1 is missing or cannot be read.</source>
+        <translation>Vantiro cannot start: %1 is missing or cannot be read.</translation>
+    </message>
+    <message>
+        <source>It could not be repaired. %1</source>
+        <translation>It could not be repaired. %1</translation>
+    </message>
+    <message>
+        <source>Please try again later, or install Vantiro again.</source>
+        <translation>Please try again later, or install Vantiro again.</translation>
     </message>
 </context>
 <context>
@@ -1772,12 +1792,8 @@ Esc or right-click to quit</translation>
         <translation>Pictures</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>clear all photo</source>
@@ -1827,6 +1843,10 @@ Esc or right-click to quit</translation>
         <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
         <translation>Picture files(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
     </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>A picture of this name exists.</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagevideo</name>
@@ -1839,12 +1859,8 @@ Esc or right-click to quit</translation>
         <translation>Add videos</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1889,6 +1905,10 @@ Esc or right-click to quit</translation>
     <message>
         <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
         <translation>Media files(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>A video of this name exists.</translation>
     </message>
 </context>
 </TS>

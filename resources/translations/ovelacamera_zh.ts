@@ -76,11 +76,11 @@
     </message>
     <message>
         <source>opens in your web browser</source>
-        <translation>将在网页浏览器中打开</translation>
+        <translation>将在网页浏览器中打开。</translation>
     </message>
     <message>
         <source>no web browser could open it</source>
-        <translation>没有可以打开它的网页浏览器</translation>
+        <translation>没有可以打开它的网页浏览器。</translation>
     </message>
 </context>
 <context>
@@ -506,12 +506,8 @@
         <translation>点击添加图片、GIF或视频</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>add effects</source>
@@ -520,6 +516,14 @@
     <message>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
         <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>已存在同名视频。</translation>
+    </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>已存在同名图片。</translation>
     </message>
 </context>
 <context>
@@ -1057,11 +1061,11 @@
     </message>
     <message>
         <source>push stream failed, please check url</source>
-        <translation>推流失败，请检查推流地址</translation>
+        <translation>推流失败，请检查推流地址。</translation>
     </message>
     <message>
         <source>please enter the push url</source>
-        <translation>请输入推流地址</translation>
+        <translation>请输入推流地址。</translation>
     </message>
 </context>
 <context>
@@ -1084,11 +1088,11 @@
     </message>
     <message>
         <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
+        <translation>已存在同名特效。</translation>
     </message>
     <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>打开麦克风</source>
@@ -1401,6 +1405,22 @@
     <message>
         <source>Refused: the offered size differs from the size Vantiro signed.</source>
         <translation>已拒绝：提供的大小与 Vantiro 签名的大小不同。</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its installed files cannot be loaded.</source>
+        <translation>Vantiro 无法启动：已安装的文件无法加载。</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: %1 is missing or cannot be read.</source>
+        <translation>Vantiro 无法启动：%1 缺失或无法读取。</translation>
+    </message>
+    <message>
+        <source>It could not be repaired. %1</source>
+        <translation>无法修复：%1</translation>
+    </message>
+    <message>
+        <source>Please try again later, or install Vantiro again.</source>
+        <translation>请稍后重试，或重新安装 Vantiro。</translation>
     </message>
 </context>
 <context>
@@ -1772,12 +1792,8 @@
         <translation>图片</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>clear all photo</source>
@@ -1827,6 +1843,10 @@
         <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
         <translation>图片文件(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
     </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>已存在同名图片。</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagevideo</name>
@@ -1839,12 +1859,8 @@
         <translation>添加视频</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1889,6 +1905,10 @@
     <message>
         <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
         <translation>媒体文件(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>已存在同名视频。</translation>
     </message>
 </context>
 </TS>
