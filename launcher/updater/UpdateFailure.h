@@ -28,4 +28,8 @@ struct UpdateFailure {
     std::string detail;
     std::string offered; // the version the server offers, when known
     std::string installed; // the installed version, when known
+    // The installed version cannot start either (a failed repair): the user
+    // is told so, and why, and the run ends with a non-zero status.
+    bool cannotStart = false;
+    std::string missing {}; // what is gone of the installed version; empty: it is there but does not load
 };

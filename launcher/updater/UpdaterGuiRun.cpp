@@ -156,7 +156,7 @@ int UpdaterGuiRun::run(const UpdaterOptions& options, const UpdaterRun::Settings
             box.exec();
             if (afterwards)
                 afterwards();
-            app.exit(0);
+            app.exit(failure.cannotStart ? UpdaterRun::kCannotStart : 0);
         });
     };
 

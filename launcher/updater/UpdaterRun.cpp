@@ -257,13 +257,18 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
         const bool wanted = restart && options.install && !options.repair;
         if (wanted && VersionFolders::startable(options.localPath))
             afterwards = [options, before = settings.beforeProductStart] { startProduct(options, before); };
-        else if (wanted || options.repair)
-            say("the installed version cannot start; the product is not started");
+        else if (wanted || options.repair) {
+            failure.cannotStart = true;
+            failure.missing = VersionFolders::missingPart(options.localPath);
+            say("the installed version cannot start ("
+                + (failure.missing.empty() ? std::string("it does not load") : failure.missing + " is missing or cannot be read")
+                + "); the product is not started");
+        }
         if (observer.failed)
             observer.failed(failure, afterwards);
         else if (afterwards)
             afterwards();
-        return 0;
+        return failure.cannotStart ? kCannotStart : 0;
     };
 
     auto installStored = [&]() {

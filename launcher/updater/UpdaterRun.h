@@ -50,6 +50,10 @@ public:
         std::function<void(const UpdateFailure& failure, std::function<void()> afterwards)> failed;
     };
 
+    // The updater's exit status when the installed version cannot start and
+    // the run could not mend it: nothing of the product runs.
+    static constexpr int kCannotStart = 1;
+
     // The exit code of the updater process.
     static int run(const UpdaterOptions& options, const Settings& settings, const Observer& observer = {});
 

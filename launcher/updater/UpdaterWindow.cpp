@@ -75,6 +75,15 @@ QString UpdaterWindow::failureMessage(const UpdateFailure& failure, bool install
 {
     QString text = failureStatus(failure);
     using Kind = UpdateFailure::Kind;
+    if (failure.cannotStart) {
+        // What the user wanted was the program: that it cannot start, and
+        // why, comes first; the update's failure is why it stays so.
+        const QString why = failure.missing.empty()
+            ? tr("Vantiro cannot start: its installed files cannot be loaded.")
+            : tr("Vantiro cannot start: %1 is missing or cannot be read.").arg(QString::fromStdString(failure.missing));
+        text = why + QLatin1Char('\n') + tr("It could not be repaired. %1").arg(text);
+        return text + QLatin1Char('\n') + tr("Please try again later, or install Vantiro again.");
+    }
     if (failure.kind == Kind::MirrorSilent || failure.kind == Kind::NoMirror)
         text = tr("下载更新包失败!") + QLatin1Char('\n') + text;
     if (installedStarts && !failure.installed.empty())

@@ -35,6 +35,21 @@ bool VersionFolders::startable(const std::string& productFolder)
     return VersionOrder::wellFormed(version) && holdsLibrary(fs::path(productFolder) / version);
 }
 
+std::string VersionFolders::missingPart(const std::string& productFolder)
+{
+    const fs::path product(productFolder);
+    const std::string version = UpdateInstaller::installedVersion(productFolder);
+    if (version.empty() || (strcasecmp(version.c_str(), kFolderlessVersion) != 0 && !VersionOrder::wellFormed(version)))
+        return (product / "version.ini").string();
+    const fs::path folder = strcasecmp(version.c_str(), kFolderlessVersion) == 0 ? product : product / version;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return folder.string();
+    if (!holdsLibrary(folder))
+        return (folder / kMainLibraryName).string();
+    return {};
+}
+
 std::string VersionFolders::newestInstalled(const std::string& productFolder)
 {
     std::string newest;

@@ -17,6 +17,10 @@ public:
     // Whether the installed version can be started: "version.ini" names a
     // version whose main library is there.
     static bool startable(const std::string& productFolder);
+    // Why it cannot: the first of "version.ini" (or the version it names),
+    // the version's folder and its main library that is missing or cannot be
+    // read (its path); empty when all are there.
+    static std::string missingPart(const std::string& productFolder);
 
     // The newest version whose folder holds its main library; empty when
     // there is none. What "version.ini" should name when its own text is no

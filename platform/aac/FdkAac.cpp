@@ -1,5 +1,7 @@
 #include "platform/aac/FdkAac.h"
 
+#include "platform/avlog/AvLog.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +46,7 @@ struct AacEncoder {
 
     AACENC_ERROR setUp()
     {
+        AvLog::intoOurLog();
         const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!aac)
             return AACENC_INIT_ERROR;

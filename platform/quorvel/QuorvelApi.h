@@ -31,6 +31,8 @@ namespace quorvel {
 
 constexpr int kNavigation = 1;
 constexpr int kLoaded = 6;
+// A page that could not be fetched; the text is its address, a line break
+// and the cause.
 constexpr int kLoadFailed = 10;
 // A page past the size a page may have; the text is its address.
 constexpr int kTooLarge = 11;

@@ -151,7 +151,7 @@ void QuorvelHost::onFinished(QNetworkReply* reply, const QByteArray& body, bool 
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        report(quorvel::kLoadFailed, address + QLatin1Char(' ') + reply->errorString());
+        report(quorvel::kLoadFailed, address + QLatin1Char('\n') + reply->errorString());
         return;
     }
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();

@@ -1,5 +1,7 @@
 #include "platform/reelsave/reelsave.h"
 
+#include "platform/avlog/AvLog.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -204,6 +206,7 @@ struct reelsave::Impl {
         }
         fstat(sink.fd, &created);
         AVIOContext* io = nullptr;
+        AvLog::intoOurLog();
         if (avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "flv", filePath.c_str()) >= 0 && format) {
             auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
             io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 1, &sink, nullptr, writeToFile, seekInFile)

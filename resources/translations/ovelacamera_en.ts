@@ -76,11 +76,11 @@
     </message>
     <message>
         <source>opens in your web browser</source>
-        <translation>opens in your web browser</translation>
+        <translation>Opens in your web browser.</translation>
     </message>
     <message>
         <source>no web browser could open it</source>
-        <translation>no web browser could open it</translation>
+        <translation>No web browser could open it.</translation>
     </message>
 </context>
 <context>
@@ -514,12 +514,8 @@
         <translation>Click to add a picture, GIF or video</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>add effects</source>
@@ -528,6 +524,14 @@
     <message>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
         <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>A video of this name exists.</translation>
+    </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>A picture of this name exists.</translation>
     </message>
 </context>
 <context>
@@ -1081,11 +1085,11 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
     </message>
     <message>
         <source>push stream failed, please check url</source>
-        <translation>Streaming failed. Check the URL</translation>
+        <translation>Streaming failed. Check the URL.</translation>
     </message>
     <message>
         <source>please enter the push url</source>
-        <translation>please enter the push url</translation>
+        <translation>Please enter the push URL.</translation>
     </message>
     <message>
         <source>push stream failed, server login is not supported</source>
@@ -1112,11 +1116,11 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
     </message>
     <message>
         <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
+        <translation>An effect of this name exists.</translation>
     </message>
     <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>打开麦克风</source>
@@ -1429,6 +1433,22 @@ Esc or right-click to quit</translation>
     <message>
         <source>Refused: the offered size differs from the size Vantiro signed.</source>
         <translation>Refused: the offered size differs from the size Vantiro signed.</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its installed files cannot be loaded.</source>
+        <translation>Vantiro cannot start: its installed files cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: %1 is missing or cannot be read.</source>
+        <translation>Vantiro cannot start: %1 is missing or cannot be read.</translation>
+    </message>
+    <message>
+        <source>It could not be repaired. %1</source>
+        <translation>It could not be repaired. %1</translation>
+    </message>
+    <message>
+        <source>Please try again later, or install Vantiro again.</source>
+        <translation>Please try again later, or install Vantiro again.</translation>
     </message>
 </context>
 <context>
@@ -1819,12 +1839,8 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <translation>Pictures</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>clear all photo</source>
@@ -1874,6 +1890,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
         <translation>Picture files(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
     </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>A picture of this name exists.</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagevideo</name>
@@ -1886,12 +1906,8 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <translation>Add videos</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>An effect of this name exists</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>Rename it before adding it</translation>
+        <translation>Rename it before adding it.</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1936,6 +1952,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
     <message>
         <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
         <translation>Media files(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>A video of this name exists.</translation>
     </message>
 </context>
 </TS>

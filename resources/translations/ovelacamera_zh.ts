@@ -76,11 +76,11 @@
     </message>
     <message>
         <source>opens in your web browser</source>
-        <translation>将在网页浏览器中打开</translation>
+        <translation>将在网页浏览器中打开。</translation>
     </message>
     <message>
         <source>no web browser could open it</source>
-        <translation>没有可以打开它的网页浏览器</translation>
+        <translation>没有可以打开它的网页浏览器。</translation>
     </message>
 </context>
 <context>
@@ -514,12 +514,8 @@
         <translation>点击添加图片、GIF或视频</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>add effects</source>
@@ -528,6 +524,14 @@
     <message>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</source>
         <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>已存在同名视频。</translation>
+    </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>已存在同名图片。</translation>
     </message>
 </context>
 <context>
@@ -1081,11 +1085,11 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
     </message>
     <message>
         <source>push stream failed, please check url</source>
-        <translation>推流失败，请检查推流地址</translation>
+        <translation>推流失败，请检查推流地址。</translation>
     </message>
     <message>
         <source>please enter the push url</source>
-        <translation>请输入推流地址</translation>
+        <translation>请输入推流地址。</translation>
     </message>
     <message>
         <source>push stream failed, server login is not supported</source>
@@ -1112,11 +1116,11 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
     </message>
     <message>
         <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
+        <translation>已存在同名特效。</translation>
     </message>
     <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>打开麦克风</source>
@@ -1429,6 +1433,22 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
     <message>
         <source>Refused: the offered size differs from the size Vantiro signed.</source>
         <translation>已拒绝：提供的大小与 Vantiro 签名的大小不同。</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: its installed files cannot be loaded.</source>
+        <translation>Vantiro 无法启动：已安装的文件无法加载。</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot start: %1 is missing or cannot be read.</source>
+        <translation>Vantiro 无法启动：%1 缺失或无法读取。</translation>
+    </message>
+    <message>
+        <source>It could not be repaired. %1</source>
+        <translation>无法修复：%1</translation>
+    </message>
+    <message>
+        <source>Please try again later, or install Vantiro again.</source>
+        <translation>请稍后重试，或重新安装 Vantiro。</translation>
     </message>
 </context>
 <context>
@@ -1819,12 +1839,8 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <translation>图片</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>clear all photo</source>
@@ -1874,6 +1890,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <source>Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</source>
         <translation>图片文件(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)</translation>
     </message>
+    <message>
+        <source>exist same name picture</source>
+        <translation>已存在同名图片。</translation>
+    </message>
 </context>
 <context>
     <name>widgetpagevideo</name>
@@ -1886,12 +1906,8 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <translation>添加视频</translation>
     </message>
     <message>
-        <source>exist same name effect</source>
-        <translation>已存在同名特效</translation>
-    </message>
-    <message>
         <source>please add after rename</source>
-        <translation>请重命名后再添加</translation>
+        <translation>请重命名后再添加。</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1936,6 +1952,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
     <message>
         <source>Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)</source>
         <translation>媒体文件(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)</translation>
+    </message>
+    <message>
+        <source>exist same name video</source>
+        <translation>已存在同名视频。</translation>
     </message>
 </context>
 </TS>

@@ -40,12 +40,17 @@ constexpr QPoint kTipCloseButton(-20, 16);
 // The play button on the first clip of the Media tab.
 constexpr QPoint kFirstVideo = panels::kPage + QPoint(5 + 100, 46 + 56 + 40);
 constexpr QPoint kBesideIt = kFirstVideo + QPoint(150, 0);
+// Fantasy's How to use button (72 x 26 at (368, 36) of its page), and the
+// live-effect button (the star, 70 x 70 at (435, 495) of the preview).
+constexpr QPoint kHowToUseButton = panels::kPage + QPoint(368 + 36, 36 + 13);
+constexpr QPoint kLiveEffectsButton = panels::kPreview + QPoint(435 + 35, 495 + 35);
 
 // A line LibVLC writes on the terminal: "[00007f3a5c001230] avcodec decoder
-// error: get_buffer() failed".
+// error: get_buffer() failed"; or FFmpeg's, as an AAC encoder closes at the
+// end of a push: "[aac @ 0x55d0c8a3e440] Qavg: 1433.613".
 bool holdsLibVlcLine(const std::string& output)
 {
-    static const std::regex line(R"((^|\n)\[[0-9a-f]{8,16}\] )");
+    static const std::regex line(R"((^|\n)\[([0-9a-f]{8,16}|[A-Za-z0-9_]+ @ 0x[0-9a-f]+)\] )");
     return std::regex_search(output, line);
 }
 
@@ -289,4 +294,41 @@ TEST(TheTipBox, TakesEscAndReturnAndItsCloseTipGoesWithIt)
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
     }
+}
+
+// The help of the Fantasy tab and the live-effect window close with Esc as
+// every other dialog of the program does; the star opens the live-effect
+// window again afterwards, as after its close button.
+TEST(EscCloses, TheHelpAndTheLiveEffectWindow)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    const auto window = [&](const char* title) {
+        return display.waitFor(
+            [&](const JourneyDisplay::Window& w) { return w.title == QLatin1String(title) && display.shown(w.id); },
+            30s);
+    };
+    const auto closesWithEsc = [&](const JourneyDisplay::Window& shown) {
+        if (!JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(shown.id); }, 30s))
+            return false;
+        display.key("Escape");
+        return JourneyDisplay::waitUntil([&] { return !display.shown(shown.id); }, 30s);
+    };
+
+    ASSERT_TRUE(panels::openTab(program, panels::FantasyTab));
+    program.clickScreen(kHowToUseButton);
+    const JourneyDisplay::Window help = window("How to use");
+    ASSERT_NE(help.id, 0u) << program.output();
+    EXPECT_TRUE(closesWithEsc(help)) << "How to use stays after Esc";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        program.clickScreen(kLiveEffectsButton);
+        const JourneyDisplay::Window live = window("Live effect");
+        ASSERT_NE(live.id, 0u) << program.output();
+        EXPECT_TRUE(closesWithEsc(live)) << "the live-effect window stays after Esc";
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }

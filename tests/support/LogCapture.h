@@ -35,10 +35,20 @@ public:
                 return true;
         return false;
     }
+    // The log4cplus level of the first line holding `text`; -1 when none does.
+    int levelOf(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i].find(text) != std::string::npos)
+                return levels_[i];
+        return -1;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.clear();
+        levels_.clear();
     }
 
 private:
@@ -56,6 +66,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(owner_->mutex_);
             owner_->lines_.push_back(event.getMessage());
+            owner_->levels_.push_back(event.getLogLevel());
         }
 
     private:
@@ -64,5 +75,6 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::vector<int> levels_;
     log4cplus::SharedAppenderPtr appender_;
 };

@@ -12,12 +12,18 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vantiro-camera %s\n", VANTIRO_VERSION_STRING);
+        return 0;
+    }
     if (argc > 1) {
-        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
         std::fprintf(help ? stdout : stderr,
-            "usage: vantiro-camera\n"
+            "Usage: vantiro-camera\n"
+            "       vantiro-camera --help | --version\n"
             "Shows the virtual camera to PipeWire programs until interrupted: the running\n"
-            "engine's frames, or the splash picture when no engine writes any.\n");
+            "engine's frames, or the splash picture when no engine writes any.\n"
+            "Exit status: 0 interrupted or terminated, 1 the camera could not be made, 2 bad arguments.\n");
         return help ? 0 : 2;
     }
     // Every thread, the node's included, leaves these signals to sigwait.

@@ -342,9 +342,11 @@ void VideoEffectWidget::loadEffectCatalogue()
         fillSystemCatalogue(m_systemCatalogue);
         // A refused catalogue is logged where it is read.
         if (read)
-            OV_LOG(ov::logger::Level(4), kLogSource, __LINE__, "load effect succeed");
+            OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "effect catalogue loaded: " << file.toStdString());
     } else {
-        OV_LOG(ov::logger::Level(4), kLogSource, __LINE__, "load effect not exsit:" << file.toStdString());
+        // A fresh profile has none until the first download: the normal state.
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+            "no effect catalogue yet: " << file.toStdString() << " does not exist");
         m_statusLabel = new QLabel(this);
         m_statusLabel->setGeometry(51, 90, 360, 260);
         m_statusLabel->setAlignment(Qt::AlignCenter);

@@ -150,6 +150,8 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
             bar->iconLabel()->hide();
     }
     setTitle(tr("Live effect"));
+    // Esc closes the window as its close button does.
+    m_escEnabled = true;
 
     initPictures();
     ui.lbMusicName->clear();
@@ -203,6 +205,19 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
     }
 
     checkUpdateLive();
+}
+
+void specialeffects::onEscapeKey()
+{
+    // As the close button: hidden, and the owner hears it. After the key has
+    // been delivered: it is still on its way through the window.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            clickedClosed();
+            emit closeClicked();
+        },
+        Qt::QueuedConnection);
 }
 
 specialeffects::~specialeffects()

@@ -50,6 +50,8 @@ public:
     // The context menu's delete on a cell of the quick area or the local table.
     void deleteSoundAt(OvSpecialTablewidget* table, int row, int column);
 
+    void onEscapeKey() override;
+
     bool quickKeysListening() const;
     bool listsLoaded() const { return m_listsLoaded; }
     const MusicMap& liveList() const { return m_liveList; }

@@ -36,7 +36,7 @@ void InlineWebWidget::onBrowserEvent(int code, QString* text, int)
     if (code == quorvel::kLoaded) {
         m_status->hide();
     } else if (code == quorvel::kLoadFailed) {
-        // The host's text is the address and the reason after it.
+        // The host's text is the address and, on a line of its own, the cause.
         const QString detail = text ? *text : QString();
         showStatus(tr("The page cannot be reached.") + QStringLiteral("\n\n") + detail);
     } else if (code == quorvel::kTooLarge) {

@@ -16,6 +16,8 @@ InstructionWidget::InstructionWidget(
         setBackgroundPicture(picturePath);
     }
     m_resizable = false;
+    // Esc closes the help as its close button does.
+    m_escEnabled = true;
     setMouseTracking(true);
     setMinButtonVisible(false);
     m_clientRect = QRect(QPoint(0, 32), QPoint(width() - 2, height() + 30));
@@ -38,4 +40,10 @@ InstructionWidget::InstructionWidget(
         m_steps->setGeometry(30, head + 8, width() - 60, height() - head - 16);
         m_steps->setText(steps);
     }
+}
+
+void InstructionWidget::onEscapeKey()
+{
+    // After the key has been delivered: it is still on its way through the window.
+    QMetaObject::invokeMethod(this, &InstructionWidget::clickedClosed, Qt::QueuedConnection);
 }

@@ -14,6 +14,8 @@ public:
 
     QLabel* stepsLabel() const { return m_steps; }
 
+    void onEscapeKey() override;
+
 private:
     QLabel* m_steps = nullptr;
 };

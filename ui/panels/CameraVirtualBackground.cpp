@@ -13,10 +13,11 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/panels/MediaTips.h"
 #include "widgets/FileDialog.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
-#include "widgets/OVMessageBox.h"
 #include "widgets/OVScrollBar.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OvBasalTablewidget.h"
@@ -735,17 +736,18 @@ bool CameraVirtualBackground::nameTaken(const QString& name) const
     return false;
 }
 
-void CameraVirtualBackground::showSameNameTip()
+void CameraVirtualBackground::showSameNameTip(const QString& name)
 {
-    if (!m_sameNameTip) {
-        m_sameNameTip = new OVMessageBox(QMessageBox::Information, QString(),
-            tr("exist same name effect") + QLatin1Char('\n') + tr("please add after rename"), QMessageBox::Ok, this);
-        m_sameNameTip->setObjectName(QStringLiteral("sameNameTip"));
-        m_sameNameTip->setModal(false);
-    }
-    m_sameNameTip->adjustSize();
-    m_sameNameTip->move(mapToGlobal(rect().center()) - m_sameNameTip->rect().center());
-    m_sameNameTip->show();
+    // Named after what already carries the name: a video or a picture.
+    bool video = false;
+    for (int r = 0; r < MatLotabWidget->rowCount(); ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (const QTableWidgetItem* cell = MatLotabWidget->item(r, c);
+                cell && cell->data(NameRole).toString() == name)
+                video = isVideo(cell);
+    MediaTips::tell(this, m_sameNameTip, video ? tr("exist same name video") : tr("exist same name picture"),
+        tr("please add after rename"));
+    m_sameNameTip->setObjectName(QStringLiteral("sameNameTip"));
 }
 
 void CameraVirtualBackground::addEffectItem()
@@ -772,7 +774,7 @@ void CameraVirtualBackground::addFiles(const QStringList& files)
         const QFileInfo file(path);
         const QString baseName = file.baseName();
         if (nameTaken(baseName)) {
-            showSameNameTip();
+            showSameNameTip(baseName);
             continue;
         }
         const QString suffix = file.completeSuffix().toLower();

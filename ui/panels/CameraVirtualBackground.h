@@ -14,7 +14,7 @@
 #include <memory>
 
 class MatEngine;
-class OVMessageBox;
+class MessageTipWidget;
 class OVButton;
 class OVCheckBox;
 class OVSlider;
@@ -128,7 +128,7 @@ private:
     QTableWidgetItem* makeBackgroundItem(const EffectCatalogueEntry& entry, int type, bool system) const;
     bool isVideo(const QTableWidgetItem* cell) const;
     bool nameTaken(const QString& name) const;
-    void showSameNameTip();
+    void showSameNameTip(const QString& name);
     void applyBackground(const QString& name, const QString& path, int showType, const QColor& colour,
                          QTableWidgetItem* cell);
     int effectIdOf(int type, const QString& name) const;
@@ -183,7 +183,7 @@ private:
     QLabel* m_loadingLabel = nullptr;
     QMovie* m_loadingMovie = nullptr;
     OVButton* m_refreshButton = nullptr;
-    OVMessageBox* m_sameNameTip = nullptr;
+    MessageTipWidget* m_sameNameTip = nullptr;
     QPixmap m_straw;
     ScreenColourPicker* m_picker = nullptr;
     // The catalogue's cells are in the grid (the saved local list always is).

@@ -234,9 +234,9 @@ void widgetpagepicture::addFiles(const QStringList& paths)
             taken = pictureAt(i)->data(NameRole).toString() == name;
         if (taken) {
             if (notify)
-                notify(tr("exist same name effect") + QLatin1Char('\n') + tr("please add after rename"));
+                notify(tr("exist same name picture") + QLatin1Char('\n') + tr("please add after rename"));
             else
-                MediaTips::tell(this, m_sameNameTip, tr("exist same name effect"), tr("please add after rename"));
+                MediaTips::tell(this, m_sameNameTip, tr("exist same name picture"), tr("please add after rename"));
             break;
         }
         auto* item = new QTableWidgetItem;

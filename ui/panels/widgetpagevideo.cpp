@@ -280,9 +280,9 @@ void widgetpagevideo::addFiles(const QStringList& paths)
             taken = taken || (!row.name.isEmpty() && row.name == name);
         if (taken) {
             if (notify)
-                notify(tr("exist same name effect") + QLatin1Char('\n') + tr("please add after rename"));
+                notify(tr("exist same name video") + QLatin1Char('\n') + tr("please add after rename"));
             else
-                MediaTips::tell(this, m_sameNameTip, tr("exist same name effect"), tr("please add after rename"));
+                MediaTips::tell(this, m_sameNameTip, tr("exist same name video"), tr("please add after rename"));
             continue;
         }
         m_engine.requestThumbnail(path, MediaPanelEngine::ForVideoList);

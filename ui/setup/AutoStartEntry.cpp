@@ -61,18 +61,19 @@ QString AutoStartEntry::execLine(const QString& program)
     return quotedArgument(program);
 }
 
-QString AutoStartEntry::entryText(const QString& applicationName, const QString& program)
+QString AutoStartEntry::entryText(const QString& applicationName, const QString& shownName, const QString& program)
 {
-    if (!usableName(applicationName) || program.isEmpty() || holdsLineBreak(program))
+    if (!usableName(applicationName) || shownName.trimmed().isEmpty() || holdsLineBreak(shownName) || program.isEmpty()
+        || holdsLineBreak(program))
         return {};
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(applicationName, execLine(program));
+        .arg(shownName, execLine(program));
 }
 
-bool AutoStartEntry::write(const QString& applicationName, const QString& program)
+bool AutoStartEntry::write(const QString& applicationName, const QString& shownName, const QString& program)
 {
-    const QString text = entryText(applicationName, program);
+    const QString text = entryText(applicationName, shownName, program);
     if (text.isEmpty() || !QDir().mkpath(folder()))
         return false;
     QSaveFile file(filePath(applicationName));

@@ -297,7 +297,10 @@ void OvelaSetup::setupPictures()
     };
     typed(imageselectbtn, folder + QStringLiteral("changeDir.png"));
     typed(videoselectbtn, folder + QStringLiteral("changeDir.png"));
-    typed(btn_restore_hotkey, folder + QStringLiteral("recover_default.png"));
+    // Blue as the page's other buttons, in either language.
+    typed(btn_restore_hotkey,
+        english ? QStringLiteral(":/Resources/english_image/setting_default.png")
+                : QStringLiteral(":/Resources/setting_image/recover_default.png"));
     typed(soungsettbn, folder + QStringLiteral("vol_adjust.png"));
     typed(btnSave, english ? QStringLiteral(":/Resources/english_image/save_rename.png")
                            : QStringLiteral(":/Resources/Delegate/btnSave.png"));
@@ -329,6 +332,8 @@ void OvelaSetup::connectSlots()
         connect(edit, &OVLineEdit::returnKeyPress, this, &OvelaSetup::onReturnKeyPress);
     }
     connect(chkUseKey, &QCheckBox::stateChanged, this, &OvelaSetup::onUseKeyChange);
+    // The entry is there while the box is ticked, not only once the dialog closes.
+    connect(checkBox_autoRun, &QCheckBox::toggled, this, &OvelaSetup::writeAutoStart);
     connect(btn_restore_hotkey, &QPushButton::clicked, this, &OvelaSetup::restoreDefaultHotkey);
     connect(treeWidget_nav, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { onSettingMenu(item); });
     connect(scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &OvelaSetup::onScrollBarChange);
@@ -577,13 +582,19 @@ void OvelaSetup::soundWidgetDeleted()
 
 void OvelaSetup::writeAutoStart(bool on)
 {
-    const QString name = QCoreApplication::applicationName();
-    if (name.isEmpty())
+    SettingConfig& store = SettingConfig::instance();
+    if (on == store.m_autoRun)
         return;
-    if (on)
-        AutoStartEntry::write(name, QCoreApplication::applicationFilePath());
-    else
-        AutoStartEntry::remove(name);
+    // The file keeps the application's name; the desktop shows its Name,
+    // the product's as the program shows it.
+    const QString name = QCoreApplication::applicationName();
+    if (!name.isEmpty()) {
+        if (on)
+            AutoStartEntry::write(name, tr("Vantiro"), QCoreApplication::applicationFilePath());
+        else
+            AutoStartEntry::remove(name);
+    }
+    store.setAutoRun(on);
 }
 
 void OvelaSetup::saveData()
@@ -593,11 +604,7 @@ void OvelaSetup::saveData()
         app->logoPosition = 0;
     SetupEngine::current().setLogoPosition(0);
 
-    const bool autoRun = checkBox_autoRun->isChecked();
-    if (autoRun != store.m_autoRun) {
-        writeAutoStart(autoRun);
-        store.setAutoRun(autoRun);
-    }
+    writeAutoStart(checkBox_autoRun->isChecked());
     if (imagelineEdit->text() != store.m_pictureSavePath || videolineEdit->text() != store.m_videoSavePath) {
         store.m_pictureSavePath = imagelineEdit->text();
         store.m_videoSavePath = videolineEdit->text();

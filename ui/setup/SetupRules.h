@@ -10,9 +10,10 @@ public:
     enum Section { Basic = 0, Hotkey = 1, Voice = 2, Language = 3 };
 
     // Scroll positions where the Hotkey and the Voice sections begin. The
-    // Hotkey heading (at 464 in the panel) then stands where the panel's
-    // first heading stands at the top, 20 pixels down.
-    static constexpr int kHotkeyScroll = 444;
+    // Hotkey heading (at 464 in the panel) then stands near the top, and the
+    // Change Name row above it (ending at 454) is out of sight whole, not
+    // cut in half at the top edge.
+    static constexpr int kHotkeyScroll = 456;
     static constexpr int kVoiceScroll = 510;
     // The longest camera name the filter keeps.
     static constexpr int kCameraNameLimit = 63;

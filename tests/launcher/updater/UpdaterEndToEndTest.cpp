@@ -428,3 +428,45 @@ TEST_F(UpdaterEndToEnd, ADisplayThatIsGoneMeansAnUpdateWithoutItsWindow)
     EXPECT_NE(out.find("updating without a window"), std::string::npos) << out;
     EXPECT_NE(out.find("installed version 2.1.0.0"), std::string::npos) << out;
 }
+
+// A copied installation whose version folder (or the main library in it) is
+// gone, on a day the update server cannot be reached: the box says that the
+// program cannot start and what is missing, in the user's language, and the
+// start ends with a failure status instead of 0 with nothing running.
+TEST_F(UpdaterEndToEnd, AnInstallationThatCannotStartSaysWhyAndEndsWithAFailure)
+{
+    const std::string refusing = "https://127.0.0.1:1";
+    struct Case {
+        const char* what;
+        const char* language; // settingConfig.ini's type: 0 Chinese, 1 English
+        const char* gone; // below the version folder's parent
+        const char* says;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"English, the version folder renamed", "1", "2.0.0.0", "Vantiro cannot start: %1 is missing or cannot be read.",
+            "The update server cannot be reached."},
+        {"Chinese, the main library gone", "0", "2.0.0.0/libvantirodll.so", "Vantiro 无法启动：%1 缺失或无法读取。",
+            "无法连接更新服务器。"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(env.vantiroConfigDir() + "/settingConfig.ini", std::string("[language]\ntype=") + c.language + "\n");
+        const std::string root = makeRoot("broken" + std::to_string(++index), "2.0.0.0", refusing, signer.publicHex);
+        const std::string missing = root + "/" + c.gone;
+        if (std::string(c.gone).find('/') == std::string::npos)
+            fs::rename(missing, root + "/2.0.0.0-copy");
+        else
+            fs::remove(missing);
+        fs::remove(log);
+        const UpdaterSeen shown = runAsAUser(root + "/vantiro", {});
+        EXPECT_EQ(shown.rc, 1) << shown.output;
+        std::string says = c.says;
+        says.replace(says.find("%1"), 2, missing);
+        EXPECT_EQ(shown.box.rfind(says, 0), 0u) << shown.output;
+        EXPECT_NE(shown.box.find(c.cause), std::string::npos) << shown.output;
+        EXPECT_TRUE(readAll(log).empty()) << "a product started";
+    }
+    writeFile(env.vantiroConfigDir() + "/settingConfig.ini", "[language]\ntype=1\n");
+}

@@ -11,6 +11,7 @@
 #include "src/recorder/RtmpTags.h"
 #include "src/recorder/audio_frame.h"
 #include "src/recorder/video_frame.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,29 @@ TEST(AacEncoder, BlocksShorterThanAFrameAreKeptAndAMixerBlockGivesEveryFrame)
     // dropped.
     EXPECT_GE(frames, 15);
     EXPECT_LE(frames, 16);
+}
+
+// The encoder's closing words ("[aac @ 0x...] Qavg: ...", at the end of every
+// recording and push) go to the program's log, not to the terminal.
+TEST(AacEncoder, ItsMessagesGoToTheLogAndNotToTheTerminal)
+{
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    {
+        CCodec_FdkaacEnc aac;
+        ASSERT_TRUE(aac.Open(32000, 2, 64000));
+        std::vector<std::int16_t> tone(4096);
+        for (std::size_t i = 0; i < tone.size() / 2; ++i)
+            tone[2 * i] = tone[2 * i + 1] = std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 32000));
+        std::uint8_t out[3072];
+        for (int block = 0; block < 8; ++block)
+            for (int n = aac.Encode(tone.data(), 8192, out, sizeof out); n > 0;)
+                n = aac.Encode(nullptr, 0, out, sizeof out);
+    }
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(terminal.find("Qavg"), std::string::npos) << terminal;
+    EXPECT_TRUE(log.contains("libav: [aac @ 0x")) << "the encoder said nothing into the log";
+    EXPECT_TRUE(log.contains("Qavg"));
 }
 
 TEST(RtmpAddress, StreamKeysAndCredentialsAreMaskedInLogs)

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Tool { Launcher, Regsvr, Pyloner, Probe, CrashPost, Gallery };
+enum class Tool { Launcher, Regsvr, Pyloner, Probe, CrashPost, Camera, Gallery };
 
 enum Flags : unsigned {
     kNone = 0,
@@ -106,6 +106,8 @@ std::string program(Tool tool, const Scene& s)
         return s.version + "/vcam-probe";
     case Tool::CrashPost:
         return s.version + "/crashpost";
+    case Tool::Camera:
+        return s.version + "/vantiro-camera";
     case Tool::Gallery:
         return KIT_GALLERY;
     }
@@ -187,7 +189,7 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
     s.install = s.env.root() + "/install";
     s.version = s.install + "/1.0.0.1";
     fs::create_directories(s.version);
-    for (const char* file : {"regsvr", "Pyloner", "libSorvex.so", "vcam-probe", "crashpost"})
+    for (const char* file : {"regsvr", "Pyloner", "libSorvex.so", "vcam-probe", "crashpost", "vantiro-camera"})
         fs::copy_file(std::string(VANTIRO_TEST_VERSION_DIR) + "/" + file, s.version + "/" + file);
     fs::copy_file(std::string(VANTIRO_TEST_VERSION_DIR) + "/../vantiro", s.install + "/vantiro");
     // The launcher's updater asks a server that refuses at once.
@@ -354,6 +356,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
             nullptr},
         Case {"CrashPostHelp", Tool::CrashPost, {"--help"}, nullptr, 0, "Usage: crashpost", kManyLines, {}, nullptr},
         Case {"CrashPostVersion", Tool::CrashPost, {"--version"}, nullptr, 0, "crashpost 1.", kNone, {}, nullptr},
+        Case {"CameraHelp", Tool::Camera, {"--help"}, nullptr, 0, "Usage: vantiro-camera", kManyLines, {}, nullptr},
+        Case {"CameraVersion", Tool::Camera, {"--version"}, nullptr, 0, "vantiro-camera 1.", kNone, {}, nullptr},
+        Case {"CameraUnknownOption", Tool::Camera, {"--frobnicate"}, nullptr, 2, "Usage: vantiro-camera", kManyLines,
+            {}, nullptr},
         Case {"GalleryHelp", Tool::Gallery, {"--help"}, nullptr, 0, "Usage: kit-gallery", kManyLines, {}, nullptr},
         Case {"GalleryUnknownOption", Tool::Gallery, {"--shot"}, nullptr, 2, "unknown argument --shot", kNone, {},
             nullptr},
@@ -382,18 +388,19 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
 
         // A first start registers the camera when nothing is registered; the
         // main library missing here, it then runs the updater, which finds no
-        // server and ends.
-        Case {"LauncherFirstStartRegistersTheCamera", Tool::Launcher, {}, nullptr, 0, "libvantirodll.so",
+        // server and ends with a failure: nothing of the program runs.
+        Case {"LauncherFirstStartRegistersTheCamera", Tool::Launcher, {}, nullptr, 1, "libvantirodll.so",
             kManyLines, {},
             [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},
 
-        // A folder where an INI file belongs: the defaults, one line.
+        // A folder where an INI file belongs: the defaults, one line (and no
+        // version to start, so the failed repair's status).
         Case {"LauncherVersionIniFolder", Tool::Launcher, {},
             [](Scene& s) {
                 fs::remove(s.install + "/version.ini");
                 makeFolder(s.install + "/version.ini");
             },
-            0, "version.ini: Is a directory", kManyLines, {}, nullptr},
+            1, "version.ini: Is a directory", kManyLines, {}, nullptr},
         Case {"RegsvrNameFileFolder", Tool::Regsvr, {"/s", "$VERSION/libSorvex.so"},
             [](Scene& s) { makeFolder(s.nameFile); }, 0, "filtername.ini: Is a directory", kNone, {},
             [](Scene&, const std::string&) { EXPECT_EQ(cameraNames(), std::vector<std::string> {"Vantiro"}); }},

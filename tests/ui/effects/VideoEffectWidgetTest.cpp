@@ -1,6 +1,7 @@
 #include "ui/effects/VideoEffectWidget.h"
 
 #include "app/settings/SettingConfig.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/effects/EffectCatalogueFixture.h"
 #include "tests/ui/effects/EffectPageFixture.h"
@@ -307,7 +308,10 @@ TEST_F(EffectPageCatalogue, GridFunctionsSizeFindAndMap)
 
 TEST_F(EffectPageCatalogue, LoadingNoNetworkRetryingAndLoadedStates)
 {
+    LogCapture log;
     VideoEffectWidget& p = make();
+    // No catalogue yet is a fresh profile's normal state: said, not an error.
+    EXPECT_EQ(log.levelOf("no effect catalogue yet"), log4cplus::INFO_LOG_LEVEL);
     p.show();
     Ui_VideoEffectWidget& ui = p.form();
     ASSERT_EQ(p.catalogueState(), CatalogueLoadState::Loading);

@@ -1,9 +1,11 @@
 #include "ui/panels/CameraVirtualBackground.h"
 
 #include "app/settings/SettingConfig.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/panels/VsChildDelegate.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
@@ -269,7 +271,19 @@ TEST_F(FantasyTabTest, AddingFilesCopiesThemAndFitsVideoThumbnails)
     QFile(unreadable).open(QIODevice::WriteOnly);
     page.addFiles({pickedPicture(QStringLiteral("a.jpg")), unreadable, pickedPicture(QStringLiteral("c.png"))});
     EXPECT_EQ(gridNames(page).size(), 6);
-    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("sameNameTip")), nullptr);
+    // Said in the program's own tip box, as its other refusals are, naming a
+    // picture (a.jpg's cell holds one).
+    auto* tip = page.findChild<MessageTipWidget*>(QStringLiteral("sameNameTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(1), QStringLiteral("exist same name picture"));
+    EXPECT_EQ(tip->text(2), QStringLiteral("please add after rename"));
+    for (const int language : {1, 0}) {
+        const ScreenTexts texts(language);
+        page.addFiles({pickedPicture(QStringLiteral("a.jpg"))});
+        EXPECT_EQ(ScreenTexts::cut(tip), QStringList());
+        saveScreenshot(tip, language ? "fantasy-same-name-english" : "fantasy-same-name-chinese");
+    }
 
     // The saved local list holds the user's backgrounds in grid order.
     page.saveMatSettings();

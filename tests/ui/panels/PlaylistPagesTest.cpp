@@ -3,6 +3,7 @@
 #include "tests/ui/panels/PanelWidgetsSupport.h"
 
 #include "app/settings/source_config.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaThumbnails.h"
@@ -305,4 +306,42 @@ TEST_F(VideoPage, ClickPlaysAndTheEndMovesTheMark)
     EXPECT_TRUE(page->table()->selectedItems().isEmpty());
     EXPECT_FALSE(page->itemAt(1)->data(96).isValid());
     saveScreenshot(page.get(), "video-list");
+}
+
+// A second clip or picture of a name the list holds is refused in words of
+// what it is, each sentence ended, in the user's language.
+TEST(MediaListsRefuseASameName, SayingWhetherAVideoOrAPictureHasTheName)
+{
+    ensureWidgetApp();
+    QTemporaryDir dir;
+    FakeMediaPanelEngine engine;
+    const QString clip = dir.path() + "/clip.mp4";
+    touch(clip);
+    const QString picture = dir.path() + "/back.png";
+    writePicture(picture, Qt::white, {64, 48}, "PNG");
+    struct Case {
+        int language;
+        const char* video;
+        const char* picture;
+    };
+    for (const Case c : {Case {1, "A video of this name exists.\nRename it before adding it.",
+                             "A picture of this name exists.\nRename it before adding it."},
+             Case {0, "已存在同名视频。\n请重命名后再添加。", "已存在同名图片。\n请重命名后再添加。"}}) {
+        SCOPED_TRACE(c.language);
+        TempXdgEnv env;
+        const ScreenTexts texts(c.language);
+        ASSERT_TRUE(texts.loaded());
+        QString said;
+        widgetpagevideo videos(engine);
+        videos.setVideoListDir(MediaFolders::videoListFolder());
+        videos.notify = [&](const QString& text) { said = text; };
+        videos.addFiles({clip, clip});
+        EXPECT_EQ(said, QString::fromUtf8(c.video));
+        said.clear();
+        widgetpagepicture pictures(engine);
+        pictures.setListFolder(MediaFolders::photoListFolder());
+        pictures.notify = [&](const QString& text) { said = text; };
+        pictures.addFiles({picture, picture});
+        EXPECT_EQ(said, QString::fromUtf8(c.picture));
+    }
 }

@@ -8,6 +8,7 @@
 #include "ui/setup/AutoStartEntry.h"
 #include "ui/setup/OvelaSetup.h"
 #include "ui/setup/SetupHost.h"
+#include "ui/setup/SetupRules.h"
 #include "ui/setup/SetupScreens.h"
 #include "ui/setup/soundsetupwidget.h"
 #include "widgets/OVButton.h"
@@ -131,18 +132,25 @@ TEST_F(SettingsDialogTest, ChoicesAreStoredWhenTheDialogCloses)
     closeDialog(dialog);
 }
 
-TEST_F(SettingsDialogTest, AutoStartEntryFollowsTheCheckBoxOnClosing)
+// The entry is there while the box is ticked: written or removed, and the
+// choice stored, as the box changes, before the dialog closes; the desktop
+// lists it under the product's name.
+TEST_F(SettingsDialogTest, AutoStartEntryFollowsTheCheckBoxAsItChanges)
 {
     const QString entry = AutoStartEntry::filePath(QCoreApplication::applicationName());
+    ASSERT_TRUE(entry.endsWith(QStringLiteral("/autostart/OvelaCamera.desktop"))) << entry.toStdString();
     struct Round {
         std::vector<bool> clicks; // the check box's states, in order
         bool fileAfter;
     };
-    const Round rounds[] = {{{true}, true}, {{false}, false}, {{true, false}, false}};
+    const Round rounds[] = {{{true}, true}, {{false}, false}, {{true, false}, false}, {{false, true}, true}};
     for (const Round& round : rounds) {
         OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
-        for (bool state : round.clicks)
+        for (bool state : round.clicks) {
             dialog->checkBox_autoRun->setChecked(state);
+            EXPECT_EQ(QFile::exists(entry), state) << "while the dialog is open";
+            EXPECT_EQ(storedValue("auto_run/auto_run_value").toBool(), state);
+        }
         closeDialog(dialog);
         ASSERT_EQ(QFile::exists(entry), round.fileAfter);
         EXPECT_EQ(storedValue("auto_run/auto_run_value").toBool(), round.fileAfter);
@@ -150,6 +158,7 @@ TEST_F(SettingsDialogTest, AutoStartEntryFollowsTheCheckBoxOnClosing)
             const std::string text = readWholeFile(entry.toStdString());
             const std::string exec = "\nExec=\"" + QCoreApplication::applicationFilePath().toStdString() + "\"\n";
             EXPECT_NE(text.find(exec), std::string::npos) << text;
+            EXPECT_NE(text.find("\nName=Vantiro\n"), std::string::npos) << text;
         }
     }
 }
@@ -247,7 +256,7 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
         int section;
     };
     for (const Case c :
-        {Case {443, 0}, Case {444, 1}, Case {509, 1}, Case {510, 2}, Case {bar->maximum(), 3}, Case {0, 0}}) {
+        {Case {455, 0}, Case {456, 1}, Case {509, 1}, Case {510, 2}, Case {bar->maximum(), 3}, Case {0, 0}}) {
         bar->setValue(c.scroll);
         EXPECT_EQ(current(), c.section) << "scroll " << c.scroll;
     }
@@ -257,19 +266,31 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
         QTest::mouseClick(dialog->treeWidget_nav->viewport(), Qt::LeftButton, {},
             dialog->treeWidget_nav->visualItemRect(item).center());
         EXPECT_EQ(current(), section);
-        EXPECT_EQ(bar->value(), std::vector<int>({0, 444, 510, bar->maximum()})[section]);
+        EXPECT_EQ(bar->value(), std::vector<int>({0, 456, 510, bar->maximum()})[section]);
     }
     dialog->selectSettingItem(QStringLiteral("Nowhere"));
     EXPECT_EQ(current(), 3) << "an unknown text changes nothing";
     dialog->selectSettingItem(QStringLiteral("Hotkey"));
     EXPECT_EQ(current(), 1);
-    // The Hotkey heading stands at the top, where the first heading stands
-    // on the Basic section.
+    // The Hotkey heading stands near the top, and no row is cut in half at
+    // the top edge (the Change Name row above it is out of sight whole).
     const auto headingTop = [dialog](const char* name) {
         const auto* heading = dialog->scrollArea->widget()->findChild<QLabel*>(QLatin1String(name));
         return heading ? heading->mapTo(dialog->scrollArea->viewport(), QPoint(0, 0)).y() : -1;
     };
-    EXPECT_EQ(headingTop("lab_hotkey"), 20);
+    const auto cutAtTheTop = [dialog] {
+        QStringList cut;
+        const QWidget* panel = dialog->scrollArea->widget();
+        for (const QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const int top = w->mapTo(dialog->scrollArea->viewport(), QPoint(0, 0)).y();
+            if (w->isVisibleTo(panel) && w->height() > 2 && top < 0 && top + w->height() > 0)
+                cut << w->objectName();
+        }
+        return cut;
+    };
+    EXPECT_GE(headingTop("lab_hotkey"), 0);
+    EXPECT_LE(headingTop("lab_hotkey"), 20);
+    EXPECT_EQ(cutAtTheTop(), QStringList());
     bar->setValue(0);
     EXPECT_EQ(headingTop("rulelabel"), 20);
     dialog->selectSettingItem(QStringLiteral("Hotkey"));
@@ -281,6 +302,29 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
     bar->setValue(bar->maximum());
     saveScreenshot(dialog, "settings-language");
     closeDialog(dialog);
+}
+
+// The Hotkey section's Default button is blue as the page's other buttons
+// (Adjust below it), in English as in Chinese.
+TEST_F(SettingsDialogTest, TheDefaultButtonLooksAsThePagesOtherButtonsInBothLanguages)
+{
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->selectSettingItem(dialog->navItems[SetupRules::Hotkey]->text(0));
+        const auto colour
+            = [](QWidget* button) { return button->grab().toImage().pixelColor(6, button->height() / 2); };
+        const QColor restore = colour(dialog->btn_restore_hotkey), adjust = colour(dialog->soungsettbn);
+        EXPECT_LT(std::abs(restore.hue() - adjust.hue()), 12) << restore.name().toStdString();
+        EXPECT_GT(restore.saturation(), 100) << restore.name().toStdString();
+        saveScreenshot(dialog, language == 1 ? "settings-hotkey-english" : "settings-hotkey-chinese");
+        closeDialog(dialog);
+    }
+    SettingConfig::instance().setLanguage(1);
 }
 
 TEST_F(SettingsDialogTest, CameraNameIsReadCutAndDefaulted)
@@ -468,6 +512,30 @@ TEST_F(SettingsDialogTest, APageWithoutEndIsSaidToBeTooLargeInTheUsersLanguage)
         EXPECT_EQ(ScreenTexts::otherLanguage(&window, language, {url, QStringLiteral("Feedback")}), QStringList());
         saveScreenshot(&window, language == 0 ? "page-too-large-chinese" : "page-too-large-english");
     }
+}
+
+// A page that cannot be reached: the window says so, then the address and
+// the cause each on a line of its own, not run together.
+TEST_F(SettingsDialogTest, APageThatCannotBeReachedShowsItsAddressAndTheCauseApart)
+{
+    // A port where nothing listens.
+    const QString url = QStringLiteral("http://127.0.0.1:1/vantiro/advise");
+    const ScreenTexts texts(1);
+    ASSERT_TRUE(texts.loaded());
+    InlineWebWidget window(QStringLiteral("Feedback"), nullptr);
+    window.show();
+    ASSERT_TRUE(window.hostLoaded());
+    window.openPage(url, QString(), QString(), false);
+    QLabel* status = window.statusLabel();
+    const QString said = QStringLiteral("The page cannot be reached.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(said); }, 60000))
+        << status->text().toStdString();
+    const QStringList lines = status->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << status->text().toStdString();
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[2], url);
+    EXPECT_FALSE(lines[3].isEmpty());
+    saveScreenshot(&window, "page-not-reached-english");
 }
 
 // A user of either language reads every text of the dialog whole, in that

@@ -59,12 +59,12 @@ TEST(SetupRules, ScrollPositionsHighlightTheirSection)
         int scroll;
         SetupRules::Section section;
     };
-    for (const Case c : {Case {0, SetupRules::Basic}, Case {443, SetupRules::Basic}, Case {444, SetupRules::Hotkey},
+    for (const Case c : {Case {0, SetupRules::Basic}, Case {455, SetupRules::Basic}, Case {456, SetupRules::Hotkey},
              Case {509, SetupRules::Hotkey}, Case {510, SetupRules::Voice}, Case {kMaximum - 1, SetupRules::Voice},
              Case {kMaximum, SetupRules::Language}})
         EXPECT_EQ(SetupRules::sectionAt(c.scroll, kMaximum), c.section) << "scroll " << c.scroll;
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Basic, 0, kMaximum), 0);
-    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Hotkey, 0, kMaximum), 444);
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Hotkey, 0, kMaximum), 456);
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Voice, 0, kMaximum), 510);
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Language, 0, kMaximum), kMaximum);
     EXPECT_EQ(SetupRules::scrollFor(7, 0, kMaximum), -1);
@@ -110,18 +110,23 @@ TEST(AutoStartEntry, WrittenIntoTheAutostartFolderAndRemovedAgain)
     TempXdgEnv env;
     const QString path = AutoStartEntry::filePath(QStringLiteral("OvelaCamera"));
     EXPECT_EQ(path, QString::fromStdString(env.configHome()) + QStringLiteral("/autostart/OvelaCamera.desktop"));
-    ASSERT_TRUE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QStringLiteral("/opt/my apps/vantiro")));
+    ASSERT_TRUE(AutoStartEntry::write(
+        QStringLiteral("OvelaCamera"), QStringLiteral("Vantiro"), QStringLiteral("/opt/my apps/vantiro")));
     const std::string text = readWholeFile(path.toStdString());
-    EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Desktop Entry]\nType=Application\nName=Vantiro\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nExec=\"/opt/my apps/vantiro\"\n"), std::string::npos) << text;
     EXPECT_TRUE(AutoStartEntry::remove(QStringLiteral("OvelaCamera")));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(AutoStartEntry::remove(QStringLiteral("OvelaCamera"))) << "nothing left is success";
 
     // Names and paths that cannot stand in one entry are refused whole.
-    EXPECT_FALSE(AutoStartEntry::write(QString(), QStringLiteral("/opt/vantiro")));
-    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("../OvelaCamera"), QStringLiteral("/opt/vantiro")));
-    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QStringLiteral("/opt/v\nExec=/bin/sh")));
+    const QString vantiro = QStringLiteral("Vantiro");
+    EXPECT_FALSE(AutoStartEntry::write(QString(), vantiro, QStringLiteral("/opt/vantiro")));
+    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("../OvelaCamera"), vantiro, QStringLiteral("/opt/vantiro")));
+    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), vantiro, QStringLiteral("/opt/v\nExec=/bin/sh")));
+    EXPECT_FALSE(AutoStartEntry::write(
+        QStringLiteral("OvelaCamera"), QStringLiteral("Vantiro\nExec=/bin/sh"), QStringLiteral("/opt/vantiro")));
+    EXPECT_FALSE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QString(), QStringLiteral("/opt/vantiro")));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -136,7 +141,8 @@ TEST(AutoStartEntry, GLibStartsTheProgramOfAPathWithPercentQuotesAndSpaces)
     const std::string marker = env.root() + "/started";
     writeWholeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker + "'\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    ASSERT_TRUE(AutoStartEntry::write(QStringLiteral("OvelaCamera"), QString::fromStdString(program)));
+    ASSERT_TRUE(AutoStartEntry::write(
+        QStringLiteral("OvelaCamera"), QStringLiteral("Vantiro"), QString::fromStdString(program)));
 
     const QByteArray entry = AutoStartEntry::filePath(QStringLiteral("OvelaCamera")).toLocal8Bit();
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.constData());
