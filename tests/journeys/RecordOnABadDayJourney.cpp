@@ -293,6 +293,31 @@ TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
     EXPECT_GE(played.end, 4.0) << file;
 }
 
+// A finished MP4 recording is listed with its first picture, the webcam's
+// red above blue, as an FLV one is.
+TEST(RecordOnABadDay, AFinishedMp4IsListedWithItsFirstPicture)
+{
+    JourneyProgram program;
+    storeSettings(program, "[record_format]\nformat=false\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    Clock::time_point first;
+    fs::path file;
+    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    waitUntilTime(first + 2s);
+    ASSERT_TRUE(stopRecording(program, file)) << program.output();
+    ASSERT_EQ(file.extension(), ".mp4");
+    const QImage thumbnail(QString::fromStdString(thumbnailOf(program, file).string()));
+    ASSERT_FALSE(thumbnail.isNull());
+    program.keepScreenshot("mp4-listed", program.waitForScreen().rect);
+    // The picture's middle column, a quarter and three quarters down.
+    const int x = thumbnail.width() / 2;
+    EXPECT_TRUE(nearColour(thumbnail.pixel(x, thumbnail.height() * 3 / 8), 220, 40, 40, 60))
+        << std::hex << thumbnail.pixel(x, thumbnail.height() * 3 / 8);
+    EXPECT_TRUE(nearColour(thumbnail.pixel(x, thumbnail.height() * 5 / 8), 50, 40, 220, 60))
+        << std::hex << thumbnail.pixel(x, thumbnail.height() * 5 / 8);
+}
+
 // The folder goes with the recording under way and an earlier one: neither
 // is listed then, nor when the user records again; and an entry whose file
 // went behind the program's back goes at its first use, adding nothing.
