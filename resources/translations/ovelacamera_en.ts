@@ -102,14 +102,6 @@
         <translation>%1*%2</translation>
     </message>
     <message>
-        <source>happen unknown error</source>
-        <translation>An unknown error occurred</translation>
-    </message>
-    <message>
-        <source>push stream break</source>
-        <translation>The stream was interrupted</translation>
-    </message>
-    <message>
         <source>How to use</source>
         <translation>How to use</translation>
     </message>
@@ -268,6 +260,14 @@
     <message>
         <source>4. Move Similarity, Mix, Spill and Smooth until only you remain.</source>
         <translation>4. Move Similarity, Mix, Spill and Smooth until only you remain.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection</source>
+        <translation>The server closed the connection</translation>
+    </message>
+    <message>
+        <source>the push stopped</source>
+        <translation>The push stopped</translation>
     </message>
 </context>
 <context>

@@ -102,14 +102,6 @@
         <translation>%1*%2</translation>
     </message>
     <message>
-        <source>happen unknown error</source>
-        <translation>发生未知错误</translation>
-    </message>
-    <message>
-        <source>push stream break</source>
-        <translation>推流中断</translation>
-    </message>
-    <message>
         <source>How to use</source>
         <translation>使用方法</translation>
     </message>
@@ -268,6 +260,14 @@
     <message>
         <source>4. Move Similarity, Mix, Spill and Smooth until only you remain.</source>
         <translation>4. 调节相似度、混合、溢色和平滑，直到只留下您自己。</translation>
+    </message>
+    <message>
+        <source>The server closed the connection</source>
+        <translation>服务器关闭了连接</translation>
+    </message>
+    <message>
+        <source>the push stopped</source>
+        <translation>推流已停止</translation>
     </message>
 </context>
 <context>

@@ -824,9 +824,11 @@ void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSo
     if (media) {
         parseMedia(media);
         // The picture a tenth into the file: the player starts there, so its
-        // first picture is the one wanted.
+        // first picture is the one wanted. A recording shows its own first
+        // picture: its MP4 fragments need not begin at a key frame, and a
+        // start inside one gives pictures without their reference (grey).
         const libvlc_time_t length = libvlc_media_get_duration(media);
-        if (length > 0)
+        if (length > 0 && target != eThumbnailToImage)
             libvlc_media_add_option(media, startTimeOption(length / 10).c_str());
         player = libvlc_media_player_new_from_media(media);
     }

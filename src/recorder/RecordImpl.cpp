@@ -188,7 +188,43 @@ void Record::Impl::startRecord(const QSize& size)
     // counts as the recording's.
     flv.setFlvStatus(true, width, height);
     fileNeedsHeaders = true;
+    // The last picture is this recording's own: the ones handed for it
+    // come behind this.
+    boost::asio::post(io, [this] {
+        lastPicture = QImage();
+        lastKeptNs = 0;
+    });
+    lastHandedNs = nowNs();
     recording = true;
+    boost::asio::post(io, [this] {
+        if (!keeping) {
+            keeping = true;
+            keepPictures();
+        }
+    });
+}
+
+void Record::Impl::keepPictures()
+{
+    if (!recording) {
+        keeping = false;
+        return;
+    }
+    const std::int64_t sound = lastSoundNs.load();
+    constexpr std::int64_t kMs = 1000000;
+    if (!paused && !lastPicture.isNull() && queuedPictures.load() == 0
+        && sound - lastHandedNs.load() >= kPictureGapMs * kMs && sound - lastKeptNs >= kKeepPictureMs * kMs) {
+        lastKeptNs = sound;
+        const QImage again = lastPicture;
+        pictureTask(again, 0, double(sound) / 1e6, true);
+    }
+    keeper.expires_after(std::chrono::milliseconds(kKeepPictureMs));
+    keeper.async_wait([this](const boost::system::error_code& error) {
+        if (!error)
+            keepPictures();
+        else
+            keeping = false;
+    });
 }
 
 void Record::Impl::pauseRecord()
@@ -267,6 +303,7 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     // A picture from the future would be a clock of another kind: it counts
     // as taken now.
     const std::int64_t now = nowNs();
+    lastHandedNs = now;
     const std::int64_t t1 = captureTime >= 0 && captureTime * 100 <= now ? captureTime * 100 : now;
     if (resetTime.exchange(false))
         lastFrameTime = t1;
@@ -298,7 +335,9 @@ void Record::Impl::addAudioData(const void* pcm, int length, std::int64_t captur
     // handed once its last sample is taken; the sound tracks count back from
     // there to where it belongs beside the pictures.
     const bool taken = captureTime >= 0;
-    const double time = taken ? double(captureTime) / 1e4 : double(nowNs()) / 1e6;
+    const std::int64_t now = nowNs();
+    lastSoundNs = now;
+    const double time = taken ? double(captureTime) / 1e4 : double(now) / 1e6;
     const int number = recording ? recordingNumber.load() : -1;
     boost::asio::post(io, [this, copy, time, taken, number] { soundTask(*copy, time, taken, number); });
 }
@@ -375,6 +414,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     // where the track had to keep its sound later than its clock now says,
     // the pictures move on with it.
     if (toFile) {
+        lastPicture = frame;
         auto record = boost::make_shared<flv_video_data>();
         record->width = w;
         record->height = h;

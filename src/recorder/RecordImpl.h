@@ -6,6 +6,9 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <QImage>
 
 #include <atomic>
 #include <deque>
@@ -62,6 +65,13 @@ private:
     // picture is dropped (the one before it then lasts longer in the file);
     // sound is never dropped.
     static constexpr int kMaxQueuedPictures = 30;
+    // A recording whose source stops handing pictures while its sound goes
+    // on (a played clip that ended, say) goes on with its last picture, so
+    // that its pictures last as long as its sound: once the sound has come
+    // this long past the last picture, the last picture is recorded again,
+    // at the sound's moment, every kKeepPictureMs.
+    static constexpr int kPictureGapMs = 250;
+    static constexpr int kKeepPictureMs = 100;
     // How long a stop waits for the pictures handed before it.
     static constexpr int kStopWaitMs = 5000;
     // How long the end waits for the recorder thread's goodbye to a push
@@ -72,6 +82,9 @@ private:
     unsigned openEncoder(int rate);
     void closeEncoder();
     void pictureTask(const QImage& frame, double delta, double arrival, bool toFile);
+    // Recorder thread: checks every kKeepPictureMs while a recording runs
+    // whether its pictures stopped coming, and records the last one again.
+    void keepPictures();
     // Finishes the file; with the sound flushed only on the recorder
     // thread, which owns the file's sound track.
     void finishRecording(bool onRecorderThread);
@@ -103,6 +116,14 @@ private:
     int encoderHeight = 0;
     std::vector<std::uint8_t> yuvBuffer;
     std::atomic<std::int64_t> lastFrameTime {0};
+    // When the last picture and the last sound were handed (steady clock);
+    // the last picture a recording took and when it was last recorded
+    // again (recorder thread).
+    std::atomic<std::int64_t> lastHandedNs {0};
+    std::atomic<std::int64_t> lastSoundNs {0};
+    QImage lastPicture;
+    std::int64_t lastKeptNs = 0;
+    bool keeping = false; // recorder thread
     std::atomic<int> queuedPictures {0};
     std::atomic<bool> dropLogged {false};
     std::mutex encoderLock;
@@ -121,6 +142,7 @@ private:
     std::atomic<int> recordingNumber {0};
     int fileSoundNumber = -1;
     boost::asio::io_context io;
+    boost::asio::steady_timer keeper {io};
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     std::thread thread;
     // A push connects on a thread of its own: a server that is slow to

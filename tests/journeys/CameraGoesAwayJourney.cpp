@@ -162,6 +162,9 @@ TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBack
         << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 20s));
     EXPECT_NE(programLog(program).find("the camera is back"), std::string::npos);
+    // The tip that told of the disconnection closed with it.
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s));
+    program.keepScreenshot("camera-back", program.waitForScreen().rect);
     EXPECT_TRUE(program.running());
 }
 

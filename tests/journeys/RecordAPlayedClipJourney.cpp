@@ -130,3 +130,68 @@ TEST(RecordAPlayedClip, TheClipIsHeardAtTheStoredVolumeFromItsFirstMoment)
     EXPECT_GT(loudest, 12000 / 8) << program.output();
     EXPECT_LT(loudest, 12000 * 4 / 10) << "at a quarter";
 }
+
+// The clip ends while the recording and the microphone go on: the recording
+// keeps a picture (the clip's last) as long as its sound, to its end, not
+// only as long as the clip played.
+TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsEnd)
+{
+    // The microphone's sound goes on after the clip's.
+    PulseTestServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    JourneyProgram program;
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 3, kPerSecond));
+    storeVideoList(program, clip);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+
+    ASSERT_NO_FATAL_FAILURE(playTheClip(program));
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    const auto started = std::chrono::steady_clock::now();
+    // The clip is over once the preview offers to open the camera again (a
+    // blue button where the clip's grey pictures were).
+    const QPoint button = program.onScreen(panels::kOpenCamera + QPoint(-80, -12));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            const QRgb p = program.display().pixel(button);
+            return qBlue(p) > 150 && qRed(p) < 100;
+        },
+        60s))
+        << program.output();
+    // Three seconds more, then the user stops the recording.
+    const auto stop = std::chrono::steady_clock::now() + 3s;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= stop; }, 10s);
+    program.clickScreen(kRecordButton);
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    program.keepScreenshot("clip-ended-recorded");
+
+    DecodedMedia media;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            media = decodeMedia(file.string());
+            return !media.pictures.empty();
+        },
+        60s))
+        << file;
+    // The clip's last picture came at least three seconds before the stop:
+    // the recording's pictures go on that long after it (the clip's own
+    // numbers tell where it came in the recording).
+    int lastNumber = -1;
+    double clipEnd = 0;
+    for (const auto& p : media.pictures)
+        if (p.number > lastNumber) {
+            lastNumber = p.number;
+            clipEnd = p.time;
+        }
+    ASSERT_GE(lastNumber, 0) << media.pictures.size() << " pictures";
+    const double lastPicture = media.pictures.back().time;
+    EXPECT_GE(lastPicture, clipEnd + 2.0)
+        << "the clip's last picture (" << lastNumber << ") at " << clipEnd << " s, recorded for " << recorded << " s";
+    ASSERT_FALSE(media.sound.empty());
+    EXPECT_NEAR(lastPicture, media.sound.back().first, 0.5);
+}

@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -38,6 +39,8 @@ constexpr QPoint kRecordButton = panels::kPreview + QPoint(335 + 35, 495 + 35);
 constexpr QPoint kRecordPage = panels::kPage + QPoint(0, 46);
 constexpr QPoint kFirstCell = kRecordPage + QPoint(24 + 52, 56 + 42);
 constexpr QPoint kSecondCell = kFirstCell + QPoint(105, 0);
+// The "+" that a cell shows under the pointer: adds it to the video list.
+constexpr QPoint kFirstCellPlus = kRecordPage + QPoint(24 + 48, 56 + 57);
 constexpr QPoint kEmptyListMark = kRecordPage + QPoint(230, 267);
 constexpr QPoint kPageBackground = kRecordPage + QPoint(440, 267);
 
@@ -49,6 +52,12 @@ void storeSettings(const JourneyProgram& program, const std::string& text)
 std::string recordFolder(const JourneyProgram& program)
 {
     return program.profile().dataHome() + "/vantiro/UserRecord";
+}
+
+// Where the list keeps the picture it made of a recording.
+fs::path thumbnailOf(const JourneyProgram& program, const fs::path& recording)
+{
+    return program.configDir() + "/LocalData/VideoList/" + recording.filename().string() + ".PNG";
 }
 
 std::vector<fs::path> recordingsIn(const std::string& folder)
@@ -79,14 +88,19 @@ bool openCamera(const JourneyProgram& program)
     return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(upper), 220, 40, 40); }, 60s);
 }
 
-// Starts a recording and waits for its file, and with `firstPicture` for
-// its first picture to reach the disk; the moment it did, and the file.
-bool startRecording(const JourneyProgram& program, Clock::time_point* first, fs::path* file, bool firstPicture = true)
+// Starts a recording and waits for its file (the one file of the folder
+// beside `earlier`), and with `firstPicture` for its first picture to reach
+// the disk; the moment it did, and the file.
+bool startRecording(const JourneyProgram& program, Clock::time_point* first, fs::path* file, bool firstPicture = true,
+    const std::vector<fs::path>& earlier = {})
 {
     program.clickScreen(kRecordButton);
     const bool started = JourneyDisplay::waitUntil(
         [&] {
-            const auto files = recordingsIn(recordFolder(program));
+            std::vector<fs::path> files;
+            for (const fs::path& found : recordingsIn(recordFolder(program)))
+                if (std::find(earlier.begin(), earlier.end(), found) == earlier.end())
+                    files.push_back(found);
             std::error_code error;
             if (files.size() != 1 || (firstPicture && fs::file_size(files.front(), error) == 0))
                 return false;
@@ -96,6 +110,13 @@ bool startRecording(const JourneyProgram& program, Clock::time_point* first, fs:
         60s);
     *first = Clock::now();
     return started;
+}
+
+// Stops the recording and waits until the list has made its picture.
+bool stopRecording(const JourneyProgram& program, const fs::path& file)
+{
+    program.clickScreen(kRecordButton);
+    return JourneyDisplay::waitUntil([&] { return fs::exists(thumbnailOf(program, file)); }, 60s);
 }
 
 void waitUntilTime(Clock::time_point moment)
@@ -272,24 +293,55 @@ TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
     EXPECT_GE(played.end, 4.0) << file;
 }
 
+// A finished MP4 recording is listed with its first picture, the webcam's
+// red above blue, as an FLV one is.
+TEST(RecordOnABadDay, AFinishedMp4IsListedWithItsFirstPicture)
+{
+    JourneyProgram program;
+    storeSettings(program, "[record_format]\nformat=false\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    Clock::time_point first;
+    fs::path file;
+    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    waitUntilTime(first + 2s);
+    ASSERT_TRUE(stopRecording(program, file)) << program.output();
+    ASSERT_EQ(file.extension(), ".mp4");
+    const QImage thumbnail(QString::fromStdString(thumbnailOf(program, file).string()));
+    ASSERT_FALSE(thumbnail.isNull());
+    program.keepScreenshot("mp4-listed", program.waitForScreen().rect);
+    // The picture's middle column, a quarter and three quarters down.
+    const int x = thumbnail.width() / 2;
+    EXPECT_TRUE(nearColour(thumbnail.pixel(x, thumbnail.height() * 3 / 8), 220, 40, 40, 60))
+        << std::hex << thumbnail.pixel(x, thumbnail.height() * 3 / 8);
+    EXPECT_TRUE(nearColour(thumbnail.pixel(x, thumbnail.height() * 5 / 8), 50, 40, 220, 60))
+        << std::hex << thumbnail.pixel(x, thumbnail.height() * 5 / 8);
+}
+
+// The folder goes with the recording under way and an earlier one: neither
+// is listed then, nor when the user records again; and an entry whose file
+// went behind the program's back goes at its first use, adding nothing.
 TEST(RecordOnABadDay, TheRecordingFolderDeletedWhileRecordingIsToldAndNotListed)
 {
     JourneyProgram program;
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     ASSERT_TRUE(openCamera(program)) << program.output();
     Clock::time_point first;
+    fs::path earlier;
+    ASSERT_TRUE(startRecording(program, &first, &earlier)) << program.output();
+    ASSERT_TRUE(stopRecording(program, earlier)) << program.output();
     fs::path file;
-    ASSERT_TRUE(startRecording(program, &first, &file, false)) << program.output();
+    ASSERT_TRUE(startRecording(program, &first, &file, false, {earlier})) << program.output();
     waitUntilTime(first + 2s);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 1; }, 20s))
-        << "the recording's entry while it runs";
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 2; }, 20s))
+        << "the recording's entry beside the earlier one while it runs";
     fs::remove_all(recordFolder(program));
 
     const JourneyDisplay::Window tip = waitForTip(program, 30s);
     program.keepScreenshot("folder-removed-tip", program.waitForScreen().rect);
     ASSERT_NE(tip.id, 0u) << program.output();
     EXPECT_NE(logsOf(program).find("recording stopped: the recording folder was removed"), std::string::npos);
-    // No entry for the file that is gone: the list is empty again.
+    // No entry for a file that is gone: the list is empty again.
     RecordList list;
     EXPECT_TRUE(JourneyDisplay::waitUntil(
         [&] {
@@ -298,6 +350,34 @@ TEST(RecordOnABadDay, TheRecordingFolderDeletedWhileRecordingIsToldAndNotListed)
         },
         20s))
         << list.entries << " entries";
+
+    // The user closes the tip and records again: the new recording alone.
+    program.display().click(QPoint(tip.rect.center().x(), tip.rect.bottom() - 27));
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s));
+    fs::path again;
+    const bool recording = startRecording(program, &first, &again);
+    program.keepScreenshot("recording-again", program.waitForScreen().rect);
+    ASSERT_TRUE(recording) << program.output();
+    ASSERT_TRUE(stopRecording(program, again)) << program.output();
+    list = recordList(program);
+    EXPECT_EQ(list.entries, 1);
+    program.keepScreenshot("recorded-again", program.waitForScreen().rect);
+
+    // Its file deleted while the program is not looking: the "+" on its
+    // entry adds nothing to the video list, and the entry goes.
+    ASSERT_TRUE(fs::remove(again));
+    program.display().move(program.onScreen(kFirstCellPlus));
+    program.display().click(program.onScreen(kFirstCellPlus));
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            list = recordList(program);
+            return list.entries == 0 && list.emptyPicture;
+        },
+        20s))
+        << list.entries << " entries";
+    std::ifstream videoList(program.configDir() + "/LocalData/VideoList/videoList.xml");
+    const std::string listed((std::istreambuf_iterator<char>(videoList)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(listed.find(again.filename().string()), std::string::npos) << listed;
 }
 
 namespace {

@@ -757,8 +757,9 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
     }
     switch (event) {
     case Record::rtmp_send_failed:
+        // The push's connection broke under a send: the server closed it.
         withPanel([](TabPanel& panel) { panel.pushResult(2); });
-        showTip(m_messageTip, QString(), tr("happen unknown error"), tr("push stream break"), true);
+        showTip(m_messageTip, QString(), tr("The server closed the connection"), tr("the push stopped"), true);
         break;
     case Record::rtmp_connect_failed: {
         const int* reason = boost::any_cast<int>(&payload);
@@ -1233,6 +1234,9 @@ void CameraMainUI::watchCamera()
         return;
     OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__, "the camera is back: opening it again");
     switchSource(SourceSwitchRequest {SourceCamera, {}});
+    // The tip that told of the disconnection no longer holds.
+    if (m_messageTip && m_messageTip->isVisible() && m_messageTip->text(0) == tr("The camera was disconnected"))
+        m_messageTip->hide();
 }
 
 // The camera stopped delivering while in use. The screen lets it go as when

@@ -142,12 +142,11 @@ videosources::videosources(MediaPanelEngine& engine, QWidget* parent)
 
     connect(m_videoPage, &widgetpagevideo::eChangeVideoPlayState, this, &videosources::onChangeVideoPlayState);
     connect(m_videoPage, &widgetpagevideo::eResetPlaySetting, this, &videosources::eResetPlaySetting);
-    connect(m_recordTable, &OvBasalTablewidget::addPlayingList, m_videoPage, &widgetpagevideo::addFromRecord);
+    connect(m_recordTable, &OvBasalTablewidget::addPlayingList, this, &videosources::onAddRecording);
     connect(m_photoTable, &OvBasalTablewidget::addPlayingList, m_picturePage, &widgetpagepicture::addFromPhoto);
-    for (OvBasalTablewidget* grid : {m_recordTable, m_photoTable}) {
-        connect(grid, &OvBasalTablewidget::addPlayingList, this, &videosources::onAddPlayingList);
+    connect(m_photoTable, &OvBasalTablewidget::addPlayingList, this, &videosources::onAddPlayingList);
+    for (OvBasalTablewidget* grid : {m_recordTable, m_photoTable})
         connect(grid, &OvBasalTablewidget::mouseRClicked, this, &videosources::showRClickedMenu);
-    }
     connect(m_videoPage, &widgetpagevideo::eDeleteFromPlayingList, this, &videosources::onDelPlayingList);
     connect(m_picturePage, &widgetpagepicture::eDeleteFromPlayingList, this, &videosources::onDelPlayingList);
     connect(m_btnTakePhoto, &QPushButton::clicked, this, &videosources::eTakePhoto, Qt::QueuedConnection);
@@ -299,6 +298,8 @@ void videosources::addMediaFile(const QString& rawPath, int kind)
         cell->setData(RecordingRole, true);
         cell->setData(DownloadedRole, true);
         cell->setIcon(QIcon(QPixmap::fromImage(MediaThumbnails::blackCanvas(MediaThumbnails::kGridSize))));
+        // Earlier recordings whose files went meanwhile are not shown beside it.
+        dropGoneRecordings();
         m_recordPainter->setRecording(true);
         m_recordingItem = cell;
         m_menuWidget->clickButton(2);
@@ -334,15 +335,60 @@ void videosources::recordStopped()
             // Nothing playable was kept (no picture came, the disk was full
             // from the start, the file or its folder was deleted): the list
             // shows no entry for it.
-            QList<QTableWidgetItem*> items = cells(m_recordTable);
-            items.removeAll(finished);
-            placeCells(m_recordTable, items);
-            if (m_menuItem == finished)
-                m_menuItem = nullptr;
-            delete finished;
+            removeCell(m_recordTable, finished);
         }
     }
+    // A recording that ends may have ended because its folder went, and the
+    // earlier recordings with it.
+    dropGoneRecordings();
     m_recordTable->viewport()->update();
+}
+
+void videosources::removeCell(OvBasalTablewidget* grid, QTableWidgetItem* item)
+{
+    QList<QTableWidgetItem*> items = cells(grid);
+    items.removeAll(item);
+    placeCells(grid, items); // takes every cell out, the removed one included
+    if (m_menuItem == item)
+        m_menuItem = nullptr;
+    delete item;
+}
+
+bool videosources::dropIfGone(QTableWidgetItem* item)
+{
+    if (!item || item == m_recordingItem || gridOf(item) != m_recordTable
+        || QFileInfo::exists(item->data(PathRole).toString()))
+        return false;
+    removeCell(m_recordTable, item);
+    return true;
+}
+
+void videosources::dropGoneRecordings()
+{
+    QList<QTableWidgetItem*> items = cells(m_recordTable);
+    QList<QTableWidgetItem*> gone;
+    for (QTableWidgetItem* item : items)
+        if (item != m_recordingItem && !QFileInfo::exists(item->data(PathRole).toString()))
+            gone << item;
+    if (gone.isEmpty())
+        return;
+    for (QTableWidgetItem* item : gone)
+        items.removeAll(item);
+    placeCells(m_recordTable, items);
+    for (QTableWidgetItem* item : gone) {
+        if (m_menuItem == item)
+            m_menuItem = nullptr;
+        delete item;
+    }
+}
+
+void videosources::onAddRecording(QTableWidgetItem* item)
+{
+    // A file that is gone is added to no list, and its entry goes.
+    if (!item || dropIfGone(item))
+        return;
+    m_videoPage->addFromRecord(item);
+    item->setData(InPlayRole, true);
 }
 
 void videosources::onStartRecord()
@@ -395,6 +441,8 @@ void videosources::showRClickedMenu(QTableWidgetItem* item)
     OvBasalTablewidget* grid = gridOf(item);
     if (!grid)
         return;
+    if (dropIfGone(item))
+        return;
     m_menuOnRecordings = grid == m_recordTable;
     m_menuItem = item;
     OVMenu menu(nullptr, 136);
@@ -411,7 +459,7 @@ void videosources::menuCmd(QAction* action)
 void videosources::runMenuCommand(QTableWidgetItem* item, const QString& text)
 {
     OvBasalTablewidget* grid = gridOf(item);
-    if (!grid)
+    if (!grid || dropIfGone(item))
         return;
     m_menuItem = item;
     m_menuOnRecordings = grid == m_recordTable;
@@ -476,11 +524,8 @@ void videosources::deleteCell(QTableWidgetItem* item)
         else
             m_picturePage->removePicture(path);
     }
-    QList<QTableWidgetItem*> items = cells(grid);
-    items.removeAll(item);
-    placeCells(grid, items); // takes every cell out, the deleted one included
     QFile::remove(path);
-    delete item;
+    removeCell(grid, item);
 }
 
 void videosources::onRenameSlot(const QString& newPath)

@@ -79,6 +79,7 @@ public slots:
     void showRClickedMenu(QTableWidgetItem* item);
     void menuCmd(QAction* action);
     void onAddPlayingList(QTableWidgetItem* item);
+    void onAddRecording(QTableWidgetItem* item);
     void onDelPlayingList(const QString& path, bool onRecords);
     void onUpdateReordIcon();
     void onRenameSlot(const QString& newPath);
@@ -95,6 +96,11 @@ private:
     void placeCells(OvBasalTablewidget* grid, const QList<QTableWidgetItem*>& items);
     void onThumbnail(const QString& path, const QImage& picture);
     void deleteCell(QTableWidgetItem* item);
+    // Takes the recording's cell out of the grid when its file is gone (with
+    // its folder, say): true when it went. The recording being written stays.
+    bool dropIfGone(QTableWidgetItem* item);
+    void dropGoneRecordings();
+    void removeCell(OvBasalTablewidget* grid, QTableWidgetItem* item);
     OvBasalTablewidget* gridOf(const QTableWidgetItem* item) const;
 
     MediaPanelEngine& m_engine;

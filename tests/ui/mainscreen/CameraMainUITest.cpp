@@ -387,8 +387,8 @@ TEST_F(CameraMainUITest, OnlyABrokenPushShowsTheTip)
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_TRUE(tip->text(0).isEmpty());
-    EXPECT_EQ(tip->text(1), QStringLiteral("happen unknown error"));
-    EXPECT_EQ(tip->text(2), QStringLiteral("push stream break"));
+    EXPECT_EQ(tip->text(1), QStringLiteral("The server closed the connection"));
+    EXPECT_EQ(tip->text(2), QStringLiteral("the push stopped"));
     EXPECT_EQ(tip->tipIcon()->pos(), QPoint(30, 74));
 }
 
