@@ -232,7 +232,7 @@ TEST(EffectCatalogue, ACatalogueNestedTooDeepIsRefusedOnceAndTheUserIsTold)
     const std::string refused = "/sysEffect.xml is refused (elements nested more than 32 deep (line 2))";
     EXPECT_NE(log.find(refused), std::string::npos) << log;
     EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
-    EXPECT_EQ(log.find("load effect succeed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("effect catalogue loaded"), std::string::npos) << log;
     EXPECT_EQ(readWholeFile(system + "/sysEffect.xml"), deep);
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
