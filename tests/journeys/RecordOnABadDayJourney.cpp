@@ -290,7 +290,9 @@ TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
 
     const Played played = play(file);
     EXPECT_EQ(played.complaints, "") << file;
-    EXPECT_GE(played.end, 4.0) << file;
+    // The last picture shown starts at most one picture's time before the
+    // fourth second ends: the file holds the first four seconds.
+    EXPECT_GE(played.end, 4.0 - 1.0 / 30) << file;
 }
 
 // A finished MP4 recording is listed with its first picture, the webcam's

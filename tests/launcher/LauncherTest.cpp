@@ -17,6 +17,8 @@ namespace {
 // The update servers of these roots refuse at once: the updater runs, asks,
 // finds none and ends.
 constexpr int kUpdaterEnded = 0;
+// A repair that failed leaves nothing started: the launcher says it failed.
+constexpr int kRepairFailed = 1;
 const char* const kNoServer = "no update server answers";
 const char* const kNothingToDo = "nothing to do";
 
@@ -115,7 +117,7 @@ TEST_F(LauncherTest, VersionChoosesTheFolderOfTheMainLibrary)
             const std::string folder = fs::canonical(c.expectedFolder->empty() ? root : root + "/" + *c.expectedFolder);
             EXPECT_NE(appmainLog().find("folder=" + folder + "\n"), std::string::npos) << appmainLog();
         } else {
-            EXPECT_EQ(rc, kUpdaterEnded) << out;
+            EXPECT_EQ(rc, kRepairFailed) << out;
             EXPECT_NE(out.find(kNoServer), std::string::npos) << out;
             EXPECT_NE(out.find("-exename:vantiro -update -install -repair"), std::string::npos) << out;
             // A repair that failed never starts what it could not repair:
