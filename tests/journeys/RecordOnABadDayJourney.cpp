@@ -274,15 +274,26 @@ TEST(RecordOnABadDay, ADiskThatFillsKeepsWhatWasRecordedSaysSoAndListsOnlyThat)
         << list.entries << " entries";
 }
 
-TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
+namespace {
+
+// A user who chose MP4 starts the program, opens the camera and records:
+// the moment the first picture reached the disk, and the file.
+void startAnMp4Recording(JourneyProgram& program, Clock::time_point* first, fs::path* file)
 {
-    JourneyProgram program;
     storeSettings(program, "[record_format]\nformat=false\n");
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(startRecording(program, first, file)) << program.output();
+}
+
+} // namespace
+
+TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
+{
+    JourneyProgram program;
     Clock::time_point first;
     fs::path file;
-    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    ASSERT_NO_FATAL_FAILURE(startAnMp4Recording(program, &first, &file));
     waitUntilTime(first + 5s);
     program.signal(SIGKILL);
     program.waitForExit(30s);
@@ -300,12 +311,9 @@ TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
 TEST(RecordOnABadDay, AFinishedMp4IsListedWithItsFirstPicture)
 {
     JourneyProgram program;
-    storeSettings(program, "[record_format]\nformat=false\n");
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    ASSERT_TRUE(openCamera(program)) << program.output();
     Clock::time_point first;
     fs::path file;
-    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    ASSERT_NO_FATAL_FAILURE(startAnMp4Recording(program, &first, &file));
     waitUntilTime(first + 2s);
     ASSERT_TRUE(stopRecording(program, file)) << program.output();
     ASSERT_EQ(file.extension(), ".mp4");
