@@ -50,8 +50,25 @@ inline std::filesystem::path onlyFileIn(const std::string& folder)
 // in the preview.
 inline void playTheClip(JourneyProgram& program)
 {
+    // A tab of the Media page is shown by the blue line below its name. A
+    // click made before the page is there would be lost on a busy program,
+    // so each click waits for what the one before showed.
+    const auto underlined = [&](QPoint tab) {
+        for (int below = 20; below <= 24; ++below)
+            if (nearColour(program.display().pixel(program.onScreen(tab + QPoint(0, below))), 14, 128, 222, 40))
+                return true;
+        return false;
+    };
+    const auto mediaPageShown = [&] {
+        for (int across = 0; across <= 240; across += 8)
+            if (underlined(kVideoListTab + QPoint(across, 0)))
+                return true;
+        return false;
+    };
     program.clickScreen(panels::tab(panels::MediaTab));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(mediaPageShown, 60s)) << program.output();
     program.clickScreen(kVideoListTab);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return underlined(kVideoListTab); }, 60s)) << program.output();
     const QPoint row = program.onScreen(kFirstVideo);
     // The row is there once its picture stands out from the page.
     const bool listed = JourneyDisplay::waitUntil(
