@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/make_shared.hpp>
 
+#include <librtmp/log.h>
 #include <librtmp/rtmp.h>
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -69,6 +72,24 @@ bool directTransport(const RTMP* r)
         && r->Link.socksport == 0;
 }
 
+// librtmp writes its own messages to the terminal ("handshake failed" after
+// a Stop the user chose, say); they go into our log at debug level, where
+// the lines that matter to the user are already written in our words.
+void rtmpToLog(int level, const char* format, va_list args)
+{
+    if (level > RTMP_LOGWARNING
+        || !ov::logger::is_log4plus_level_enabled(ov::logger::root_logger(), ov::logger::kDebug))
+        return;
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    if (n <= 0)
+        return;
+    std::string line = "librtmp: " + std::string(text);
+    while (line.back() == '\n' || line.back() == '\r')
+        line.pop_back();
+    ov::logger::do_log4plus_forced_log(ov::logger::root_logger(), ov::logger::kDebug, line + '\n', kSource, 0);
+}
+
 } // namespace
 
 struct LibRtmp::Impl {
@@ -92,6 +113,8 @@ struct LibRtmp::Impl {
             setThreadName("rtmp-send");
             io.run();
         });
+        static std::once_flag logged;
+        std::call_once(logged, [] { RTMP_LogSetCallback(rtmpToLog); });
         rtmp = RTMP_Alloc();
         if (rtmp) {
             RTMP_Init(rtmp);

@@ -116,6 +116,8 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         {"an error that asks for credentials", Script::AskForCredentials, 0,
             "push refused: the server asks for a login (user name and password)"},
     };
+    // librtmp's own complaints go to the log, never to the terminal.
+    testing::internal::CaptureStderr();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
@@ -138,6 +140,8 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         // The failure says whether the server asked for a login.
         EXPECT_EQ(events.lastPayload(), c.script == Script::AskForCredentials ? Record::kLoginAsked : 0);
     }
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(terminal.find("RTMP"), std::string::npos) << terminal;
 }
 
 TEST(PushServerReplies, BrokenRepliesOverAndOverKeepNoMemory)
