@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/RecorderEvents.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -30,39 +31,7 @@ using Script = HostileRtmpServer::Script;
 
 namespace {
 
-// Collects the recorder's events.
-struct Events {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int> seen;
-    std::vector<int> payloads;
-
-    Record::EventCallback callback()
-    {
-        return [this](Record::record_event event, boost::any payload) {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back(int(event));
-            const int* value = boost::any_cast<int>(&payload);
-            payloads.push_back(value ? *value : -1);
-            changed.notify_all();
-        };
-    }
-    int lastPayload()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return payloads.empty() ? -1 : payloads.back();
-    }
-    int count(int event)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return int(std::count(seen.begin(), seen.end(), event));
-    }
-    bool waitForCount(int event, int n, std::chrono::milliseconds limit = 30s)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, limit, [&] { return std::count(seen.begin(), seen.end(), event) >= n; });
-    }
-};
+using Events = RecorderEvents;
 
 // Shortens the push's connect bound (15 s) while it lives.
 class ConnectBound {

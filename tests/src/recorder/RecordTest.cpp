@@ -1,4 +1,5 @@
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RecorderEvents.h"
 #include "tests/support/LogCapture.h"
 #include "src/recorder/Record.h"
 #include "tests/support/MediaProbe.h"
@@ -32,31 +33,7 @@ std::string decodeErrors(const std::string& path)
     return out;
 }
 
-// Collects the recorder's events.
-struct Events {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int> seen;
-
-    Record::EventCallback callback()
-    {
-        return [this](Record::record_event event, boost::any) {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back(int(event));
-            changed.notify_all();
-        };
-    }
-    bool waitFor(int event, std::chrono::milliseconds limit = 10s)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, limit, [&] { return std::count(seen.begin(), seen.end(), event) > 0; });
-    }
-    int count(int event)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return int(std::count(seen.begin(), seen.end(), event));
-    }
-};
+using Events = RecorderEvents;
 
 // Hands the recorder pictures at 25 per second and a 440 Hz tone in mixer
 // blocks, as the pipeline and the mixer do while they run.

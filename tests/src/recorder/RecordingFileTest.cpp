@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/RecorderEvents.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -34,30 +35,7 @@ const QSize kPictureSize(1280, 720);
 constexpr int kBlockSamples = 2048;
 constexpr int kFileStarted = 100, kOpenFailed = 102, kDiskFull = 104, kFileRemoved = 105;
 
-struct Events {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int> seen;
-
-    Record::EventCallback callback()
-    {
-        return [this](Record::record_event event, boost::any) {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back(int(event));
-            changed.notify_all();
-        };
-    }
-    bool waitFor(int event, std::chrono::milliseconds limit = 20s)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, limit, [&] { return std::count(seen.begin(), seen.end(), event) > 0; });
-    }
-    int count(int event)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return int(std::count(seen.begin(), seen.end(), event));
-    }
-};
+using Events = RecorderEvents;
 
 // Numbered pictures at 30 a second and their sound into the recorder, each
 // on a thread of its own as the pipeline and the mixer hand them, until the
