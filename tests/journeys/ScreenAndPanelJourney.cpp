@@ -160,11 +160,13 @@ TEST(CameraQuality, QualityWithTheCameraOnOpensTheCameraProperties)
 TEST(Recording, RecordThenStopLeavesAFinishedCellWithAThumbnailInTheMediaTab)
 {
     // A desktop with a sound server and a microphone: the recording carries
-    // its sound beside the picture.
+    // its sound beside the picture. The program's profile is made first and
+    // goes last: its set-up changes the environment, which the sound
+    // server's player thread reads as it connects.
+    JourneyProgram program;
     PulseTestServer sound;
     ASSERT_TRUE(sound.running());
     sound.startPlaying();
-    JourneyProgram program;
     ASSERT_NO_FATAL_FAILURE(startWithTheCamera(program));
     const QString records = QString::fromStdString(program.profile().dataHome()) + "/vantiro/UserRecord";
     const QString thumbnails
