@@ -226,6 +226,13 @@ void OVLineEdit::focusInEvent(QFocusEvent* event)
     if (m_hotkeyMode)
         m_hotkeyText = text();
     QLineEdit::focusInEvent(event);
+    emit focusGained(event->reason());
+}
+
+void OVLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit focusLost();
 }
 
 void OVLineEdit::captureKey(QKeyEvent* event)

@@ -46,6 +46,11 @@ signals:
     void mousePress(OVLineEdit::eMouseKeyPress button);
     void keyPressed(int key); // for the screens' use; the edit does not emit it
     void editText();
+    // Every time the edit gains the keyboard focus, with how it came.
+    void focusGained(Qt::FocusReason reason);
+    // Every time the edit loses the keyboard focus, whether or not its text
+    // changed; editingFinished(), when it comes too, comes first.
+    void focusLost();
 
 public slots:
     void showText();
@@ -57,6 +62,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,12 +1,10 @@
 #include "app/settings/XmlListFile.h"
 
+#include "app/settings/WholeFile.h"
 #include "platform/basekit/AppPaths.h"
-#include "platform/tracewell/Logger.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QXmlStreamWriter>
 
 QString XmlListFile::appDataPath(const char* relative)
@@ -26,22 +24,12 @@ bool XmlListFile::readAll(const QString& path, QByteArray& bytes)
 
 bool XmlListFile::write(const QString& path, const std::function<void(QXmlStreamWriter&)>& body)
 {
-    // On a fresh profile the list's folder does not exist yet.
-    const QString folder = QFileInfo(path).absolutePath();
-    QSaveFile file(path);
-    bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly);
-    if (written) {
+    return WholeFile::write(path, [&body](QIODevice& file) {
         QXmlStreamWriter writer(&file);
         writer.setAutoFormatting(true);
         writer.writeStartDocument();
         body(writer);
         writer.writeEndDocument();
-        if (writer.hasError())
-            file.cancelWriting();
-        written = !writer.hasError() && file.commit();
-    }
-    if (!written)
-        OV_LOG(4, "app\\settings", __LINE__,
-            "writing " << path.toStdString() << " failed: " << file.errorString().toStdString());
-    return written;
+        return !writer.hasError();
+    });
 }

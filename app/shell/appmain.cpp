@@ -110,11 +110,14 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     OV_LOG(ov::logger::kNotice, "main", 200, "main param, width:" << arguments.width << " height:" << arguments.height);
     // Saves and downloads that an earlier run could not finish (it was
     // killed, or crashed) left their temporary files beside the lists, and
-    // the effect packages' downloads theirs in the cache.
-    for (const char* folder : {"config", "cache"}) {
-        if (const int stale = StaleTempFiles::removeBelow(productFolder + QLatin1String(folder), started))
+    // the effect packages' downloads theirs in the cache, and the class
+    // registry's saves theirs beside it at the top of the data folder.
+    for (const char* folder : {"config", "cache", ""}) {
+        const bool top = *folder == '\0';
+        if (const int stale = StaleTempFiles::removeBelow(productFolder + QLatin1String(folder), started, !top))
             OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__,
-                "removed " << stale << " temporary files of an earlier run from " << folder);
+                "removed " << stale << " temporary files of an earlier run from "
+                           << (top ? "the data folder" : folder));
     }
 
     QCoreApplication::addLibraryPath(QStringLiteral("%1/plugin").arg(libraryFolder));

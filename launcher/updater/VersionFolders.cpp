@@ -27,12 +27,7 @@ bool holdsLibrary(const fs::path& folder)
 
 bool VersionFolders::startable(const std::string& productFolder)
 {
-    const std::string version = UpdateInstaller::installedVersion(productFolder);
-    if (version.empty())
-        return false;
-    if (strcasecmp(version.c_str(), kFolderlessVersion) == 0)
-        return holdsLibrary(productFolder);
-    return VersionOrder::wellFormed(version) && holdsLibrary(fs::path(productFolder) / version);
+    return missingPart(productFolder).empty();
 }
 
 std::string VersionFolders::missingPart(const std::string& productFolder)

@@ -117,6 +117,18 @@ bool noRoom(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// What a file that could not be made tells the user: no room, a folder
+// that takes no new file (its mode, an immutable folder, a read-only disk),
+// or another cause (the name is taken, the folder is missing).
+reelsave::record_event openFailure(int error)
+{
+    if (noRoom(error))
+        return reelsave::record_disk_full;
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return reelsave::record_folder_not_writable;
+    return reelsave::record_file_open_failed;
+}
+
 // Where the value of an FLV header's "duration" lies (an AMF name followed
 // by the number marker and eight bytes); -1 when the header has none.
 std::int64_t flvDurationOffset(int fd, std::int64_t headerEnd)
@@ -201,7 +213,7 @@ struct reelsave::Impl {
         // left alone, and the descriptor goes to the muxer as it is.
         sink.fd = ::open(filePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (sink.fd < 0) {
-            raise(noRoom(errno) ? record_disk_full : record_file_open_failed, filePath);
+            raise(openFailure(errno), filePath);
             return;
         }
         fstat(sink.fd, &created);
@@ -517,6 +529,15 @@ void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
     packet->stream_index = d->audio->index;
     packet->pts = packet->dts = av_rescale_q(pts, AVRational {1, kAudioRate}, d->audio->time_base);
     packet->flags |= AV_PKT_FLAG_KEY;
+    // An FLV's clock starts at the first packet written, and the muxer
+    // refuses any earlier one: the first picture (at 0) goes before any
+    // sound. On a busy machine the sound reaches here before the second
+    // picture, which would otherwise let the first one go. (An FLV tag has
+    // no length to guess.)
+    if (!d->mp4 && d->lastVideoPts == 0 && d->heldVideo && !d->release(d->heldVideo, nullptr, 0)) {
+        av_packet_free(&packet);
+        return;
+    }
     if (!d->release(d->heldAudio, packet, 0))
         return;
     // Pictures close the fragments; should they stop coming while the sound

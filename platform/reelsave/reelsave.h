@@ -38,6 +38,7 @@ public:
         record_file_write_failed = 103,
         record_disk_full = 104, // no room left for the file; what was written is kept
         record_file_removed = 105, // the file (or its folder) was deleted while it was written
+        record_folder_not_writable = 106, // the file could not be made: its folder takes no new file
     };
 
     reelsave();

@@ -383,15 +383,19 @@ std::vector<std::string> ProfileFile::groups() const
 
 bool ProfileFile::save(const std::string& path) const
 {
-    // Written beside the target and renamed over it, so a crash never leaves
-    // a half-written file. The new file keeps the old one's permissions.
-    const std::string tmp = path + ".tmp";
+    // Written beside the target, synced and renamed over it, so a crash
+    // never leaves a half-written file. The temporary's name is the file's
+    // with six random characters after it ("name.ini.AbC123"): writers in
+    // other processes never share one, and what a killed writer leaves is
+    // one the program's start removes. The new file keeps the old one's
+    // permissions.
+    std::string tmp = path + ".XXXXXX";
     struct stat old { };
     const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
     std::string bytes;
     for (const auto& line : lines_)
         bytes += line + "\r\n";
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     fchmod(fd, mode);
@@ -405,6 +409,8 @@ bool ProfileFile::save(const std::string& path) const
         done += std::size_t(n);
     }
     int cause = done == bytes.size() ? 0 : (errno ? errno : EIO);
+    if (cause == 0 && fsync(fd) != 0)
+        cause = errno;
     if (close(fd) != 0 && cause == 0)
         cause = errno;
     if (cause == 0 && std::rename(tmp.c_str(), path.c_str()) != 0)

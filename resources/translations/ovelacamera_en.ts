@@ -269,6 +269,14 @@
         <source>the push stopped</source>
         <translation>The push stopped</translation>
     </message>
+    <message>
+        <source>The recording folder is read-only</source>
+        <translation>The recording folder is read-only</translation>
+    </message>
+    <message>
+        <source>the recording did not start</source>
+        <translation>The recording did not start</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

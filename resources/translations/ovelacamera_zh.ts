@@ -269,6 +269,14 @@
         <source>the push stopped</source>
         <translation>推流已停止</translation>
     </message>
+    <message>
+        <source>The recording folder is read-only</source>
+        <translation>录制目录为只读</translation>
+    </message>
+    <message>
+        <source>the recording did not start</source>
+        <translation>录制未能开始</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

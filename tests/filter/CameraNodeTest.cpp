@@ -9,6 +9,7 @@
 #include "filter/FrameDelivery.h"
 #include "filter/SharedAreaAccess.h"
 #include "tests/support/PrivatePipeWire.h"
+#include "tests/support/ProgramFrameArea.h"
 #include "platform/shm/SharedSection.h"
 #include "tests/support/TempXdgEnv.h"
 #include "platform/basekit/TextCodec.h"
@@ -36,7 +37,6 @@
 #include <mutex>
 #include <optional>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -299,43 +299,8 @@ protected:
     void SetUp() override
     {
         // One area for the whole test program: the filter module maps it
-        // once per process, so it must stay the same object from test to
-        // test; it goes when the program ends.
-        // Its holders' lock files lie in the runtime folder, so that folder
-        // is the program's too: with each test's own, the next test's first
-        // holder would make the area anew beside the one the module maps.
-        struct Area {
-            std::string name = "vantiro-cameranode-" + std::to_string(getpid());
-            std::string runtime;
-            Area()
-            {
-                std::string folder = std::filesystem::temp_directory_path() / "vantiro-cameranode-run-XXXXXX";
-                if (mkdtemp(folder.data()))
-                    runtime = folder;
-            }
-            ~Area()
-            {
-                shm_unlink(("/" + name).c_str());
-                std::error_code ignored;
-                if (!runtime.empty())
-                    std::filesystem::remove_all(runtime, ignored);
-            }
-        };
-        static Area area;
-        ASSERT_FALSE(area.runtime.empty());
-        setenv("VANTIRO_SHM_NAME", area.name.c_str(), 1);
-        // env_ puts back the value from before the test when it goes.
-        setenv("XDG_RUNTIME_DIR", area.runtime.c_str(), 1);
-        // Held for the whole program too: the area must not go with the
-        // last holder of one test while the filter module still maps it.
-        static const std::unique_ptr<SharedSection> held = SharedSection::attach();
-        ASSERT_TRUE(held);
-        // Each test starts from the area as its first holder makes it: no
-        // frame of the test before, which stays fresh for 2 s, and no size
-        // asked for.
-        std::memset(static_cast<void*>(held->area()), 0, sizeof(SharedFrameArea));
-        held->area()->requestedWidth = SharedFrameArea::kLoadWidth;
-        held->area()->requestedHeight = SharedFrameArea::kLoadHeight;
+        // once per process. env_ puts back the runtime folder when it goes.
+        ASSERT_TRUE(ProgramFrameArea::use());
         ov::logger::init_log4plus_logger(env_.root(), "engine", true, "logs", "", false);
     }
     void TearDown() override { unsetenv("VANTIRO_SHM_NAME"); }

@@ -36,6 +36,18 @@ void writePicture(const std::string& path, QRgb colour)
     picture.save(QString::fromStdString(path));
 }
 
+// The catalogue of an earlier run: version 1, one red background. Returns
+// its folder.
+std::string writeEarlierCatalogue()
+{
+    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
+    QDir().mkpath(QString::fromStdString(system + "/mat"));
+    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
+    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
+    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+    return system;
+}
+
 int countOf(const std::vector<std::string>& requests, const std::string& text)
 {
     return static_cast<int>(std::count_if(
@@ -48,11 +60,7 @@ TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
 {
     JourneyProgram program;
     // The catalogue of an earlier run: version 1, one red background.
-    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
-    QDir().mkpath(QString::fromStdString(system + "/mat"));
-    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
-    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
-    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+    const std::string system = writeEarlierCatalogue();
 
     // The server's: version 2, one green background, as one package.
     LoopbackHttpServer server;
@@ -106,11 +114,7 @@ TEST(EffectCatalogue, ANewerCatalogueOnTheServerIsFetchedAndShown)
 TEST(EffectCatalogue, ACatalogueBuiltToStallTheReaderIsRefusedAndTheEarlierOneKept)
 {
     JourneyProgram program;
-    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
-    QDir().mkpath(QString::fromStdString(system + "/mat"));
-    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
-    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
-    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+    const std::string system = writeEarlierCatalogue();
 
     LoopbackHttpServer server;
     const std::string zip = program.profile().root() + "/VideoEffect.zip";
@@ -163,11 +167,7 @@ TEST(EffectCatalogue, APackageThatLiesAboutItsPackedSizesIsRefusedAndRemoved)
 {
     JourneyProgram program;
     const std::string config = program.configDir();
-    const std::string system = EffectFilePaths::configFolder("VideoEffect\\EffectSystem").toStdString();
-    QDir().mkpath(QString::fromStdString(system + "/mat"));
-    writeWholeFile(system + "/sysEffect.xml", catalogueXml("old"));
-    writeWholeFile(system + "/version.ini", "[config]\nver=1\n");
-    writePicture(system + "/mat/old.png", qRgb(220, 30, 30));
+    const std::string system = writeEarlierCatalogue();
 
     LoopbackHttpServer server;
     const std::string zip = program.profile().root() + "/VideoEffect.zip";

@@ -1,4 +1,4 @@
-// A user types a caption on the Text tab, and two seconds later the program
+// A user types a caption on the Text tab, and just after it the program
 // is killed (a crash, kill -9): no quit runs. Started again, the Text tab
 // shows the caption. The quit after that, on a profile whose effect folders
 // were never made, writes every file it keeps without a failure in the log.
@@ -13,7 +13,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -77,15 +76,25 @@ TEST(KeepTheCaption, ACaptionTypedBeforeAKillIsThereAfterARestart)
     program.clickScreen(kCaptionText.center());
     const JourneyDisplay::Window screen = program.waitForScreen();
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
-    display.type("KEPT THROUGH A CRASH");
-    ASSERT_TRUE(
-        JourneyDisplay::waitUntil([&] { return inkIn(panels::grabScreen(program, kCaptionText)) > kCaptionInk; }, 30s));
+    const std::string caption = "KEPT THROUGH A CRASH";
+    display.type(caption);
+    // The keys reach the box one by one: the box shows the whole caption
+    // once the program has taken its last letter, which it keeps as it comes.
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return panels::storedCaption(program) == caption; }, 30s))
+        << "stored: \"" << panels::storedCaption(program) << '"';
+    // The box is painted after its text is taken, together with whatever
+    // else changed by then: once the pointer's mark on the bottom row's
+    // first button is on the screen, so is the whole caption.
+    const QImage unmarked = panels::grabScreen(program, panels::kCaptureButton);
+    display.move(program.onScreen(panels::kCaptureButton.center()));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return panels::grabScreen(program, panels::kCaptureButton) != unmarked; }, 30s));
     const int typedInk = inkIn(panels::grabScreen(program, kCaptionText));
+    ASSERT_GT(typedInk, kCaptionInk);
     program.keepScreenshot("caption-before-the-kill");
 
-    // The crash comes two seconds after the typing, as it may for a user:
-    // nothing the quit would write gets written.
-    std::this_thread::sleep_for(2s);
+    // The crash comes right after the typing: nothing the quit would write
+    // gets written.
     program.signal(SIGKILL);
     program.waitForExit();
     ASSERT_EQ(program.termSignal(), SIGKILL);

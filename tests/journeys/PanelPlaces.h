@@ -4,13 +4,19 @@
 // coordinates (the panel sits at (646, 50); its pages start 46 pixels
 // lower, below the tab row), and small helpers the panel journeys share.
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/support/NumberedMedia.h"
 
 #include <QImage>
+#include <QXmlStreamReader>
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace panels {
 
@@ -111,6 +117,63 @@ inline void exitFromTray(const JourneyProgram& program)
         20s);
     if (menu.id)
         display.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - menu.rect.height() / 8));
+}
+
+// The notice a snapshot raises (where the photo went, or that it could not
+// be saved) stands over the upper part of the preview for a while: true
+// once it shows.
+inline bool waitForPreviewNotice(const JourneyProgram& program)
+{
+    const QRect notice(program.onScreen(kPreview + QPoint(20, 120)), QSize(600, 60));
+    return JourneyDisplay::waitUntil(
+        [&] {
+            const QImage shot = program.display().grab(notice);
+            int white = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                white += qGray(shot.pixel(x, 20)) > 200 || qGray(shot.pixel(x, 40)) > 200;
+            return white > 10;
+        },
+        20s);
+}
+
+// The recordings (MP4 and FLV) in a folder, by name.
+inline std::vector<std::filesystem::path> recordingsIn(const std::string& folder)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && (entry.path().extension() == ".mp4" || entry.path().extension() == ".flv"))
+            found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The caption the program keeps on disk.
+inline std::string storedCaption(const JourneyProgram& program)
+{
+    QXmlStreamReader reader(
+        QByteArray::fromStdString(readWholeFile(program.configDir() + "/LocalData/textEffect.xml")));
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("content"))
+            return reader.readElementText().toStdString();
+    return {};
+}
+
+// Decodes every picture and sound block of a recording as a player does: the
+// end of the last picture, and what the decoder complained about.
+struct Played {
+    double end = -1;
+    std::string complaints;
+};
+inline Played play(const std::filesystem::path& file)
+{
+    Played played;
+    ChildProcess::run(
+        "/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", file.string()}, &played.complaints);
+    const DecodedMedia media = decodeMedia(file.string());
+    if (!media.pictures.empty())
+        played.end = media.pictures.back().time;
+    return played;
 }
 
 } // namespace panels

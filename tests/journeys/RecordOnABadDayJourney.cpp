@@ -1,7 +1,8 @@
 // A user records the camera and the world around the recording fails: the
-// disk fills, the program is killed, the recording folder is deleted. What
-// was recorded up to about a second before still plays, the program says
-// what happened, and Media › Record lists only what plays.
+// disk fills, the program is killed, the recording folder is deleted or
+// turns read-only. What was recorded up to about a second before still
+// plays, the program says what happened, and Media › Record lists only what
+// plays. A photo or a recording that cannot be made is told, not listed.
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/NumberedMedia.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -60,15 +63,9 @@ fs::path thumbnailOf(const JourneyProgram& program, const fs::path& recording)
     return program.configDir() + "/LocalData/VideoList/" + recording.filename().string() + ".PNG";
 }
 
-std::vector<fs::path> recordingsIn(const std::string& folder)
-{
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.is_regular_file() && (entry.path().extension() == ".mp4" || entry.path().extension() == ".flv"))
-            found.push_back(entry.path());
-    return found;
-}
+using panels::recordingsIn;
+using panels::play;
+using panels::Played;
 
 std::string logsOf(const JourneyProgram& program)
 {
@@ -143,24 +140,6 @@ JourneyDisplay::Window waitForTip(const JourneyProgram& program, std::chrono::mi
     return tip;
 }
 
-// Decodes every picture and sound block as a player does: the end of the
-// last picture, and what the decoder complained about.
-struct Played {
-    double end = -1;
-    std::string complaints;
-};
-Played play(const fs::path& file)
-{
-    Played played;
-    std::string errors;
-    ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", file.string()}, &errors);
-    played.complaints = errors;
-    const DecodedMedia media = decodeMedia(file.string());
-    if (!media.pictures.empty())
-        played.end = media.pictures.back().time;
-    return played;
-}
-
 // What Media › Record shows: how many of its first two cells hold an entry,
 // and whether its empty-list picture is there.
 struct RecordList {
@@ -230,6 +209,69 @@ private:
     std::string folder_;
     bool mounted_ = false;
     void (*previousHandler_)(int) = nullptr;
+};
+
+// A folder that the test makes unwritable for the program, as `chmod 500`
+// makes it for its owner: no entry can be made in it any more, while a file
+// already open in it is written on. Root ignores the mode, so as root the
+// folder is made immutable (`chattr +i`), or, where its file system keeps
+// no such flag, a read-only mount of itself is laid over it.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(std::string folder)
+        : folder_(std::move(folder))
+    {
+        fs::create_directories(folder_);
+    }
+    ~UnwritableFolder() { allowWrites(); }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    // How the folder was made unwritable; empty when no way worked.
+    std::string forbidWrites()
+    {
+        if (::geteuid() != 0 && ::chmod(folder_.c_str(), 0500) == 0)
+            how_ = "chmod 500";
+        else if (setImmutable(true))
+            how_ = "chattr +i";
+        else if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            how_ = "read-only bind mount";
+            if (::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                allowWrites();
+        }
+        // Judged as the program meets it.
+        if (!how_.empty() && ::access(folder_.c_str(), W_OK) == 0)
+            allowWrites();
+        return how_;
+    }
+
+    void allowWrites()
+    {
+        if (how_ == "chmod 500")
+            ::chmod(folder_.c_str(), 0755);
+        else if (how_ == "chattr +i")
+            setImmutable(false);
+        else if (how_ == "read-only bind mount")
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        how_.clear();
+    }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return set;
+    }
+
+    std::string folder_;
+    std::string how_;
 };
 
 } // namespace
@@ -459,4 +501,170 @@ TEST(RecordOnABadDay, AtTheNextStartTheRecordListShowsOnlyWhatPlays)
     program.keepScreenshot("record-list-after-a-bad-day", program.waitForScreen().rect);
     ASSERT_TRUE(shown) << program.output();
     EXPECT_EQ(list.entries, 1);
+}
+
+namespace {
+
+// The snapshot and camera buttons beside the record button.
+constexpr QPoint kSnapshotButton = panels::kPreview + QPoint(135 + 35, 495 + 35);
+constexpr QPoint kCameraButton = panels::kPreview + QPoint(235 + 35, 495 + 35);
+// Media › Photo's button, beside Media › Record's.
+constexpr QPoint kPhotoMenu = kRecordMenu + QPoint(92, 0);
+
+std::string photoFolder(const JourneyProgram& program)
+{
+    return program.profile().dataHome() + "/vantiro/UserPhoto";
+}
+
+std::size_t filesIn(const std::string& folder)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        count += entry.is_regular_file();
+    return count;
+}
+
+// The OK button of the tip box, and the box gone.
+bool closeTip(const JourneyProgram& program, const JourneyDisplay::Window& tip)
+{
+    program.display().click(QPoint(tip.rect.center().x(), tip.rect.bottom() - 27));
+    return JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s);
+}
+
+// Opens Media › Record (or, with `photos`, Media › Photo) as a user does.
+bool openMediaList(const JourneyProgram& program, bool photos = false)
+{
+    program.clickScreen(panels::tab(panels::MediaTab));
+    const QPoint pageButton = program.onScreen(kRecordPage + QPoint(24 + 10, 12 + 13));
+    if (!JourneyDisplay::waitUntil(
+            [&] { return nearColour(program.display().pixel(pageButton), 20, 130, 230, 60); }, 30s))
+        return false;
+    program.clickScreen(photos ? kPhotoMenu : kRecordMenu);
+    return JourneyDisplay::waitUntil([&] { return recordList(program).emptyPicture; }, 30s);
+}
+
+} // namespace
+
+// The recording folder turns read-only under a running recording: the
+// recording goes on into its open file and, stopped, is listed and plays to
+// its end. Record in that folder then starts nothing: the user is told why,
+// nothing is listed, and once the folder is writable again Record records.
+TEST(RecordOnABadDay, ARecordingFolderTurnedReadOnlyKeepsItsRecordingAndRefusesTheNext)
+{
+    JourneyProgram program;
+    UnwritableFolder folder(recordFolder(program));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    Clock::time_point first;
+    fs::path file;
+    ASSERT_TRUE(startRecording(program, &first, &file)) << program.output();
+    waitUntilTime(first + 2s);
+    const std::string how = folder.forbidWrites();
+    if (how.empty())
+        GTEST_SKIP() << "the recording folder cannot be made unwritable here: no chmod (root), "
+                        "no immutable flag, no mount";
+    SCOPED_TRACE("made unwritable by " + how);
+
+    waitUntilTime(first + 5s);
+    const double stoppedAt = std::chrono::duration<double>(Clock::now() - first).count();
+    ASSERT_TRUE(stopRecording(program, file)) << program.output();
+    const Played played = play(file);
+    EXPECT_EQ(played.complaints, "") << file;
+    EXPECT_GE(played.end, stoppedAt - 1.5) << "stopped at " << stoppedAt << " s";
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 1; }, 20s));
+
+    program.clickScreen(kRecordButton);
+    const JourneyDisplay::Window tip = waitForTip(program, 30s);
+    program.keepScreenshot("read-only-folder-tip", program.waitForScreen().rect);
+    ASSERT_NE(tip.id, 0u) << program.output();
+    EXPECT_NE(logsOf(program).find("recording not started: the recording folder cannot be written"), std::string::npos);
+    EXPECT_EQ(recordingsIn(recordFolder(program)), std::vector<fs::path> {file});
+    RecordList list = recordList(program);
+    EXPECT_EQ(list.entries, 1) << "an entry for a file never written";
+
+    // Writable again: the user records.
+    ASSERT_TRUE(closeTip(program, tip));
+    folder.allowWrites();
+    fs::path again;
+    ASSERT_TRUE(startRecording(program, &first, &again, true, {file})) << program.output();
+    waitUntilTime(first + 1s);
+    ASSERT_TRUE(stopRecording(program, again)) << program.output();
+    EXPECT_EQ(play(again).complaints, "") << again;
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 2; }, 20s));
+}
+
+// A photo into a read-only photo folder: the preview says it could not be
+// saved, Media › Photo lists nothing, and the program goes on.
+TEST(RecordOnABadDay, APhotoIntoAReadOnlyFolderIsToldAndNotListed)
+{
+    JourneyProgram program;
+    UnwritableFolder folder(photoFolder(program));
+    const std::string how = folder.forbidWrites();
+    if (how.empty())
+        GTEST_SKIP() << "the photo folder cannot be made unwritable here: no chmod (root), "
+                        "no immutable flag, no mount";
+    SCOPED_TRACE("made unwritable by " + how);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(openMediaList(program, true)) << program.output();
+
+    program.clickScreen(kSnapshotButton);
+    EXPECT_TRUE(panels::waitForPreviewNotice(program));
+    program.keepScreenshot("read-only-photo-folder", program.waitForScreen().rect);
+    EXPECT_NE(logsOf(program).find("photo not saved: "), std::string::npos);
+    EXPECT_EQ(filesIn(photoFolder(program)), 0u);
+    const RecordList list = recordList(program);
+    EXPECT_EQ(list.entries, 0);
+    EXPECT_TRUE(list.emptyPicture);
+    EXPECT_TRUE(program.running());
+}
+
+// Record with no source running, before the camera was opened and after it
+// was turned off: the user is told to turn it on, no file is made and
+// Media › Record lists nothing.
+TEST(RecordOnABadDay, RecordWithNoSourceIsToldAndListsNothing)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openMediaList(program)) << program.output();
+    for (const bool cameraWasOn : {false, true}) {
+        SCOPED_TRACE(cameraWasOn ? "the camera turned off" : "the camera never opened");
+        if (cameraWasOn) {
+            ASSERT_TRUE(openCamera(program)) << program.output();
+            program.clickScreen(kCameraButton);
+            const QPoint upper = program.onScreen(panels::kPreviewUpper);
+            ASSERT_TRUE(JourneyDisplay::waitUntil(
+                [&] { return !nearColour(program.display().pixel(upper), 220, 40, 40); }, 30s));
+        }
+        program.clickScreen(kRecordButton);
+        const JourneyDisplay::Window tip = waitForTip(program, 30s);
+        program.keepScreenshot(cameraWasOn ? "record-camera-off" : "record-no-camera", program.waitForScreen().rect);
+        ASSERT_NE(tip.id, 0u) << program.output();
+        EXPECT_EQ(recordingsIn(recordFolder(program)), std::vector<fs::path> {});
+        const RecordList list = recordList(program);
+        EXPECT_EQ(list.entries, 0);
+        EXPECT_TRUE(list.emptyPicture);
+        ASSERT_TRUE(closeTip(program, tip));
+    }
+}
+
+// A snapshot cut short by the end of an earlier run left its hidden
+// temporary in the photo folder the user chose: the next start removes it
+// and nothing else there.
+TEST(RecordOnABadDay, AnUnfinishedSnapshotInTheChosenPhotoFolderIsSweptAtTheNextStart)
+{
+    JourneyProgram program;
+    const std::string chosen = program.profile().root() + "/My photos";
+    fs::create_directories(chosen);
+    storeSettings(program, "[DefaultPic]\nSavePath=" + chosen + "\n");
+    const fs::path unfinished = chosen + "/.20261214093000123.jpg.part-a1B2c3";
+    const fs::path own = chosen + "/holiday.jpg.part-a1B2c3";
+    for (const fs::path& file : {unfinished, own}) {
+        std::ofstream(file) << "half a picture";
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    EXPECT_FALSE(fs::exists(unfinished)) << program.output();
+    EXPECT_TRUE(fs::exists(own));
 }

@@ -3,6 +3,7 @@
 // Media tab, the layout button there and back, the full-screen view, a
 // second start, a snapshot, and the notices a user needs (a settings file
 // that cannot be kept, pages that cannot be reached).
+#include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseTestServer.h"
 
@@ -149,6 +150,7 @@ TEST(CameraQuality, QualityWithTheCameraOnOpensTheCameraProperties)
     program.keepScreenshot("camera-quality", dialog.rect);
     EXPECT_TRUE(program.running());
     // Closed with Escape, the camera still runs.
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
     display.key("Escape");
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(dialog.id); }, 20s));
     EXPECT_TRUE(program.running());
@@ -298,6 +300,7 @@ TEST(FullScreen, ADoubleClickFillsTheScreenWithThePictureAndTheEscHint)
             << program.output();
         EXPECT_TRUE(hintSeen) << "the Esc hint shows over the picture";
 
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(full.id); }, 30s));
         display.key("Escape");
         ASSERT_NE(program.waitForScreen(30s).id, 0u);
         EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(full.id); }, 20s));
@@ -339,17 +342,7 @@ TEST(Snapshot, TheSnapshotButtonSaysWhereThePhotoWent)
     const QString photos = QString::fromStdString(program.profile().dataHome()) + "/vantiro/UserPhoto";
     program.clickScreen(kSnapshotButton);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !QDir(photos).entryList(QDir::Files).isEmpty(); }, 30s));
-    // The notice stands over the upper part of the preview for a while.
-    const QRect notice(program.onScreen(kPreview + QPoint(20, 120)), QSize(600, 60));
-    EXPECT_TRUE(JourneyDisplay::waitUntil(
-        [&] {
-            const QImage shot = program.display().grab(notice);
-            int white = 0;
-            for (int x = 0; x < shot.width(); ++x)
-                white += qGray(shot.pixel(x, 20)) > 200 || qGray(shot.pixel(x, 40)) > 200;
-            return white > 10;
-        },
-        20s));
+    EXPECT_TRUE(panels::waitForPreviewNotice(program));
     program.keepScreenshot("snapshot-notice", program.waitForScreen().rect);
     expectNoMissingNames(program);
 }

@@ -2,7 +2,9 @@
 // kept; hot keys cleared under the Chinese interface are stored so that an
 // English start finds them unassigned (no "occupied" notice); the mouse
 // wheel over the settings page scrolls it and changes no box it passes; the
-// menu's sound entry opens the dialog on its sound section.
+// menu's sound entry opens the dialog on its sound section; Esc closes the
+// dialog as its close button does, keeping what was changed; a hot-key box
+// entered and left without typing gives the global hot keys back.
 #include "tests/journeys/support/JourneyProgram.h"
 
 #include <QColor>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -29,6 +32,9 @@ constexpr QPoint kRestoreHotkeys(425, 193);
 // With the page at its top: the frame-rate box.
 constexpr QPoint kFrameRateBox(275, 353);
 constexpr QPoint kCloseDialog(512 - 28, 24);
+// With the page at its top: the recording format's "*.mp4" and "*.flv".
+constexpr QPoint kMp4Radio(240, 277);
+constexpr QPoint kFlvRadio(100, 277);
 // The navigation's entries, by their place in the dialog.
 constexpr QPoint kVoiceNavigation(46, 148);
 constexpr QPoint kLanguageNavigation(46, 188);
@@ -67,15 +73,34 @@ protected:
         return dialog;
     }
 
-    // Moves the page to its Hotkey section, as the navigation's entry does,
-    // and waits for the page to show it.
-    void showHotkeys(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
+    // Moves the page to a section by its navigation entry and waits for the
+    // page to show it.
+    void showSection(const JourneyProgram& program, const JourneyDisplay::Window& dialog, QPoint entry)
     {
         const JourneyDisplay& display = program.display();
         const QRect page(dialog.rect.topLeft() + QPoint(80, 40), QSize(419, 358));
         const QImage before = display.grab(page);
-        display.click(dialog.rect.topLeft() + kHotkeyNavigation);
+        display.click(dialog.rect.topLeft() + entry);
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 30s));
+    }
+    void showHotkeys(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
+    {
+        showSection(program, dialog, kHotkeyNavigation);
+    }
+
+    // Clicks the "Show" edit and waits until a key typed next reaches it:
+    // the edit has taken the click (its look changes: the pointer's frame,
+    // the text cursor) and the dialog holds the keyboard, which the window
+    // manager may hand it only after the click. A key pressed before that
+    // goes to the window that held the keyboard.
+    void enterShowEdit(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
+    {
+        const JourneyDisplay& display = program.display();
+        const QRect showEdit(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));
+        const QImage unfocused = display.grab(showEdit);
+        display.click(dialog.rect.topLeft() + kShowEdit);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(showEdit) != unfocused; }, 30s));
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
     }
 
     void closeDialog(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
@@ -110,12 +135,7 @@ TEST_F(Settings, APlusKeyIsKeptAndKeysClearedInChineseAreFreeInEnglish)
     ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
     program.keepScreenshot("settings-hotkeys", dialog.rect);
     // "Show" takes the keypad's plus, with the fixed Ctrl+Alt.
-    // Typed into once it shows its text cursor: the window manager hands the
-    // click on, so a key pressed at once could come first.
-    const QRect showEdit(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));
-    const QImage unfocused = display.grab(showEdit);
-    display.click(dialog.rect.topLeft() + kShowEdit);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(showEdit) != unfocused; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(enterShowEdit(program, dialog));
     display.key("KP_Add");
     display.key("Return");
     program.keepScreenshot("settings-hotkey-plus", dialog.rect);
@@ -193,4 +213,109 @@ TEST_F(Settings, TheSoundEntryOpensTheDialogOnItsSoundSection)
         ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
         endProgram(program);
     }
+}
+
+// Esc closes the dialog as its close button does: what was changed is
+// stored, a hot key typed and not yet confirmed with Return among it, and
+// the dialog opens again afterwards.
+TEST_F(Settings, EscClosesTheDialogAndKeepsTheChangesAsTheCloseButtonDoes)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    struct Round {
+        const char* closer;
+        QPoint format;
+        bool flv;
+        const char* key;
+        const char* stored;
+    };
+    for (const Round& round : {Round {"close button", kMp4Radio, false, "KP_Add", "Ctrl+Alt++"},
+             Round {"Esc", kFlvRadio, true, "KP_Subtract", "Ctrl+Alt+-"}}) {
+        SCOPED_TRACE(round.closer);
+        const JourneyDisplay::Window dialog = openSettings(program);
+        ASSERT_NE(dialog.id, 0u) << program.output();
+        const QRect radio(dialog.rect.topLeft() + round.format - QPoint(8, 8), QSize(16, 16));
+        const QImage unchosen = display.grab(radio);
+        display.click(dialog.rect.topLeft() + round.format);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(radio) != unchosen; }, 30s))
+            << "the format's radio button shows no change";
+        ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+        ASSERT_NO_FATAL_FAILURE(enterShowEdit(program, dialog));
+        const QRect showEdit(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));
+        const QImage before = display.grab(showEdit);
+        display.key(round.key);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(showEdit) != before; }, 30s));
+        if (std::string(round.closer) == "Esc") {
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+            display.key("Escape");
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(dialog.id); }, 30s))
+                << "the settings stay after Esc";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
+        }
+        EXPECT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                return stored(program, "record_format/format").toBool() == round.flv
+                    && stored(program, "hot_key_show_main_window/text").toString() == round.stored;
+            },
+            30s))
+            << "format flv " << stored(program, "record_format/format").toString().toStdString() << ", key "
+            << stored(program, "hot_key_show_main_window/text").toString().toStdString();
+    }
+    // Gone, not only hidden: the gear opens it again.
+    const JourneyDisplay::Window dialog = openSettings(program);
+    ASSERT_NE(dialog.id, 0u) << program.output();
+    program.keepScreenshot("settings-after-esc", dialog.rect);
+    ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
+    endProgram(program);
+}
+
+// A user who clicks into the "Show" box and leaves it without typing, a
+// second time in the same dialog, for the navigation, with the close button
+// or with Esc, finds the global hot keys working: the box's own key hides
+// the main screen and shows it again.
+TEST_F(Settings, AHotKeyBoxLeftWithoutTypingGivesTheHotKeysBack)
+{
+    JourneyProgram program;
+    {
+        QSettings ini(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        ini.setValue("hot_key_show_main_window/key", int('S'));
+        ini.setValue("hot_key_show_main_window/modifier", 3);
+        ini.setValue("hot_key_show_main_window/text", "Ctrl+Alt+S");
+    }
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    const JourneyDisplay::WindowId screen = program.waitForScreen().id;
+    for (const char* leaving : {"navigation", "close button", "Esc"}) {
+        SCOPED_TRACE(leaving);
+        const JourneyDisplay::Window dialog = openSettings(program);
+        ASSERT_NE(dialog.id, 0u) << program.output();
+        ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+        ASSERT_NO_FATAL_FAILURE(enterShowEdit(program, dialog));
+        ASSERT_NO_FATAL_FAILURE(showSection(program, dialog, kVoiceNavigation));
+        ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+        ASSERT_NO_FATAL_FAILURE(enterShowEdit(program, dialog));
+        if (std::string(leaving) == "navigation") {
+            ASSERT_NO_FATAL_FAILURE(showSection(program, dialog, kVoiceNavigation));
+        } else if (std::string(leaving) == "close button") {
+            ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
+        } else {
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+            display.key("Escape");
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(dialog.id); }, 30s));
+        }
+        display.key("s", {"Control_L", "Alt_L"});
+        const bool hidden = JourneyDisplay::waitUntil([&] { return !display.shown(screen); }, 30s);
+        EXPECT_TRUE(hidden) << "the main screen stays after its hot key";
+        if (display.shown(dialog.id)) {
+            ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
+        }
+        if (hidden) {
+            display.key("s", {"Control_L", "Alt_L"});
+            ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.shown(screen); }, 30s))
+                << "the main screen does not come back with its hot key";
+        }
+    }
+    endProgram(program);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -254,8 +256,14 @@ TEST(SoundTrouble, UnderHeavyLoadEveryBeepStaysWithItsFlash)
     storeVideoList(program, clip);
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
 
+    // Two busy workers for each processor this test may use: the program
+    // gets the same share of the machine on two processors as on sixteen.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 8;
     ChildProcess load;
-    ASSERT_TRUE(load.start("/usr/bin/stress-ng", {"--cpu", "16", "--timeout", "300s", "--quiet"}));
+    ASSERT_TRUE(load.start(
+        "/usr/bin/stress-ng", {"--cpu", std::to_string(2 * processors), "--timeout", "300s", "--quiet"}));
     // The recording starts on the camera; the user then plays the clip, so
     // that the recording holds the clip from its first picture.
     ASSERT_TRUE(openCamera(program)) << program.output();

@@ -132,6 +132,7 @@ TEST(StartTheProgram, ADataFolderOfAnotherUserIsRefused)
         [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Vantiro"); }, 60s);
     ASSERT_NE(box.id, 0u) << program.output();
     program.keepScreenshot("data-folder-refused", box.rect);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return program.display().hasKeyboardFocus(box.id); }, 30s));
     program.display().key("Return");
     EXPECT_EQ(program.waitForExit(30s), 1) << program.output();
     EXPECT_NE(program.output().find("the data folder is not yours alone: " + data + " belongs to another user"),
@@ -167,6 +168,7 @@ TEST(StartTheProgram, ARegistryOfAnotherUserIsIgnoredAndTheUserTold)
         [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Camera registration"); }, 60s);
     ASSERT_NE(box.id, 0u) << program.output();
     program.keepScreenshot("registry-not-used", box.rect);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return program.display().hasKeyboardFocus(box.id); }, 30s));
     program.display().key("Return");
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(box.id); }, 30s));
     EXPECT_TRUE(program.running());

@@ -4,12 +4,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,15 +14,6 @@
 #include <thread>
 
 namespace {
-
-sockaddr_in loopback(int port)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(std::uint16_t(port));
-    return address;
-}
 
 // The inode of the socket listening on 127.0.0.1:port, 0 when there is none.
 unsigned long listeningInode(int port)
@@ -55,24 +43,16 @@ RtmpTestServer::RtmpTestServer(const std::string& folder)
 {
     std::filesystem::create_directories(folder + "/rec");
     std::filesystem::create_directories(folder + "/logs");
-    hold_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (hold_ >= 0 && setsockopt(hold_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
-        && bind(hold_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && getsockname(hold_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port_ = ntohs(address.sin_port);
     std::ostringstream conf;
     conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
          << "daemon off;\nmaster_process off;\n"
          << "pid " << folder << "/nginx.pid;\n"
          << "error_log " << folder << "/logs/error.log;\n"
          << "events { worker_connections 64; }\n"
-         << "rtmp { server { listen 127.0.0.1:" << port_ << "; application live { live on; record all; "
+         << "rtmp { server { listen 127.0.0.1:" << port_.port() << "; application live { live on; record all; "
          << "record_path " << folder << "/rec; } } }\n";
     writeWholeFile(folder + "/nginx.conf", conf.str());
-    started_ = port_ != 0
+    started_ = port_.port() != 0
         && nginx_.start(
             "/usr/sbin/nginx", {"-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/logs/error.log"});
     // nginx reports nothing when it listens: its own socket on the port is
@@ -82,17 +62,13 @@ RtmpTestServer::RtmpTestServer(const std::string& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-RtmpTestServer::~RtmpTestServer()
-{
-    if (hold_ >= 0)
-        close(hold_);
-}
+RtmpTestServer::~RtmpTestServer() = default;
 
 bool RtmpTestServer::ready() const
 {
     if (!started_ || !nginx_.running())
         return false;
-    const unsigned long inode = listeningInode(port_);
+    const unsigned long inode = listeningInode(port_.port());
     if (inode == 0)
         return false;
     // The listening socket is one of nginx's descriptors (it runs as a
@@ -108,7 +84,7 @@ bool RtmpTestServer::ready() const
 
 std::string RtmpTestServer::url(const std::string& stream) const
 {
-    return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/" + stream;
+    return "rtmp://127.0.0.1:" + std::to_string(port_.port()) + "/live/" + stream;
 }
 
 bool RtmpTestServer::writing(const std::string& stream) const
@@ -127,24 +103,4 @@ void RtmpTestServer::kill()
 {
     nginx_.signal(SIGKILL);
     nginx_.wait();
-}
-
-int RtmpTestServer::freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(s);
-    return ok ? ntohs(address.sin_port) : 0;
-}
-
-bool RtmpTestServer::portAccepts(int port)
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(port);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HeldPort.h"
 
 #include <string>
 
@@ -26,16 +27,9 @@ public:
     // Kills the server at once, as a crash or a lost machine ends it.
     void kill();
 
-    // A loopback port nothing listens on.
-    static int freePort();
-    static bool portAccepts(int port);
-
 private:
     std::string folder_;
-    // Bound to the port without listening: the system gives the port to no
-    // one else, while nginx (which binds with SO_REUSEADDR) may listen there.
-    int hold_ = -1;
-    int port_ = 0;
+    HeldPort port_;
     bool started_ = false;
     ChildProcess nginx_;
 };

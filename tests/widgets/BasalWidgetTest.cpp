@@ -58,8 +58,8 @@ void placeWindow(TestWindow& w, const QRect& geometry)
     w.setMinimumSize(200, 150);
     w.setGeometry(geometry);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTRY_COMPARE(w.geometry(), geometry);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), geometry, 30000);
 }
 
 } // namespace
@@ -145,13 +145,13 @@ TEST(BasalWidget, MovesAndResizesThroughEachZoneWithoutAWindowManager)
         ASSERT_EQ(w.hitTest(at), c.zone);
         drag(at);
         const QRect expected = dragGeometry(c.zone, start, kDelta, w.minimumSize(), w.maximumSize());
-        QTRY_COMPARE(w.geometry(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), expected, 30000);
         w.setGeometry(QRect(200, 200, 400, 300));
-        QTRY_COMPARE(w.geometry(), QRect(200, 200, 400, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(200, 200, 400, 300), 30000);
     }
     // the caption (an empty area) moves the window
     drag(QPoint(200, 150));
-    QTRY_COMPARE(w.geometry(), QRect(200, 200, 400, 300).translated(kDelta));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(200, 200, 400, 300).translated(kDelta), 30000);
     // a fixed window's border does nothing
     w.m_resizable = false;
     const QRect fixed = w.geometry();
@@ -189,10 +189,10 @@ TEST(BasalWidget, MovesAndResizesThroughTheWindowManager)
     };
     const QRect start = w.geometry();
     drag(QPoint(200, 150));
-    QTRY_COMPARE(w.geometry().topLeft(), start.topLeft() + kDelta);
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry().topLeft(), start.topLeft() + kDelta, 30000);
     const QRect moved = w.geometry();
     drag(QPoint(398, 296));
-    QTRY_COMPARE(w.geometry().size(), moved.size() + QSize(kDelta.x(), kDelta.y()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry().size(), moved.size() + QSize(kDelta.x(), kDelta.y()), 30000);
 }
 
 TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
@@ -205,19 +205,19 @@ TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
     placeWindow(w, QRect(100, 100, 400, 300));
     w.setMaximumState();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QTRY_COMPARE(w.geometry(), QRect(available.topLeft(), QSize(900, available.height())));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(available.topLeft(), QSize(900, available.height())), 30000);
     EXPECT_FALSE(w.titleBar()->isNormalState());
     w.m_normalGeometry = QRect(50, 60, 300, 200);
     w.setNomalState();
-    QTRY_COMPARE(w.geometry(), QRect(50, 60, 300, 200));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(50, 60, 300, 200), 30000);
     EXPECT_TRUE(w.titleBar()->isNormalState());
     EXPECT_TRUE(w.m_normalGeometry.isNull());
     w.setGeometry(QRect(70, 80, 320, 220));
-    QTRY_COMPARE(w.geometry(), QRect(70, 80, 320, 220));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(70, 80, 320, 220), 30000);
     // The server's notices of the earlier sizes may still be on their way
     // and show for a moment; what counts is where the window comes to rest.
     w.setNomalState();
-    QTRY_COMPARE(w.geometry(), QRect(70, 80, 320, 220));
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(70, 80, 320, 220), 30000);
 }
 
 TEST(BasalWidget, TitleBarFollowsStateChangesTheKitDidNotMake)

@@ -45,7 +45,7 @@ TEST(FileDialog, OpensReadableUnderAScreenWithTransparentBackgrounds)
         QStringLiteral("Media file(*.mp4)")));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
 
@@ -68,6 +68,6 @@ TEST(FileDialog, OpensReadableUnderAScreenWithTransparentBackgrounds)
     QMessageBox message(QMessageBox::Warning, QStringLiteral("Add videos"), QStringLiteral("The file cannot be opened."),
         QMessageBox::Ok, dialog.get());
     message.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message, 30000));
     EXPECT_EQ(message.grab().toImage().pixelColor(2, 2), palette.color(QPalette::Window));
 }

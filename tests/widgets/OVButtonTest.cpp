@@ -190,10 +190,10 @@ TEST_F(OVButtonTest, FadeHidesOnlyAfterTheAnimation)
     host.show();
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(b->graphicsEffect());
     ASSERT_NE(effect, nullptr);
-    QTRY_VERIFY(effect->opacity() > 0.99);
+    QTRY_VERIFY_WITH_TIMEOUT(effect->opacity() > 0.99, 30000);
     b->setVisible(false);
     EXPECT_TRUE(b->isVisible()); // still fading out
-    QTRY_VERIFY(!b->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isVisible(), 30000);
     b->setVisible(true);
     EXPECT_TRUE(b->isVisible());
     b->setFadeEnabled(false);

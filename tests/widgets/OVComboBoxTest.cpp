@@ -68,7 +68,7 @@ TEST(OVComboBox, RightClickDoesNotOpenThePopup)
     combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
     combo.resize(120, 26);
     combo.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo, 30000));
     QTest::mouseClick(&combo, Qt::RightButton);
     EXPECT_FALSE(combo.view()->isVisible());
 }

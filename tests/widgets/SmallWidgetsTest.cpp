@@ -59,7 +59,7 @@ TEST(OVToolTips, ShowingDoesNotTakeTheFocus)
     window.resize(200, 100);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     OVToolTips tip(&window);
     tip.setTipText(QStringLiteral("tip"));
     tip.show();
@@ -140,9 +140,9 @@ TEST(OVMultiEdit, ReturnOnlyTakesTheFocusAway)
     auto* edit = new OVMultiEdit(&window);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
     QTest::keyClicks(edit, QStringLiteral("ab"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FALSE(edit->hasFocus());

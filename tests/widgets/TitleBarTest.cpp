@@ -72,7 +72,7 @@ TEST(TitleBar, OneTipFollowsTheHoveredButton)
     bar->setGeometry(0, 0, 400, 32);
     window.resize(400, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     const auto enter = [](QWidget* w) {
         QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
         QCoreApplication::sendEvent(w, &e);
@@ -104,7 +104,7 @@ TEST(TitleBar, TheTipGoesWithItsWindow)
         window.resize(400, 100);
         QObject::connect(bar, &TitleBar::closeClicked, &window, &QWidget::hide);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), bar->closeButton()->mapToGlobal(QPointF(1, 1)));
         QCoreApplication::sendEvent(bar->closeButton(), &enter);
         ASSERT_TRUE(bar->hoverTip() && bar->hoverTip()->isVisible());

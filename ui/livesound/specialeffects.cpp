@@ -41,6 +41,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -337,6 +338,9 @@ void specialeffects::showLoading()
                 picture(":/Resources/english_image/voice_loading.gif", ":/Resources/submainui_image/voice_loading.gif"),
                 QByteArray(), this);
         }
+        // The animation fills the label.
+        ui.lbDownloadImg->setAlignment(Qt::AlignCenter);
+        ui.lbDownloadImg->setContentsMargins(0, 0, 0, 0);
         ui.lbDownloadImg->setMovie(m_loadingMovie);
         m_loadingMovie->start();
         ui.lbDownloadImg->show();
@@ -1150,7 +1154,13 @@ void specialeffects::enterNoNetwork()
     ui.lbDownloadImg->clear();
     delete m_loadingMovie;
     m_loadingMovie = nullptr;
-    ui.lbDownloadImg->setPixmap(QPixmap(
-        picture(":/Resources/english_image/no_network_small.png", ":/Resources/submainui_image/no_network_small.png")));
+    const QPixmap noNetwork(
+        picture(":/Resources/english_image/no_network_small.png", ":/Resources/submainui_image/no_network_small.png"));
+    // The picture stands centred above the Refresh button, apart from it.
+    constexpr int kGap = 8;
+    const int above = ui.btnRefresh->y() - kGap - noNetwork.height() - ui.lbDownloadImg->y();
+    ui.lbDownloadImg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ui.lbDownloadImg->setContentsMargins(0, std::max(above, 0), 0, 0);
+    ui.lbDownloadImg->setPixmap(noNetwork);
     ui.btnRefresh->show();
 }

@@ -3,6 +3,7 @@
 #include "app/qtpost/qt_post.h"
 #include "app/settings/CameraChoice.h"
 #include "app/settings/SettingConfig.h"
+#include "app/settings/StaleTempFiles.h"
 #include "app/shell/HalvaneInterface.h"
 #include "app/shell/OvelaCameraApp.h"
 #include "platform/tracewell/Logger.h"
@@ -70,6 +71,7 @@ constexpr int kFileOpenFailed = 102;
 constexpr int kFileWriteFailed = 103;
 constexpr int kFileDiskFull = 104;
 constexpr int kFileRemoved = 105;
+constexpr int kFolderNotWritable = 106;
 
 // Pipeline data types.
 constexpr int kDataCamera = 0;
@@ -170,7 +172,14 @@ CameraMainUI::CameraMainUI(QWidget* parent)
     m_recordTimer = new QTimer(this);
     connect(m_recordTimer, &QTimer::timeout, this, &CameraMainUI::onTimerOutSlot);
 
+    const QDateTime loadedAt = QDateTime::currentDateTime();
     SettingConfig::instance().loadAll();
+    // A snapshot that was being written when an earlier run ended left its
+    // hidden temporary in the photo folder the user chose; only those go,
+    // never the user's own files.
+    if (const int stale = StaleTempFiles::removeSnapshotTemps(SettingConfig::instance().pictureSavePath(), loadedAt))
+        OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__,
+            "removed " << stale << " unfinished snapshots of an earlier run from the photo folder");
     chooseDefaultSoundDevices();
     m_captureType = SettingConfig::instance().m_screenCaptureType;
 
@@ -741,6 +750,12 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
     if (int(event) == kFileDiskFull) {
         OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__, "recording stopped: the disk is full: " << file);
         recordingFailed(tr("The disk is full"));
+        return;
+    }
+    if (int(event) == kFolderNotWritable) {
+        OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
+            "recording not started: the recording folder cannot be written: " << file);
+        recordingFailed(tr("The recording folder is read-only"), tr("the recording did not start"));
         return;
     }
     if (int(event) == kFileRemoved) {

@@ -208,8 +208,9 @@ private:
     void wireControls();
     void initMicrophone();
     void showRecordClock(const QTime& time);
-    // Stops the recording and says why: a cause, or the recording folder.
-    void recordingFailed(const QString& cause = QString());
+    // Stops the recording and says why: a cause and what became of the
+    // recording (by default that it stopped), or the recording folder.
+    void recordingFailed(const QString& cause = QString(), const QString& hint = QString());
     void onRecordCaptureEvent(ScreenCapture::capture_event event);
     void registerPipelineCallbacks();
     // The engine fits a preview only while one is seen: this window shown

@@ -9,6 +9,7 @@
 #include "src/recorder/Record.h"
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/screencap/ScreenCapture.h"
+#include "ui/effects/store/EffectThumbnails.h"
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
@@ -18,14 +19,12 @@
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdlib>
-
-#include <unistd.h>
 
 namespace {
 
@@ -135,7 +134,7 @@ void CameraMainUI::stopRecord()
     }
 }
 
-void CameraMainUI::recordingFailed(const QString& cause)
+void CameraMainUI::recordingFailed(const QString& cause, const QString& hint)
 {
     // The stop path resets the button, the clock and the sound capture.
     if (m_recordButton->isChecked())
@@ -144,7 +143,7 @@ void CameraMainUI::recordingFailed(const QString& cause)
         showTip(m_messageTip, QString(), tr("recording failed"), tr("check the recording folder and try again"), true);
         return;
     }
-    showTip(m_messageTip, QString(), cause, tr("the recording stopped"), true);
+    showTip(m_messageTip, QString(), cause, hint.isEmpty() ? tr("the recording stopped") : hint, true);
 }
 
 void CameraMainUI::onTimerOutSlot()
@@ -217,6 +216,8 @@ void CameraMainUI::onTakePictureClicked()
     else if (m_displayTarget == 2 && m_popupWindow)
         shown = m_popupWindow->preview();
     if (path.isEmpty()) {
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+            "photo not saved: " << SettingConfig::instance().pictureSavePath().toStdString());
         shown->showTip(tr("The photo could not be saved"),
             QDir::toNativeSeparators(SettingConfig::instance().pictureSavePath()));
         return;
@@ -251,23 +252,15 @@ QString CameraMainUI::saveSnapshot(const QImage& image)
     const QString folder = SettingConfig::instance().pictureSavePath();
     QDir().mkpath(folder);
     report(kUsageSavePhoto, QString());
-    // The file is made new under a free name and written through the
-    // descriptor that made it: a link placed under the name is never
-    // followed.
-    int fd = -1;
-    const QString path = MediaFileNames::createSnapshot(folder, QDateTime::currentDateTime(), std::rand() % 1000, &fd);
-    if (path.isEmpty())
+    // The picture is made whole in memory; the file then appears whole
+    // under a free name or not at all (a kill or a full disk meanwhile leaves
+    // no cut-off picture to list), and never through a link placed under
+    // the name.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG"))
         return QString();
-    QFile file;
-    bool saved = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    if (!saved)
-        ::close(fd);
-    saved = saved && image.save(&file, "JPG");
-    file.close();
-    saved = saved && file.error() == QFileDevice::NoError;
-    if (!saved)
-        QFile::remove(path);
-    return saved ? path : QString();
+    return MediaFileNames::writeSnapshot(folder, QDateTime::currentDateTime(), std::rand() % 1000, jpeg);
 }
 
 QString CameraMainUI::saveEffectPicture(int number, const QImage& image)
@@ -275,5 +268,5 @@ QString CameraMainUI::saveEffectPicture(int number, const QImage& image)
     const QString folder = XmlListFile::appDataPath("vantiro\\config\\VideoEffect\\EffectPicture");
     const QString path = MediaFileNames::effectPicturePath(folder, tr("effect pictrue"), number);
     QDir().mkpath(folder);
-    return image.save(path) ? path : QString();
+    return EffectThumbnails::storeSnapshot(image, path) ? path : QString();
 }

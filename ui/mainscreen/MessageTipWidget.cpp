@@ -1,6 +1,7 @@
 #include "ui/mainscreen/MessageTipWidget.h"
 
 #include "app/settings/SettingConfig.h"
+#include "platform/tracewell/Logger.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVLabel.h"
 #include "widgets/TextFit.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QStringList>
 
 namespace {
 
@@ -142,6 +144,9 @@ void MessageTipWidget::setTexts(const QString& first, const QString& second, con
         TextFit::label(line, kLineX, width() - kLineMargin);
     }
     m_icon->move(lowIcon ? kIconLow : kIconHigh);
+    // A box already on the screen now says something else.
+    if (isVisible())
+        logShownTexts();
 }
 
 void MessageTipWidget::clearTexts()
@@ -195,6 +200,19 @@ void MessageTipWidget::keyPressEvent(QKeyEvent* event)
 void MessageTipWidget::showEvent(QShowEvent* event)
 {
     BasalWidget::showEvent(event);
+    logShownTexts();
     // A box that asks takes the keys, as a desktop's dialog does.
     activateWindow();
+}
+
+// What a box told the user goes into the log as well, so that the log of a
+// run that went wrong says what the user was shown and when.
+void MessageTipWidget::logShownTexts() const
+{
+    QStringList said;
+    for (const QLabel* line : m_lines)
+        if (!line->text().isEmpty())
+            said << line->text();
+    OV_LOG(ov::logger::kNotice, "ui\\MessageTipWidget", __LINE__,
+        "tip shown: " << said.join(QStringLiteral(" / ")).toStdString());
 }

@@ -43,6 +43,7 @@ private:
     void buildForm();
     QLabel* makeLine(const char* name, int y);
     OVButton* makeButton(const char* name, const QRect& geometry, int type, const QString& picture);
+    void logShownTexts() const;
 
     QLabel* m_icon = nullptr;
     QLabel* m_lines[3] = {nullptr, nullptr, nullptr};

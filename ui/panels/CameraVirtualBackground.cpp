@@ -5,6 +5,7 @@
 #include "ui/panels/MatEngine.h"
 #include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
+#include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/ScreenColourPicker.h"
 #include "ui/panels/ThumbnailFit.h"
 #include "ui/panels/VsChildDelegate.h"
@@ -813,7 +814,7 @@ void CameraVirtualBackground::addFiles(const QStringList& files)
         MatLotabWidget->setItem(index / kColumns, index % kColumns, cell);
         ++index;
         if (video)
-            picture.save(folder + QLatin1Char('/') + baseName + QStringLiteral(".png"));
+            MediaThumbnails::store(picture.toImage(), folder + QLatin1Char('/') + baseName + QStringLiteral(".png"));
         added = true;
     }
     layoutContent();
@@ -834,7 +835,7 @@ void CameraVirtualBackground::onThumbnailReady(const QString& path, const QImage
         QTableWidgetItem* cell = cellAt(i);
         if (!isVideo(cell) || cell->data(NameRole).toString() != baseName)
             continue;
-        thumbnail.save(thumbnailPath);
+        MediaThumbnails::store(thumbnail, thumbnailPath);
         cell->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
         return;
     }

@@ -1,8 +1,11 @@
 #include "ui/panels/MediaThumbnails.h"
 
+#include "app/settings/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImageReader>
 #include <QPainter>
 
@@ -26,6 +29,12 @@ bool MediaThumbnails::moveThumbnail(const QString& folder, const QString& oldMed
         return false;
     QFile::remove(to);
     return QFile::rename(from, to);
+}
+
+bool MediaThumbnails::store(const QImage& thumbnail, const QString& path)
+{
+    return !thumbnail.isNull()
+        && WholeFile::write(path, [&thumbnail](QIODevice& out) { return thumbnail.save(&out, "PNG"); });
 }
 
 QImage MediaThumbnails::decodePicture(const QString& path, QSize bound)

@@ -21,6 +21,10 @@ public:
     // Moves a stored thumbnail along with its renamed media file; false when
     // there was none or it could not be moved.
     static bool moveThumbnail(const QString& folder, const QString& oldMediaPath, const QString& newMediaPath);
+    // Writes a thumbnail as a PNG picture whole or not at all: a kill or a
+    // full disk leaves the old thumbnail (or none) under `path`, never a
+    // part of the new one. False when nothing was written.
+    static bool store(const QImage& thumbnail, const QString& path);
 
     // Reads a picture whatever its suffix says (.jpe and .jfif are JPEG
     // files Qt has no format name for). With a bound, large pictures are

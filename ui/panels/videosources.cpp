@@ -335,7 +335,7 @@ void videosources::recordStopped()
             // Nothing playable was kept (no picture came, the disk was full
             // from the start, the file or its folder was deleted): the list
             // shows no entry for it.
-            removeCell(m_recordTable, finished);
+            removeCells(m_recordTable, {finished});
         }
     }
     // A recording that ends may have ended because its folder went, and the
@@ -344,42 +344,40 @@ void videosources::recordStopped()
     m_recordTable->viewport()->update();
 }
 
-void videosources::removeCell(OvBasalTablewidget* grid, QTableWidgetItem* item)
+void videosources::removeCells(OvBasalTablewidget* grid, const QList<QTableWidgetItem*>& gone)
 {
     QList<QTableWidgetItem*> items = cells(grid);
-    items.removeAll(item);
-    placeCells(grid, items); // takes every cell out, the removed one included
-    if (m_menuItem == item)
-        m_menuItem = nullptr;
-    delete item;
-}
-
-bool videosources::dropIfGone(QTableWidgetItem* item)
-{
-    if (!item || item == m_recordingItem || gridOf(item) != m_recordTable
-        || QFileInfo::exists(item->data(PathRole).toString()))
-        return false;
-    removeCell(m_recordTable, item);
-    return true;
-}
-
-void videosources::dropGoneRecordings()
-{
-    QList<QTableWidgetItem*> items = cells(m_recordTable);
-    QList<QTableWidgetItem*> gone;
-    for (QTableWidgetItem* item : items)
-        if (item != m_recordingItem && !QFileInfo::exists(item->data(PathRole).toString()))
-            gone << item;
-    if (gone.isEmpty())
-        return;
     for (QTableWidgetItem* item : gone)
         items.removeAll(item);
-    placeCells(m_recordTable, items);
+    placeCells(grid, items); // takes every cell out, the removed ones included
     for (QTableWidgetItem* item : gone) {
         if (m_menuItem == item)
             m_menuItem = nullptr;
         delete item;
     }
+}
+
+bool videosources::recordingGone(const QTableWidgetItem* item) const
+{
+    return item != m_recordingItem && !QFileInfo::exists(item->data(PathRole).toString());
+}
+
+bool videosources::dropIfGone(QTableWidgetItem* item)
+{
+    if (!item || gridOf(item) != m_recordTable || !recordingGone(item))
+        return false;
+    removeCells(m_recordTable, {item});
+    return true;
+}
+
+void videosources::dropGoneRecordings()
+{
+    QList<QTableWidgetItem*> gone;
+    for (QTableWidgetItem* item : cells(m_recordTable))
+        if (recordingGone(item))
+            gone << item;
+    if (!gone.isEmpty())
+        removeCells(m_recordTable, gone);
 }
 
 void videosources::onAddRecording(QTableWidgetItem* item)
@@ -410,7 +408,7 @@ void videosources::onThumbnail(const QString& rawPath, const QImage& picture)
         if (QDir::toNativeSeparators(item->data(PathRole).toString()) != path)
             continue;
         const QImage thumb = MediaThumbnails::gridThumbnail(picture);
-        thumb.save(MediaThumbnails::thumbnailPath(m_videoListFolder, path), "PNG");
+        MediaThumbnails::store(thumb, MediaThumbnails::thumbnailPath(m_videoListFolder, path));
         item->setIcon(QIcon(QPixmap::fromImage(thumb)));
         return;
     }
@@ -525,7 +523,7 @@ void videosources::deleteCell(QTableWidgetItem* item)
             m_picturePage->removePicture(path);
     }
     QFile::remove(path);
-    removeCell(grid, item);
+    removeCells(grid, {item});
 }
 
 void videosources::onRenameSlot(const QString& newPath)

@@ -100,7 +100,9 @@ private:
     // its folder, say): true when it went. The recording being written stays.
     bool dropIfGone(QTableWidgetItem* item);
     void dropGoneRecordings();
-    void removeCell(OvBasalTablewidget* grid, QTableWidgetItem* item);
+    // A recording's file is gone; the recording being written never is.
+    bool recordingGone(const QTableWidgetItem* item) const;
+    void removeCells(OvBasalTablewidget* grid, const QList<QTableWidgetItem*>& gone);
     OvBasalTablewidget* gridOf(const QTableWidgetItem* item) const;
 
     MediaPanelEngine& m_engine;

@@ -161,12 +161,6 @@ quint64 widgetpagevideo::idOf(const QTableWidgetItem* item) const
     return item ? item->data(RowIdRole).toULongLong() : 0;
 }
 
-QIcon widgetpagevideo::iconFor(const QString& path) const
-{
-    const QPixmap stored(MediaThumbnails::thumbnailPath(m_folder, path));
-    return QIcon(stored.isNull() ? QPixmap(MediaPictures::sub("video_default.png")) : stored);
-}
-
 void widgetpagevideo::syncTable()
 {
     const QList<VideoPlaylist::Row>& rows = m_playlist.rows();
@@ -237,12 +231,16 @@ void widgetpagevideo::loadMediaList(const MediaList& list)
     m_playlist.load(MediaList{list.is_full, 0, {}});
     m_icons.clear();
     m_durations.clear();
+    const QPixmap defaultPicture(MediaPictures::sub("video_default.png"));
     for (const MediaListItem& item : list.items) {
-        // An entry whose thumbnail has gone keeps its row with the default
-        // picture and asks for a new one; dropping it would lose it at the next save.
-        if (!QFile::exists(MediaThumbnails::thumbnailPath(m_folder, item.path)) && QFile::exists(item.path))
+        // An entry whose thumbnail has gone (or does not load: cut short by
+        // an older run) keeps its row with the default picture and asks for
+        // a new one; dropping it would lose it at the next save.
+        const QPixmap stored(MediaThumbnails::thumbnailPath(m_folder, item.path));
+        if (stored.isNull() && QFile::exists(item.path))
             m_engine.requestThumbnail(item.path, MediaPanelEngine::ForVideoList);
-        addRow({0, item.name, item.path, item.in_play, item.from_record_photo}, iconFor(item.path));
+        addRow({0, item.name, item.path, item.in_play, item.from_record_photo},
+            QIcon(stored.isNull() ? defaultPicture : stored));
     }
     m_cmbPlayMode->setCurrentIndex(list.play_type);
     m_playlist.setMode(list.play_type);
@@ -286,7 +284,7 @@ void widgetpagevideo::addFiles(const QStringList& paths)
             continue;
         }
         m_engine.requestThumbnail(path, MediaPanelEngine::ForVideoList);
-        defaultPicture.save(MediaThumbnails::thumbnailPath(m_folder, path), "PNG");
+        MediaThumbnails::store(defaultPicture.toImage(), MediaThumbnails::thumbnailPath(m_folder, path));
         addRow({0, name, path, true, false}, QIcon(defaultPicture));
     }
     listChanged();
@@ -312,7 +310,7 @@ void widgetpagevideo::onThumbnailReady(const QString& path, const QImage& pictur
             continue;
         m_icons.insert(row.id, QIcon(QPixmap::fromImage(thumb)));
         if (!saved)
-            saved = thumb.save(MediaThumbnails::thumbnailPath(m_folder, path), "PNG");
+            saved = MediaThumbnails::store(thumb, MediaThumbnails::thumbnailPath(m_folder, path));
     }
     syncTable();
 }

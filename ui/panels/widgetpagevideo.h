@@ -87,7 +87,6 @@ private:
     void onEndOfMedia();
     void onThumbnailReady(const QString& path, const QImage& picture);
     quint64 idOf(const QTableWidgetItem* item) const;
-    QIcon iconFor(const QString& path) const;
     void addRow(VideoPlaylist::Row row, const QIcon& icon);
     void syncTable();
     void listChanged();

@@ -319,6 +319,24 @@ void OvelaSetup::setupPictures()
     titleBar->minButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_minimize.png"));
     titleBar->closeButton()->setButtonType(1);
     titleBar->closeButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_close.png"));
+    // Esc closes the dialog as its close button does.
+    m_escEnabled = true;
+}
+
+void OvelaSetup::onEscapeKey()
+{
+    // After the key has been delivered: it is still on its way through the
+    // dialog, which the close deletes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The close button's click takes the focus first, which ends a
+            // hot key being typed so that it is stored with the rest.
+            if (QWidget* focused = focusWidget())
+                focused->clearFocus();
+            saveData();
+        },
+        Qt::QueuedConnection);
 }
 
 void OvelaSetup::connectSlots()
@@ -328,7 +346,11 @@ void OvelaSetup::connectSlots()
     connect(soungsettbn, &QPushButton::clicked, this, &OvelaSetup::soundsetup);
     for (OVLineEdit* edit : {leWindowOut, leWindowMin}) {
         connect(edit, &OVLineEdit::editText, this, &OvelaSetup::enterEdit);
+        connect(edit, &OVLineEdit::focusGained, this, &OvelaSetup::onHotkeyEditEntered);
         connect(edit, &QLineEdit::editingFinished, this, &OvelaSetup::finishEdit, Qt::UniqueConnection);
+        // editingFinished does not come when the edit is left with the text
+        // it had at the last one; leaving must end the edit all the same.
+        connect(edit, &OVLineEdit::focusLost, this, &OvelaSetup::onHotkeyEditLeft);
         connect(edit, &OVLineEdit::returnKeyPress, this, &OvelaSetup::onReturnKeyPress);
     }
     connect(chkUseKey, &QCheckBox::stateChanged, this, &OvelaSetup::onUseKeyChange);
@@ -704,6 +726,11 @@ void OvelaSetup::enterEdit()
     OVLineEdit* edit = senderEdit();
     if (!edit)
         return;
+    // A further click in the same edit is part of the same edit: what it
+    // showed before is what the end compares with.
+    if (edit == editUnderWay)
+        return;
+    editUnderWay = edit;
     editedHotkeyIndex = edit == leWindowOut ? 0 : 2;
     if (hotkeyResponse) {
         hotkeyResponse = false;
@@ -720,11 +747,28 @@ void OvelaSetup::onReturnKeyPress()
         edit->clearFocus();
 }
 
+void OvelaSetup::onHotkeyEditEntered(Qt::FocusReason reason)
+{
+    // A box reached with the keyboard takes a key just as a clicked one
+    // does, so it must be entered the same way: with its own key still held,
+    // the key typed into it could never be taken.
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        enterEdit();
+}
+
+void OvelaSetup::onHotkeyEditLeft()
+{
+    // Once for each edit: when editingFinished came first, it has ended it.
+    if (senderEdit() && senderEdit() == editUnderWay)
+        finishEdit();
+}
+
 void OvelaSetup::finishEdit()
 {
     OVLineEdit* edit = senderEdit();
     if (!edit)
         return;
+    editUnderWay = nullptr;
     edit->clearFocus();
     const int index = edit == leWindowOut ? 0 : 2;
     QLabel* state = edit == leWindowOut ? lbOutState : lbMinState;

@@ -22,7 +22,8 @@ class soundsetupwidget;
 // scrolling through all of them on the right. The frame rate, the language
 // and the camera name act at once (the last two after a question), the hot
 // keys act on the running application while they are edited, and the rest
-// is stored when the dialog is closed with its title bar's close button.
+// is stored when the dialog is closed with its title bar's close button or
+// with Esc.
 class OvelaSetup : public BasalWidget {
     Q_OBJECT
 public:
@@ -63,6 +64,9 @@ public slots:
     void sureLanguageChange(bool agreed);
     void onFramerateChanged(int index);
 
+protected:
+    void onEscapeKey() override;
+
 private:
     void setupForm();
     void setupPictures();
@@ -81,6 +85,8 @@ private:
     QString chooseFolder(const QString& start);
     QLabel* addLabel(const char* name, const QRect& geometry, const QString& text, const char* style);
     OVLineEdit* senderEdit() const;
+    void onHotkeyEditEntered(Qt::FocusReason reason);
+    void onHotkeyEditLeft();
 
 public:
     // The form, named as its objects are.
@@ -115,6 +121,8 @@ public:
     TitleBar* titleBar = nullptr;
     int editedHotkeyIndex = -2;
     QString textBeforeEdit;
+    // The hot-key edit entered (clicked or tabbed into) and not finished yet.
+    OVLineEdit* editUnderWay = nullptr;
     bool hotkeyResponse = true;
     QWidget* mainWindow = nullptr;
     QTreeWidgetItem* navItems[4] = {};

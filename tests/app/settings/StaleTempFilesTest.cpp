@@ -26,11 +26,17 @@ TEST(StaleTempFiles, OnlyTheTemporaryNamesOfSavesAndDownloadsCount)
         {"filtername.ini.tmp", true},
         {"localEffect.xml.Ab3xZ9", true}, // Qt's named temporary file
         {"liveLocal.xml.tmp", true},
+        {"com-registry.ini.k2J3h4", true}, // the class registry being replaced
+        {"clip.mp4.PNG.Ab3xZ9", true}, // a list's thumbnail being replaced
+        {"forest.png.Ab3xZ9", true},
         {".effects.zip.part-q1W2e3", true}, // a download not yet in place
         {".song one.mp3.part-AAAAAA", true},
         {"localEffect.xml", false}, // the lists themselves
         {"settingConfig.ini", false},
         {"settingConfig.ini.lock", false}, // Qt's lock, which it clears itself
+        {"com-registry.ini.lock", false},
+        {"clip.mp4.PNG", false}, // the thumbnails themselves
+        {"effect pictrue1.jpg", false},
         {"song.mp3", false}, // the user's own files
         {"clip.tmp", false},
         {"holiday.mp4.part-1", false},
@@ -79,6 +85,51 @@ TEST(StaleTempFiles, LeftoversOfAnEarlierRunGoWhatIsBeingWrittenNowStays)
              "filtername.ini.tmp", "odd.xml.tmp"})
         EXPECT_TRUE(fs::exists(config / kept)) << kept;
     EXPECT_EQ(readWholeFile((config / "settingConfig.ini").string()), "[a]\nb=1\n");
+}
+
+// The data folder's own files are swept without walking below it: the
+// class registry's leftover goes, the folders below keep theirs for their
+// own sweep.
+TEST(StaleTempFiles, ATopOnlySweepLeavesTheFoldersBelowAlone)
+{
+    TempXdgEnv env;
+    const fs::path data = fs::path(env.dataHome()) / "vantiro";
+    fs::create_directories(data / "UserRecord");
+    const timeval earlier[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const fs::path& file :
+        {data / "com-registry.ini", data / "com-registry.ini.k2J3h4", data / "UserRecord" / "notes.xml.Ab3xZ9"}) {
+        writeWholeFile(file.string(), "[a]\n");
+        lutimes(file.c_str(), earlier);
+    }
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-60);
+    EXPECT_EQ(StaleTempFiles::removeBelow(QString::fromStdString(data.string()), started, false), 1);
+    EXPECT_FALSE(fs::exists(data / "com-registry.ini.k2J3h4"));
+    EXPECT_TRUE(fs::exists(data / "com-registry.ini"));
+    EXPECT_TRUE(fs::exists(data / "UserRecord" / "notes.xml.Ab3xZ9"));
+}
+
+// The photo folder holds the user's own files too: only an unfinished
+// snapshot of an earlier run goes, not one being written now, not one in a
+// folder below, and no file that only looks like another temporary.
+TEST(StaleTempFiles, InThePhotoFolderOnlyUnfinishedSnapshotsGo)
+{
+    TempXdgEnv env;
+    const fs::path photos = fs::path(env.root()) / "Pictures";
+    fs::create_directories(photos / "trip");
+    const timeval earlier[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const char* name : {".20260111020304005.jpg.part-k2J3h4", "20260111020304005.jpg", "holiday.png.backup",
+             "notes.xml.tmp", ".song.mp3.part-k2J3h4", "trip/.20260111020304006.jpg.part-Ab3xZ9"}) {
+        writeWholeFile((photos / name).string(), "\xff\xd8");
+        lutimes((photos / name).c_str(), earlier);
+    }
+    writeWholeFile((photos / ".20260111020304007.jpg.part-q1W2e3").string(), "\xff\xd8");
+
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-60);
+    EXPECT_EQ(StaleTempFiles::removeSnapshotTemps(QString::fromStdString(photos.string()), started), 1);
+    EXPECT_FALSE(fs::exists(photos / ".20260111020304005.jpg.part-k2J3h4"));
+    for (const char* kept : {"20260111020304005.jpg", "holiday.png.backup", "notes.xml.tmp", ".song.mp3.part-k2J3h4",
+             "trip/.20260111020304006.jpg.part-Ab3xZ9", ".20260111020304007.jpg.part-q1W2e3"})
+        EXPECT_TRUE(fs::exists(photos / kept)) << kept;
 }
 
 } // namespace

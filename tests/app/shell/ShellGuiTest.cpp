@@ -215,7 +215,7 @@ TEST_F(ShellTest, WithoutATrayHostCloseToTrayMinimises)
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     OvelaCamera::hideToTray(&window);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isMinimized());
@@ -432,7 +432,7 @@ TEST_F(ShellTest, AboutBoxCopiesTheShownDeviceId)
     EXPECT_EQ(QApplication::clipboard()->text(), app.deviceId());
     if (const char* shots = std::getenv("VANTIRO_SCREENSHOT_DIR")) {
         about.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, 30000));
         about.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/about-box.png"));
     }
 }

@@ -11,9 +11,32 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
+
+// What the program's message boxes ("Tip") said in this test, from its log:
+// their words are drawn, not readable from the desktop, and a box up at a
+// failure is often its cause.
+std::string tipsShown()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (!state || !*state)
+        return {};
+    std::string said;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error)) {
+        if (!entry.is_regular_file(error))
+            continue;
+        std::istringstream log(readWholeFile(entry.path().string()));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("tip shown: ") != std::string::npos)
+                said += "  " + line + "\n";
+    }
+    return said;
+}
 
 // A failure a person must explain later, often from a loaded machine's run:
 // which windows were up at that moment goes into the test's output, and the
@@ -40,6 +63,9 @@ class ScreenAtFailure : public testing::EmptyTestEventListener {
                 w.rect.height(), w.overrideRedirect ? " pop-up" : "");
             windows += line + (" \"" + w.title.toStdString() + "\" " + w.className.toStdString() + "\n");
         }
+        const std::string tips = tipsShown();
+        if (!tips.empty())
+            windows += "What the program's tips said until then:\n" + tips;
         std::printf("The windows on the screen then:\n%s", windows.c_str());
         ++failures_;
         const char* folder = std::getenv("VANTIRO_JOURNEY_SHOTS");

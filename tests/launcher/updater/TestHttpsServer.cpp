@@ -20,31 +20,6 @@ extern char** environ;
 
 namespace {
 
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
 int spawn(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -108,14 +83,13 @@ TestHttpsServer::TestHttpsServer()
     stallPort_ = ntohs(a.sin_port);
     stallAcceptor_ = std::thread([this] { stall(); });
 
-    port_ = freePort();
     const std::string conf = dir_ + "/nginx.conf";
     std::ofstream(conf) << "daemon off;\nmaster_process off;\npid " << dir_ << "/nginx.pid;\nerror_log " << dir_
                         << "/error.log;\nevents {}\nhttp {\n  access_log " << dir_ << "/access.log;\n"
                         << "  client_body_temp_path " << dir_ << "/tmp;\n  proxy_temp_path " << dir_ << "/tmp;\n"
                         << "  fastcgi_temp_path " << dir_ << "/tmp;\n  uwsgi_temp_path " << dir_ << "/tmp;\n"
                         << "  scgi_temp_path " << dir_ << "/tmp;\n  types { application/octet-stream gz; }\n"
-                        << "  server {\n    listen 127.0.0.1:" << port_ << " ssl;\n    ssl_certificate " << dir_
+                        << "  server {\n    listen 127.0.0.1:" << port_.port() << " ssl;\n    ssl_certificate " << dir_
                         << "/server.pem;\n    ssl_certificate_key " << dir_ << "/server.key;\n    root " << www_
                         << ";\n    location /norange/ { max_ranges 0; }\n"
                         << "    location /stall/ { proxy_pass http://127.0.0.1:" << stallPort_
@@ -128,7 +102,7 @@ TestHttpsServer::TestHttpsServer()
     // Wait until the port takes connections, or nginx gives up.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (accepts(port_)) {
+        if (port_.accepts()) {
             ready_ = true;
             return;
         }
@@ -218,5 +192,5 @@ void TestHttpsServer::answerSlowly(int connection)
 
 std::string TestHttpsServer::url(const std::string& path) const
 {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
+    return "https://127.0.0.1:" + std::to_string(port_.port()) + path;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "tests/support/HeldPort.h"
+
 #include <string>
 #include <thread>
 #include <vector>
 
-// nginx on a free loopback port, serving a private folder over HTTPS with a
+// nginx on a loopback port of its own, serving a private folder over HTTPS with a
 // certificate from a test authority made for this server alone. Paths under
 // /norange/ answer every request whole, as a server that ignores Range.
 // Paths under /stall/ are the same files from a server that stalls: under
@@ -31,7 +33,7 @@ private:
     void answerSlowly(int connection);
 
     std::string dir_, www_, ca_, error_;
-    int port_ = 0;
+    HeldPort port_;
     int pid_ = -1;
     bool ready_ = false;
     int stallListener_ = -1;

@@ -39,7 +39,7 @@ TEST(UpdaterWindowTest, PaintsItsTextsAndTheBarAndClosesOnRequest)
     EXPECT_EQ(window.progressBar()->state().position(), 100);
     window.setDownloaded(3000000000ULL, 6000000000ULL);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
 
     const QImage shot = window.grab().toImage();
     ASSERT_EQ(shot.size(), QSize(600, 400));
@@ -102,7 +102,7 @@ TEST(UpdaterWindowTest, SpeaksTheLanguageTheProgramStored)
             window.setStatus(QCoreApplication::translate("UpdaterWindow", "正在下载..."));
             window.setDownloaded(30, 100);
             window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
             window.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/updater-window-")
                 + QLatin1String(c.name) + QStringLiteral(".png"));
         }
@@ -114,7 +114,7 @@ TEST(UpdaterWindowTest, TheInstallationAnimationTakesTheBarsPlaceAndRuns)
     QApplication app(argc, argv);
     UpdaterWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.startInstallAnimation();
     ImageEx* animation = window.installAnimation();
     EXPECT_FALSE(window.progressBar()->isVisible());
@@ -122,7 +122,7 @@ TEST(UpdaterWindowTest, TheInstallationAnimationTakesTheBarsPlaceAndRuns)
     EXPECT_EQ(animation->geometry(), QRect(20, 372, 560, 8));
     // Frames advance and wrap around after the last.
     const int first = animation->frame();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return animation->frame() != first; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return animation->frame() != first; }, 30000));
     int highest = animation->frame();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -189,4 +196,47 @@ TEST(ProfileEncodings, WhatCannotBeReadIsNeitherWaitedOnNorReplaced)
         EXPECT_EQ(std::filesystem::status(path).type(), type);
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     }
+}
+
+// A writer killed half way through a save (here by the file size limit's
+// signal, as a kill would) leaves the old file whole under its name, and
+// its temporary under a name of its own ("x.ini.AbC123") that no other
+// writer shares and that the program's start knows to remove; the next
+// save goes through.
+TEST(ProfileWrite, AWriterKilledHalfWayLeavesTheOldFileWhole)
+{
+    TempXdgEnv env;
+    const std::string folder = env.root() + "/profile";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/x.ini";
+    ASSERT_TRUE(WritePrivateProfileString("config", "ver", "1", path.c_str()));
+    const std::string old = readWholeFile(path);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        rlimit noCore {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        WritePrivateProfileString("config", "ver", std::string(64 * 1024, '2').c_str(), path.c_str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+
+    EXPECT_EQ(readWholeFile(path), old);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path() != path)
+            left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(std::regex_match(left[0], std::regex("x\\.ini\\.[A-Za-z0-9]{6}"))) << left[0];
+
+    EXPECT_TRUE(WritePrivateProfileString("config", "ver", "3", path.c_str()));
+    char buffer[8];
+    GetPrivateProfileString("config", "ver", "", buffer, sizeof buffer, path.c_str());
+    EXPECT_STREQ(buffer, "3");
 }

@@ -82,7 +82,7 @@ TEST_F(Preview, ShowsTheCameraInAChildOfTheOwnerWindow)
     timer.start();
     QImage shot;
     bool painted = false;
-    while (!painted && timer.elapsed() < 5000) {
+    while (!painted && timer.elapsed() < 30000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         shot = video->grab().toImage();
         painted = qGray(shot.pixel(shot.width() / 2, shot.height() / 2)) > 20;

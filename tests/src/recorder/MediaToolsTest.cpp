@@ -36,6 +36,15 @@ Bytes prefixed(const Bytes& input, unsigned capacity = 1024)
     return out;
 }
 
+// One block of the mixer (8192 bytes, stereo at 32 kHz) of a 440 Hz tone.
+std::vector<std::int16_t> mixerBlockOfTone()
+{
+    std::vector<std::int16_t> tone(4096);
+    for (std::size_t i = 0; i < tone.size() / 2; ++i)
+        tone[2 * i] = tone[2 * i + 1] = std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 32000));
+    return tone;
+}
+
 } // namespace
 
 TEST(AvcNalTools, StartCodeSearchFindsFourByteCodesWholeAndMissesOneEndingTheRange)
@@ -298,9 +307,7 @@ TEST(AacEncoder, BlocksShorterThanAFrameAreKeptAndAMixerBlockGivesEveryFrame)
     CCodec_FdkaacEnc aac;
     ASSERT_TRUE(aac.Open(32000, 2, 64000));
     // A 440 Hz tone in 8192-byte blocks, as the mixer hands them.
-    std::vector<std::int16_t> tone(4096);
-    for (std::size_t i = 0; i < tone.size() / 2; ++i)
-        tone[2 * i] = tone[2 * i + 1] = std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 32000));
+    const std::vector<std::int16_t> tone = mixerBlockOfTone();
     std::uint8_t out[3072];
     EXPECT_EQ(aac.Encode(tone.data(), 1000, out, sizeof out), 0) << "less than a frame";
 
@@ -328,9 +335,7 @@ TEST(AacEncoder, ItsMessagesGoToTheLogAndNotToTheTerminal)
     {
         CCodec_FdkaacEnc aac;
         ASSERT_TRUE(aac.Open(32000, 2, 64000));
-        std::vector<std::int16_t> tone(4096);
-        for (std::size_t i = 0; i < tone.size() / 2; ++i)
-            tone[2 * i] = tone[2 * i + 1] = std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 32000));
+        const std::vector<std::int16_t> tone = mixerBlockOfTone();
         std::uint8_t out[3072];
         for (int block = 0; block < 8; ++block)
             for (int n = aac.Encode(tone.data(), 8192, out, sizeof out); n > 0;)

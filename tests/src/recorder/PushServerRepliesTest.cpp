@@ -47,13 +47,16 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Ends the recorder on a thread of its own; false when that did not return
+// Ends the recorder on a thread of its own, first stopping its recording
+// when asked (as the program's quit does); false when that did not return
 // within the limit (the thread is then left to itself).
-bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit)
+bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit, bool stopRecordFirst = false)
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> ended = done->get_future();
-    std::thread([record = std::move(record), done]() mutable {
+    std::thread([record = std::move(record), done, stopRecordFirst]() mutable {
+        if (stopRecordFirst)
+            record->stop_record();
         record.reset();
         done->set_value();
     }).detach();
@@ -207,14 +210,7 @@ TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIs
         record->add_video_data(picture);
         std::this_thread::sleep_for(33ms); // the pipeline's pace
     }
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> quit = done->get_future();
-    std::thread([record = std::move(record), done]() mutable {
-        record->stop_record();
-        record.reset();
-        done->set_value();
-    }).detach();
-    ASSERT_EQ(quit.wait_for(5s), std::future_status::ready);
+    ASSERT_TRUE(endsWithin(std::move(record), 5s, /*stopRecordFirst=*/true));
     EXPECT_EQ(events.count(Record::rtmp_connected), 0);
     EXPECT_EQ(events.count(Record::rtmp_connect_failed), 0);
 

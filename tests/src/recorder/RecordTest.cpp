@@ -4,6 +4,7 @@
 #include "src/recorder/Record.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/HeldPort.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -272,9 +273,9 @@ TEST(Record, FileThatCannotBeOpenedIsReported)
 
 TEST(Record, PushThatCannotStartRaisesConnectFailed)
 {
-    const int closedPort = RtmpTestServer::freePort();
-    ASSERT_NE(closedPort, 0);
-    const std::string addresses[] = {"", "rtmp://127.0.0.1:" + std::to_string(closedPort) + "/live/key"};
+    const HeldPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const std::string addresses[] = {"", "rtmp://127.0.0.1:" + std::to_string(closed.port()) + "/live/key"};
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
         Record record;

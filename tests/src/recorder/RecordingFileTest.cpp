@@ -4,6 +4,7 @@
 // new, never through a link someone placed under its name.
 #include "src/recorder/Record.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/RecorderEvents.h"
@@ -13,6 +14,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -117,29 +119,6 @@ std::string recordFolder(const TempXdgEnv& env)
     return folder;
 }
 
-// A lower limit on the size of the files this process writes, as a full
-// disk sets one; writes past it fail (EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = before_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit before_ {};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 struct Format {
     const char* name;
     const char* extension;
@@ -172,13 +151,23 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
         record.stop_record();
         const double length = record.getFileTime() / 1000.0;
 
+        EXPECT_EQ(decodeErrors(path), "");
+        // The file is brought to a whole state after each second of
+        // pictures, and the newest picture waits for the next to learn how
+        // long it lasts: on a machine so busy that the pictures came with
+        // gaps, the copy may stand that gap further back.
+        double gap = 1.0 / 30;
+        const DecodedMedia whole = decodeMedia(path);
+        for (std::size_t n = 1; n < whole.pictures.size() && whole.pictures[n].time <= stood; ++n)
+            gap = std::max(gap, whole.pictures[n].time - whole.pictures[n - 1].time);
+        const double keptFrom = stood - 1.0 - gap - 0.07;
+
         EXPECT_EQ(decodeErrors(copy), "");
         const DecodedMedia cut = decodeMedia(copy);
         ASSERT_FALSE(cut.pictures.empty());
-        EXPECT_GE(cut.pictures.back().time, stood - 1.1);
-        EXPECT_GE(probeMedia(copy).seconds, stood - 1.1);
+        EXPECT_GE(cut.pictures.back().time, keptFrom) << "the longest gap between pictures was " << gap << " s";
+        EXPECT_GE(probeMedia(copy).seconds, keptFrom);
 
-        EXPECT_EQ(decodeErrors(path), "");
         const MediaProbe finished = probeMedia(path);
         EXPECT_NEAR(finished.seconds, length, 0.2);
         if (std::string(format.extension) == ".mp4") {

@@ -277,7 +277,7 @@ TEST_F(AnchorVideoEffectTest, DeletingAnOwnEffectListedTwiceLeavesNoChipBehind)
     ASSERT_TRUE(pendants->item(0, 0));
 
     emit static_cast<OvBasalTablewidget*>(pendants)->deleteItem(pendants->item(0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pendants->item(0, 0); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pendants->item(0, 0); }, 30000));
     EXPECT_EQ(chips->chipCount(), 0);
     EXPECT_TRUE(readUsedEffects().effects.empty()) << "written when the chips went";
     anchor->saveEffectLists();

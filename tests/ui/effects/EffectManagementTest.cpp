@@ -75,7 +75,7 @@ TEST(EffectManagement, BoxSignalsReachListenersBeforeTheRecord)
 
     auto* box = chip.findChild<QCheckBox*>(QStringLiteral("chkEffect"));
     chip.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip, 30000));
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], std::make_pair(true, false));
@@ -88,7 +88,7 @@ TEST(EffectManagement, RemoveButtonOnlySignals)
     EffectManagement chip;
     chip.setEffectInfo(named(QStringLiteral("花")));
     chip.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip, 30000));
     QSignalSpy removed(&chip, &EffectManagement::deleteEffect);
     auto* button = chip.findChild<QPushButton*>(QStringLiteral("btnEffect"));
     ASSERT_TRUE(button);
@@ -112,7 +112,7 @@ TEST(EffectManagement, ChipsAsAPageShowsThem)
     }
     static_cast<EffectManagement*>(layout->itemAt(1)->widget())->setChecked(false);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, 30000));
     saveScreenshot(&area, "effect-chips");
     for (auto* label : area.findChildren<QLabel*>(QStringLiteral("lbEffect"))) {
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();

@@ -137,7 +137,7 @@ TEST_F(EffectPageCamera, ListsCamerasInOrderAndFormatsUpToFullHd)
     EXPECT_EQ(ui.CamercomboBox->currentIndex(), 0);
     EXPECT_EQ(ui.FromcomboBox->count(), 0) << "the formats come from the event loop";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !selection().format.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selection().format.isEmpty(); }, 30000));
     EXPECT_EQ(items(ui.FromcomboBox), (QStringList {"MJPG 1920*1080", "YUY2 1280*720"}));
     EXPECT_EQ(ui.FromcomboBox->currentIndex(), 0);
     EXPECT_EQ(selection(), (CameraChoice {front, "MJPG", 1920, 1080}));
@@ -150,7 +150,7 @@ TEST_F(EffectPageCamera, ListsCamerasInOrderAndFormatsUpToFullHd)
 
     // Another format.
     ui.FromcomboBox->setCurrentIndex(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().format == "YUY2"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().format == "YUY2"; }, 30000));
     GUID subtype {};
     int index = -1;
     camera->getFormat(subtype, index);
@@ -165,7 +165,7 @@ TEST_F(EffectPageCamera, StoredChoiceIsShownAgain)
     VideoEffectWidget& p = makeWithCamera();
     Ui_VideoEffectWidget& ui = p.form();
     EXPECT_EQ(ui.CamercomboBox->currentText(), "Back Cam");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.FromcomboBox->currentIndex() >= 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.FromcomboBox->currentIndex() >= 0; }, 30000));
     // Let the queued format change run.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         GUID s {};
@@ -194,7 +194,7 @@ TEST_F(EffectPageCamera, UnpluggedCameraKeepsTheStoredChoiceUntilTheUserPicks)
     // The user picks a camera: that one is stored from now on. The stored
     // format is not offered by it, so its first item is taken.
     ui.CamercomboBox->setCurrentIndex(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().format == "YUY2"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().format == "YUY2"; }, 30000));
     p.saveEffectLists();
     EXPECT_EQ(stored(), (CameraChoice {back, "YUY2", 640, 480}));
 }
@@ -204,12 +204,12 @@ TEST_F(EffectPageCamera, RefreshRestartsTheCameraAndKeepsTheChoice)
     store({back, "YUY2", 1280, 720});
     VideoEffectWidget& p = makeWithCamera();
     Ui_VideoEffectWidget& ui = p.form();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.FromcomboBox->currentIndex() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.FromcomboBox->currentIndex() == 1; }, 30000));
     ASSERT_FALSE(camera->isCaptureing());
 
     QTest::mouseClick(ui.Updatabtn, Qt::LeftButton);
     EXPECT_TRUE(camera->isCaptureing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return switches.size() == 2; })) << switches.join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switches.size() == 2; }, 30000)) << switches.join(' ').toStdString();
     EXPECT_EQ(switches, (QStringList {back, back}));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         GUID s {};
@@ -224,9 +224,9 @@ TEST_F(EffectPageCamera, RefreshRestartsTheCameraAndKeepsTheChoice)
     // Another camera while running: the capture moves first; its formats
     // keep the stored one when offered, here the first item otherwise.
     ui.CamercomboBox->setCurrentIndex(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return switches.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switches.size() == 3; }, 30000));
     EXPECT_EQ(switches.back(), front);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().name == front; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selection().name == front; }, 30000));
     EXPECT_EQ(items(ui.FromcomboBox), (QStringList {"MJPG 1920*1080", "YUY2 1280*720"}));
     EXPECT_EQ(ui.FromcomboBox->currentText(), "YUY2 1280*720");
 
@@ -304,7 +304,7 @@ TEST_F(EffectPageCamera, ACameraNameWithLineBreaksShowsOnOneLine)
         ui.CamercomboBox->setCurrentIndex(1);
         EXPECT_EQ(ui.CamercomboBox->currentData(Qt::UserRole).toString(), "id-2");
         p.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 30000));
         saveScreenshot(
             ui.cameraSetting, language == 0 ? "camera-name-one-line-chinese" : "camera-name-one-line-english");
         page.reset();

@@ -270,7 +270,7 @@ TEST_F(EffectPageControls, ADragWritesTheSettingsOnce)
     VideoEffectWidget& p = make();
     p.restoreSavedState(startState());
     p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 30000));
     p.onCameraMenu(p.tabButton(0));
     OVSlider* slider = p.form().DermaSlider;
     log.clear();

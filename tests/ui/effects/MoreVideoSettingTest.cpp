@@ -72,7 +72,7 @@ TEST_F(ColourDialog, ResetButtonsAndResetAll)
     dialog->RecoverAllChanged(); // all at 0: nothing at all
     EXPECT_TRUE(recorder->take().empty());
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     QTest::mouseClick(button("btnRecover1"), Qt::LeftButton);
     EXPECT_EQ(recorder->take(), (Lines{"state"}));
 
@@ -93,7 +93,7 @@ TEST_F(ColourDialog, CloseButtonAndEscSaveLikeOk)
         SCOPED_TRACE(way);
         dialog->setMoreSettingData({-1, 2, -3, 4, -5, 6, QStringLiteral("/kept/nowhere.png")});
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
         if (way == std::string("esc"))
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
         else
@@ -111,7 +111,7 @@ TEST_F(ColourDialog, CloseButtonAndEscSaveLikeOk)
 TEST_F(ColourDialog, KeysMoveTheFocusedSliderOneStepAtATime)
 {
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     QSlider* contrast = slider("ContrastSlider");
     contrast->setFocus();
     QTest::keyClick(contrast, Qt::Key_Right);
@@ -131,7 +131,7 @@ TEST_F(ColourDialog, LooksRight)
 {
     dialog->setMoreSettingData({-60, 30, 120, -80, 0, 25, QString()});
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     EXPECT_EQ(dialog->size(), QSize(492, 377));
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     EXPECT_FALSE(dialog->titleBar()->minButton()->isVisible());

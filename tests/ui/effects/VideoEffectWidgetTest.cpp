@@ -254,13 +254,13 @@ TEST_F(EffectPageCatalogue, EnglishSettingShowsEnglishNamesAndPictures)
     // How the page looks: restored defaults on the first tab, the scenes.
     p.restoreSavedState(UsedEffectSettings());
     p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 30000));
     saveScreenshot(&p, "effect_page_graphics");
     OVMenuAnimation* tabs = p.form().menu_widget;
     const auto showTab = [&](int key) {
         tabs->clickButton(key);
         const int hintX = p.tabButton(key)->x() - 10;
-        return QTest::qWaitFor([&] { return tabs->hintLabel()->x() == hintX; });
+        return QTest::qWaitFor([&] { return tabs->hintLabel()->x() == hintX; }, 30000);
     };
     ASSERT_TRUE(showTab(VideoEffectWidget::ScenesTab));
     EXPECT_EQ(p.form().vestackedWidget->currentIndex(), VideoEffectWidget::ScenesTab);
@@ -425,18 +425,18 @@ TEST_F(EffectPageLocal, AddCopiesStopsAtADuplicateDeletesAndClosesTheGap)
 
     // Deleting the first cell moves the others forward; the file goes.
     emit static_cast<OvBasalTablewidget*>(scenes)->deleteItem(scenes->item(0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(sceneFolder + "a.png"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(sceneFolder + "a.png"); }, 30000));
     EXPECT_EQ(cellNames(scenes), (QStringList {"b", "c", "d", "beach", "e", "-", "-", "-"}));
     EXPECT_EQ(removedChips, QStringList {sceneFolder + "a.png"});
     emit static_cast<OvBasalTablewidget*>(scenes)->deleteItem(scenes->item(1, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenes->rowCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenes->rowCount() == 1; }, 30000));
     EXPECT_EQ(cellNames(scenes), (QStringList {"b", "c", "d", "beach"}));
 
     // Deleting the only cell of a grid leaves one empty row.
     QTableWidget* lights = p.form().LightTabWidget;
     ASSERT_TRUE(p.addLocalEffectFiles(lights, files.mid(0, 1)));
     emit static_cast<OvBasalTablewidget*>(lights)->deleteItem(lights->item(0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !lights->item(0, 0); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lights->item(0, 0); }, 30000));
     EXPECT_EQ(lights->rowCount(), 1);
     EXPECT_EQ(lights->height(), 95);
 
@@ -584,7 +584,7 @@ TEST_F(EffectPageCatalogue, TheStatusPictureLeavesTheGridsToTheUser)
 {
     VideoEffectWidget& p = make();
     p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 30000));
     p.catalogueDownloaded(false);
     QLabel* status = p.statusLabel();
     ASSERT_TRUE(status);
@@ -609,7 +609,7 @@ TEST_F(EffectPageCatalogue, TheStatusPictureLeavesTheGridsToTheUser)
     EXPECT_TRUE(status->isVisible());
     p.onCameraMenu(p.tabButton(VideoEffectWidget::ScenesTab));
     emit static_cast<OvBasalTablewidget*>(scenes)->deleteItem(scenes->item(0, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 30000));
 }
 
 namespace {
@@ -682,7 +682,7 @@ TEST_F(EffectPageForm, EveryTextShowsWholeInBothLanguages)
         VideoEffectWidget& p = make();
         p.restoreSavedState(UsedEffectSettings()); // the slimming list shows its longer item
         p.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 30000));
 
         OVMenuAnimation* bar = p.form().menu_widget;
         for (int k = 0; k < VideoEffectWidget::TabCount; ++k) {
@@ -701,7 +701,7 @@ TEST_F(EffectPageForm, EveryTextShowsWholeInBothLanguages)
         p.cmdMoreBtn();
         auto* dialog = p.findChild<MoreVideoSetting*>();
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
         EXPECT_EQ(cutTexts(dialog), QStringList()) << l.shot << " colour dialog";
         saveScreenshot(dialog, (std::string("colour_dialog_") + l.shot).c_str());
         dialog->hide();

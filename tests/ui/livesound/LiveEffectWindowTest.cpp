@@ -15,6 +15,7 @@
 #include "widgets/MenuButton.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
+#include "widgets/OVMenuAnimation.h"
 #include "widgets/OVMessageBox.h"
 #include "widgets/TitleBar.h"
 
@@ -34,6 +35,7 @@
 #include <QSettings>
 #include <QWindow>
 #include <QStackedWidget>
+#include <QStyle>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -635,6 +637,43 @@ TEST_F(LiveWindowTest, AnOwnSoundWithoutAnEnglishNameShowsItsNameInEnglish)
     OvSpecialTablewidget* common = window->musicTable(MusicTypeCommon);
     ASSERT_NE(common->soundAt(0, 0), nullptr);
     EXPECT_EQ(common->soundAt(0, 0)->soundName(), QStringLiteral("mine"));
+}
+
+// Without the library and without a server the list area shows the
+// no-network picture and the Refresh button below it, apart and whole,
+// between the group row and the quick area, in either language.
+TEST_F(LiveWindowTest, TheNoNetworkPictureAndItsRefreshButtonShowApart)
+{
+    LoopbackHttpServer server;
+    server.route("/static/config/LiveEffect.zip", {500, "", {}, false});
+    QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        open();
+        Ui_specialeffects& ui = window->form();
+        ASSERT_TRUE(waitFor([&] { return ui.btnRefresh->isVisible(); }));
+        ASSERT_TRUE(ui.lbDownloadImg->isVisible());
+        const QLabel* label = ui.lbDownloadImg;
+        ASSERT_FALSE(label->pixmap().isNull());
+        const QRect picture = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+            label->pixmap().deviceIndependentSize().toSize(), label->contentsRect())
+                                  .translated(label->pos());
+        const QRect button = ui.btnRefresh->geometry();
+        EXPECT_FALSE(picture.intersects(button)) << "picture " << picture.top() << ".." << picture.bottom()
+                                                 << ", button " << button.top() << ".." << button.bottom();
+        const int top = ui.subMenu->mapTo(window, QPoint(0, ui.subMenu->height())).y();
+        const int bottom = ui.lbQuick->mapTo(window, QPoint(0, 0)).y();
+        for (const QRect& shown : {picture, button}) {
+            EXPECT_TRUE(label->geometry().contains(shown) || shown == button);
+            EXPECT_GE(shown.top(), top);
+            EXPECT_LT(shown.bottom(), bottom);
+        }
+        saveScreenshot(window, language == 0 ? "livesound-no-network-zh" : "livesound-no-network-en");
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(LiveWindowTest, TheLoadingAnimationMoves)

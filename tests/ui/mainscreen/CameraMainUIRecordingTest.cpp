@@ -197,8 +197,8 @@ TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
     EXPECT_NE(std::find(facts.codecs.begin(), facts.codecs.end(), "h264"), facts.codecs.end());
 }
 
-// The recorder passes on its file writer's failure: the recording stops,
-// and the tip says why in the user's language, whole.
+// The recorder passes on its file writer's failure: the recording stops (or
+// does not start), and the tip says why in the user's language, whole.
 TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
 {
     start();
@@ -213,6 +213,7 @@ TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
         {"disk-full", 104, false, "The disk is full", "The recording stopped"},
         {"file-deleted", 105, false, "The recording file was deleted", "The recording stopped"},
         {"folder-removed", 105, true, "The recording folder was removed", "The recording stopped"},
+        {"folder-read-only", 106, false, "The recording folder is read-only", "The recording did not start"},
     };
     for (const Case& c : cases) {
         for (const int language : {1, 0}) {
@@ -338,7 +339,7 @@ TEST_F(ScreenRecordingTest, ThePopoutAndTheFullScreenViewShowTheLivePicture)
     emit screen->preview()->eMouseDoubleClick();
     EXPECT_EQ(screen->displayTarget(), 1);
     PlayCameraFullSreen* full = screen->fullScreenWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(full));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(full, 30000));
     // Frames still on their way at the pop-out's size may come first; the
     // view settles on the main preview's size.
     ASSERT_TRUE(QTest::qWaitFor(

@@ -6,15 +6,22 @@
 #include "ui/mainscreen/core/RecordedFile.h"
 #include "ui/mainscreen/core/ScreenLayout.h"
 
+#include "tests/support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +35,12 @@ void touch(const QString& path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -80,11 +93,7 @@ TEST(MediaFileNames, SnapshotNamesCarryThePaddedRandomFigure)
         {at(2026, 11, 1, 2, 3, 4), 1999, "20261101020304999.jpg"},
     };
     const auto create = [&dir](const QDateTime& time, int random) {
-        int fd = -1;
-        const QString path = MediaFileNames::createSnapshot(dir.path(), time, random, &fd);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-        return path;
+        return MediaFileNames::writeSnapshot(dir.path(), time, random, "picture");
     };
     for (const auto& c : cases)
         EXPECT_EQ(create(c.time, c.random), dir.filePath(c.name)) << c.name;
@@ -116,21 +125,80 @@ TEST(MediaFileNames, ALinkIsATakenNameAndIsNeverFollowed)
         ASSERT_TRUE(QFile::link(c.target, dir.filePath("20260111020304.mp4")));
         ASSERT_TRUE(QFile::link(c.target, dir.filePath("20260111020304.jpg")));
         EXPECT_EQ(MediaFileNames::recordingPath(dir.path(), t, false), dir.filePath("20260111020304_1.mp4"));
-        int fd = -1;
-        EXPECT_EQ(MediaFileNames::createUnique(dir.path(), "20260111020304", ".jpg", &fd),
+        EXPECT_EQ(MediaFileNames::writeUnique(dir.path(), "20260111020304", ".jpg", "new"),
             dir.filePath("20260111020304_1.jpg"));
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, "new", 3), 3);
-        ::close(fd);
+        EXPECT_EQ(contentsOf(dir.filePath("20260111020304_1.jpg")), "new");
         EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("nothing-yet")));
-        QFile file(kept);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), "mine");
+        EXPECT_EQ(contentsOf(kept), "mine");
     }
     // A folder that takes no file gives no name.
-    int fd = 0;
-    EXPECT_TRUE(MediaFileNames::createUnique(dir.filePath("no-such-folder"), "a", ".jpg", &fd).isEmpty());
-    EXPECT_EQ(fd, -1);
+    EXPECT_TRUE(MediaFileNames::writeUnique(dir.filePath("no-such-folder"), "a", ".jpg", "new").isEmpty());
+}
+
+// A snapshot cut off in mid-write, by a kill or a full disk, never shows
+// under a snapshot's name: the earlier snapshot stays as it was and a
+// dangling link named as the next one is still not followed. The kill
+// leaves at most a hidden temporary (no list shows it, the next start
+// sweeps it); the full disk is told and leaves nothing.
+TEST(MediaFileNames, ASnapshotAppearsWholeOrNotAtAll)
+{
+    QTemporaryDir dir, elsewhere;
+    const QDateTime t = at(2026, 1, 11, 2, 3, 4);
+    const QString earlier = MediaFileNames::writeSnapshot(dir.path(), t, 5, "earlier picture");
+    ASSERT_EQ(earlier, dir.filePath("20260111020304005.jpg"));
+    const QString link = dir.filePath("20260111020304005_1.jpg");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("nothing-yet"), link));
+    const QStringList named = {"20260111020304005.jpg", "20260111020304005_1.jpg"};
+    // Entry names, hidden ones too, or only those a list shows.
+    const auto names = [](const QString& folder, QDir::Filters filters) {
+        return QDir(folder).entryList(filters | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const auto everything = [&names](const QString& folder) {
+        return names(folder, QDir::AllEntries | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    };
+    const auto unharmed = [&] {
+        EXPECT_EQ(names(dir.path(), QDir::Files).join(QLatin1Char(' ')).toStdString(),
+            named.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(contentsOf(earlier), "earlier picture");
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere.filePath("nothing-yet"));
+        EXPECT_EQ(everything(elsewhere.path()), "");
+    };
+    const QByteArray picture(256 * 1024, 'p');
+
+    // Killed when the disk has taken half of the picture.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+        rlimit half {};
+        ::getrlimit(RLIMIT_FSIZE, &half);
+        half.rlim_cur = rlim_t(picture.size() / 2);
+        ::setrlimit(RLIMIT_FSIZE, &half);
+        MediaFileNames::writeSnapshot(dir.path(), t, 5, picture);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    unharmed();
+    const std::string afterKill = everything(dir.path());
+    const QRegularExpression temporary(QStringLiteral("^\\.20260111020304005\\.jpg\\.part-[A-Za-z0-9]{6}$"));
+    for (const QString& name : names(dir.path(), QDir::AllEntries | QDir::Hidden))
+        EXPECT_TRUE(named.contains(name) || temporary.match(name).hasMatch()) << name.toStdString();
+
+    // A full disk: no path to show, and nothing more in the folder.
+    {
+        const FileSizeLimit full(rlim_t(picture.size() / 2));
+        EXPECT_EQ(MediaFileNames::writeSnapshot(dir.path(), t, 5, picture), QString());
+    }
+    unharmed();
+    EXPECT_EQ(everything(dir.path()), afterKill);
+
+    // With room again the whole picture takes the next free name.
+    EXPECT_EQ(MediaFileNames::writeSnapshot(dir.path(), t, 5, picture), dir.filePath("20260111020304005_2.jpg"));
+    EXPECT_EQ(contentsOf(dir.filePath("20260111020304005_2.jpg")), picture);
+    EXPECT_EQ(contentsOf(earlier), "earlier picture");
+    EXPECT_EQ(everything(elsewhere.path()), "");
 }
 
 TEST(MediaFileNames, EffectPicturesTakeTheFirstFreeNumber)

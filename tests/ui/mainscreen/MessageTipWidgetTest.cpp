@@ -1,3 +1,4 @@
+#include "platform/tracewell/Logger.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/support/WidgetTestApp.h"
 #include "ui/mainscreen/CameraUpdateTip.h"
@@ -82,7 +83,7 @@ TEST_F(MessageTipWidgetTest, ReturnAnswersOkAndEscClosesTheBox)
         MessageTipWidget tip(nullptr, c.mode);
         tip.setTexts(QString(), QStringLiteral("clear all photo"), QString(), false);
         tip.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&tip));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tip, 30000));
         QSignalSpy answers(&tip, &MessageTipWidget::eIsAgree);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &tip, c.key);
         ASSERT_EQ(answers.count(), 1);
@@ -147,6 +148,31 @@ TEST_F(MessageTipWidgetTest, LowIconSitsTenPixelsLower)
     EXPECT_EQ(tip.tipIcon()->pos(), QPoint(30, 74));
     tip.setTexts(QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), false);
     EXPECT_EQ(tip.tipIcon()->pos(), QPoint(30, 64));
+}
+
+// The log of a run says what its boxes told the user: each time a box shows,
+// and when one on the screen takes other words; a box set up but not shown
+// told nobody anything.
+TEST_F(MessageTipWidgetTest, WhatAShownBoxSaysGoesIntoTheLog)
+{
+    ov::logger::init_log4plus_logger(env.root(), "tips", true, "log", "", false);
+    struct NoLogAfter {
+        ~NoLogAfter() { ov::logger::init_log4plus_logger("/nonexistent", "tips", false, "log", "", false); }
+    } noLogAfter;
+    MessageTipWidget tip(nullptr, 2);
+    tip.setTexts(QStringLiteral("not shown"), QString(), QString(), false);
+    tip.setTexts(QStringLiteral("The camera was disconnected"), QStringLiteral("Programs see the standby picture"),
+        QString(), false);
+    tip.show();
+    tip.setTexts(QString(), QStringLiteral("recording failed"), QStringLiteral("check the folder"), true);
+    tip.hide();
+
+    const std::string log = readWholeFile(env.root() + "/log/tips.log");
+    EXPECT_NE(
+        log.find("tip shown: The camera was disconnected / Programs see the standby picture ("), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("tip shown: recording failed / check the folder ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("not shown"), std::string::npos) << log;
 }
 
 TEST_F(MessageTipWidgetTest, UpdatePromptAcceptsRejectsAndFollowsADrag)

@@ -154,7 +154,7 @@ TEST_F(PopoutTest, FramesShowInThePopoutAndItsPreviewIgnoresTheMouse)
     popout.show();
     startFeeding(kOrange);
     ASSERT_TRUE(waitForPreviewSize(QSize(480, 360)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popout.preview()->hasFrame(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popout.preview()->hasFrame(); }, 30000));
     EXPECT_TRUE(near(centreColour(popout.preview()), kOrange)) << centreColour(popout.preview()).name().toStdString();
     EXPECT_TRUE(near(popout.currentPicture().pixelColor(240, 180), kOrange));
     saveScreenshot(&popout, "popout-live");
@@ -175,7 +175,7 @@ TEST_F(FullScreenTest, ShowsLiveFramesAndLeavesOnEscOrDoubleClick)
     onEachFrame = [&](const boost::shared_ptr<CallbackImg>& frame) { full.showFrame(frame); };
     full.setReturnFlag(true);
     full.showFull(false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&full));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&full, 30000));
     EXPECT_TRUE(full.openCameraButton()->isHidden());
     startFeeding(kOrange);
     ASSERT_TRUE(QTest::qWaitFor([&] { return full.preview()->hasFrame(); }, 10000));

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/HeldPort.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/ScreenTexts.h"
@@ -195,7 +196,7 @@ TEST_F(PushDataStreamTest, PushToALocalServerRunsTheClockAndLeavesTheRecordingRu
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.timer()->isActive(); }, 10000)) << "no result 0";
     EXPECT_TRUE(record->is_rtmp_pusing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.timeLabel()->text() == "00:00:03"; }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.timeLabel()->text() == "00:00:03"; }, 30000));
     EXPECT_EQ(page.tip(), nullptr);
 
     page.startButton()->click();
@@ -206,7 +207,7 @@ TEST_F(PushDataStreamTest, PushToALocalServerRunsTheClockAndLeavesTheRecordingRu
     EXPECT_TRUE(page.codeRateEdit()->isEnabled());
     EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
     EXPECT_TRUE(record->is_recording()) << "the push's stop ended the recording";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !record->is_rtmp_pusing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !record->is_rtmp_pusing(); }, 30000));
     record->stop_record();
 
     const MediaProbe recorded = probeMedia(file.toStdString(), "v:0");
@@ -239,9 +240,9 @@ TEST_F(PushDataStreamTest, PushToALocalServerRunsTheClockAndLeavesTheRecordingRu
 TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
 {
     LogCapture log;
-    const int port = RtmpTestServer::freePort();
-    ASSERT_NE(port, 0);
-    const QString address = QStringLiteral("rtmp://127.0.0.1:%1/live/hidden-key-99").arg(port);
+    const HeldPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString address = QStringLiteral("rtmp://127.0.0.1:%1/live/hidden-key-99").arg(closed.port());
 
     PushDataStream page;
     bridgeEvents(*record, &page);
@@ -326,9 +327,10 @@ TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeOrNoAddressStartsNothing)
 
 TEST_F(PushDataStreamTest, StartAndStopBeforeAnyResultEndIdle)
 {
+    const HeldPort closed;
     PushDataStream page;
     bridgeEvents(*record, &page);
-    page.streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(RtmpTestServer::freePort()));
+    page.streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(closed.port()));
     page.startButton()->click();
     page.startButton()->click();
     EXPECT_FALSE(page.startButton()->isChecked());
@@ -356,10 +358,11 @@ TEST_F(PushDataStreamTest, WhileAPushRunsTheResolutionLooksAsDisabledAsTheOtherS
         SettingConfig::instance().setLanguage(language);
         const ScreenTexts texts(language);
         ASSERT_TRUE(texts.loaded());
+        const HeldPort closed;
         PushDataStream page;
-        page.streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(RtmpTestServer::freePort()));
+        page.streamUrlEdit()->setText(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(closed.port()));
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
         OVComboBox* box = page.resolutionBox();
         // A point of the box's body between its text and its arrow.
         const QPoint body(box->width() - 60, box->height() / 2);

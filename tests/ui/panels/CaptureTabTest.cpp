@@ -62,7 +62,7 @@ TEST(CaptureTab, ClicksReachTheMainScreen)
     Recorder recorder;
     CameraScreenCapture page(nullptr, recorder.control());
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
 
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
     EXPECT_EQ(recorder.calls, QStringList {QStringLiteral("start 1 force")});

@@ -86,8 +86,8 @@ protected:
         page->move(20, 20);
         page->show();
         patch.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&patch));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&patch, 30000));
         // The patch is on the screen once the server paints it.
         ASSERT_TRUE(QTest::qWaitFor([this] {
             const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

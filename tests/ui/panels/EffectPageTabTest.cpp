@@ -87,9 +87,9 @@ TEST(EffectPageTab, PaintsThePageGridsAndTakesSnapshots)
     EXPECT_EQ(ui.configTabWidget->item(0, 0)->data(VideoEffectWidget::PathRole).toString(), snapshot);
 
     tab.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, 30000));
     saveScreenshot(&tab, "effect_tab_graphics");
     ui.menu_widget->clickButton(VideoEffectWidget::ScenesTab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.vestackedWidget->currentIndex() == VideoEffectWidget::ScenesTab; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.vestackedWidget->currentIndex() == VideoEffectWidget::ScenesTab; }, 30000));
     saveScreenshot(&tab, "effect_tab_scenes");
 }

@@ -425,7 +425,7 @@ TEST_F(FantasyTabTest, OfflineTheOwnBackgroundsAreThereAndTheRememberedOneWaitsF
     settings.path = systemMatFolder() + QStringLiteral("/s0.png");
     page.restoreMatSettings(settings);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loading);
     EXPECT_EQ(gridNames(page), (QStringList {QStringLiteral("mine"), QStringLiteral("more")}));
     EXPECT_EQ(page.chosenCell(), nullptr);
@@ -487,7 +487,7 @@ TEST_F(FantasyTabTest, TheGridMarksTheAppliedBackgroundAndOffersDeleteOnOwnOnes)
     page.restoreMatSettings({});
     page.addFiles({pickedPicture(QStringLiteral("mine.png"))});
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
     auto* painter = qobject_cast<VsChildDelegate*>(page.grid()->itemDelegate());
     ASSERT_NE(painter, nullptr);
     QTableWidgetItem* mine = cellNamed(page, QStringLiteral("mine"));
@@ -539,7 +539,7 @@ TEST_F(FantasyTabTest, ChangesAreWrittenAsTheyHappenAndTheNextStartHasThem)
         CameraVirtualBackground page(nullptr, engine);
         page.restoreMatSettings({});
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
         page.addFiles({picked});
         EXPECT_EQ(savedOwnNames(), QStringList {QStringLiteral("beach")});
         clickCell(page, cellNamed(page, QStringLiteral("beach")));

@@ -1,10 +1,14 @@
 #include "ui/panels/MediaThumbnails.h"
 
+#include "tests/support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
@@ -101,4 +105,39 @@ TEST(MediaThumbnails, PicturesAreDecodedByContentWhateverTheSuffix)
     EXPECT_GE(reduced.width(), 160);
     EXPECT_LT(reduced.width(), 1280);
     EXPECT_TRUE(MediaThumbnails::decodePicture(dir.path() + "/missing.jpg").isNull());
+}
+
+// A thumbnail is replaced whole or not at all: a write that the disk stops
+// half way leaves the old thumbnail readable under its name, and nothing
+// beside it.
+TEST(MediaThumbnails, AStoredThumbnailIsNeverSeenHalfWritten)
+{
+    QTemporaryDir dir;
+    const QString path = MediaThumbnails::thumbnailPath(dir.path(), "/r/clip.mp4");
+    const QImage old = MediaThumbnails::gridThumbnail(solid(1280, 720, QColor(200, 30, 30)));
+    ASSERT_TRUE(MediaThumbnails::store(old, path));
+    QFile stored(path);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = stored.readAll();
+    stored.close();
+    // Noise does not compress: its PNG is far larger than the room left.
+    QImage noise(MediaThumbnails::kGridSize, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+    ASSERT_LT(oldBytes.size(), 4096);
+
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_FALSE(MediaThumbnails::store(noise, path));
+    }
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), oldBytes);
+    stored.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"clip.mp4.PNG"});
+
+    EXPECT_TRUE(MediaThumbnails::store(noise, path));
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_ARGB32), noise);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"clip.mp4.PNG"});
 }

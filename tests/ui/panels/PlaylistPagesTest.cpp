@@ -266,16 +266,42 @@ TEST_F(VideoPage, ClearRemovesOnlyTheListsOwnFilesAndWritesTheList)
     EXPECT_TRUE(list.items.isEmpty());
 }
 
+// A stored entry keeps its row whatever became of its thumbnail; one that is
+// gone or does not load (cut short by an earlier run) shows the default
+// picture and is asked for again, a whole one is shown as it is.
 TEST_F(VideoPage, StoredEntryWithoutThumbnailKeepsItsRow)
 {
+    const QString folder = page->videoListDir();
+    QDir().mkpath(folder);
+    const QString whole = clip("whole.mp4");
+    QImage green(MediaThumbnails::kGridSize, QImage::Format_RGB32);
+    green.fill(QColor(20, 200, 40));
+    ASSERT_TRUE(MediaThumbnails::store(green, MediaThumbnails::thumbnailPath(folder, whole)));
+    const QString cut = clip("cut.mp4");
+    QFile png(MediaThumbnails::thumbnailPath(folder, whole));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    QFile half(MediaThumbnails::thumbnailPath(folder, cut));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write(png.read(png.size() / 2));
+    half.close();
+
     MediaList list;
     list.play_type = 3;
     list.items.append({"kept", true, clip("kept.mp4"), false});
+    list.items.append({"cut", false, cut, false});
+    list.items.append({"whole", false, whole, false});
     page->loadMediaList(list);
-    ASSERT_EQ(page->table()->rowCount(), 1);
+    ASSERT_EQ(page->table()->rowCount(), 3);
     EXPECT_EQ(page->itemAt(0)->data(33).toString(), "kept");
-    EXPECT_FALSE(page->itemAt(0)->icon().isNull());
-    EXPECT_EQ(engine.thumbnailRequests, QStringList({"kept.mp4 0"}));
+    EXPECT_EQ(engine.thumbnailRequests, QStringList({"kept.mp4 0", "cut.mp4 0"}));
+    const QSize size = MediaThumbnails::kGridSize;
+    const QImage shownWhole = page->itemAt(2)->icon().pixmap(size).toImage();
+    EXPECT_TRUE(near(shownWhole.pixel(size.width() / 2, size.height() / 2), QColor(20, 200, 40)));
+    for (int row : {0, 1}) {
+        ASSERT_FALSE(page->itemAt(row)->icon().isNull()) << row;
+        EXPECT_EQ(page->itemAt(row)->icon().pixmap(size).toImage(), page->itemAt(0)->icon().pixmap(size).toImage())
+            << "row " << row << " shows the default picture";
+    }
     EXPECT_EQ(page->modeBox()->currentIndex(), 3);
 }
 

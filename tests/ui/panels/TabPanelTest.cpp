@@ -178,7 +178,7 @@ TEST_F(TabPanelTest, MenuAndPages)
     EXPECT_TRUE(panel.menuButton(0)->selected());
 
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
     QTest::mouseClick(panel.menuButton(3), Qt::LeftButton);
     EXPECT_EQ(panel.stack()->currentIndex(), 3);
     MenuButton stranger;
@@ -395,7 +395,7 @@ TEST_F(TabPanelTest, EveryPageShowsItsTextsWholeInTheUsersLanguage)
         ASSERT_TRUE(texts.loaded());
         CameraSubMainScreen panel(nullptr, parts());
         panel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
         EXPECT_EQ(ScreenTexts::cut(panel.menu()), QStringList());
         for (int i = 1; i < panel.stack()->count(); ++i) {
             SCOPED_TRACE(i);

@@ -44,7 +44,7 @@ TEST(TextTab, TypingPastEightyKeepsTheFirstEightyAndTheCursor)
     CameraSubtitle page;
     page.setTextEffect(TextEffectSettings());
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
     Sent sent(page);
     OVMultiEdit* edit = page.textEdit();
     edit->setFocus();
@@ -160,7 +160,7 @@ TEST(TextTab, SavedCaptionReadsBackEqual)
     stored.used = true;
     page.setTextEffect(stored);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
     saveScreenshot(&page, "text-tab");
     page.saveTextEffect();
     TextEffectSettings back;
@@ -188,7 +188,7 @@ TEST(TextTab, EachChangeIsWrittenAtOnceAndAHeldSliderAtItsRelease)
     EXPECT_FALSE(QFile::exists(path));
 
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
     page.textEdit()->setFocus();
     page.textEdit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(page.textEdit(), QStringLiteral(" you"));

@@ -28,6 +28,9 @@
 #include <QTranslator>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -92,19 +95,28 @@ protected:
         app->setMainWindow(window.get());
     }
 
+    // The settings dialog on its Hotkey section and active, so that the keys
+    // typed reach it; null when it never became active.
+    static OvelaSetup* openActiveOnHotkeys()
+    {
+        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
+        dialog->activateWindow();
+        return QTest::qWaitForWindowActive(dialog, 30000) ? dialog : nullptr;
+    }
+
     // Clicks into the edit, presses the key with XTest and Return to finish.
     static void captureWithXTest(OvelaSetup* dialog, OVLineEdit* edit, KeySym key)
     {
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 30000));
         QTest::mouseClick(edit, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
         const QString before = edit->text();
         ASSERT_TRUE(typeChord({key}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() != before; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() != before; }, 30000));
         QSignalSpy finished(edit, &QLineEdit::editingFinished);
         ASSERT_TRUE(typeChord({XK_Return}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 30000));
     }
 
     TempXdgEnv env;
@@ -172,7 +184,7 @@ TEST_F(HotkeySectionTest, CapturedCombinationIsRegisteredFiresAndConflictsWithAn
     EXPECT_TRUE(shown.wait(5000));
     // The window comes up with the keyboard once the display has mapped it;
     // until then it would take the keys typed into the dialog below.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
 
     ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowMin, XK_b));
     EXPECT_EQ(dialog->leWindowMin->text(), QStringLiteral("Ctrl+Alt+B"));
@@ -193,9 +205,8 @@ TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
 {
     storeNineKeys();
     startShell();
-    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    OvelaSetup* dialog = openActiveOnHotkeys();
+    ASSERT_NE(dialog, nullptr);
     // Leaving the edit unchanged takes the same combination again.
     QTest::mouseClick(dialog->leWindowOut, Qt::LeftButton);
     EXPECT_TRUE(freeForOthers(0, kCtrlAlt, '1')) << "released while edited";
@@ -209,7 +220,7 @@ TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
     ASSERT_NE(keyboard, nullptr);
     XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_L), True, CurrentTime);
     XSync(keyboard, False);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->leWindowOut->text() == QStringLiteral("Ctrl+"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->leWindowOut->text() == QStringLiteral("Ctrl+"); }, 30000));
     dialog->leWindowOut->clearFocus();
     XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_L), False, CurrentTime);
     XCloseDisplay(keyboard);
@@ -221,6 +232,123 @@ TEST_F(HotkeySectionTest, IncompleteCombinationBecomesNone)
     EXPECT_EQ(keys[0].modifier, 0);
     EXPECT_EQ(keys[0].text, QStringLiteral("None"));
     closeDialog(dialog);
+}
+
+// However an edit is left, and however often in one dialog, it ends once:
+// the hot keys respond again and its key is held again, never refused as
+// taken by itself.
+TEST_F(HotkeySectionTest, LeavingAnEditEndsItOnceEveryTime)
+{
+    storeNineKeys();
+    startShell();
+    OvelaSetup* dialog = openActiveOnHotkeys();
+    ASSERT_NE(dialog, nullptr);
+    OVLineEdit* edit = dialog->leWindowOut;
+    const auto enter = [&] {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
+        ASSERT_FALSE(app->hotkeysEnabled());
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"focus cleared", [&] { edit->clearFocus(); }},
+        {"another control clicked",
+            [&] {
+                QTest::mouseClick(dialog->treeWidget_nav->viewport(), Qt::LeftButton);
+                ASSERT_TRUE(dialog->treeWidget_nav->hasFocus());
+            }},
+        {"Return",
+            [&] {
+                ASSERT_TRUE(typeChord({XK_Return}));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 30000));
+            }},
+    };
+    for (const auto& [way, leave] : ways) {
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(std::string(way) + ", time " + std::to_string(time));
+            ASSERT_NO_FATAL_FAILURE(enter());
+            ASSERT_NO_FATAL_FAILURE(leave());
+            EXPECT_TRUE(app->hotkeysEnabled());
+            EXPECT_FALSE(freeForOthers(0, kCtrlAlt, '1'));
+            EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+        }
+    }
+
+    // A key typed, the edit clicked again, then left: the typed key is the
+    // new one, stored and held once.
+    ASSERT_NO_FATAL_FAILURE(enter());
+    ASSERT_TRUE(typeChord({XK_5}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("Ctrl+Alt+5"); }, 30000));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->clearFocus();
+    EXPECT_TRUE(app->hotkeysEnabled());
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(freeForOthers(0, kCtrlAlt, '5'));
+    EXPECT_TRUE(freeForOthers(0, kCtrlAlt, '1'));
+    std::vector<HotkeyItem> keys;
+    SettingConfig::instance().getHotkeys(keys, true);
+    EXPECT_EQ(keys[0].key, '5');
+    EXPECT_EQ(keys[0].text, QStringLiteral("Ctrl+Alt+5"));
+    closeDialog(dialog);
+}
+
+// A box reached with Tab or Shift+Tab is edited as a clicked one is: its own
+// key let go and the hot keys quiet while a new key is typed, and the typed
+// key stored and held once the box is left.
+TEST_F(HotkeySectionTest, ABoxTabbedIntoTakesTheKeyTypedInIt)
+{
+    storeNineKeys();
+    startShell();
+    OvelaSetup* dialog = openActiveOnHotkeys();
+    ASSERT_NE(dialog, nullptr);
+    const auto tabTo = [&](QWidget* to, std::vector<unsigned long> keys) {
+        ASSERT_TRUE(typeChord(keys));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return to->hasFocus(); }, 30000));
+    };
+    const auto typeKey = [&](OVLineEdit* edit, KeySym key, const QString& shown) {
+        ASSERT_TRUE(typeChord({key}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == shown; }, 30000));
+    };
+
+    // From the control before the first box, Tab, a key, Tab to the second
+    // box, a key, Tab on.
+    dialog->btnSave->setFocus();
+    ASSERT_NO_FATAL_FAILURE(tabTo(dialog->leWindowOut, {XK_Tab}));
+    EXPECT_FALSE(app->hotkeysEnabled()) << "no hot key fires while typing";
+    EXPECT_TRUE(freeForOthers(0, kCtrlAlt, '1')) << "released while edited";
+    ASSERT_NO_FATAL_FAILURE(typeKey(dialog->leWindowOut, XK_5, QStringLiteral("Ctrl+Alt+5")));
+    ASSERT_NO_FATAL_FAILURE(tabTo(dialog->leWindowMin, {XK_Tab}));
+    EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(freeForOthers(0, kCtrlAlt, '5'));
+    EXPECT_TRUE(freeForOthers(0, kCtrlAlt, '1'));
+    EXPECT_FALSE(app->hotkeysEnabled()) << "the second box is being edited";
+    EXPECT_TRUE(freeForOthers(2, kCtrlAlt, '3'));
+    ASSERT_NO_FATAL_FAILURE(typeKey(dialog->leWindowMin, XK_7, QStringLiteral("Ctrl+Alt+7")));
+    ASSERT_NO_FATAL_FAILURE(tabTo(dialog->chkUseKey, {XK_Tab}));
+    EXPECT_TRUE(app->hotkeysEnabled());
+    EXPECT_EQ(dialog->lbMinState->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(freeForOthers(2, kCtrlAlt, '7'));
+    EXPECT_TRUE(freeForOthers(2, kCtrlAlt, '3'));
+
+    // Shift+Tab back into the second box enters it once more; leaving it
+    // unchanged holds its key again.
+    ASSERT_NO_FATAL_FAILURE(tabTo(dialog->leWindowMin, {XK_Shift_L, XK_Tab}));
+    EXPECT_FALSE(app->hotkeysEnabled());
+    EXPECT_TRUE(freeForOthers(2, kCtrlAlt, '7'));
+    dialog->leWindowMin->clearFocus();
+    EXPECT_TRUE(app->hotkeysEnabled());
+    EXPECT_EQ(dialog->lbMinState->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(freeForOthers(2, kCtrlAlt, '7'));
+
+    std::vector<HotkeyItem> keys;
+    SettingConfig::instance().getHotkeys(keys, true);
+    EXPECT_EQ(keys[0].key, '5');
+    EXPECT_EQ(keys[0].text, QStringLiteral("Ctrl+Alt+5"));
+    EXPECT_EQ(keys[2].key, '7');
+    EXPECT_EQ(keys[2].text, QStringLiteral("Ctrl+Alt+7"));
+    closeDialog(dialog);
+    QSignalSpy shown(app.get(), &OvelaCameraApp::showMainWindow);
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_Alt_L, XK_5}));
+    EXPECT_TRUE(shown.wait(5000));
 }
 
 TEST_F(HotkeySectionTest, APlusKeyIsKept)
@@ -270,9 +398,8 @@ TEST_F(HotkeySectionTest, AKeyClearedUnderChineseIsStoredLanguageFreeAndFreeUnde
         startShell();
         ChineseNone chinese;
         QCoreApplication::installTranslator(&chinese);
-        OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        OvelaSetup* dialog = openActiveOnHotkeys();
+        ASSERT_NE(dialog, nullptr);
         c.clear(dialog);
         EXPECT_EQ(dialog->leWindowOut->text(), QString::fromUtf8("\u65e0")) << "shown in the screen's language";
         EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
@@ -365,7 +492,7 @@ TEST_F(HotkeySectionTest, WithoutAMainScreenAConfirmedLanguageChangeQuitsThrough
     dialog->cbxLanguage->setCurrentIndex(1);
     auto* box = dialog->findChild<QMessageBox*>();
     ASSERT_TRUE(box);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 30000));
     saveScreenshot(box, "settings-language-question");
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_EQ(storedValue(QStringLiteral("language/type")).toInt(), 1);

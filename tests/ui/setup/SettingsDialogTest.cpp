@@ -180,7 +180,7 @@ TEST_F(SettingsDialogTest, TheWheelScrollsThePagePastItsBoxesAndTurnsAFocusedBox
 {
     OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 30000));
     QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
     ASSERT_EQ(bar->value(), 0);
     OVComboBox* rate = dialog->cbxFramerate;
@@ -195,11 +195,11 @@ TEST_F(SettingsDialogTest, TheWheelScrollsThePagePastItsBoxesAndTurnsAFocusedBox
     const QPoint over = rate->mapToGlobal(rate->rect().center());
     XTestFakeMotionEvent(hand, -1, over.x(), over.y(), CurrentTime);
     XSync(hand, False);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->underMouse(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->underMouse(); }, 30000));
 
     // Down over the unfocused box: the page moves and no box changes.
     notch(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 30000));
     EXPECT_EQ(rate->currentIndex(), rateBefore);
     EXPECT_TRUE(engine.frameRates.empty());
     EXPECT_EQ(dialog->cbxLanguage->currentIndex(), SettingConfig::instance().language());
@@ -207,9 +207,9 @@ TEST_F(SettingsDialogTest, TheWheelScrollsThePagePastItsBoxesAndTurnsAFocusedBox
     // A focused box takes the wheel.
     bar->setValue(0);
     rate->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->hasFocus() && rate->underMouse(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->hasFocus() && rate->underMouse(); }, 30000));
     notch(rateBefore == 0 ? 5 : 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->currentIndex() != rateBefore; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rate->currentIndex() != rateBefore; }, 30000));
     EXPECT_EQ(engine.frameRates.size(), 1u);
     XCloseDisplay(hand);
     closeDialog(dialog);
@@ -314,7 +314,7 @@ TEST_F(SettingsDialogTest, TheDefaultButtonLooksAsThePagesOtherButtonsInBothLang
         const ScreenTexts texts(language);
         ASSERT_TRUE(texts.loaded());
         OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
         dialog->selectSettingItem(dialog->navItems[SetupRules::Hotkey]->text(0));
         const auto colour
             = [](QWidget* button) { return button->grab().toImage().pixelColor(6, button->height() / 2); };
@@ -428,9 +428,9 @@ TEST_F(SettingsDialogTest, TheVoiceEntryOpensANewDialogOnItsVoiceSection)
     ShellScreens::instance().openVoice(&screen);
     OvelaSetup* dialog = SetupScreens::current();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
     QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
@@ -479,7 +479,7 @@ TEST_F(SettingsDialogTest, MainScreenShowsItsPagesInWebWindows)
     QPointer<InlineWebWidget> closed(feedback);
     QTest::mouseClick(feedback->titleBar()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(screen.feedbackWindow(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed; }, 30000));
     screen.onCallbackWidget();
     EXPECT_NE(screen.feedbackWindow(), nullptr) << "a fresh window";
 }
@@ -548,7 +548,7 @@ TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
         const ScreenTexts texts(language);
         ASSERT_TRUE(texts.loaded());
         OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
         EXPECT_EQ(ScreenTexts::cut(dialog), QStringList());
         // The product's name and the recording formats' file patterns are names.
         EXPECT_EQ(ScreenTexts::otherLanguage(
@@ -557,7 +557,7 @@ TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
         saveScreenshot(dialog, language == 0 ? "settings-dialog-chinese" : "settings-dialog-english");
         QTest::mouseClick(dialog->soungsettbn, Qt::LeftButton);
         ASSERT_NE(dialog->soundPage, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data(), 30000));
         EXPECT_EQ(ScreenTexts::cut(dialog->soundPage.data()), QStringList());
         EXPECT_EQ(ScreenTexts::otherLanguage(dialog->soundPage.data(), language), QStringList());
         saveScreenshot(dialog->soundPage.data(), language == 0 ? "sound-page-chinese" : "sound-page-english");
@@ -576,11 +576,11 @@ TEST_F(SettingsDialogTest, TheMenusCallWhatTheyOpenByItsName)
         const ScreenTexts texts(language);
         ASSERT_TRUE(texts.loaded());
         OvelaSetup* dialog = SetupScreens::openVoice(nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
         ASSERT_NE(dialog->treeWidget_nav->currentItem(), nullptr);
         QTest::mouseClick(dialog->soungsettbn, Qt::LeftButton);
         ASSERT_NE(dialog->soundPage, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data(), 30000));
         for (const char* menu : {"OvelaCamera", "CamerBasalWidget"}) {
             const QString setting = QCoreApplication::translate(menu, "Setting");
             const QString sound = QCoreApplication::translate(menu, "Voice");

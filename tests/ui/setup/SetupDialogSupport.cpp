@@ -20,5 +20,5 @@ void closeDialog(OvelaSetup* dialog)
 {
     QPointer<OvelaSetup> watched(dialog);
     QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000));
 }

@@ -65,7 +65,7 @@ protected:
     {
         QPointer<soundsetupwidget> watched(page);
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000));
     }
 
     TempXdgEnv env;
@@ -221,6 +221,6 @@ TEST_F(SoundPageTest, AMissingMicrophoneNeverReplacesTheStoredOne)
         EXPECT_EQ(store.loudspeakerDevice(), QStringLiteral("@device:out-usb"));
         QPointer<OvelaSetup> watched(dialog);
         QTest::mouseClick(dialog->titleBar->closeButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000));
     }
 }

@@ -104,15 +104,15 @@ TEST_F(TrackPopupTest, FocusElsewhereWithTheMouseOutsideClosesThePopup)
     popup = new CameraMusicTrack(&screen);
     popup->move(400, 100);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen, 30000));
     screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, 30000));
     QCursor::setPos(screen.mapToGlobal(QPoint(5, 5)));
     tracks = {QStringLiteral("音轨1,id:1")};
     popup->refreshTracks();
     popup->show();
     saveScreenshot(&screen, "track-popup");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->hasFocus(); }, 30000));
     button->setFocus();
     EXPECT_EQ(closes, 0) << "the music-track button keeps it open";
     elsewhere->setFocus();

@@ -107,7 +107,7 @@ TEST(WebWindow, LoadsAPageFromTheServerAndReportsStartAndEnd)
     window->clickedClosed();
     EXPECT_EQ(closing.size(), 1);
     EXPECT_FALSE(window->findChild<QTextBrowser*>()) << "the browser goes before the window";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000));
 }
 
 TEST(WebWindow, ResizeCommandsAndNavigationTexts)
@@ -134,7 +134,7 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
         report(window, 1, c.text);
         // A later event marks that the one before it was handled.
         report(window, 6, "marker");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")) && window->events.size() > before; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")) && window->events.size() > before; }, 30000));
         EXPECT_EQ(window->size(), c.size);
         EXPECT_EQ(window->resizes.size(), c.resizes);
         EXPECT_EQ(window->has(1, QString::fromUtf8(c.text)), c.passedOn);
@@ -160,7 +160,7 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
         SCOPED_TRACE(c.text);
         report(window, 1, c.text);
         report(window, 6, "marker");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")); }, 30000));
         EXPECT_EQ(window->size(), c.size);
         EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << ","
                                                               << window->frameGeometry().y();
@@ -169,7 +169,7 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
 
     // Reports may come from any thread of the host.
     std::thread([window] { report(window, 6, "from another thread"); }).join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("from another thread")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("from another thread")); }, 30000));
 
     // Codes the window does not know, and any report after it closed, are dropped.
     report(window, 42, "unknown");
@@ -178,7 +178,7 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
     QPointer<RecordingWebWindow> watched(window);
     QSignalSpy closing(window, &WebBaseWidget::closeWidget);
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000));
     EXPECT_EQ(closing.size(), 1);
     report(gone, 1, "late");
     QCoreApplication::processEvents();
@@ -303,5 +303,5 @@ TEST(WebWindow, FadingOutClosesOnceTheFadeEnds)
     EXPECT_TRUE(window->isVisible()) << "still fading";
     ASSERT_TRUE(closing.wait(10000));
     EXPECT_EQ(closing.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000));
 }

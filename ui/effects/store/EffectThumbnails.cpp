@@ -1,5 +1,8 @@
 #include "ui/effects/store/EffectThumbnails.h"
 
+#include "app/settings/WholeFile.h"
+
+#include <QIODevice>
 #include <QPainter>
 
 QImage EffectThumbnails::configThumbnail(const QString& path)
@@ -23,4 +26,10 @@ QImage EffectThumbnails::configThumbnail(const QString& path)
     painter.setPen(Qt::NoPen);
     painter.drawImage(0, 0, cut);
     return out;
+}
+
+bool EffectThumbnails::storeSnapshot(const QImage& snapshot, const QString& path)
+{
+    return !snapshot.isNull()
+        && WholeFile::write(path, [&snapshot](QIODevice& out) { return snapshot.save(&out, "JPG"); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -19,9 +20,9 @@ public:
     // ".mp4" by the stored format. The recorder creates the file.
     static QString recordingPath(const QString& folder, const QDateTime& time, bool flv);
 
-    // Creates a new snapshot file, named by the stamp and a random figure
-    // 0..999 (three digits) with ".jpg", as createUnique does.
-    static QString createSnapshot(const QString& folder, const QDateTime& time, int random, int* fd);
+    // Puts `bytes` into a new snapshot file, named by the stamp and a random
+    // figure 0..999 (three digits) with ".jpg", as writeUnique does.
+    static QString writeSnapshot(const QString& folder, const QDateTime& time, int random, const QByteArray& bytes);
 
     // The first free "<base><number>.jpg" in `folder`, counting up from
     // `number`.
@@ -31,12 +32,18 @@ public:
     // `folder`/`base`_N`extension` (N from 1).
     static QString uniquePath(const QString& folder, const QString& base, const QString& extension);
 
-    // Creates the file of the first free name as uniquePath gives it, open
-    // for writing in *fd (the caller closes it). The name is taken and the
-    // file made in one step, never through a link and never over a file:
-    // a name that someone takes meanwhile moves on to the next. An empty
-    // path when the folder takes no new file.
-    static QString createUnique(const QString& folder, const QString& base, const QString& extension, int* fd);
+    // Puts `bytes` into a new file under the first free name as uniquePath
+    // gives it, and returns its path. The file appears whole or not at all:
+    // the bytes go first into a hidden temporary beside it (".<base><ext>
+    // .part-" and six letters or figures, a name no media list shows) and
+    // onto the disk, and only then does the temporary take the name, in one
+    // step that never replaces a file and never follows a link: a name that
+    // someone takes meanwhile moves on to the next. A kill meanwhile leaves
+    // at most the temporary. An empty path, and nothing left in the folder,
+    // when the folder takes no new file or the bytes do not fit (a full
+    // disk).
+    static QString writeUnique(
+        const QString& folder, const QString& base, const QString& extension, const QByteArray& bytes);
 
     // Something holds the name: a file, a folder, a link.
     static bool taken(const QString& path);

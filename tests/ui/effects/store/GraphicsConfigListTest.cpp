@@ -4,6 +4,7 @@
 #include "ui/effects/store/GraphicsConfigList.h"
 #include "ui/effects/store/effects_config.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -161,6 +162,32 @@ TEST(ChipLayout, ThreeChipsToARow)
     EXPECT_EQ(ChipLayout::height(6), 80);
     EXPECT_EQ(ChipLayout::height(0), 0);
     EXPECT_EQ(ChipLayout::positions({50, 70}), (std::vector<QPoint> {{25, 0}, {115, 0}}));
+}
+
+// A snapshot of the preview appears whole or not at all: a write that the
+// disk stops half way leaves no file under its name (a cut JPEG would still
+// load, its lower part grey) and nothing beside it.
+TEST(EffectThumbnails, ASnapshotIsNeverSeenHalfWritten)
+{
+    TempXdgEnv env;
+    const QString folder = QString::fromStdString(env.root()) + QStringLiteral("/EffectPicture");
+    const QString path = folder + QLatin1Char('/') + GraphicsConfigList::snapshotFileName(1);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage preview(1280, 720, QImage::Format_RGB32);
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            preview.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+
+    {
+        const FileSizeLimit limit(8192);
+        EXPECT_FALSE(EffectThumbnails::storeSnapshot(preview, path));
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    EXPECT_TRUE(EffectThumbnails::storeSnapshot(preview, path));
+    EXPECT_EQ(QImage(path).size(), QSize(1280, 720));
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {GraphicsConfigList::snapshotFileName(1)});
 }
 
 TEST(EffectThumbnails, ConfigurationPicturesAreCutFromTheMiddle)
