@@ -27,6 +27,21 @@ set_property(CACHE VANTIRO_SANITIZE PROPERTY STRINGS OFF ON address thread)
 # libFuzzer targets in fuzz/ (scripts/fuzz builds them).
 option(VANTIRO_FUZZ "Build the fuzz targets (clang only)" OFF)
 
+# A compiler cache, where the machine has one, keeps the objects of earlier
+# builds: a second build tree of the same sources (another checkout, the
+# sanitizer trees' shared parts, CI after a session) compiles only what
+# changed. Paths below the checkout's parent are hashed relative to it, so
+# two checkouts side by side share their entries.
+option(VANTIRO_CCACHE "Compile through ccache when it is installed" ON)
+find_program(VANTIRO_CCACHE_PROGRAM ccache)
+if(VANTIRO_CCACHE AND VANTIRO_CCACHE_PROGRAM)
+  get_filename_component(vantiro_ccache_base "${PROJECT_SOURCE_DIR}/.." ABSOLUTE)
+  set(vantiro_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${vantiro_ccache_base} CCACHE_NOHASHDIR=1
+    ${VANTIRO_CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${vantiro_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${vantiro_launcher})
+endif()
+
 add_compile_options(-Wall -Wextra)
 # A shared library with an unresolved symbol fails at its link, not when a
 # program first loads it.
