@@ -19,8 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The Text tab's page: the caption's on/off box and its text box.
-constexpr QRect kOnOff(panels::kPage.x() + 25, panels::kPage.y() + 20, 120, 24);
+// The Text tab's page: the caption's text box.
 constexpr QRect kCaptionText(panels::kPage.x() + 25, panels::kPage.y() + 82, 410, 70);
 
 // Pixels of the text box's dark ink (its text is dark grey on the light
@@ -34,13 +33,28 @@ int inkIn(const QImage& box)
     return ink;
 }
 
-// The Text tab is shown once its on/off box has taken the place of what the
-// first tab showed there.
+// The Text tab is shown once its caption box is: the box's frame, a line of
+// one colour darker than the page down its left side, with the box's white
+// inside next to it. (Any change of the page is not enough: a program that
+// has just started may still be painting the first tab's page there.)
+bool textBoxShown(const JourneyProgram& program)
+{
+    const QImage box = panels::grabScreen(program, kCaptionText);
+    if (box.width() < 3)
+        return false;
+    const QRgb frame = box.pixel(1, 8);
+    if (qGray(frame) > 220)
+        return false;
+    for (int y = 8; y < 50; y += 2)
+        if (box.pixel(1, y) != frame || qGray(box.pixel(2, y)) < 250)
+            return false;
+    return true;
+}
+
 bool openTextTab(const JourneyProgram& program)
 {
-    const QImage before = panels::grabScreen(program, kOnOff);
     program.clickScreen(panels::tab(panels::TextTab));
-    return JourneyDisplay::waitUntil([&] { return panels::grabScreen(program, kOnOff) != before; }, 30s);
+    return JourneyDisplay::waitUntil([&] { return textBoxShown(program); }, 30s);
 }
 
 // What the program logged, every day's file.
@@ -76,6 +90,10 @@ TEST(KeepTheCaption, ACaptionTypedBeforeAKillIsThereAfterARestart)
     program.clickScreen(kCaptionText.center());
     const JourneyDisplay::Window screen = program.waitForScreen();
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
+    // Keys typed before the program itself has made its window the active
+    // one are lost: the box is ready once its cursor shows (it blinks).
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return inkIn(panels::grabScreen(program, kCaptionText.adjusted(3, 3, -3, -3))) > 0; }, 30s));
     const std::string caption = "KEPT THROUGH A CRASH";
     display.type(caption);
     // The keys reach the box one by one: the box shows the whole caption

@@ -197,7 +197,10 @@ TEST(LivePush, ARecordingWhileThePushConnectsIsWholeWhenTheSessionEnds)
     fs::path file;
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
     const auto recordStarted = std::chrono::steady_clock::now();
-    waitFor(3s);
+    // Long beside the gaps a busy machine leaves (up to two and a half
+    // seconds were seen at a load of five times the processors), short
+    // beside the connect's own bound of fifteen seconds.
+    waitFor(8s);
     program.keepScreenshot("recording-while-the-push-connects");
     const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStarted).count();
     program.signal(SIGTERM);
