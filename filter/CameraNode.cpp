@@ -3,6 +3,8 @@
 #include "filter/CameraName.h"
 #include "filter/CaptureFormats.h"
 #include "filter/FrameFitter.h"
+#include "filter/FramePace.h"
+#include "platform/threads/ThreadName.h"
 #include "platform/tracewell/Logger.h"
 #include "platform/basekit/TextCodec.h"
 
@@ -16,6 +18,17 @@
 namespace {
 
 constexpr const char* kLogSource = "filter\\cameranode";
+// The longest the pacing thread sleeps before it looks whether the
+// consumers still stream.
+constexpr std::int64_t kStreamCheckNs = 20'000'000;
+// No picture made yet: any picture is new.
+constexpr std::uint64_t kNothingDelivered = ~std::uint64_t(0);
+
+std::int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 FrameFitter::Format pinFormat(VideoBufferLayout::Format format)
 {
@@ -35,6 +48,13 @@ CameraNode::CameraNode() = default;
 
 CameraNode::~CameraNode()
 {
+    {
+        std::lock_guard<std::mutex> lock(paceMutex_);
+        stopping_ = true;
+    }
+    paceChanged_.notify_all();
+    if (pacer_.joinable())
+        pacer_.join();
     source_.reset();
 }
 
@@ -81,12 +101,14 @@ std::unique_ptr<CameraNode> CameraNode::start()
     options.sizes = offeredSizes();
     options.framesPerSecond = int(10000000 / CaptureFormats::kFrameTime);
     options.watchedFile = CameraName::iniPath();
+    node->framesPerSecond_ = options.framesPerSecond;
     std::string error;
     node->source_ = PipeWireVideoSource::start(options, *node, &error);
     if (!node->source_) {
         OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "camera node not created: " << error);
         return nullptr;
     }
+    node->pacer_ = std::thread([raw = node.get()] { raw->pace(); });
     OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
         "camera node " << node->source_->nodeId() << " \"" << node->description_ << "\"");
     return node;
@@ -123,6 +145,65 @@ void CameraNode::consumersLeft()
     area_->getRequestedSize(&width, &height);
     if (width == askedWidth_ && height == askedHeight_ && ownWidth_ > 0 && ownHeight_ > 0)
         area_->setRequestedSize(ownWidth_, ownHeight_);
+}
+
+void CameraNode::streamingChanged(bool streaming)
+{
+    {
+        std::lock_guard<std::mutex> lock(paceMutex_);
+        streaming_ = streaming;
+        ++session_;
+    }
+    paceChanged_.notify_all();
+}
+
+void CameraNode::pace()
+{
+    setThreadName("camera-pace");
+    for (;;) {
+        std::uint64_t session = 0;
+        {
+            std::unique_lock<std::mutex> lock(paceMutex_);
+            paceChanged_.wait(lock, [this] { return stopping_ || streaming_; });
+            if (stopping_)
+                return;
+            session = session_;
+        }
+        paceStream(session);
+    }
+}
+
+bool CameraNode::paceGoesOn(std::uint64_t session)
+{
+    std::lock_guard<std::mutex> lock(paceMutex_);
+    return !stopping_ && streaming_ && session_ == session;
+}
+
+// The pin's delivery loop, with the node's send in the place of the pin's
+// fill and delivery.
+void CameraNode::paceStream(std::uint64_t session)
+{
+    const std::int64_t frameNs = 1'000'000'000 / std::max(framesPerSecond_, 1);
+    FramePace pace(frameNs, monotonicNs());
+    // A new consumer takes the picture there is at once.
+    delivered_ = kNothingDelivered;
+    while (paceGoesOn(session)) {
+        const std::int64_t now = monotonicNs();
+        const std::uint64_t count = area_ ? area_->writeCount() : 0;
+        const bool fresh = area_ && count != delivered_;
+        if (now < pace.closes() && !(fresh && now >= pace.opens())) {
+            const std::int64_t until = std::min(fresh ? pace.opens() : pace.closes(), now + kStreamCheckNs);
+            if (area_ && !fresh)
+                area_->waitForWrite(count, until - now);
+            else
+                std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+            continue;
+        }
+        // A consumer without a free buffer loses this picture; the next one
+        // goes out on the schedule, not sooner.
+        source_->sendPicture();
+        pace.delivered(monotonicNs(), fresh);
+    }
 }
 
 void CameraNode::watchedFileChanged()
@@ -180,6 +261,11 @@ void CameraNode::consumerJoined(const std::string& program)
 void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout)
 {
     std::unique_lock<std::mutex> lock(frameLock_);
+    if (area_) {
+        // A write under way ends at the next count; the fill waits for it.
+        const std::uint64_t before = area_->writeCount();
+        delivered_ = before + (before & 1u);
+    }
     // One pass into the node's buffer wherever its layout allows: the
     // buffer is shared with the consumer and costly to write twice.
     if (layout.format == VideoBufferLayout::Format::BGRx && copyFreshFrame(data, layout))
