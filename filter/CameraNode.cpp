@@ -19,8 +19,10 @@ namespace {
 
 constexpr const char* kLogSource = "filter\\cameranode";
 // The longest the pacing thread sleeps before it looks whether the
-// consumers still stream.
-constexpr std::int64_t kStreamCheckNs = 20'000'000;
+// consumers still stream. Its sleeps end by a frame and a half anyway (the
+// next picture is due by then); each wake-up more is a system call, which
+// costs as much as a good part of a picture's copy.
+constexpr std::int64_t kStreamCheckNs = 100'000'000;
 // No picture made yet: any picture is new.
 constexpr std::uint64_t kNothingDelivered = ~std::uint64_t(0);
 
@@ -92,8 +94,10 @@ std::unique_ptr<CameraNode> CameraNode::start()
             "camera node: cannot map the shared frame area, splash only: " << mapError);
     // A write under way takes about a millisecond; sleeping through it costs
     // the processor less than yielding through it, as the pin does.
-    node->delivery_ = std::make_unique<FrameDelivery>(
-        node->area_.get(), [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    const auto sleep = [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
+    node->direct_
+        = std::make_unique<FrameDelivery>(node->area_.get(), sleep, FrameDelivery::LastPicture::HeldByCaller);
+    node->delivery_ = std::make_unique<FrameDelivery>(node->area_.get(), sleep);
 
     PipeWireVideoSource::Options options;
     options.nodeName = kNodeName;
@@ -258,7 +262,7 @@ void CameraNode::consumerJoined(const std::string& program)
         request(layout_, program);
 }
 
-void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout)
+void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last)
 {
     std::unique_lock<std::mutex> lock(frameLock_);
     if (area_) {
@@ -268,10 +272,10 @@ void CameraNode::fillPicture(std::uint8_t* data, const VideoBufferLayout& layout
     }
     // One pass into the node's buffer wherever its layout allows: the
     // buffer is shared with the consumer and costly to write twice.
-    if (layout.format == VideoBufferLayout::Format::BGRx && copyFreshFrame(data, layout))
+    if (layout.format == VideoBufferLayout::Format::BGRx && copyFreshFrame(data, layout, last))
         return;
     if (layout.format == VideoBufferLayout::Format::I420 && packedI420(layout)) {
-        delivery_->fill(data, layout.size, layout.width, layout.height, FrameFitter::Format::I420);
+        direct_->fill(data, layout.size, layout.width, layout.height, FrameFitter::Format::I420, last);
         return;
     }
     const std::size_t pictureBytes = FrameFitter::outputBytes(pinFormat(layout.format), layout.width, layout.height);
@@ -291,20 +295,24 @@ bool CameraNode::packedI420(const VideoBufferLayout& layout)
         && layout.offsets[2] == luma + luma / 4 && layout.size >= FrameFitter::outputBytes(FrameFitter::Format::I420, w, h);
 }
 
-bool CameraNode::copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout)
+bool CameraNode::copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last)
 {
     // Read as the pin reads a frame, with the same stand-in for one that a
     // write under way leaves torn, so that no consumer gets a mixed picture.
     const int row = layout.width * 4;
     const FrameDelivery::Output output {layout.width, layout.height, FrameFitter::Format::Rgb32, layout.strides[0]};
-    return delivery_->deliverFrame(data, layout.size, output, [&](const SharedAreaAccess::Frame& frame) {
-        if (frame.width != layout.width || frame.height != layout.height
-            || frame.payloadBytes < std::size_t(row) * layout.height)
-            return false;
-        // The engine's rows run bottom-up; the node's top-down.
-        copyRows(frame.pixels + std::size_t(layout.height - 1) * row, -row, data, layout.strides[0], row, layout.height);
-        return true;
-    });
+    return direct_->deliverFrame(
+        data, layout.size, output,
+        [&](const SharedAreaAccess::Frame& frame) {
+            if (frame.width != layout.width || frame.height != layout.height
+                || frame.payloadBytes < std::size_t(row) * layout.height)
+                return false;
+            // The engine's rows run bottom-up; the node's top-down.
+            copyRows(
+                frame.pixels + std::size_t(layout.height - 1) * row, -row, data, layout.strides[0], row, layout.height);
+            return true;
+        },
+        last);
 }
 
 void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayout& layout, std::uint8_t* out)

@@ -57,7 +57,7 @@ private:
     CameraNode();
 
     void formatChosen(const VideoBufferLayout& layout) override;
-    void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) override;
+    void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last) override;
     void consumerJoined(const std::string& program) override;
     void consumersLeft() override;
     void streamingChanged(bool streaming) override;
@@ -67,9 +67,9 @@ private:
     void offeredAgain(std::uint32_t nodeId) override;
     void request(const VideoBufferLayout& layout, const std::string& program);
     // The newest engine frame of the buffer's size straight into it, or the
-    // last such picture while a write leaves the frame torn; false when there
-    // is neither (the picture is then made the pin's way).
-    bool copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout);
+    // last such picture (`last`) while a write leaves the frame torn; false
+    // when there is neither (the picture is then made the pin's way).
+    bool copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last);
     // The buffer's I420 lies as the pin's does: planes packed, rows tight.
     static bool packedI420(const VideoBufferLayout& layout);
     // The pacing thread: waits for a consumer to stream, then paces it.
@@ -82,6 +82,10 @@ private:
     std::mutex flagLock_;
     std::unique_ptr<SharedSection> section_;
     std::unique_ptr<SharedAreaAccess> area_;
+    // Pictures made straight into the node's buffers: the last one stays in
+    // its buffer and stands in from there, without a copy of each.
+    std::unique_ptr<FrameDelivery> direct_;
+    // Pictures made the pin's way first, into picture_.
     std::unique_ptr<FrameDelivery> delivery_;
     std::vector<std::uint8_t> picture_; // the pin's layout, before the node's; empty until needed
     VideoBufferLayout layout_; // the consumer's format; node thread only

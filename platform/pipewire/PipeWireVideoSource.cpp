@@ -79,6 +79,9 @@ struct PipeWireVideoSource::Loop {
     VideoBufferLayout layout; // the consumer's format; size 0 while none
     std::uint64_t sequence = 0;
     bool pictureWent = false; // the last process call queued a picture
+    // The buffer that holds the last picture handed on, while the node's
+    // buffers and format stay; null otherwise.
+    pw_buffer* lastQueued = nullptr;
 
     // sendPicture()'s requests and their answers: requests are numbered, and
     // the loop's thread answers all asked so far at once.
@@ -102,6 +105,7 @@ struct PipeWireVideoSource::Loop {
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onParamChanged(void* data, std::uint32_t id, const spa_pod* param);
     static void onProcess(void* data);
+    static void onRemoveBuffer(void* data, pw_buffer* buffer);
     static void onSend(void* data, std::uint64_t count);
     static void onRetry(void* data, std::uint64_t expirations);
     static void onWatch(void* data, int fd, std::uint32_t mask);
@@ -190,6 +194,7 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
         e.state_changed = &Loop::onStateChanged;
         e.param_changed = &Loop::onParamChanged;
         e.process = &Loop::onProcess;
+        e.remove_buffer = &Loop::onRemoveBuffer;
         return e;
     }();
     pw_stream_add_listener(stream, &streamListener, &events, this);
@@ -221,6 +226,7 @@ void PipeWireVideoSource::Loop::disconnect()
     }
     nodeId = SPA_ID_INVALID;
     layout = {};
+    lastQueued = nullptr;
     streaming = false;
 }
 
@@ -358,6 +364,7 @@ void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, con
     if (id != SPA_PARAM_Format)
         return;
     self->layout = {};
+    self->lastQueued = nullptr;
     if (!param)
         return;
     const VideoBufferLayout layout = self->offer.accept(param);
@@ -416,10 +423,15 @@ void PipeWireVideoSource::Loop::onProcess(void* data)
     const VideoBufferLayout& layout = self->layout;
     if (!d.data || layout.size == 0 || d.maxsize < layout.size) {
         d.chunk->size = 0;
+        if (buffer == self->lastQueued)
+            self->lastQueued = nullptr;
         pw_stream_queue_buffer(self->stream, buffer);
         return;
     }
-    self->handler->fillPicture(static_cast<std::uint8_t*>(d.data), layout);
+    const std::uint8_t* last
+        = self->lastQueued ? static_cast<const std::uint8_t*>(self->lastQueued->buffer->datas[0].data) : nullptr;
+    self->handler->fillPicture(static_cast<std::uint8_t*>(d.data), layout, last);
+    self->lastQueued = buffer;
     self->pictureWent = true;
     d.chunk->offset = 0;
     d.chunk->size = std::uint32_t(layout.size);
@@ -433,6 +445,13 @@ void PipeWireVideoSource::Loop::onProcess(void* data)
         header->seq = self->sequence++;
     }
     pw_stream_queue_buffer(self->stream, buffer);
+}
+
+void PipeWireVideoSource::Loop::onRemoveBuffer(void* data, pw_buffer* buffer)
+{
+    auto* self = static_cast<Loop*>(data);
+    if (buffer == self->lastQueued)
+        self->lastQueued = nullptr;
 }
 
 PipeWireVideoSource::PipeWireVideoSource(std::unique_ptr<Loop> loop)

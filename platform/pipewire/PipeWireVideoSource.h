@@ -38,8 +38,11 @@ public:
         // A consumer settled on a size and format, or a consumer came back
         // to the one the node kept.
         virtual void formatChosen(const VideoBufferLayout& layout) = 0;
-        // One picture into `data`, which holds layout.size bytes.
-        virtual void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) = 0;
+        // One picture into `data`, which holds layout.size bytes. `last`:
+        // the last picture the node handed on in this format, as the
+        // handler left it (it may be `data` itself, when the consumers gave
+        // that buffer back first); null when there is none.
+        virtual void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last) = 0;
         // A program started reading the node (its program file name).
         virtual void consumerJoined(const std::string& program) = 0;
         // The last consumer stopped reading the node.
