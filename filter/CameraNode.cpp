@@ -324,10 +324,23 @@ void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayo
         copyRows(picture + std::size_t(h - 1) * row, -row, out, layout.strides[0], row, h);
         return;
     }
+    // The pin's chroma planes hold (w × h) / 4 bytes each, in rows of a
+    // byte per two pixels: where an odd size cuts the last row short there,
+    // the rest of it repeats the row above.
     const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    const std::size_t plane = std::size_t(w) * h / 4;
     const std::uint8_t* u = picture + std::size_t(w) * h;
-    const std::uint8_t* v = u + std::size_t(w / 2) * (h / 2);
     copyRows(picture, w, out + layout.offsets[0], layout.strides[0], w, h);
-    copyRows(u, w / 2, out + layout.offsets[1], layout.strides[1], std::min(cw, w / 2), std::min(ch, h / 2));
-    copyRows(v, w / 2, out + layout.offsets[2], layout.strides[2], std::min(cw, w / 2), std::min(ch, h / 2));
+    for (int p = 1; p <= 2; ++p) {
+        const std::uint8_t* src = u + (p - 1) * plane;
+        std::uint8_t* dst = out + layout.offsets[p];
+        for (int r = 0; r < ch; ++r) {
+            const std::size_t start = std::size_t(r) * cw;
+            const std::size_t have = start < plane ? std::min(std::size_t(cw), plane - start) : 0;
+            std::uint8_t* row = dst + std::size_t(r) * layout.strides[p];
+            std::memcpy(row, src + start, have);
+            if (have < std::size_t(cw) && r > 0)
+                std::memcpy(row + have, row - layout.strides[p] + have, cw - have);
+        }
+    }
 }
