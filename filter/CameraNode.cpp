@@ -326,7 +326,8 @@ void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayo
     }
     // The pin's chroma planes hold (w × h) / 4 bytes each, in rows of a
     // byte per two pixels: where an odd size cuts the last row short there,
-    // the rest of it repeats the row above.
+    // the rest of it repeats the row above (a picture of one row of blocks
+    // is grey there).
     const int cw = (w + 1) / 2, ch = (h + 1) / 2;
     const std::size_t plane = std::size_t(w) * h / 4;
     const std::uint8_t* u = picture + std::size_t(w) * h;
@@ -341,6 +342,8 @@ void CameraNode::copyToLayout(const std::uint8_t* picture, const VideoBufferLayo
             std::memcpy(row, src + start, have);
             if (have < std::size_t(cw) && r > 0)
                 std::memcpy(row + have, row - layout.strides[p] + have, cw - have);
+            else if (have < std::size_t(cw))
+                std::memset(row + have, 128, cw - have);
         }
     }
 }

@@ -9,11 +9,14 @@
 // readable in every format. For each of the two: the delay from the write
 // of a picture to the client's receipt of it (first receipts, median and
 // 95th percentile), the pictures the client got a second, how many written
-// pictures it got exactly once, and the processor time per picture it got
-// of every thread that serves it (the node: all threads the node made,
-// its pacing thread, its PipeWire loop and PipeWire's data loop; the pin: its
-// streaming thread, which fills each sample and hands it on). node_vs_pin is
-// the ratio of the two processor times. The load average (1 minute) at the
+// pictures it got exactly once (beside how many of them the engine wrote off
+// its beat, less than half or more than one and a half frame times after
+// the one before, when a loaded machine held it up: a client at the
+// engine's rate misses or repeats one picture for each), and the processor
+// time per picture it got of every thread that serves it (the node: all
+// threads the node made, its pacing thread, its PipeWire loop and PipeWire's
+// data loop; the pin: its streaming thread, which fills each sample and
+// hands it on). node_vs_pin is the ratio of the two processor times. The load average (1 minute) at the
 // start and at the end of the case goes beside the figures.
 // Cases: BGRx beside the pin's RGB32 and I420 beside the pin's I420 with the
 // engine writing 30 pictures a second (targets: median at most 10 ms, 95th
@@ -149,7 +152,8 @@ long readNumber(const std::uint8_t* row, int step, int channel)
 class Engine {
 public:
     explicit Engine(int perSecond)
-        : section_(SharedSection::attach())
+        : perSecond_(perSecond)
+        , section_(SharedSection::attach())
         , pixels_(std::size_t(kWidth) * kHeight * 4, 0x40)
     {
         if (!section_)
@@ -181,16 +185,17 @@ public:
         const auto at = times_.find(number);
         return at == times_.end() ? -1 : at->second;
     }
-    // The numbers written between two moments.
-    std::set<long> writtenBetween(std::int64_t from, std::int64_t to)
+    // The numbers written between two moments, and when.
+    std::map<long, std::int64_t> writtenBetween(std::int64_t from, std::int64_t to)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::set<long> numbers;
+        std::map<long, std::int64_t> numbers;
         for (const auto& [number, at] : times_)
             if (at >= from && at < to)
-                numbers.insert(number);
+                numbers.emplace(number, at);
         return numbers;
     }
+    int perSecond() const { return perSecond_; }
 
 private:
     void write(std::uint32_t number)
@@ -209,6 +214,7 @@ private:
         access_->setFrameRows(&header_, pixels_.data(), kWidth * 4, kHeight, kWidth * 4);
     }
 
+    const int perSecond_;
     std::unique_ptr<SharedSection> section_;
     std::mutex frameLock_, flagLock_;
     std::optional<SharedAreaAccess> access_;
@@ -271,6 +277,11 @@ struct Tally {
     int pictures = 0;
     int writtenInTurns = 0; // written at least 50 ms inside a turn's stretch
     int gotOnce = 0; // of those, received exactly once
+    // Of those, written less than half a frame time after the picture
+    // before or more than one and a half after it: a loaded machine kept
+    // the engine from its beat, and a client at the engine's rate then
+    // misses one picture or gets one twice.
+    int offBeat = 0;
     double seconds = 0;
     std::int64_t cpuNs = 0;
 
@@ -282,10 +293,14 @@ struct Tally {
         seconds += double(r.ended - r.started) / 1e9;
         cpuNs += cpu;
         // Pictures written at the stretch's very edges may fall either way.
-        for (long number : engine.writtenBetween(r.started + 50'000'000, r.ended - 50'000'000)) {
+        const std::int64_t frameNs = 1'000'000'000 / engine.perSecond();
+        std::int64_t before = -1;
+        for (const auto& [number, at] : engine.writtenBetween(r.started + 50'000'000, r.ended - 50'000'000)) {
             ++writtenInTurns;
             const auto got = r.times.find(number);
             gotOnce += got != r.times.end() && got->second == 1;
+            offBeat += before >= 0 && (at - before < frameNs / 2 || at - before > frameNs * 3 / 2);
+            before = at;
         }
     }
     double percentile(int p) const
@@ -319,8 +334,8 @@ public:
             return e;
         }();
         stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "camera-bench",
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
-                "Camera", nullptr),
+            pw_properties_new(
+                PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera", nullptr),
             &events, this);
         std::uint8_t buffer[512];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
@@ -328,8 +343,8 @@ public:
         spa_fraction rate {30, 1};
         const spa_pod* wanted = static_cast<const spa_pod*>(spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_Format,
             SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-            SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format, SPA_POD_Id(format),
-            SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
+            SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format, SPA_POD_Id(format), SPA_FORMAT_VIDEO_size,
+            SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
         pw_stream_connect(stream_, PW_DIRECTION_INPUT, node,
             static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &wanted, 1);
         pw_thread_loop_unlock(loop_);
@@ -517,11 +532,13 @@ void NodeBesidePin(benchmark::State& state, spa_video_format format, int engineR
             }
         }
         const double loadAfter = loadAverage();
-        const double ratio = pinTally.cpuMsPerPicture() > 0 ? nodeTally.cpuMsPerPicture() / pinTally.cpuMsPerPicture() : -1;
+        const double ratio
+            = pinTally.cpuMsPerPicture() > 0 ? nodeTally.cpuMsPerPicture() / pinTally.cpuMsPerPicture() : -1;
         state.counters["node_median_ms"] = nodeTally.percentile(50);
         state.counters["node_p95_ms"] = nodeTally.percentile(95);
         state.counters["node_fps"] = nodeTally.perSecond();
-        state.counters["node_once"] = nodeTally.writtenInTurns ? double(nodeTally.gotOnce) / nodeTally.writtenInTurns : -1;
+        state.counters["node_once"]
+            = nodeTally.writtenInTurns ? double(nodeTally.gotOnce) / nodeTally.writtenInTurns : -1;
         state.counters["node_cpu_ms"] = nodeTally.cpuMsPerPicture();
         state.counters["pin_median_ms"] = pinTally.percentile(50);
         state.counters["pin_p95_ms"] = pinTally.percentile(95);
@@ -531,9 +548,9 @@ void NodeBesidePin(benchmark::State& state, spa_video_format format, int engineR
         state.counters["node_vs_pin"] = ratio;
         state.counters["load"] = loadAfter;
         const auto line = [](const char* who, const Tally& t) {
-            std::printf("  %-4s median %5.2f ms, p95 %5.2f ms, %4.1f pictures/s, %d of %d written pictures once, "
-                        "%.3f ms processor time a picture\n",
-                who, t.percentile(50), t.percentile(95), t.perSecond(), t.gotOnce, t.writtenInTurns,
+            std::printf("  %-4s median %5.2f ms, p95 %5.2f ms, %4.1f pictures/s, %d of %d written pictures once "
+                        "(%d written off the engine's beat), %.3f ms processor time a picture\n",
+                who, t.percentile(50), t.percentile(95), t.perSecond(), t.gotOnce, t.writtenInTurns, t.offBeat,
                 t.cpuMsPerPicture());
         };
         std::printf("\n1280x720 %s (pin %s), engine %d/s, clients 30/s, load %.2f -> %.2f:\n", i420 ? "I420" : "BGRx",
@@ -576,11 +593,17 @@ void PinFill(benchmark::State& state, FrameFitter::Format format)
 } // namespace
 
 BENCHMARK_CAPTURE(NodeBesidePin, BGRx_engine30, SPA_VIDEO_FORMAT_BGRx, 30)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(NodeBesidePin, I420_engine30, SPA_VIDEO_FORMAT_I420, 30)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(NodeBesidePin, BGRx_engine60, SPA_VIDEO_FORMAT_BGRx, 60)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(PinFill, I420, FrameFitter::Format::I420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(PinFill, RGB32, FrameFitter::Format::Rgb32)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
