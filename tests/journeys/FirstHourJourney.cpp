@@ -222,6 +222,8 @@ TEST(PushAFreshProfile, At1280x720EveryPictureComesBackReadable)
     };
     program.clickScreen(kAddressField);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
+    // The whole field: an empty field's cursor stands at its left edge.
+    ASSERT_TRUE(panels::waitForBlinkingCursor(program, QRect(panels::kPage + QPoint(150, 200), QSize(260, 26))));
     ASSERT_TRUE(changes(kAddressField, [&] { display.type(server.url("first")); }));
     program.clickScreen(kResolutionBox);
     program.keepScreenshot("push-resolution-list");

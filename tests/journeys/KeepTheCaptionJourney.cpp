@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The Text tab's page: the caption's text box.
-constexpr QRect kCaptionText(panels::kPage.x() + 25, panels::kPage.y() + 82, 410, 70);
+using panels::kCaptionText;
+using panels::openTextTab;
 
 // Pixels of the text box's dark ink (its text is dark grey on the light
 // page): a caption's letters, or the text cursor's thin line.
@@ -31,30 +31,6 @@ int inkIn(const QImage& box)
         for (int x = 0; x < box.width(); ++x)
             ink += qGray(box.pixel(x, y)) < 160;
     return ink;
-}
-
-// The Text tab is shown once its caption box is: the box's frame, a line of
-// one colour darker than the page down its left side, with the box's white
-// inside next to it. (Any change of the page is not enough: a program that
-// has just started may still be painting the first tab's page there.)
-bool textBoxShown(const JourneyProgram& program)
-{
-    const QImage box = panels::grabScreen(program, kCaptionText);
-    if (box.width() < 3)
-        return false;
-    const QRgb frame = box.pixel(1, 8);
-    if (qGray(frame) > 220)
-        return false;
-    for (int y = 8; y < 50; y += 2)
-        if (box.pixel(1, y) != frame || qGray(box.pixel(2, y)) < 250)
-            return false;
-    return true;
-}
-
-bool openTextTab(const JourneyProgram& program)
-{
-    program.clickScreen(panels::tab(panels::TextTab));
-    return JourneyDisplay::waitUntil([&] { return textBoxShown(program); }, 30s);
 }
 
 // What the program logged, every day's file.
@@ -90,10 +66,7 @@ TEST(KeepTheCaption, ACaptionTypedBeforeAKillIsThereAfterARestart)
     program.clickScreen(kCaptionText.center());
     const JourneyDisplay::Window screen = program.waitForScreen();
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
-    // Keys typed before the program itself has made its window the active
-    // one are lost: the box is ready once its cursor shows (it blinks).
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return inkIn(panels::grabScreen(program, kCaptionText.adjusted(3, 3, -3, -3))) > 0; }, 30s));
+    ASSERT_TRUE(panels::waitForBlinkingCursor(program, kCaptionText));
     const std::string caption = "KEPT THROUGH A CRASH";
     display.type(caption);
     // The keys reach the box one by one: the box shows the whole caption
