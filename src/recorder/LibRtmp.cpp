@@ -296,6 +296,8 @@ bool LibRtmp::connect(const char* address)
             ov::logger::kFailure, kSource, __LINE__, "push server did not take the stream within " << boundMs << " ms");
     } else if (state == RtmpServerReplies::State::Refused) {
         OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's reply refused: it breaks the protocol");
+    } else if (state == RtmpServerReplies::State::Rejected) {
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server refused the connection (an error reply to connect)");
     } else if (state == RtmpServerReplies::State::LoginAsked) {
         d->loginAsked = true;
         OV_LOG(ov::logger::kFailure, kSource, __LINE__,
