@@ -49,6 +49,7 @@ public:
 
     bool listening() const { return listener_ >= 0; }
     std::string url(const std::string& stream = "key") const;
+    int port() const { return port_; }
     // Connections accepted so far.
     int connections() const;
     // What the client sent on that connection (0 is the first) after the
