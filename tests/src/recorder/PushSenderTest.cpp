@@ -109,7 +109,10 @@ TEST(PushSender, BehindItDropsWholePicturesUpToTheNextKeyFrame)
     sender.sendVideo(picture(true), 2100); // more than a second behind: dropped too
     EXPECT_GT(sender.picturesDropped(), 0);
     impl->setOpen(true);
-    ASSERT_TRUE(impl->waitUntil([&] { return impl->waiting == 0 && impl->sent.size() >= 3; }));
+    // Everything kept has gone: the last of it was the sound of 1980 ms.
+    ASSERT_TRUE(impl->waitUntil([&] {
+        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == 1980;
+    }));
     // Caught up: a picture before a key frame is still dropped, the key
     // frame and what follows go.
     sender.sendVideo(picture(false), 2133);
