@@ -115,12 +115,13 @@ void PushSender::finish()
             return;
         finishing_ = true;
         finishedAt_ = Clock::now();
+        // A send under way, or frames waiting for one, say the server is
+        // behind (or reads nothing): a goodbye would wait behind them, and
+        // the push ends now all the same. One that keeps up gets it.
+        cut = (sending_ || !waiting_.empty()) && !cut_;
+        cut_ = cut_ || cut;
         waiting_.clear();
         waitingBytes_ = 0;
-        // A send under way may be blocked on a server that reads nothing:
-        // no goodbye could follow it, and the push ends now all the same.
-        cut = sending_ && !cut_;
-        cut_ = cut_ || cut;
         changed_.notify_all();
     }
     if (cut)

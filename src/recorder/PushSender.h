@@ -21,8 +21,8 @@ class video_frame;
 // gap could not be decoded), and sound once it lags much further. A send
 // that sees nothing acknowledged by the server for kStallMs fails the push;
 // so does a send that fails. finish() ends the push at once: what waits is
-// dropped, the server gets kGoodbyeMs for the goodbye, then the connection
-// is cut.
+// dropped; a server that keeps up gets kGoodbyeMs for the goodbye, one that
+// is behind has its connection cut there and then.
 class PushSender {
 public:
     enum class Failure {

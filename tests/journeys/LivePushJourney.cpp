@@ -19,7 +19,6 @@
 #include <QImage>
 
 #include <chrono>
-#include <iostream>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -304,9 +303,9 @@ TEST(LivePush, AServerKilledDuringARecordingLeavesTheRecordingItsWholePicture)
 // A grainy clip (as a camera's picture is) plays, pushed at 1280 x 720 and
 // recorded; the push server stops reading. The push's frames wait for it on
 // their own path: Stop push ends the push within a second, though the
-// server reads nothing. Pushed again, and the server stops again: the
-// program's quit ends it within two seconds. The recording took every
-// picture the program made and its sound all along, to the quit.
+// server reads nothing, and the recording took every picture the program
+// made and its sound all along. Pushed again, and the server stops again:
+// the program's quit ends it within two seconds.
 TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAndItsSound)
 {
     PulseTestServer sound;
@@ -355,30 +354,20 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     program.keepScreenshot("push-stopped-recording-goes-on");
     // The user stopped it: no tip says it failed.
     EXPECT_EQ(program.display().waitFor(isTip, 2s).id, 0u) << program.output();
-
-    // Pushed again; the server reads once more, then stops again, and the
-    // user quits.
-    front.setReading(true);
-    program.clickScreen(kStartPushButton);
-    ASSERT_TRUE(front.waitForBytes(1, 64 * 1024, 60s)) << program.output();
-    front.stopReading();
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return occurrences(logOf(program), "push falls behind") >= 2; }, 60s))
-        << program.output();
+    program.clickScreen(kRecordButton);
     const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStarted).count();
-    program.signal(SIGTERM);
-    const auto quitAsked = std::chrono::steady_clock::now();
-    ASSERT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n" << program.output();
-    std::cerr << "quit took " << std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAsked).count()
-              << " s\n";
-    EXPECT_TRUE(front.waitForClose(1, 1s));
 
-    // The recording: the program's pictures from the click to the quit,
+    // The recording: the program's pictures from the click to the stop,
     // none held up (a busy machine leaves short gaps), and the clip's sound
     // beside them, its beep in every second.
-    const DecodedMedia media = decodeMedia(file.string());
-    ASSERT_GE(media.pictures.size(), 2u) << file;
-    EXPECT_GE(media.pictures.back().time - media.pictures.front().time, recorded - 2.0) << file;
+    DecodedMedia media;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            media = decodeMedia(file.string());
+            return media.pictures.size() >= 2 && media.pictures.back().time - media.pictures.front().time >= recorded - 2.0;
+        },
+        60s))
+        << file << ": " << media.pictures.size() << " pictures, recorded for " << recorded << " s";
     double longest = 0;
     for (std::size_t i = 1; i < media.pictures.size(); ++i) {
         longest = std::max(longest, media.pictures[i].time - media.pictures[i - 1].time);
@@ -389,6 +378,21 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     EXPECT_LT(longest, 1.0) << file;
     EXPECT_GE(media.soundSeconds(), media.pictures.back().time - media.pictures.front().time - 1.0) << file;
     EXPECT_GE(int(media.beepOnsets().size()), int(media.soundSeconds()) - 2) << file;
+
+    // Pushed again; the server reads once more, then stops again, and the
+    // user quits.
+    program.clickScreen(kLiveTab);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return pushIdle(program); }, 30s)) << program.output();
+    front.setReading(true);
+    program.clickScreen(kStartPushButton);
+    ASSERT_TRUE(front.waitForBytes(1, 64 * 1024, 60s)) << program.output();
+    front.stopReading();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return occurrences(logOf(program), "push falls behind") >= 2; }, 60s))
+        << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n" << program.output();
+    EXPECT_TRUE(front.waitForClose(1, 1s));
 }
 
 // Start push to an rtmps:// server whose certificate names another host

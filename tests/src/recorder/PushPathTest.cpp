@@ -331,14 +331,16 @@ TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePus
             record.start_rtmp_push(pushSize, 400);
             ASSERT_TRUE(events.waitFor(Record::rtmp_connected)) << events.lastPayload();
             EXPECT_TRUE(log.contains("push connection to " + host + " over " + version));
+            // What the server is to see has gone through the TLS before the
+            // user stops (a stop drops what still waits).
             NumberedFeeder feeder(record, size);
-            feeder.run(45);
+            ASSERT_TRUE(feeder.runUntil([&] { return feeder.handed() >= 45 && front.received(0) >= 96 * 1024; }));
             record.stop_rtmp_push();
             EXPECT_TRUE(front.waitForClose(0, 10s));
             for (int i = 0; i < 1500 && server.writing(stream); ++i)
                 std::this_thread::sleep_for(20ms);
             const DecodedMedia copy = decodeMedia(server.recording(stream));
-            EXPECT_GT(copy.pictures.size(), 15u);
+            EXPECT_GT(copy.pictures.size(), 10u);
             EXPECT_GT(copy.soundSeconds(), 0.5);
             EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
         }
