@@ -134,7 +134,7 @@ void CameraMainUI::stopRecord()
     }
 }
 
-void CameraMainUI::recordingFailed(const QString& cause, const QString& hint)
+void CameraMainUI::recordingFailed(const QString& cause, const QString& hint, const QString& title)
 {
     // The stop path resets the button, the clock and the sound capture.
     if (m_recordButton->isChecked())
@@ -143,7 +143,7 @@ void CameraMainUI::recordingFailed(const QString& cause, const QString& hint)
         showTip(m_messageTip, QString(), tr("recording failed"), tr("check the recording folder and try again"), true);
         return;
     }
-    showTip(m_messageTip, QString(), cause, hint.isEmpty() ? tr("the recording stopped") : hint, true);
+    showTip(m_messageTip, title, cause, hint.isEmpty() ? tr("the recording stopped") : hint, title.isEmpty());
 }
 
 void CameraMainUI::onTimerOutSlot()
