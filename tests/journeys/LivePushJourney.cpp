@@ -4,14 +4,17 @@
 // that dies during a recording leaves the recording its whole picture.
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/HostileRtmpServer.h"
+#include "tests/support/NumberedMedia.h"
 #include "tests/support/RtmpTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -268,4 +271,62 @@ TEST(LivePush, AServerKilledDuringARecordingLeavesTheRecordingItsWholePicture)
             EXPECT_TRUE(nearColour(picture.pixel(at), 40, 40, 220, 60))
                 << at.x() << "," << at.y() << " " << QColor(picture.pixel(at)).name().toStdString();
     }
+}
+
+// Thirty FLV recordings started and stopped while a push runs: none is
+// lost, each plays with its pictures and its sound.
+TEST(LivePush, ThirtyFlvRecordingsDuringAPushAreAllKept)
+{
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    storeSettings(program,
+        "[record_format]\nformat=true\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("desk")
+            + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showLivePage(program));
+    program.clickScreen(kStartPushButton);
+    const std::string copy = server.recording("desk");
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return fs::file_size(copy, error) > 4096 && !error;
+        },
+        120s))
+        << program.output();
+
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    std::vector<fs::path> made;
+    for (int n = 0; n < 30; ++n) {
+        SCOPED_TRACE(n);
+        program.clickScreen(kRecordButton);
+        fs::path file;
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                std::error_code error;
+                for (const auto& entry : fs::directory_iterator(folder, error))
+                    if (std::find(made.begin(), made.end(), entry.path()) == made.end())
+                        file = entry.path();
+                return !file.empty();
+            },
+            60s))
+            << program.output();
+        made.push_back(file);
+        waitFor(std::chrono::milliseconds(2500 + 100 * (n % 5)));
+        program.clickScreen(kRecordButton);
+        waitFor(800ms);
+    }
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    int kept = 0;
+    for (const fs::path& file : made) {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::exists(file)) << "the recording was lost";
+        const DecodedMedia media = decodeMedia(file.string());
+        EXPECT_GE(media.pictures.size(), 30u);
+        EXPECT_FALSE(media.sound.empty());
+        kept += fs::exists(file) && media.pictures.size() >= 30u;
+    }
+    std::cout << kept << " of " << made.size() << " FLV recordings during the push kept whole\n";
 }
