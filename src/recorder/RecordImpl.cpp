@@ -360,7 +360,7 @@ void Record::Impl::checkDrain()
     // follows the stop).
     const bool reached = end < 0 || (fileSoundNumber >= 0 && !fileSoundTaken)
         || (fileSoundNumber >= 0 && fileSound.endMs() >= end - SoundClock::kToldToleranceMs);
-    const bool quiet = now - std::max(lastSoundNs.load(), stop) >= kQuietSoundMs * kMs;
+    const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
     const bool late = now - stop >= kSoundDrainMs * kMs;
     if (reached || quiet || late) {
         if (claimFinish())
@@ -779,7 +779,7 @@ void Record::Impl::checkPushDrain()
     const std::int64_t stop = pushStopNs.load();
     const bool reached = pushSoundEndMs < 0
         || (pushSoundTrack.running() && pushSoundTrack.endMs() >= pushSoundEndMs - SoundClock::kToldToleranceMs);
-    const bool quiet = now - std::max(lastSoundNs.load(), stop) >= kQuietSoundMs * kMs;
+    const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
     const bool late = now - stop >= kSoundDrainMs * kMs;
     if (reached || quiet || late) {
         pushDraining = false;

@@ -42,10 +42,14 @@ fs::path waitForRecording(const JourneyProgram& program)
     return file;
 }
 
-// The recording decoded once it holds at least `seconds` of pictures (the
-// stop finishes it).
-DecodedMedia decodeRecording(const fs::path& file, double seconds)
+std::string programLog(const JourneyProgram& program);
+
+// The recording decoded once it holds at least `seconds` of pictures and
+// the program finished it (after the stop, once its last sound came).
+DecodedMedia decodeRecording(const JourneyProgram& program, const fs::path& file, double seconds)
 {
+    JourneyDisplay::waitUntil(
+        [&] { return programLog(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s);
     DecodedMedia media;
     JourneyDisplay::waitUntil(
         [&] {
@@ -191,7 +195,7 @@ TEST(SoundTrouble, TheSoundServerRestartedMidRecordingLeavesSoundForTheWholeReco
         << programLog(program);
     letRun(3s);
     program.clickScreen(kRecordButton);
-    const DecodedMedia media = decodeRecording(file, 8);
+    const DecodedMedia media = decodeRecording(program, file, 8);
 
     ASSERT_FALSE(media.pictures.empty());
     ASSERT_FALSE(media.sound.empty()) << file;
@@ -275,7 +279,7 @@ TEST(SoundTrouble, UnderHeavyLoadEveryBeepStaysWithItsFlash)
     ASSERT_NO_FATAL_FAILURE(playTheClip(program));
     letRun(std::chrono::seconds(kSeconds - 2));
     program.clickScreen(kRecordButton);
-    const DecodedMedia media = decodeRecording(file, kSeconds - 10);
+    const DecodedMedia media = decodeRecording(program, file, kSeconds - 10);
     load.signal(SIGKILL);
     if (const char* keep = std::getenv("VANTIRO_JOURNEY_SHOTS"))
         fs::copy_file(
@@ -359,7 +363,7 @@ TEST(SoundTrouble, WithoutAnySoundServerTheRecordingCarriesSilenceAsLongAsItsPic
     letRun(8s);
     program.clickScreen(kRecordButton);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !recordClockShown(program); }, 30s));
-    const DecodedMedia media = decodeRecording(file, 6);
+    const DecodedMedia media = decodeRecording(program, file, 6);
 
     // As ffprobe tells a player: a sound stream as long as the pictures.
     std::string out;

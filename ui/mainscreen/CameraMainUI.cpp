@@ -790,6 +790,7 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         return;
     }
     if (int(event) == kFileFinished) {
+        OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__, "recording finished: " << file);
         withPanel([&filePath](TabPanel& panel) { panel.recordingFinished(filePath); });
         return;
     }
