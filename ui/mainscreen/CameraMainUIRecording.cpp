@@ -13,6 +13,7 @@
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
+#include "ui/mainscreen/SoundCaptureEnd.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/MediaFileNames.h"
@@ -77,11 +78,11 @@ void CameraMainUI::onBtnScreenRecordClicked()
         m_recordTime->hide();
         if (m_fullScreenWindow)
             m_fullScreenWindow->setRecordTime(QTime(), true);
+        // The recording's file still takes the sound taken before the stop:
+        // the sound stops once it came (a push keeps it).
         Record* r = recorder();
-        if (!(r && r->is_rtmp_pusing()) && sound()) {
-            sound()->stopCapture();
-            sound()->stopRender();
-        }
+        if (!(r && r->is_rtmp_pusing()))
+            SoundCaptureEnd::stopOnceTaken(this, [this] { return m_recordButton->isChecked() || m_pushOn; });
     }
     if (ScreenCapture* c = capture())
         c->startRecord(m_recordButton->isChecked());
