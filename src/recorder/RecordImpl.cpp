@@ -782,6 +782,13 @@ void Record::Impl::checkPushDrain()
     const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
     const bool late = now - stop >= kSoundDrainMs * kMs;
     if (reached || quiet || late) {
+        // Sound that stayed away is silence up to the pictures' end, as in
+        // the file.
+        if (!reached && pushSoundTrack.running() && pushSoundTrack.endMs() > 0) {
+            std::vector<SoundTrack::Frame> frames;
+            pushSoundTrack.addSilence(0, pushSoundEndMs - pushSoundTrack.lagMs(), frames);
+            pushSound(frames);
+        }
         pushDraining = false;
         pushDrainTimer.cancel();
         pushStopTask();

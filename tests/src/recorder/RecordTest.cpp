@@ -425,6 +425,7 @@ struct LateSoundRun {
     std::chrono::milliseconds soundLate;
     std::chrono::milliseconds pictures; // how long pictures come
     bool anySound = true;
+    bool stopPush = false; // the push is stopped, else the recording
 };
 
 std::int64_t stampOf(std::chrono::steady_clock::time_point t)
@@ -461,14 +462,19 @@ void recordWithLateSound(Record& record, const LateSoundRun& run, QImage (*pictu
         if (!picture.isNull())
             record.add_video_data(picture, stampOf(taken));
     }
-    record.stop_record();
+    if (run.stopPush)
+        record.stop_rtmp_push();
+    else
+        record.stop_record();
     stopped = true;
     sound.join();
 }
 
+const QSize kMediaSize(1280, 720);
+
 QImage greyPicture(int)
 {
-    QImage picture(640, 480, QImage::Format_RGB32);
+    QImage picture(kMediaSize, QImage::Format_RGB32);
     picture.fill(QColor(90, 90, 90));
     return picture;
 }
@@ -499,7 +505,7 @@ TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
         Record record;
         record.set_event_callback(events.callback());
         record.set_record_file_path(path);
-        QSize size(640, 480);
+        QSize size = kMediaSize;
         record.start_record(size);
         recordWithLateSound(record, {1000ms, 3000ms}, greyPicture);
         ASSERT_TRUE(events.waitFor(101)) << "the file is finished";
@@ -526,7 +532,7 @@ TEST(Record, WithoutAnySoundTheFileCarriesSilenceAsLongAsItsPictures)
     Record record;
     record.set_event_callback(events.callback());
     record.set_record_file_path(path);
-    QSize size(640, 480);
+    QSize size = kMediaSize;
     record.start_record(size);
     recordWithLateSound(record, {0ms, 7000ms, false}, greyPicture);
     ASSERT_TRUE(events.waitFor(101));
@@ -552,7 +558,7 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
     Record record;
     record.set_event_callback(events.callback());
     record.set_record_file_path(path);
-    QSize size(640, 480);
+    QSize size = kMediaSize;
     record.start_record(size);
     // Grey for a second, then nothing.
     recordWithLateSound(record, {300ms, 6000ms}, [](int n) {
@@ -578,4 +584,35 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
     EXPECT_GE(late, 40) << "about 30 pictures a second in the gap";
     EXPECT_EQ(standby, late) << "the standby picture, not the camera's last";
     EXPECT_GE(grey, 35) << "the last picture while it is fresh";
+}
+
+// The same for a push: the sound taken up to the push's stop, handed a
+// second late, still goes to the server, and the copy's sound ends within
+// one sound frame of its pictures.
+TEST(Record, SoundStillOnItsWayAtThePushsStopGoesToTheServer)
+{
+    TempXdgEnv env;
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    Events events;
+    Record record;
+    record.set_event_callback(events.callback());
+    record.setRtmpUrl(server.url("late"));
+    QSize size = kMediaSize;
+    ASSERT_TRUE(record.start_rtmp_push(size, 800));
+    ASSERT_TRUE(events.waitFor(Record::rtmp_connected));
+    recordWithLateSound(record, {1000ms, 3000ms, true, true}, greyPicture);
+    // The push ends once its last sound went; the server then ends its copy.
+    for (int i = 0; i < 500 && record.is_rtmp_pusing(); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(record.is_rtmp_pusing());
+    for (int i = 0; i < 1500 && server.writing("late"); ++i)
+        std::this_thread::sleep_for(20ms);
+
+    const DecodedMedia copy = decodeMedia(server.recording("late"));
+    ASSERT_GE(copy.pictures.size(), 60u);
+    ASSERT_FALSE(copy.sound.empty());
+    const double end = pictureEnd(copy);
+    EXPECT_NEAR(copy.sound.back().first, end, kSoundFrame + 0.005) << "pictures end at " << end << " s";
+    EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
 }
