@@ -2,7 +2,7 @@
 // unplugged and plugged in again, or the PipeWire server restarts. The
 // program says so, camera programs get the standby picture meanwhile, and
 // the live picture comes back by itself.
-#include "filter/FrameDelivery.h"
+#include "tests/journeys/ClientPicture.h"
 #include "tests/journeys/PlayedClip.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/journeys/support/JourneyProgram.h"
@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using namespace client_picture;
 
 // The preview's place in the main screen, and the big button at its centre.
 constexpr QPoint kPreview(6, 96);
@@ -44,38 +45,6 @@ bool previewShowsWebcam(const JourneyProgram& program)
     const JourneyDisplay& display = program.display();
     return nearColour(display.pixel(program.onScreen(kPreview + QPoint(320, 150))), 220, 40, 40)
         && nearColour(display.pixel(program.onScreen(kPreview + QPoint(320, 330))), 40, 40, 220);
-}
-
-// The standby picture as a camera program receives it, upright.
-QImage standbyPicture(int width, int height)
-{
-    std::vector<std::uint8_t> bottomUp(std::size_t(width) * height * 4);
-    FrameDelivery(nullptr).fill(bottomUp.data(), bottomUp.size(), width, height, FrameFitter::Format::Rgb32);
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), bottomUp.data() + std::size_t(height - 1 - y) * width * 4, width * 4);
-    return picture;
-}
-
-bool samePicture(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return false;
-    for (int y = 0; y < a.height(); y += 7)
-        for (int x = 0; x < a.width(); x += 7)
-            if (!nearColour(a.pixel(x, y), qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y)), 2))
-                return false;
-    return true;
-}
-
-// The last of a few pictures a camera program (vcam-probe) receives now.
-QImage clientPicture(const JourneyProgram& program)
-{
-    static int run = 0;
-    const std::string out = program.profile().root() + "/client-" + std::to_string(++run);
-    if (program.runTool("vcam-probe", {"--size", "1280x720", "--format", "RGB32", "--frames", "3", "--out", out}) != 0)
-        return {};
-    return QImage(QString::fromStdString(out + "/frame-0002.png"));
 }
 
 std::string programLog(const JourneyProgram& program)
@@ -228,14 +197,7 @@ TEST(CameraGoesAway, AnUnpluggedCamerasGapShowsTheStandbyPictureInTheRecording)
         90s));
     // The standby picture's and the webcam's brightness, as the decoded
     // pictures give it (the webcam's from the recording's first picture).
-    const QImage small = standbyPicture(640, 480);
-    double standbyLuma = 0;
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x) {
-            const QRgb p = small.pixel(x, y);
-            standbyLuma += 16 + (65.481 * qRed(p) + 128.553 * qGreen(p) + 24.966 * qBlue(p)) / 255;
-        }
-    standbyLuma /= double(small.width()) * small.height();
+    const double standbyLuma = client_picture::standbyLuma(640, 480);
     const double webcamLuma = media.pictures.front().luma;
     ASSERT_GT(std::abs(standbyLuma - webcamLuma), 10) << "the two pictures tell apart";
     // The longest run of standby pictures: the gap, at about 30 a second.

@@ -3,6 +3,7 @@
 // program from ending, a push the user stops is no failure, and a server
 // that dies during a recording leaves the recording its whole picture.
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/RtmpTestServer.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <filesystem>
@@ -298,6 +300,7 @@ TEST(LivePush, ThirtyFlvRecordingsDuringAPushAreAllKept)
 
     const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
     std::vector<fs::path> made;
+    std::vector<double> recorded;
     for (int n = 0; n < 30; ++n) {
         SCOPED_TRACE(n);
         program.clickScreen(kRecordButton);
@@ -312,21 +315,111 @@ TEST(LivePush, ThirtyFlvRecordingsDuringAPushAreAllKept)
             },
             60s))
             << program.output();
+        const auto seen = std::chrono::steady_clock::now();
         made.push_back(file);
         waitFor(std::chrono::milliseconds(2500 + 100 * (n % 5)));
         program.clickScreen(kRecordButton);
+        recorded.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - seen).count());
         waitFor(800ms);
     }
     program.signal(SIGTERM);
     ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    // Each is there and plays, its pictures from about its start to its
+    // stop (a picture held up by a busy machine lasts longer, none goes
+    // missing in time), with its sound.
     int kept = 0;
-    for (const fs::path& file : made) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const fs::path& file = made[i];
         SCOPED_TRACE(file.string());
         ASSERT_TRUE(fs::exists(file)) << "the recording was lost";
+        std::string complaints;
+        ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", file.string()},
+            &complaints);
+        EXPECT_EQ(complaints, "");
         const DecodedMedia media = decodeMedia(file.string());
-        EXPECT_GE(media.pictures.size(), 30u);
+        ASSERT_GE(media.pictures.size(), 2u);
+        const double span = media.pictures.back().time - media.pictures.front().time;
+        EXPECT_GE(span, recorded[i] - 1.0) << media.pictures.size() << " pictures over " << span << " s of "
+                                           << recorded[i] << " s recorded";
         EXPECT_FALSE(media.sound.empty());
-        kept += fs::exists(file) && media.pictures.size() >= 30u;
+        kept += complaints.empty() && span >= recorded[i] - 1.0 && !media.sound.empty();
     }
     std::cout << kept << " of " << made.size() << " FLV recordings during the push kept whole\n";
+}
+
+// The microphone hears a tone while the user pushes and records, in FLV and
+// in MP4; Stop on the recording, then on the push. The sound still on its
+// way at each Stop goes in too: the recording's sound track and the
+// server's copy's end within one sound frame of their pictures' end (the
+// last picture lasts as long as the one before it); the recording's sound
+// begins with its pictures.
+TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
+{
+    for (const bool flv : {true, false}) {
+        SCOPED_TRACE(flv ? "FLV" : "MP4");
+        PulseTestServer sound;
+        if (!sound.running())
+            GTEST_SKIP() << "pulseaudio cannot start here";
+        sound.startPlaying();
+        JourneyProgram program;
+        RtmpTestServer server(program.profile().root() + "/rtmp");
+        ASSERT_TRUE(server.ready());
+        storeSettings(program,
+            std::string("[record_format]\nformat=") + (flv ? "true" : "false")
+                + "\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("desk") + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(openCamera(program)) << program.output();
+        ASSERT_TRUE(showLivePage(program));
+        program.clickScreen(kStartPushButton);
+        const std::string copy = server.recording("desk");
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                std::error_code error;
+                return fs::file_size(copy, error) > 4096 && !error;
+            },
+            120s))
+            << program.output();
+        program.clickScreen(kRecordButton);
+        const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+        fs::path file;
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
+        waitFor(4s);
+        program.clickScreen(kRecordButton);
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return logOf(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s))
+            << logOf(program);
+        waitFor(1s);
+        // The recording showed Media › Record: back to the Live page, whose
+        // button now stops the push.
+        program.clickScreen(kLiveTab);
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return qGray(program.display().pixel(program.onScreen(kStartPushButton))) < 200; }, 30s));
+        program.clickScreen(kStartPushButton);
+        // The server ends its copy once the push said goodbye.
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !server.writing("desk"); }, 60s)) << program.output();
+
+        const double frame = 1024.0 / numbered_media::kRate;
+        for (const std::string& made : {file.string(), copy}) {
+            SCOPED_TRACE(made);
+            const DecodedMedia media = decodeMedia(made);
+            ASSERT_GE(media.pictures.size(), 30u);
+            ASSERT_FALSE(media.sound.empty());
+            const auto& p = media.pictures;
+            const double end = p.back().time + (p.back().time - p[p.size() - 2].time);
+            std::cout << made << ": the sound ends " << media.sound.back().first - end
+                      << " s after the pictures\n";
+            EXPECT_NEAR(media.sound.back().first, end, frame + 0.005) << "pictures end at " << end << " s";
+            // (The recording's track starts with its pictures; the push's
+            // starts with the first sound that reached it.)
+            if (made == file.string()) {
+                EXPECT_LE(media.sound.front().first, p.front().time + frame);
+            }
+            float loudest = 0;
+            for (const auto& [time, value] : media.sound)
+                loudest = std::max(loudest, std::abs(value));
+            EXPECT_GT(loudest, 0.02f) << "the tone is heard";
+        }
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    }
 }
