@@ -3,7 +3,7 @@
 // program from ending, a push the user stops is no failure, and a server
 // that dies during a recording leaves the recording its whole picture.
 #include "tests/journeys/support/JourneyProgram.h"
-#include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/RtmpTestServer.h"
@@ -105,6 +105,21 @@ std::vector<double> pictureTimes(const fs::path& file)
             times.push_back(time);
     }
     return times;
+}
+
+// Seconds of a 440 Hz tone at a third of full scale: 16-bit stereo, 48000
+// samples a second.
+std::string toneBytes(int seconds)
+{
+    std::string bytes;
+    for (int i = 0; i < 48000 * seconds; ++i) {
+        const auto v = std::int16_t(10000 * std::sin(2 * M_PI * 440.0 * i / 48000));
+        for (int channel = 0; channel < 2; ++channel) {
+            bytes.push_back(char(v & 0xFF));
+            bytes.push_back(char((v >> 8) & 0xFF));
+        }
+    }
+    return bytes;
 }
 
 std::string logOf(const JourneyProgram& program)
@@ -348,20 +363,30 @@ TEST(LivePush, ThirtyFlvRecordingsDuringAPushAreAllKept)
 }
 
 // The microphone hears a tone while the user pushes and records, in FLV and
-// in MP4; Stop on the recording, then on the push. The sound still on its
-// way at each Stop goes in too: the recording's sound track and the
-// server's copy's end within one sound frame of their pictures' end (the
+// in MP4; Stop on the recording and on the push, one after the other. The
+// sound still on its way at each Stop goes in too (the tone is heard to the
+// end, also where that Stop ends the sound capture): the recording's sound
+// track and the server's copy's end within one sound frame of their
+// pictures' end (the
 // last picture lasts as long as the one before it); the recording's sound
 // begins with its pictures.
 TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
 {
     for (const bool flv : {true, false}) {
         SCOPED_TRACE(flv ? "FLV" : "MP4");
-        PulseTestServer sound;
-        if (!sound.running())
+        // The microphone alone hears the tone, played into a sink of its
+        // own (the same tone from the loop-back as well would drift in and
+        // out of phase with it in the mix, and cancel).
+        PulseServerProcess sound({"module-null-sink sink_name=mic_sink rate=48000",
+            "module-remap-source master=mic_sink.monitor source_name=test_mic"});
+        if (!sound.start())
             GTEST_SKIP() << "pulseaudio cannot start here";
-        sound.startPlaying();
         JourneyProgram program;
+        const std::string tone = program.profile().root() + "/tone.raw";
+        writeWholeFile(tone, toneBytes(60));
+        ChildProcess player;
+        ASSERT_TRUE(player.start("/usr/bin/pacat",
+            {"--playback", "--raw", "--device=mic_sink", "--rate=48000", "--channels=2", "--format=s16le", tone}));
         RtmpTestServer server(program.profile().root() + "/rtmp");
         ASSERT_TRUE(server.ready());
         storeSettings(program,
@@ -384,19 +409,33 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
         fs::path file;
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
         waitFor(4s);
-        program.clickScreen(kRecordButton);
-        ASSERT_TRUE(JourneyDisplay::waitUntil(
-            [&] { return logOf(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s))
-            << logOf(program);
-        waitFor(1s);
-        // The recording showed Media › Record: back to the Live page, whose
-        // button now stops the push.
-        program.clickScreen(kLiveTab);
-        ASSERT_TRUE(JourneyDisplay::waitUntil(
-            [&] { return qGray(program.display().pixel(program.onScreen(kStartPushButton))) < 200; }, 30s));
-        program.clickScreen(kStartPushButton);
-        // The server ends its copy once the push said goodbye.
-        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !server.writing("desk"); }, 60s)) << program.output();
+        const auto stopRecording = [&] {
+            program.clickScreen(kRecordButton);
+            return JourneyDisplay::waitUntil(
+                [&] { return logOf(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s);
+        };
+        const auto stopPush = [&] {
+            // The recording showed Media › Record: back to the Live page,
+            // whose button now stops the push.
+            program.clickScreen(kLiveTab);
+            if (!JourneyDisplay::waitUntil(
+                    [&] { return qGray(program.display().pixel(program.onScreen(kStartPushButton))) < 200; }, 30s))
+                return false;
+            program.clickScreen(kStartPushButton);
+            // The server ends its copy once the push said goodbye.
+            return JourneyDisplay::waitUntil([&] { return !server.writing("desk"); }, 60s);
+        };
+        // The one stopped last stops the sound: the recording with the FLV,
+        // the push with the MP4.
+        if (flv) {
+            ASSERT_TRUE(stopPush()) << program.output();
+            waitFor(1s);
+            ASSERT_TRUE(stopRecording()) << logOf(program);
+        } else {
+            ASSERT_TRUE(stopRecording()) << logOf(program);
+            waitFor(1s);
+            ASSERT_TRUE(stopPush()) << program.output();
+        }
 
         const double frame = 1024.0 / numbered_media::kRate;
         for (const std::string& made : {file.string(), copy}) {
@@ -406,18 +445,26 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
             ASSERT_FALSE(media.sound.empty());
             const auto& p = media.pictures;
             const double end = p.back().time + (p.back().time - p[p.size() - 2].time);
+            // The tone itself to the end, not silence standing in for it.
+            float loudest = 0, loudestAtTheEnd = 0;
+            double lastLoud = 0;
+            for (const auto& [time, value] : media.sound) {
+                loudest = std::max(loudest, std::abs(value));
+                if (std::abs(value) > 0.1f)
+                    lastLoud = time;
+                if (time >= end - 0.15 && time < end - frame)
+                    loudestAtTheEnd = std::max(loudestAtTheEnd, std::abs(value));
+            }
             std::cout << made << ": the sound ends " << media.sound.back().first - end
-                      << " s after the pictures\n";
+                      << " s after the pictures, the tone " << end - lastLoud << " s before their end\n";
             EXPECT_NEAR(media.sound.back().first, end, frame + 0.005) << "pictures end at " << end << " s";
             // (The recording's track starts with its pictures; the push's
             // starts with the first sound that reached it.)
             if (made == file.string()) {
                 EXPECT_LE(media.sound.front().first, p.front().time + frame);
             }
-            float loudest = 0;
-            for (const auto& [time, value] : media.sound)
-                loudest = std::max(loudest, std::abs(value));
-            EXPECT_GT(loudest, 0.02f) << "the tone is heard";
+            EXPECT_GT(loudest, 0.1f) << "the tone is heard";
+            EXPECT_GT(loudestAtTheEnd, 0.1f) << "the tone is heard to the end";
         }
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
