@@ -452,7 +452,7 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
                 loudest = std::max(loudest, std::abs(value));
                 if (std::abs(value) > 0.1f)
                     lastLoud = time;
-                if (time >= end - 0.15 && time < end - frame)
+                if (time >= end - 0.08 && time < end - frame)
                     loudestAtTheEnd = std::max(loudestAtTheEnd, std::abs(value));
             }
             std::cout << made << ": the sound ends " << media.sound.back().first - end
