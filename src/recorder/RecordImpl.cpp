@@ -363,6 +363,12 @@ void Record::Impl::checkDrain()
     const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
     const bool late = now - stop >= kSoundDrainMs * kMs;
     if (reached || quiet || late) {
+        // The wait gave up on sound that was taken before the stop: silence
+        // stands in for it, and the log says how much.
+        if (!reached && fileSoundNumber >= 0)
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__,
+                "recording finished without its last " << std::llround(end - fileSound.endMs()) << " ms of sound ("
+                                                       << (late ? "it came too late" : "no sound came") << ")");
         if (claimFinish())
             finishRecording(true);
         return;

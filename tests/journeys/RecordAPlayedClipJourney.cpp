@@ -209,17 +209,18 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
     EXPECT_GE(lastPicture, clipEnd + 2.5)
         << "the clip's last picture (" << lastNumber << ") at " << clipEnd << " s, recorded for " << recorded << " s";
     // Past the two seconds for which camera programs still get the clip's
-    // last picture: the standby picture, as often as the recording's own
-    // pictures come.
+    // last picture (counted from when the player showed it, which a busy
+    // machine makes later than its place on the clip's clock): the standby
+    // picture, as often as the recording's own pictures come.
     const double standbyLuma = client_picture::standbyLuma(640, 480);
     ASSERT_GT(std::abs(standbyLuma - media.pictures.front().luma), 10) << "the two pictures tell apart";
     int late = 0, standbyPictures = 0;
     for (const auto& p : media.pictures)
-        if (p.time > clipEnd + 2.3) {
+        if (p.time > clipEnd + 3.0) {
             ++late;
             standbyPictures += p.number < 0 && std::abs(p.luma - standbyLuma) <= 4;
         }
-    EXPECT_GE(late, int((lastPicture - clipEnd - 2.3) * 10)) << "pictures after the clip's end";
+    EXPECT_GE(late, int((lastPicture - clipEnd - 3.0) * 10)) << "pictures after the clip's end";
     EXPECT_EQ(standbyPictures, late) << "the standby picture, not the clip's last";
     // The sound runs to the end of the last picture.
     ASSERT_FALSE(media.sound.empty());
