@@ -205,6 +205,7 @@ void Record::Impl::startRecord(const QSize& size)
     boost::asio::post(io, [this] {
         lastPicture = QImage();
         lastKeptNs = 0;
+        lastFilePictureMs = -1;
     });
     lastHandedNs = nowNs();
     recordStartNs = lastHandedNs.load();
@@ -510,6 +511,13 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     // is encoded after the stop (the stop finishes the file behind it).
     if (!toFile && (!pushing || pushDraining))
         return;
+    // A picture of a moment the file already holds (a stand-in went in
+    // while none came, then a stalled source handed its late ones) is left
+    // out before it is encoded, where no push needs it: the file would
+    // otherwise get a burst of them a millisecond apart.
+    if (toFile && (!pushing || pushDraining) && lastFilePictureMs >= 0
+        && arrival + fileSound.lagMs() <= lastFilePictureMs)
+        return;
     const int w = width;
     const int h = height;
     if (w <= 0 || h <= 0 || frame.isNull())
@@ -585,6 +593,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         record->time = delta;
         record->arrival = arrival + fileSound.lagMs();
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
+        lastFilePictureMs = record->arrival;
     }
     if (pushing && !pushDraining) {
         auto picture = boost::make_shared<video_frame>();

@@ -162,6 +162,9 @@ private:
     std::atomic<std::int64_t> lastSoundNs {0};
     QImage lastPicture;
     std::int64_t lastKeptNs = 0;
+    // Where the file's newest picture lies (frame times), -1 before the
+    // first: recorder thread.
+    double lastFilePictureMs = -1;
     bool keeping = false; // recorder thread
     QImage standby; // recorder thread
     // The stop of the recording whose file is finishing (steady clock), and

@@ -145,7 +145,9 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
         GTEST_SKIP() << "pulseaudio cannot start here";
     JourneyProgram program;
     const std::string clip = program.profile().root() + "/clip.mp4";
-    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 3, kPerSecond));
+    // (Long enough to be still playing when Record is clicked on a busy
+    // machine.)
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 6, kPerSecond));
     storeVideoList(program, clip);
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
 
