@@ -1,6 +1,7 @@
 #include "platform/reelsave/reelsave.h"
 
 #include "platform/avlog/AvLog.h"
+#include "platform/tracewell/Logger.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,14 +122,42 @@ bool noRoom(int error)
 // What a file that could not be made tells the user: no room, a folder
 // that takes no new file (its mode, an immutable folder, a read-only disk),
 // or another cause (the name is taken, the folder is missing).
-reelsave::record_event openFailure(int error)
+bool notWritable(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The nearest folder on the way to `path` that exists.
+std::string nearestFolder(const std::string& path)
+{
+    std::string at = path;
+    for (;;) {
+        std::string copy = at;
+        std::string parent = dirname(copy.data());
+        struct stat st { };
+        if (parent == at || (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            return parent;
+        at = parent;
+    }
+}
+
+reelsave::record_event openFailure(int error, const std::string& path)
 {
     if (noRoom(error))
         return reelsave::record_disk_full;
-    if (error == EACCES || error == EPERM || error == EROFS)
+    if (notWritable(error))
         return reelsave::record_folder_not_writable;
+    // The folder is missing, and the folder it would be made in takes no
+    // new one (a read-only disk, say): the folder cannot be written either.
+    if (error == ENOENT) {
+        const std::string folder = nearestFolder(path);
+        if (access(folder.c_str(), W_OK) != 0 && notWritable(errno))
+            return reelsave::record_folder_not_writable;
+    }
     return reelsave::record_file_open_failed;
 }
+
+const char* const kLogSource = "platform\\reelsave";
 
 // Where the value of an FLV header's "duration" lies (an AMF name followed
 // by the number marker and eight bytes); -1 when the header has none.
@@ -185,6 +215,8 @@ struct reelsave::Impl {
     // an MP4 fragment ends, and the muxer would move that one.
     AVPacket* heldVideo = nullptr;
     AVPacket* heldAudio = nullptr;
+    bool videoWritten = false;
+    bool refusalLogged = false;
 
     void raise(record_event event, const std::string& file)
     {
@@ -209,11 +241,18 @@ struct reelsave::Impl {
         flvDurationAt = -1;
         av_packet_free(&heldVideo);
         av_packet_free(&heldAudio);
+        videoWritten = false;
+        refusalLogged = false;
         // A new file only: whatever holds the name, a dangling link too, is
         // left alone, and the descriptor goes to the muxer as it is.
         sink.fd = ::open(filePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (sink.fd < 0) {
-            raise(openFailure(errno), filePath);
+            const int error = errno;
+            const record_event why = openFailure(error, filePath);
+            if (why == record_file_open_failed)
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "recording file not made: " << std::strerror(error) << ": " << filePath);
+            raise(why, filePath);
             return;
         }
         fstat(sink.fd, &created);
@@ -231,6 +270,7 @@ struct reelsave::Impl {
             format = nullptr;
             removeCreatedFile();
             closeDescriptor();
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__, "recording file writer not made: " << filePath);
             raise(record_file_open_failed, filePath);
             return;
         }
@@ -327,6 +367,9 @@ struct reelsave::Impl {
         return true;
     }
 
+    // The file takes nothing more: it is cut back to its last whole state
+    // and kept with what it holds (removed at the finish only when that is
+    // nothing playable).
     bool fail()
     {
         if (headerWritten && !writeFailed) {
@@ -334,7 +377,15 @@ struct reelsave::Impl {
             // a fragment or a tag: players would stumble over it.
             (void)!ftruncate(sink.fd, off_t(wholeEnd));
         }
-        return stopWriting(noRoom(sink.error) ? record_disk_full : record_file_write_failed);
+        if (noRoom(sink.error))
+            return stopWriting(record_disk_full);
+        if (notWritable(sink.error))
+            return stopWriting(record_folder_not_writable);
+        if (!writeFailed)
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "recording file not written: "
+                    << (sink.error ? std::strerror(sink.error) : "the file writer failed") << ": " << filePath);
+        return stopWriting(record_file_write_failed);
     }
 
     bool stopWriting(record_event why)
@@ -375,10 +426,25 @@ struct reelsave::Impl {
         // comes) would keep them off the disk. The MP4 muxer keeps a
         // fragment's samples until the fragment is closed.
         const int written = av_write_frame(format, packet);
+        const int stream = packet->stream_index;
+        const std::int64_t at = packet->dts;
         av_packet_free(&packet);
-        if (written < 0 || sink.error)
+        if (sink.error || format->pb->error < 0)
             return fail();
+        if (written < 0) {
+            // The muxer refused this one packet (its time, say): the disk
+            // took everything, so the recording goes on without it.
+            if (!refusalLogged) {
+                refusalLogged = true;
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "recording: a packet of stream " << stream << " at " << at << " was refused and left out: "
+                                                      << filePath);
+            }
+            return true;
+        }
         pendingMedia = true;
+        if (stream == video->index)
+            videoWritten = true;
         return true;
     }
 
@@ -534,7 +600,7 @@ void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
     // sound. On a busy machine the sound reaches here before the second
     // picture, which would otherwise let the first one go. (An FLV tag has
     // no length to guess.)
-    if (!d->mp4 && d->lastVideoPts == 0 && d->heldVideo && !d->release(d->heldVideo, nullptr, 0)) {
+    if (!d->mp4 && !d->videoWritten && d->heldVideo && !d->release(d->heldVideo, nullptr, 0)) {
         av_packet_free(&packet);
         return;
     }
@@ -545,6 +611,20 @@ void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
     const std::int64_t soundMs = std::llround(relative);
     if (d->pendingMedia && soundMs - d->wholeAtMs >= 2 * kWholeEveryMs)
         d->reachWholeState(soundMs);
+}
+
+double reelsave::pictureStartMs()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->headerWritten ? d->startMs : -1;
+}
+
+double reelsave::pictureEndMs()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (!d->headerWritten || d->lastVideoPts < 0)
+        return -1;
+    return d->startMs + double(d->lastVideoPts + d->lastVideoDuration);
 }
 
 unsigned reelsave::GetFileTime()

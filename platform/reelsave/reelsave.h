@@ -22,7 +22,8 @@
 // with its own index; an FLV's header is given the length so far), so a
 // crash, a kill or a full disk loses at most the last second. A write that
 // fails cuts the file back to its last whole state; a file with nothing
-// playable in it is removed.
+// playable in it is removed. A packet the muxer refuses (while the disk
+// takes everything) is left out and the recording goes on.
 //
 // The file is created only where no file and no link of that name is (a
 // link is never followed), so a name someone else placed in a shared folder
@@ -54,6 +55,12 @@ public:
     // timeMs: steady-clock milliseconds at which the frame's first sample
     // was taken; the frame is placed there beside the pictures.
     void add_audio_data_thread(void* aac, int length, double timeMs);
+    // Where the current file's pictures start and end (the end of the last
+    // picture, which lasts as long as the one before it), on the steady
+    // clock in milliseconds as the frames' times are; -1 before the first
+    // picture.
+    double pictureStartMs();
+    double pictureEndMs();
     // Milliseconds of picture written to the current (or last) file.
     unsigned GetFileTime();
 

@@ -270,16 +270,28 @@
         <translation>The push stopped</translation>
     </message>
     <message>
-        <source>The recording folder is read-only</source>
-        <translation>The recording folder is read-only</translation>
-    </message>
-    <message>
         <source>the recording did not start</source>
         <translation>The recording did not start</translation>
     </message>
     <message>
         <source>The server stopped taking the stream</source>
         <translation>The server stopped taking the stream</translation>
+    </message>
+    <message>
+        <source>The recording file could not be made</source>
+        <translation>The recording file could not be made</translation>
+    </message>
+    <message>
+        <source>The recording could not be written</source>
+        <translation>The recording could not be written</translation>
+    </message>
+    <message>
+        <source>what was recorded until then is kept</source>
+        <translation>What was recorded until then is kept</translation>
+    </message>
+    <message>
+        <source>The recording folder cannot be written</source>
+        <translation>The recording folder cannot be written</translation>
     </message>
 </context>
 <context>

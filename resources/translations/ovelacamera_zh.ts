@@ -270,16 +270,28 @@
         <translation>推流已停止</translation>
     </message>
     <message>
-        <source>The recording folder is read-only</source>
-        <translation>录制目录为只读</translation>
-    </message>
-    <message>
         <source>the recording did not start</source>
         <translation>录制未能开始</translation>
     </message>
     <message>
         <source>The server stopped taking the stream</source>
         <translation>服务器不再接收推流</translation>
+    </message>
+    <message>
+        <source>The recording file could not be made</source>
+        <translation>无法创建录制文件</translation>
+    </message>
+    <message>
+        <source>The recording could not be written</source>
+        <translation>录制内容无法写入</translation>
+    </message>
+    <message>
+        <source>what was recorded until then is kept</source>
+        <translation>此前录制的内容已保留</translation>
+    </message>
+    <message>
+        <source>The recording folder cannot be written</source>
+        <translation>无法写入录制目录</translation>
     </message>
 </context>
 <context>

@@ -209,7 +209,9 @@ void AudioHandle::Impl::onMixed(const char* data, int length, int, std::int64_t 
     }
     if (!recorder)
         return;
-    if ((recorder->is_recording() && !recorder->is_record_pause()) || recorder->is_rtmp_pusing()) {
+    // A recording that stopped still takes the sound taken before its stop.
+    if ((recorder->is_recording() && !recorder->is_record_pause()) || recorder->is_record_finishing()
+        || recorder->is_rtmp_pusing()) {
         const double takenMs = originMs_ + double(frame) * 1000.0 / kMixFormat.rate;
         recorder->add_audio_data(const_cast<char*>(data), length, std::llround(takenMs * 1e4));
     }

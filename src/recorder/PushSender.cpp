@@ -115,17 +115,33 @@ void PushSender::finish()
             return;
         finishing_ = true;
         finishedAt_ = Clock::now();
-        // A send under way, or frames waiting for one, say the server is
-        // behind (or reads nothing): a goodbye would wait behind them, and
-        // the push ends now all the same. One that keeps up gets it.
-        cut = (sending_ || !waiting_.empty()) && !cut_;
+        // A server that is behind (or reads nothing) would keep the frames
+        // waiting and the goodbye behind them: the push ends now all the
+        // same. One that keeps up takes what waits (the last sound of a
+        // stopped push) and then the goodbye.
+        cut = behindLocked() && !cut_;
         cut_ = cut_ || cut;
-        waiting_.clear();
-        waitingBytes_ = 0;
+        if (cut) {
+            waiting_.clear();
+            waitingBytes_ = 0;
+        }
         changed_.notify_all();
     }
     if (cut)
         publisher_->abort();
+}
+
+bool PushSender::behind() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return behindLocked();
+}
+
+bool PushSender::behindLocked() const
+{
+    const auto limit = std::chrono::milliseconds(kBehindMs);
+    return skippingToKey_ || (sending_ && Clock::now() - sendStarted_ >= limit)
+        || (!waiting_.empty() && waiting_.back().timestamp - waiting_.front().timestamp >= kBehindMs);
 }
 
 bool PushSender::ended() const
@@ -147,12 +163,13 @@ void PushSender::sendLoop()
         {
             std::unique_lock<std::mutex> guard(lock_);
             changed_.wait(guard, [&] { return finishing_ || !waiting_.empty(); });
-            if (finishing_)
+            if (finishing_ && (waiting_.empty() || cut_))
                 break;
             item = std::move(waiting_.front());
             waiting_.pop_front();
             waitingBytes_ -= item.bytes;
             sending_ = true;
+            sendStarted_ = Clock::now();
             changed_.notify_all();
         }
         std::int64_t timestamp = item.timestamp;

@@ -20,9 +20,9 @@ class video_frame;
 // pictures are dropped up to the next key frame that fits (a picture after a
 // gap could not be decoded), and sound once it lags much further. A send
 // that sees nothing acknowledged by the server for kStallMs fails the push;
-// so does a send that fails. finish() ends the push at once: what waits is
-// dropped; a server that keeps up gets kGoodbyeMs for the goodbye, one that
-// is behind has its connection cut there and then.
+// so does a send that fails. finish() ends the push: a server that keeps up
+// gets what already waits and the goodbye, within kGoodbyeMs; one that is
+// behind has its connection cut there and then.
 class PushSender {
 public:
     enum class Failure {
@@ -39,6 +39,9 @@ public:
     static constexpr std::int64_t kMaxPictureLagMs = 1000;
     static constexpr std::int64_t kMaxSoundLagMs = 4000;
     static constexpr std::size_t kMaxQueuedBytes = 8 << 20;
+    // A send waiting this long for the server, or this much waiting to be
+    // sent, says the server is behind.
+    static constexpr int kBehindMs = 250;
 
     PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed);
     // finish(), then waits for the threads (kGoodbyeMs at most, and the cut).
@@ -51,6 +54,9 @@ public:
     void sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int64_t timestamp);
     // Ends the push from any thread; returns at once.
     void finish();
+    // Whether the server is behind: pictures are being dropped for it, a
+    // send has waited kBehindMs for it, or that much waits to be sent.
+    bool behind() const;
     // Whether the connection is closed and the threads are done with it.
     bool ended() const;
     int picturesDropped() const;
@@ -68,6 +74,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void queue(Item item, bool picture, bool key);
+    bool behindLocked() const;
     void sendLoop();
     void watchLoop();
 
@@ -82,6 +89,7 @@ private:
     int picturesDropped_ = 0;
     bool soundDropLogged_ = false;
     bool sending_ = false;
+    Clock::time_point sendStarted_ {};
     bool finishing_ = false;
     Clock::time_point finishedAt_ {};
     bool cut_ = false;

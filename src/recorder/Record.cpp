@@ -71,6 +71,11 @@ bool Record::is_record_pause()
     return d->paused;
 }
 
+bool Record::is_record_finishing()
+{
+    return d->finishing;
+}
+
 bool Record::is_rtmp_pusing()
 {
     return d->pushing;

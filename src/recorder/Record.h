@@ -50,6 +50,12 @@ public:
     // when none runs. During a push the recording takes the push's size.
     virtual void start_record(QSize& size);
     virtual void pause_record();
+    // Ends the recording: the pictures handed before it go into the file
+    // before this returns. The sound taken before it, which the mixer hands
+    // on late, still goes in: the file is finished once that came (at once
+    // when none is on its way, within a few seconds at most), and
+    // record_file_finished tells when. A recording started meanwhile
+    // finishes it at once.
     virtual void stop_record();
 
     // Posts the push start and returns true; the outcome arrives as event 4
@@ -76,6 +82,8 @@ public:
 
     virtual bool is_recording();
     virtual bool is_record_pause();
+    // A stopped recording's file still takes the sound taken before its stop.
+    virtual bool is_record_finishing();
     virtual bool is_rtmp_pusing();
     virtual unsigned getFileTime();
 

@@ -2,6 +2,7 @@
 
 #include "src/recorder/CComBuf.h"
 #include "src/recorder/EncivoLibrary.h"
+#include "filter/FrameDelivery.h"
 #include "src/recorder/PushSender.h"
 #include "platform/tracewell/Logger.h"
 #include "picture/I420Converter.h"
@@ -62,7 +63,15 @@ Record::Impl::Impl()
 
 Record::Impl::~Impl()
 {
+    // Its receiver may be gone by now: nothing is told from here on.
+    {
+        std::lock_guard<std::mutex> lock(callbackLock);
+        eventCallback.clear();
+    }
+    flv.set_event_callback({});
     if (threadStarted) {
+        // A file still waiting for its last sound is finished with what came.
+        finishNow();
         threadStarted = false;
         // A push still connecting is given up at once, and quietly; one that
         // sends ends now, its goodbye bounded (PushSender).
@@ -171,6 +180,9 @@ void Record::Impl::startRecord(const QSize& size)
     paused = false;
     if (recording)
         return;
+    // The file writer takes one file at a time: one still waiting for its
+    // last sound is finished with what came.
+    finishNow();
     ++recordingNumber;
     if (!pushing) {
         width = multipleOf4(size.width());
@@ -192,8 +204,10 @@ void Record::Impl::startRecord(const QSize& size)
     boost::asio::post(io, [this] {
         lastPicture = QImage();
         lastKeptNs = 0;
+        lastFilePictureMs = -1;
     });
     lastHandedNs = nowNs();
+    recordStartNs = lastHandedNs.load();
     recording = true;
     boost::asio::post(io, [this] {
         if (!keeping) {
@@ -209,21 +223,78 @@ void Record::Impl::keepPictures()
         keeping = false;
         return;
     }
-    const std::int64_t sound = lastSoundNs.load();
     constexpr std::int64_t kMs = 1000000;
-    if (!paused && !lastPicture.isNull() && queuedPictures.load() == 0
-        && sound - lastHandedNs.load() >= kPictureGapMs * kMs && sound - lastKeptNs >= kKeepPictureMs * kMs) {
-        lastKeptNs = sound;
-        const QImage again = lastPicture;
-        pictureTask(again, 0, double(sound) / 1e6, true);
+    constexpr std::int64_t kPeriodNs = 1000 * kMs / kFrameRate;
+    const std::int64_t now = nowNs();
+    // A pause is no gap: the wait for pictures starts again when it ends.
+    if (paused)
+        lastHandedNs = std::max(lastHandedNs.load(), now);
+    const std::int64_t handed = lastHandedNs.load();
+    // (Only once the recording has a picture of its own: its file begins
+    // with the first one.)
+    if (!paused && !lastPicture.isNull() && queuedPictures.load() == 0 && now - handed >= kPictureGapMs * kMs) {
+        std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
+        // A tick that came late (a busy machine) makes no long burst: the
+        // picture of now stands for the moments it missed.
+        if (now - at > 3 * kPeriodNs)
+            at = now;
+        for (; at <= now; at += kPeriodNs) {
+            lastKeptNs = at;
+            const QImage last = lastPicture;
+            const bool fresh = !last.isNull() && at - handed < kFreshMs * kMs;
+            const QImage picture = fresh ? last : standbyPicture(width, height);
+            pictureTask(picture, 0, double(at) / 1e6, true);
+            lastPicture = last;
+        }
     }
-    keeper.expires_after(std::chrono::milliseconds(kKeepPictureMs));
+    // No sound at all for a long while (no sound server): the track is
+    // silent there, so that the file's sound runs beside its pictures.
+    if (!paused && now - std::max(lastSoundNs.load(), recordStartNs.load()) >= kSilentAfterMs * kMs)
+        fileSilenceUntil(double(now) / 1e6 - kSilentAfterMs);
+    keeper.expires_after(std::chrono::nanoseconds(kPeriodNs));
     keeper.async_wait([this](const boost::system::error_code& error) {
         if (!error)
             keepPictures();
         else
             keeping = false;
     });
+}
+
+const QImage& Record::Impl::standbyPicture(int w, int h)
+{
+    if (standby.size() != QSize(w, h) && w > 0 && h > 0) {
+        // The rows as camera programs get them, bottom-up like the pictures
+        // the recorder takes.
+        standby = QImage(w, h, QImage::Format_RGB32);
+        FrameDelivery(nullptr).fill(
+            standby.bits(), std::size_t(standby.sizeInBytes()), w, h, FrameFitter::Format::Rgb32);
+    }
+    return standby;
+}
+
+void Record::Impl::fileSilenceUntil(double untilMs)
+{
+    const double start = flv.pictureStartMs();
+    if (start < 0 || !fileSoundTaken)
+        return;
+    const int number = fileSoundNumber >= 0 ? fileSoundNumber : recordingNumber.load();
+    if (fileSoundNumber != number) {
+        if (!fileSound.start())
+            return;
+        fileSoundNumber = number;
+        fileSoundTaken = true;
+    }
+    std::vector<SoundTrack::Frame> frames;
+    fileSound.addSilence(start, untilMs - fileSound.lagMs(), frames);
+    writeFileSound(frames, draining ? flv.pictureEndMs() : -1);
+}
+
+void Record::Impl::writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs)
+{
+    for (SoundTrack::Frame& f : frames)
+        if (endMs < 0 || f.timeMs < endMs)
+            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
+    frames.clear();
 }
 
 void Record::Impl::pauseRecord()
@@ -235,25 +306,99 @@ void Record::Impl::stopRecord()
 {
     if (!recording)
         return;
+    stopNs = nowNs();
+    finishTaken = false;
+    finishing = true;
     recording = false;
     // Pictures and sound handed before the stop are still on their way to
-    // the file: the file is finished behind them on the recorder thread, and
-    // the caller waits for it so that the file is whole when this returns.
-    // Whichever side claims the finish first does it.
+    // the file, and sound taken before it still on its way through the
+    // mixer. The pictures go first: the caller waits for them on the
+    // recorder thread. The file then waits for its sound, and is finished at
+    // once when none is on its way; else when it came, on the recorder
+    // thread (record_file_finished tells).
     if (std::this_thread::get_id() == thread.get_id()) {
-        finishRecording(true);
+        beginDrain();
+        return;
+    }
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> begun = done->get_future();
+    boost::asio::post(io, [this, claimed, done] {
+        if (!claimed->exchange(true))
+            beginDrain();
+        done->set_value();
+    });
+    if (begun.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready
+        && !claimed->exchange(true) && claimFinish()) {
+        OV_LOG(4, kSource, __LINE__, "recorder thread did not finish the file in time; finished without it");
+        finishRecording(false);
+    }
+}
+
+void Record::Impl::beginDrain()
+{
+    if (!finishing)
+        return; // finished already: a new recording or the end came first
+    draining = true;
+    checkDrain();
+}
+
+void Record::Impl::checkDrain()
+{
+    if (!draining)
+        return;
+    if (!finishing) {
+        draining = false;
+        return;
+    }
+    constexpr std::int64_t kMs = 1000000;
+    const std::int64_t now = nowNs();
+    const std::int64_t stop = stopNs.load();
+    const double end = flv.pictureEndMs();
+    // The sound reached the pictures' end, or none is on its way (sound
+    // without the time it was taken counts as handed when taken: none
+    // follows the stop).
+    const bool reached = end < 0 || (fileSoundNumber >= 0 && !fileSoundTaken)
+        || (fileSoundNumber >= 0 && fileSound.endMs() >= end - SoundClock::kToldToleranceMs);
+    const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
+    const bool late = now - stop >= kSoundDrainMs * kMs;
+    if (reached || quiet || late) {
+        // The wait gave up on sound that was taken before the stop: silence
+        // stands in for it, and the log says how much.
+        if (!reached && fileSoundNumber >= 0)
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__,
+                "recording finished without its last " << std::llround(end - fileSound.endMs()) << " ms of sound ("
+                                                       << (late ? "it came too late" : "no sound came") << ")");
+        if (claimFinish())
+            finishRecording(true);
+        return;
+    }
+    drainTimer.expires_after(std::chrono::milliseconds(kDrainCheckMs));
+    drainTimer.async_wait([this](const boost::system::error_code& error) {
+        if (!error)
+            checkDrain();
+    });
+}
+
+void Record::Impl::finishNow()
+{
+    if (!finishing)
+        return;
+    if (std::this_thread::get_id() == thread.get_id()) {
+        if (claimFinish())
+            finishRecording(true);
         return;
     }
     auto claimed = std::make_shared<std::atomic<bool>>(false);
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
     boost::asio::post(io, [this, claimed, done] {
-        if (!claimed->exchange(true))
+        if (!claimed->exchange(true) && claimFinish())
             finishRecording(true);
         done->set_value();
     });
     if (finished.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready
-        && !claimed->exchange(true)) {
+        && !claimed->exchange(true) && claimFinish()) {
         OV_LOG(4, kSource, __LINE__, "recorder thread did not finish the file in time; finished without it");
         finishRecording(false);
     }
@@ -261,17 +406,31 @@ void Record::Impl::stopRecord()
 
 void Record::Impl::finishRecording(bool onRecorderThread)
 {
-    if (onRecorderThread && fileSoundNumber >= 0) {
-        // The sound still in the encoder belongs to the file's last moments.
-        std::vector<SoundTrack::Frame> frames;
-        fileSound.finish(frames);
-        for (SoundTrack::Frame& f : frames)
-            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
-        fileSoundNumber = -1;
+    if (onRecorderThread) {
+        draining = false;
+        drainTimer.cancel();
+        // The sound runs to the end of the pictures: silence where none
+        // came (no sound server, or sound that stayed away), and nothing
+        // past them.
+        const double end = flv.pictureEndMs();
+        if (end >= 0)
+            fileSilenceUntil(end);
+        if (fileSoundNumber >= 0) {
+            std::vector<SoundTrack::Frame> frames;
+            fileSound.finish(frames);
+            writeFileSound(frames, end);
+            fileSoundNumber = -1;
+        }
     }
     flv.setFlvStatus(false, 0, 0);
     if (!pushing)
         closeEncoder();
+    finishing = false;
+}
+
+bool Record::Impl::claimFinish()
+{
+    return finishing && !finishTaken.exchange(true);
 }
 
 bool Record::Impl::startRtmpPush(const QSize& size, int rate)
@@ -288,16 +447,18 @@ bool Record::Impl::startRtmpPush(const QSize& size, int rate)
 void Record::Impl::stopRtmpPush()
 {
     // A connect that waits for the server ends from here at once, and so
-    // does a push that sends (also to a server that reads nothing).
+    // does a push to a server that is behind (or reads nothing). One that
+    // keeps up still takes the sound on its way (pushStopAsked).
     {
         std::lock_guard<std::mutex> lock(connectingLock);
         ++pushStops;
         if (connecting)
             connecting->abort_connect();
-        if (liveSender)
+        if (liveSender && liveSender->behind())
             liveSender->finish();
     }
-    boost::asio::post(io, [this] { pushStopTask(); });
+    pushStopNs = nowNs();
+    boost::asio::post(io, [this] { pushStopAsked(); });
 }
 
 void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
@@ -340,7 +501,10 @@ void Record::Impl::addAudioData(const void* pcm, int length, std::int64_t captur
     const std::int64_t now = nowNs();
     lastSoundNs = now;
     const double time = taken ? double(captureTime) / 1e4 : double(now) / 1e6;
-    const int number = recording ? recordingNumber.load() : -1;
+    // Sound taken before a stop still belongs to the stopped recording.
+    int number = recording ? recordingNumber.load() : -1;
+    if (number < 0 && finishing && taken && time < double(stopNs.load()) / 1e6 + kStopSlackMs)
+        number = recordingNumber.load();
     boost::asio::post(io, [this, copy, time, taken, number] { soundTask(*copy, time, taken, number); });
 }
 
@@ -348,7 +512,14 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
 {
     // A picture handed while the recording ran belongs to it, also when it
     // is encoded after the stop (the stop finishes the file behind it).
-    if (!toFile && !pushing)
+    if (!toFile && (!pushing || pushDraining))
+        return;
+    // A picture of a moment the file already holds (a stand-in went in
+    // while none came, then a stalled source handed its late ones) is left
+    // out before it is encoded, where no push needs it: the file would
+    // otherwise get a burst of them a millisecond apart.
+    if (toFile && (!pushing || pushDraining) && lastFilePictureMs >= 0
+        && arrival + fileSound.lagMs() <= lastFilePictureMs)
         return;
     const int w = width;
     const int h = height;
@@ -425,8 +596,9 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         record->time = delta;
         record->arrival = arrival + fileSound.lagMs();
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
+        lastFilePictureMs = record->arrival;
     }
-    if (pushing) {
+    if (pushing && !pushDraining) {
         auto picture = boost::make_shared<video_frame>();
         picture->setFrameFlag(key ? 1 : 0);
         picture->setWidth(w);
@@ -435,6 +607,9 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         if (connected) {
             std::int64_t ts = pushTime(lastPictureTime, std::llround(arrival + pushSoundTrack.lagMs()));
             sender->sendVideo(picture, ts);
+            // The last picture lasts as long as the one before it.
+            pushPictureEndMs = double(ts) + (pushLastPictureMs >= 0 ? double(ts) - pushLastPictureMs : 0);
+            pushLastPictureMs = double(ts);
             // The server's copy starts with the first key frame: the sound
             // that waited for it goes now.
             if (key && pushFirstPicture < 0) {
@@ -455,28 +630,38 @@ void Record::Impl::soundTask(const std::vector<char>& pcm, double time, bool tak
             track.add(pcm.data(), int(pcm.size()), time, frames);
     };
     std::vector<SoundTrack::Frame> frames;
-    if (number >= 0) {
+    // (Sound that comes once the file is finished has no file.)
+    if (number >= 0 && (recording || finishing)) {
         if (fileSoundNumber != number) {
             fileSound.start();
             fileSoundNumber = number;
+            fileSoundTaken = taken;
+            // The track starts with the pictures: silence up to the first
+            // sound when that comes after them (a sound server that hands
+            // its first sound late).
+            const double start = flv.pictureStartMs();
+            if (taken && start >= 0 && time > start + SoundClock::kToldToleranceMs)
+                fileSound.addSilence(start, time, frames);
         }
         add(fileSound, frames);
-        for (SoundTrack::Frame& f : frames)
-            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
-        frames.clear();
+        writeFileSound(frames, draining ? flv.pictureEndMs() : -1);
     }
-    if (pushing) {
+    // A push that stops takes only the sound taken before its stop.
+    if (pushing && (!pushDraining || (taken && time < double(pushStopNs.load()) / 1e6 + kStopSlackMs))) {
         if (!pushSoundTrack.running())
             pushSoundTrack.start();
         add(pushSoundTrack, frames);
         pushSound(frames);
+        if (pushDraining)
+            checkPushDrain();
     }
 }
 
 void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames)
 {
     for (SoundTrack::Frame& f : frames)
-        pushHeld.push_back(std::move(f));
+        if (pushSoundEndMs < 0 || f.timeMs < pushSoundEndMs)
+            pushHeld.push_back(std::move(f));
     if (pushFirstPicture < 0) {
         if (pushHeld.empty() || pushHeld.back().timeMs - pushHeld.front().timeMs < kPushSoundWaitMs)
             return;
@@ -545,6 +730,12 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
 void Record::Impl::pushStartTask(
     QSize size, int rate, unsigned stopsSeen, const boost::shared_ptr<rtmp_publisher>& session)
 {
+    // A push still sending its last sound ends before the next one starts.
+    if (pushDraining) {
+        pushDraining = false;
+        pushDrainTimer.cancel();
+        pushStopTask();
+    }
     disconnect();
     {
         std::lock_guard<std::mutex> lock(connectingLock);
@@ -577,10 +768,63 @@ void Record::Impl::pushStartTask(
     pushSoundTrack.start();
     pushHeld.clear();
     pushFirstPicture = -1;
+    pushLastPictureMs = pushPictureEndMs = pushSoundEndMs = -1;
     lastPictureTime = lastSoundTime = 0;
     pushing = true;
     resetTime = true;
     raise(rtmp_connected);
+}
+
+void Record::Impl::pushStopAsked()
+{
+    if (!pushing) {
+        pushStopTask();
+        return;
+    }
+    if (pushDraining)
+        return;
+    // A server that is behind would not get the last sound before the
+    // user's patience ends: the push ends now.
+    if (sender && sender->behind()) {
+        pushStopTask();
+        return;
+    }
+    // No more pictures go out; the sound taken up to the last one's end,
+    // still on its way through the mixer, follows them before the end.
+    pushDraining = true;
+    pushSoundEndMs = pushPictureEndMs;
+    checkPushDrain();
+}
+
+void Record::Impl::checkPushDrain()
+{
+    if (!pushDraining)
+        return;
+    constexpr std::int64_t kMs = 1000000;
+    const std::int64_t now = nowNs();
+    const std::int64_t stop = pushStopNs.load();
+    const bool reached = pushSoundEndMs < 0
+        || (pushSoundTrack.running() && pushSoundTrack.endMs() >= pushSoundEndMs - SoundClock::kToldToleranceMs);
+    const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
+    const bool late = now - stop >= kSoundDrainMs * kMs;
+    if (reached || quiet || late) {
+        // Sound that stayed away is silence up to the pictures' end, as in
+        // the file.
+        if (!reached && pushSoundTrack.running() && pushSoundTrack.endMs() > 0) {
+            std::vector<SoundTrack::Frame> frames;
+            pushSoundTrack.addSilence(0, pushSoundEndMs - pushSoundTrack.lagMs(), frames);
+            pushSound(frames);
+        }
+        pushDraining = false;
+        pushDrainTimer.cancel();
+        pushStopTask();
+        return;
+    }
+    pushDrainTimer.expires_after(std::chrono::milliseconds(kDrainCheckMs));
+    pushDrainTimer.async_wait([this](const boost::system::error_code& error) {
+        if (!error)
+            checkPushDrain();
+    });
 }
 
 void Record::Impl::pushStopTask()

@@ -44,6 +44,10 @@ public:
 
     // Flags read by the callers' threads before they hand data.
     std::atomic<bool> recording {false};
+    // A stopped recording whose file still takes the sound taken before
+    // the stop (on its way through the mixer) until it is finished.
+    std::atomic<bool> finishing {false};
+    std::atomic<bool> finishTaken {false};
     std::atomic<bool> paused {false};
     std::atomic<bool> pushing {false};
     reelsave flv;
@@ -66,13 +70,27 @@ private:
     // picture is dropped (the one before it then lasts longer in the file);
     // sound is never dropped.
     static constexpr int kMaxQueuedPictures = 30;
-    // A recording whose source stops handing pictures while its sound goes
-    // on (a played clip that ended, say) goes on with its last picture, so
-    // that its pictures last as long as its sound: once the sound has come
-    // this long past the last picture, the last picture is recorded again,
-    // at the sound's moment, every kKeepPictureMs.
+    // A recording whose source stops handing pictures (a camera unplugged,
+    // a played clip that ended) goes on with what camera programs are shown
+    // meanwhile, at the recording's own rate: once no picture came for
+    // kPictureGapMs, the last picture, while it is fresh for them
+    // (kFreshMs), then the standby picture.
     static constexpr int kPictureGapMs = 250;
-    static constexpr int kKeepPictureMs = 100;
+    static constexpr int kFreshMs = 2000;
+    // A stopped recording's file waits for the sound taken up to the end of
+    // its pictures, which the mixer hands on late (sources that deliver in
+    // pieces, a busy machine): at most kSoundDrainMs after the stop, and no
+    // longer than kQuietSoundMs after the last sound came. Sound taken up
+    // to kStopSlackMs after the stop is still the recording's: the last
+    // picture lasts a little past it.
+    static constexpr int kSoundDrainMs = 4000;
+    static constexpr int kQuietSoundMs = 1500;
+    static constexpr int kStopSlackMs = 100;
+    static constexpr int kDrainCheckMs = 40;
+    // Where no sound comes at all (no sound server), the file's track is
+    // silent: silence is written up to this long before now while the
+    // recording runs, and to the pictures' end at the finish.
+    static constexpr int kSilentAfterMs = 5000;
     // How long a stop waits for the pictures handed before it.
     static constexpr int kStopWaitMs = 5000;
 
@@ -80,12 +98,29 @@ private:
     unsigned openEncoder(int rate);
     void closeEncoder();
     void pictureTask(const QImage& frame, double delta, double arrival, bool toFile);
-    // Recorder thread: checks every kKeepPictureMs while a recording runs
-    // whether its pictures stopped coming, and records the last one again.
+    // Recorder thread: checks at the recording's rate while a recording
+    // runs whether its pictures stopped coming, and records what camera
+    // programs are shown in their place; writes silence where no sound comes.
     void keepPictures();
+    // The standby picture at the recording's size, as camera programs get it.
+    const QImage& standbyPicture(int w, int h);
+    // Recorder thread, from the stop on: the file waits for its sound.
+    void beginDrain();
+    void checkDrain();
+    // Any thread: finishes a stopped recording's file now, on the recorder
+    // thread when it answers in time.
+    void finishNow();
+    // Whether this caller finishes the stopped recording's file (one does).
+    bool claimFinish();
     // Finishes the file; with the sound flushed only on the recorder
     // thread, which owns the file's sound track.
     void finishRecording(bool onRecorderThread);
+    // Recorder thread: the file's sound track from where its sound ends up to
+    // `untilMs` (frame times), silent.
+    void fileSilenceUntil(double untilMs);
+    // Recorder thread: hands the file's sound frames to the file; once the
+    // recording stopped, only those that begin before its pictures end.
+    void writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs);
     // `time` is when the sound's last sample arrived, or, when `taken`, when
     // its first one was taken.
     void soundTask(const std::vector<char>& pcm, double time, bool taken, int recordingNumber);
@@ -96,6 +131,10 @@ private:
     // recorder thread.
     void connectTask(QSize size, int rate, unsigned stopsSeen);
     void pushStartTask(QSize size, int rate, unsigned stopsSeen, const boost::shared_ptr<rtmp_publisher>& session);
+    // Recorder thread: a push that stops sends the sound taken up to its
+    // last picture's end (the mixer hands it on late), then ends.
+    void pushStopAsked();
+    void checkPushDrain();
     void pushStopTask();
     void disconnect();
     // Joins the senders of ended pushes whose goodbye is over.
@@ -123,7 +162,18 @@ private:
     std::atomic<std::int64_t> lastSoundNs {0};
     QImage lastPicture;
     std::int64_t lastKeptNs = 0;
+    // Where the file's newest picture lies (frame times), -1 before the
+    // first: recorder thread.
+    double lastFilePictureMs = -1;
     bool keeping = false; // recorder thread
+    QImage standby; // recorder thread
+    // The stop of the recording whose file is finishing (steady clock), and
+    // the recorder thread's part of it.
+    std::atomic<std::int64_t> stopNs {0};
+    std::atomic<std::int64_t> recordStartNs {0};
+    bool draining = false;
+    // Whether the file's track is fed sound with the time it was taken.
+    bool fileSoundTaken = true;
     std::atomic<int> queuedPictures {0};
     std::atomic<bool> dropLogged {false};
     std::mutex encoderLock;
@@ -143,6 +193,8 @@ private:
     int fileSoundNumber = -1;
     boost::asio::io_context io;
     boost::asio::steady_timer keeper {io};
+    boost::asio::steady_timer drainTimer {io};
+    boost::asio::steady_timer pushDrainTimer {io};
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     std::thread thread;
     // A push connects on a thread of its own: a server that is slow to
@@ -163,6 +215,13 @@ private:
     std::int64_t lastSoundTime = 0;
     double pushFirstPicture = -1;
     std::deque<SoundTrack::Frame> pushHeld;
+    // A push that stops (recorder thread, but the stop's moment): where
+    // its pictures end, and that its sound is being awaited.
+    std::atomic<std::int64_t> pushStopNs {0};
+    double pushLastPictureMs = -1;
+    double pushPictureEndMs = -1;
+    double pushSoundEndMs = -1;
+    bool pushDraining = false;
     std::mutex urlLock;
     std::string url;
     // For the stops of other threads: the session being connected (until

@@ -57,6 +57,28 @@ void SoundTrack::addTaken(const void* pcm, int bytes, double takenMs, std::vecto
     encode(pcm, whole, out);
 }
 
+double SoundTrack::endMs() const
+{
+    return clock_.started() ? clock_.timeOf(clock_.samples()) + lagMs_ : 0;
+}
+
+void SoundTrack::addSilence(double fromMs, double untilMs, std::vector<Frame>& out)
+{
+    if (!running_)
+        return;
+    if (clock_.started())
+        fromMs = clock_.timeOf(clock_.samples());
+    constexpr int kChunkFrames = 8 * kFrameSamples;
+    static const std::vector<std::uint8_t> silence(kChunkFrames * 2 * kChannels, 0);
+    auto left = std::int64_t(std::llround((untilMs - fromMs) * kRate / 1000.0));
+    for (; left > 0; left -= kChunkFrames) {
+        const int frames = int(std::min<std::int64_t>(left, kChunkFrames));
+        clock_.blockTaken(fromMs, frames);
+        encode(silence.data(), frames * 2 * kChannels, out);
+        fromMs = clock_.timeOf(clock_.samples());
+    }
+}
+
 void SoundTrack::encode(const void* pcm, int whole, std::vector<Frame>& out)
 {
     std::uint8_t frame[kOutSize];

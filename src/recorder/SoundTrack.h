@@ -53,6 +53,13 @@ public:
     // the sound that follows it; the pictures are placed this much later
     // to stay with it, since pictures may move and sound may not be lost.
     double lagMs() const { return lagMs_; }
+    // Where the sound given so far ends, as the frames' times run (lag
+    // included); 0 before any sound.
+    double endMs() const;
+    // Silence taken from `fromMs` (where the track's sound ends, or where
+    // it is to start when it has none yet) up to `untilMs`, as addTaken
+    // takes it; nothing when that is no later.
+    void addSilence(double fromMs, double untilMs, std::vector<Frame>& out);
     // Appends everything still held or in the encoder and ends the track.
     void finish(std::vector<Frame>& out);
     // Ends the track, dropping what it holds.

@@ -2,7 +2,9 @@
 // unplugged and plugged in again, or the PipeWire server restarts. The
 // program says so, camera programs get the standby picture meanwhile, and
 // the live picture comes back by itself.
-#include "filter/FrameDelivery.h"
+#include "tests/journeys/ClientPicture.h"
+#include "tests/journeys/PlayedClip.h"
+#include "tests/support/NumberedMedia.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/journeys/support/PipeWireCameraClient.h"
 #include "tests/support/PrivatePipeWire.h"
@@ -21,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using namespace client_picture;
 
 // The preview's place in the main screen, and the big button at its centre.
 constexpr QPoint kPreview(6, 96);
@@ -39,38 +42,6 @@ bool previewShowsWebcam(const JourneyProgram& program)
     const JourneyDisplay& display = program.display();
     return nearColour(display.pixel(program.onScreen(kPreview + QPoint(320, 150))), 220, 40, 40)
         && nearColour(display.pixel(program.onScreen(kPreview + QPoint(320, 330))), 40, 40, 220);
-}
-
-// The standby picture as a camera program receives it, upright.
-QImage standbyPicture(int width, int height)
-{
-    std::vector<std::uint8_t> bottomUp(std::size_t(width) * height * 4);
-    FrameDelivery(nullptr).fill(bottomUp.data(), bottomUp.size(), width, height, FrameFitter::Format::Rgb32);
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), bottomUp.data() + std::size_t(height - 1 - y) * width * 4, width * 4);
-    return picture;
-}
-
-bool samePicture(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return false;
-    for (int y = 0; y < a.height(); y += 7)
-        for (int x = 0; x < a.width(); x += 7)
-            if (!nearColour(a.pixel(x, y), qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y)), 2))
-                return false;
-    return true;
-}
-
-// The last of a few pictures a camera program (vcam-probe) receives now.
-QImage clientPicture(const JourneyProgram& program)
-{
-    static int run = 0;
-    const std::string out = program.profile().root() + "/client-" + std::to_string(++run);
-    if (program.runTool("vcam-probe", {"--size", "1280x720", "--format", "RGB32", "--frames", "3", "--out", out}) != 0)
-        return {};
-    return QImage(QString::fromStdString(out + "/frame-0002.png"));
 }
 
 std::string programLog(const JourneyProgram& program)
@@ -134,6 +105,93 @@ TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBack
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s));
     program.keepScreenshot("camera-back", program.waitForScreen().rect);
     EXPECT_TRUE(program.running());
+}
+
+// The webcam is unplugged while the user records, and plugged in again: for
+// the whole gap the recording holds what camera programs were shown (the
+// standby picture), at the recording's own rate, not the camera's last
+// picture.
+TEST(CameraGoesAway, AnUnpluggedCamerasGapShowsTheStandbyPictureInTheRecording)
+{
+    const std::string cable = std::filesystem::temp_directory_path().string() + "/vantiro-journey-cable-rec-"
+        + std::to_string(getpid());
+    std::filesystem::remove(cable);
+    struct PutBack {
+        std::string path;
+        ~PutBack() { std::filesystem::remove(path); }
+    } putBack {cable};
+    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,unplugged while " + cable, "English"});
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    program.clickScreen(kOpenCameraButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 30s)) << program.output();
+    program.clickScreen(played_clip::kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    std::filesystem::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = played_clip::onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    const auto wait = [](std::chrono::milliseconds time) {
+        const auto until = Clock::now() + time;
+        JourneyDisplay::waitUntil([&] { return Clock::now() >= until; }, time + 10s);
+    };
+    wait(2s);
+    writeWholeFile(cable, "");
+    const JourneyDisplay::Window tip = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
+    ASSERT_NE(tip.id, 0u) << program.output();
+    // Long enough for camera programs to get the standby picture.
+    const QImage standby = standbyPicture(1280, 720);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(clientPicture(program), standby); }, 60s));
+    wait(3s);
+    std::filesystem::remove(cable);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 60s)) << program.output();
+    wait(2s);
+    program.clickScreen(played_clip::kRecordButton);
+
+    // The file once finished: its pictures are the webcam's, then the
+    // standby picture's, then the webcam's again.
+    DecodedMedia media;
+    std::size_t before = 0;
+    auto nextLook = Clock::now();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            if (Clock::now() < nextLook)
+                return false;
+            nextLook = Clock::now() + 1500ms;
+            media = decodeMedia(file.string());
+            const bool still = media.pictures.size() > 150 && media.pictures.size() == before;
+            before = media.pictures.size();
+            return still;
+        },
+        90s));
+    // The standby picture's and the webcam's brightness, as the decoded
+    // pictures give it (the webcam's from the recording's first picture).
+    const double standbyLuma = client_picture::standbyLuma(640, 480);
+    const double webcamLuma = media.pictures.front().luma;
+    ASSERT_GT(std::abs(standbyLuma - webcamLuma), 10) << "the two pictures tell apart";
+    // The longest run of standby pictures: the gap, at about 30 a second.
+    int run = 0, longest = 0;
+    double runStart = 0, runEnd = 0, longestSpan = 0;
+    for (const auto& p : media.pictures) {
+        if (std::abs(p.luma - standbyLuma) <= 4) {
+            if (run++ == 0)
+                runStart = p.time;
+            runEnd = p.time;
+            if (run > longest) {
+                longest = run;
+                longestSpan = runEnd - runStart;
+            }
+        } else {
+            run = 0;
+        }
+    }
+    EXPECT_GE(longestSpan, 2.0) << "the standby picture for the gap";
+    // (The recording's rate, not one picture every two seconds; a busy
+    // machine may make it less than the 30 asked for.)
+    EXPECT_GE(longest, int(longestSpan * 10)) << "at the recording's rate over " << longestSpan << " s";
+    int webcamAfter = 0;
+    for (const auto& p : media.pictures)
+        webcamAfter += p.time > runEnd && std::abs(p.luma - webcamLuma) <= 4;
+    EXPECT_GE(webcamAfter, 5) << "the webcam again once it was back";
 }
 
 // The user's PipeWire restarts (an update, a crash of the session): the

@@ -4,6 +4,7 @@
 // saved or downloaded leaves nothing half-done behind.
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/RtmpTestServer.h"
 
@@ -136,6 +137,15 @@ TEST(EndTheSession, ARecordingCutByTheSessionsEndPlaysToItsEnd)
         std::string errors;
         const double end = decodedEnd(file.string(), &errors);
         EXPECT_NEAR(end, probe.seconds, 0.5) << file << "\n" << errors;
+        // Finished before the program ended: its sound runs to the end of
+        // its last picture (silent where the sound still on its way at the
+        // end did not come).
+        const DecodedMedia media = decodeMedia(file.string());
+        ASSERT_GE(media.pictures.size(), 2u);
+        ASSERT_FALSE(media.sound.empty()) << file;
+        const auto& p = media.pictures;
+        const double pictureEnd = p.back().time + (p.back().time - p[p.size() - 2].time);
+        EXPECT_NEAR(media.sound.back().first, pictureEnd, 1024.0 / numbered_media::kRate + 0.005) << file;
     }
 }
 

@@ -6,6 +6,7 @@
 // push nor the quit.
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/MediaProbe.h"
@@ -18,8 +19,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -108,6 +112,21 @@ std::vector<double> pictureTimes(const fs::path& file)
             times.push_back(time);
     }
     return times;
+}
+
+// Seconds of a 440 Hz tone at a third of full scale: 16-bit stereo, 48000
+// samples a second.
+std::string toneBytes(int seconds)
+{
+    std::string bytes;
+    for (int i = 0; i < 48000 * seconds; ++i) {
+        const auto v = std::int16_t(10000 * std::sin(2 * M_PI * 440.0 * i / 48000));
+        for (int channel = 0; channel < 2; ++channel) {
+            bytes.push_back(char(v & 0xFF));
+            bytes.push_back(char((v >> 8) & 0xFF));
+        }
+    }
+    return bytes;
 }
 
 std::string logOf(const JourneyProgram& program)
@@ -449,5 +468,189 @@ TEST(LivePush, AnRtmpsServerNotTrustedForItsNameIsRefusedWithItsTip)
         EXPECT_EQ(backend.connections(), 0);
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    }
+}
+
+// Thirty FLV recordings started and stopped while a push runs: none is
+// lost, each plays with its pictures and its sound.
+TEST(LivePush, ThirtyFlvRecordingsDuringAPushAreAllKept)
+{
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    storeSettings(program,
+        "[record_format]\nformat=true\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("desk")
+            + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showLivePage(program));
+    program.clickScreen(kStartPushButton);
+    const std::string copy = server.recording("desk");
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return fs::file_size(copy, error) > 4096 && !error;
+        },
+        120s))
+        << program.output();
+
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    std::vector<fs::path> made;
+    std::vector<double> recorded;
+    for (int n = 0; n < 30; ++n) {
+        SCOPED_TRACE(n);
+        program.clickScreen(kRecordButton);
+        fs::path file;
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                std::error_code error;
+                for (const auto& entry : fs::directory_iterator(folder, error))
+                    if (std::find(made.begin(), made.end(), entry.path()) == made.end())
+                        file = entry.path();
+                return !file.empty();
+            },
+            60s))
+            << program.output();
+        const auto seen = std::chrono::steady_clock::now();
+        made.push_back(file);
+        waitFor(std::chrono::milliseconds(2500 + 100 * (n % 5)));
+        program.clickScreen(kRecordButton);
+        recorded.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - seen).count());
+        waitFor(800ms);
+    }
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    // Each is there and plays, its pictures from about its start to its
+    // stop (a busy machine may bring its first picture late, and a picture
+    // held up lasts longer), with its sound.
+    int kept = 0;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const fs::path& file = made[i];
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::exists(file)) << "the recording was lost";
+        std::string complaints;
+        ChildProcess::run("/usr/bin/ffprobe", {"-v", "error", "-show_frames", "-o", "/dev/null", file.string()},
+            &complaints);
+        EXPECT_EQ(complaints, "");
+        const DecodedMedia media = decodeMedia(file.string());
+        ASSERT_GE(media.pictures.size(), 2u);
+        const double span = media.pictures.back().time - media.pictures.front().time;
+        EXPECT_GE(span, recorded[i] - 1.5) << media.pictures.size() << " pictures over " << span << " s of "
+                                           << recorded[i] << " s recorded";
+        EXPECT_FALSE(media.sound.empty());
+        kept += complaints.empty() && span >= recorded[i] - 1.5 && !media.sound.empty();
+    }
+    std::cout << kept << " of " << made.size() << " FLV recordings during the push kept whole\n";
+}
+
+// The microphone hears a tone while the user pushes and records, in FLV and
+// in MP4; Stop on the recording and on the push, one after the other (the
+// one stopped last ends the sound capture). The sound still on its way at
+// each Stop goes in too: the recording's sound track and the server's
+// copy's end within one sound frame of their pictures' end (the
+// last picture lasts as long as the one before it); the recording's sound
+// begins with its pictures.
+TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
+{
+    for (const bool flv : {true, false}) {
+        SCOPED_TRACE(flv ? "FLV" : "MP4");
+        // The microphone alone hears the tone, played into a sink of its
+        // own (the same tone from the loop-back as well would drift in and
+        // out of phase with it in the mix, and cancel).
+        PulseServerProcess sound({"module-null-sink sink_name=mic_sink rate=48000",
+            "module-remap-source master=mic_sink.monitor source_name=test_mic"});
+        if (!sound.start())
+            GTEST_SKIP() << "pulseaudio cannot start here";
+        JourneyProgram program;
+        const std::string tone = program.profile().root() + "/tone.raw";
+        writeWholeFile(tone, toneBytes(60));
+        ChildProcess player;
+        ASSERT_TRUE(player.start("/usr/bin/pacat",
+            {"--playback", "--raw", "--device=mic_sink", "--rate=48000", "--channels=2", "--format=s16le", tone}));
+        RtmpTestServer server(program.profile().root() + "/rtmp");
+        ASSERT_TRUE(server.ready());
+        storeSettings(program,
+            std::string("[record_format]\nformat=") + (flv ? "true" : "false")
+                + "\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("desk") + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(openCamera(program)) << program.output();
+        ASSERT_TRUE(showLivePage(program));
+        program.clickScreen(kStartPushButton);
+        const std::string copy = server.recording("desk");
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                std::error_code error;
+                return fs::file_size(copy, error) > 4096 && !error;
+            },
+            120s))
+            << program.output();
+        program.clickScreen(kRecordButton);
+        const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+        fs::path file;
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
+        waitFor(4s);
+        const auto stopRecording = [&] {
+            program.clickScreen(kRecordButton);
+            return JourneyDisplay::waitUntil(
+                [&] { return logOf(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s);
+        };
+        const auto stopPush = [&] {
+            // The recording showed Media › Record: back to the Live page,
+            // whose button now stops the push.
+            program.clickScreen(kLiveTab);
+            if (!JourneyDisplay::waitUntil(
+                    [&] { return qGray(program.display().pixel(program.onScreen(kStartPushButton))) < 200; }, 30s))
+                return false;
+            program.clickScreen(kStartPushButton);
+            // The server ends its copy once the push said goodbye.
+            return JourneyDisplay::waitUntil([&] { return !server.writing("desk"); }, 60s);
+        };
+        // The one stopped last stops the sound: the recording with the FLV,
+        // the push with the MP4.
+        if (flv) {
+            ASSERT_TRUE(stopPush()) << program.output();
+            waitFor(1s);
+            ASSERT_TRUE(stopRecording()) << logOf(program);
+        } else {
+            ASSERT_TRUE(stopRecording()) << logOf(program);
+            waitFor(1s);
+            ASSERT_TRUE(stopPush()) << program.output();
+        }
+
+        const double frame = 1024.0 / numbered_media::kRate;
+        for (const std::string& made : {file.string(), copy}) {
+            SCOPED_TRACE(made);
+            const DecodedMedia media = decodeMedia(made);
+            ASSERT_GE(media.pictures.size(), 30u);
+            ASSERT_FALSE(media.sound.empty());
+            const auto& p = media.pictures;
+            const double end = p.back().time + (p.back().time - p[p.size() - 2].time);
+            // Where the tone is last heard. (Not judged: the mixer leaves out
+            // a source's sound that comes later than it waits, so a busy
+            // machine may leave a short hole anywhere, the end too.)
+            float loudest = 0;
+            double lastLoud = 0;
+            for (const auto& [time, value] : media.sound) {
+                loudest = std::max(loudest, std::abs(value));
+                if (std::abs(value) > 0.1f)
+                    lastLoud = time;
+            }
+            std::cout << made << ": the sound ends " << media.sound.back().first - end
+                      << " s after the pictures, the tone " << end - lastLoud << " s before their end\n";
+            // The file waits for its last sound: when it gave up, the log says.
+            const std::string log = logOf(program);
+            const auto gaveUp = log.find("recording finished without its last");
+            if (made == file.string() && gaveUp != std::string::npos)
+                std::cout << log.substr(gaveUp, log.find('\n', gaveUp) - gaveUp) << "\n";
+            EXPECT_NEAR(media.sound.back().first, end, frame + 0.005) << "pictures end at " << end << " s";
+            // (The recording's track starts with its pictures; the push's
+            // starts with the first sound that reached it.)
+            if (made == file.string()) {
+                EXPECT_LE(media.sound.front().first, p.front().time + frame);
+            }
+            EXPECT_GT(loudest, 0.1f) << "the tone is heard";
+        }
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
     }
 }

@@ -2,6 +2,7 @@
 // picture and records it: the recording holds the clip's pictures in their
 // order, each at its own time on the clip's clock, however late the player
 // showed it. The clip is heard at the volume the user left it at.
+#include "tests/journeys/ClientPicture.h"
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseTestServer.h"
@@ -137,9 +138,11 @@ TEST(RecordAPlayedClip, TheClipIsHeardAtTheStoredVolumeFromItsFirstMoment)
     EXPECT_LT(loudest, 12000 * 4 / 10) << "at a quarter";
 }
 
-// The clip ends while the recording and the microphone go on: the recording
-// keeps a picture (the clip's last) as long as its sound, to its end, not
-// only as long as the clip played.
+// The clip ends while the recording and the microphone go on: the
+// recording goes on to its end with what camera programs are shown
+// meanwhile (the clip's last picture while it is fresh, then the standby
+// picture), at the recording's own rate, and its sound ends with its
+// pictures.
 TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsEnd)
 {
     // The microphone's sound goes on after the clip's.
@@ -171,6 +174,10 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
         },
         60s))
         << program.output();
+    // Camera programs are shown the standby picture then.
+    const QImage standby = client_picture::standbyPicture(1280, 720);
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return client_picture::samePicture(client_picture::clientPicture(program), standby); }, 60s));
     // Three seconds more, then the user stops the recording.
     const auto stop = std::chrono::steady_clock::now() + 3s;
     JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= stop; }, 10s);
@@ -178,13 +185,22 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
     const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     program.keepScreenshot("clip-ended-recorded");
 
+    // The file once the program finished it (after the stop, once its last
+    // sound came) and it stopped growing.
     DecodedMedia media;
+    std::size_t before = 0;
+    auto nextLook = std::chrono::steady_clock::now();
     ASSERT_TRUE(JourneyDisplay::waitUntil(
         [&] {
+            if (std::chrono::steady_clock::now() < nextLook)
+                return false;
+            nextLook = std::chrono::steady_clock::now() + 1500ms;
             media = decodeMedia(file.string());
-            return !media.pictures.empty();
+            const bool still = media.pictures.size() > 30 && media.pictures.size() == before;
+            before = media.pictures.size();
+            return still;
         },
-        60s))
+        90s))
         << file;
     // The clip's last picture came at least three seconds before the stop:
     // the recording's pictures go on that long after it (the clip's own
@@ -198,8 +214,25 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
         }
     ASSERT_GE(lastNumber, 0) << media.pictures.size() << " pictures";
     const double lastPicture = media.pictures.back().time;
-    EXPECT_GE(lastPicture, clipEnd + 2.0)
+    EXPECT_GE(lastPicture, clipEnd + 2.5)
         << "the clip's last picture (" << lastNumber << ") at " << clipEnd << " s, recorded for " << recorded << " s";
+    // Past the two seconds for which camera programs still get the clip's
+    // last picture (counted from when the player showed it, which a busy
+    // machine makes later than its place on the clip's clock): the standby
+    // picture, as often as the recording's own pictures come.
+    const double standbyLuma = client_picture::standbyLuma(640, 480);
+    ASSERT_GT(std::abs(standbyLuma - media.pictures.front().luma), 10) << "the two pictures tell apart";
+    int late = 0, standbyPictures = 0;
+    for (const auto& p : media.pictures)
+        if (p.time > clipEnd + 3.0) {
+            ++late;
+            standbyPictures += p.number < 0 && std::abs(p.luma - standbyLuma) <= 4;
+        }
+    EXPECT_GE(late, int((lastPicture - clipEnd - 3.0) * 10)) << "pictures after the clip's end";
+    EXPECT_EQ(standbyPictures, late) << "the standby picture, not the clip's last";
+    // The sound runs to the end of the last picture.
     ASSERT_FALSE(media.sound.empty());
-    EXPECT_NEAR(lastPicture, media.sound.back().first, 0.5);
+    const double frame = 1024.0 / numbered_media::kRate;
+    const double pictureEnd = lastPicture + (lastPicture - media.pictures[media.pictures.size() - 2].time);
+    EXPECT_NEAR(media.sound.back().first, pictureEnd, frame + 0.005);
 }

@@ -594,6 +594,70 @@ TEST(RecordOnABadDay, ARecordingFolderTurnedReadOnlyKeepsItsRecordingAndRefusesT
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 2; }, 20s));
 }
 
+// Record into a recording folder that cannot be written (the user chose one
+// deep in their home, with a long name): the tip says so in the user's
+// language and names the folder, whole or shortened in its middle, never
+// cut off; nothing is made, and the log says why.
+TEST(RecordOnABadDay, RecordIntoAFolderThatCannotBeWrittenNamesItInTheUsersLanguage)
+{
+    const struct {
+        const char* language;
+        const char* title;
+        const char* hint;
+    } cases[] = {
+        {"English", "The recording folder cannot be written", "The recording did not start"},
+        {"Chinese", "无法写入录制目录", "录制未能开始"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        JourneyProgram::Options options;
+        options.language = c.language;
+        JourneyProgram program(options);
+        const std::string chosen = program.profile().root()
+            + "/Videos/Family recordings of the summer holiday by the sea/Recordings made with the camera program";
+        storeSettings(program, "[DefaultVideo]\nSavePath=" + chosen + "\n");
+        UnwritableFolder folder(chosen);
+        const std::string how = folder.forbidWrites();
+        if (how.empty())
+            GTEST_SKIP() << "the recording folder cannot be made unwritable here: no chmod (root), "
+                            "no immutable flag, no mount";
+        SCOPED_TRACE("made unwritable by " + how);
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(openCamera(program)) << program.output();
+
+        program.clickScreen(kRecordButton);
+        const JourneyDisplay::Window tip = program.display().waitFor(
+            [](const JourneyDisplay::Window& w) {
+                return w.title == QLatin1String("Tip") || w.title == QStringLiteral("操作提示");
+            },
+            30s);
+        ASSERT_NE(tip.id, 0u) << program.output();
+        program.keepScreenshot(std::string("read-only-folder-tip-") + c.language, tip.rect.adjusted(-20, -20, 20, 20));
+        // The tip's three lines, as it logs what it shows: the title, the
+        // folder (its start and its end at least), what became of the
+        // recording.
+        std::string said;
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] {
+                const std::string log = logsOf(program);
+                const auto at = log.find(std::string("tip shown: ") + c.title + " / ");
+                if (at == std::string::npos)
+                    return false;
+                said = log.substr(at, log.find('\n', at) - at);
+                return true;
+            },
+            20s))
+            << logsOf(program);
+        EXPECT_NE(said.find(" / " + program.profile().root().substr(0, 12)), std::string::npos) << said;
+        EXPECT_NE(said.find(" the camera program / "), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(" / ") + c.hint + " ("), std::string::npos) << said;
+        EXPECT_NE(logsOf(program).find("recording not started: the recording folder cannot be written: " + chosen),
+            std::string::npos);
+        EXPECT_TRUE(recordingsIn(chosen).empty());
+        EXPECT_TRUE(program.running());
+    }
+}
+
 // A photo into a read-only photo folder: the preview says it could not be
 // saved, Media › Photo lists nothing, and the program goes on.
 TEST(RecordOnABadDay, APhotoIntoAReadOnlyFolderIsToldAndNotListed)

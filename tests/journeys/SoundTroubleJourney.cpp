@@ -42,10 +42,14 @@ fs::path waitForRecording(const JourneyProgram& program)
     return file;
 }
 
-// The recording decoded once it holds at least `seconds` of pictures (the
-// stop finishes it).
-DecodedMedia decodeRecording(const fs::path& file, double seconds)
+std::string programLog(const JourneyProgram& program);
+
+// The recording decoded once it holds at least `seconds` of pictures and
+// the program finished it (after the stop, once its last sound came).
+DecodedMedia decodeRecording(const JourneyProgram& program, const fs::path& file, double seconds)
 {
+    JourneyDisplay::waitUntil(
+        [&] { return programLog(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s);
     DecodedMedia media;
     JourneyDisplay::waitUntil(
         [&] {
@@ -191,17 +195,19 @@ TEST(SoundTrouble, TheSoundServerRestartedMidRecordingLeavesSoundForTheWholeReco
         << programLog(program);
     letRun(3s);
     program.clickScreen(kRecordButton);
-    const DecodedMedia media = decodeRecording(file, 8);
+    const DecodedMedia media = decodeRecording(program, file, 8);
 
     ASSERT_FALSE(media.pictures.empty());
     ASSERT_FALSE(media.sound.empty()) << file;
     const double pictureStart = media.pictures.front().time, pictureEnd = media.pictures.back().time;
-    // (Its start waits for the sound server's first sound, which the test's
-    // sinks, idle until then, hand over late; at its end, the sound still on
-    // its way through the mixer when the user stops is not recorded.)
-    EXPECT_LE(media.sound.front().first, pictureStart + 1.0);
-    EXPECT_GE(media.sound.back().first, pictureEnd - 1.0) << "the sound runs to the end";
     const double frame = 1024.0 / numbered_media::kRate;
+    // The sound track starts with the pictures, however late the sound
+    // server hands its first sound (the test's sinks, idle until then, do it
+    // late: silence stands in), and ends with them: the sound still on its
+    // way through the mixer when the user stops is recorded too.
+    const double pictureLength = media.pictures.size() < 2 ? 0 : pictureEnd - media.pictures[media.pictures.size() - 2].time;
+    EXPECT_LE(media.sound.front().first, pictureStart + frame);
+    EXPECT_NEAR(media.sound.back().first, pictureEnd + pictureLength, frame + 0.005) << "the sound runs to the end";
     for (std::size_t i = 1; i < media.soundPacketTimes.size(); ++i)
         EXPECT_LT(media.soundPacketTimes[i] - media.soundPacketTimes[i - 1], frame * 1.5)
             << "no hole in the sound at " << media.soundPacketTimes[i - 1];
@@ -273,7 +279,7 @@ TEST(SoundTrouble, UnderHeavyLoadEveryBeepStaysWithItsFlash)
     ASSERT_NO_FATAL_FAILURE(playTheClip(program));
     letRun(std::chrono::seconds(kSeconds - 2));
     program.clickScreen(kRecordButton);
-    const DecodedMedia media = decodeRecording(file, kSeconds - 10);
+    const DecodedMedia media = decodeRecording(program, file, kSeconds - 10);
     load.signal(SIGKILL);
     if (const char* keep = std::getenv("VANTIRO_JOURNEY_SHOTS"))
         fs::copy_file(
@@ -320,4 +326,56 @@ TEST(SoundTrouble, UnderHeavyLoadEveryBeepStaysWithItsFlash)
     }
     EXPECT_GE(whole, (kSeconds - 10) / 2) << "beeps heard whole";
     EXPECT_EQ(off, 0) << "of " << whole << " beeps";
+}
+
+// No sound server runs at all: the recording still carries a sound track,
+// silent and as long as its pictures, so that players keep their clock.
+TEST(SoundTrouble, WithoutAnySoundServerTheRecordingCarriesSilenceAsLongAsItsPictures)
+{
+    // A server named where none listens: the program finds none, and starts
+    // none of its own.
+    struct NoServer {
+        std::string saved;
+        bool had = false;
+        NoServer()
+        {
+            if (const char* server = std::getenv("PULSE_SERVER")) {
+                had = true;
+                saved = server;
+            }
+            setenv("PULSE_SERVER", "unix:/nonexistent/vantiro-no-sound-server", 1);
+        }
+        ~NoServer()
+        {
+            if (had)
+                setenv("PULSE_SERVER", saved.c_str(), 1);
+            else
+                unsetenv("PULSE_SERVER");
+        }
+    } noServer;
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    program.clickScreen(kRecordButton);
+    const fs::path file = waitForRecording(program);
+    ASSERT_FALSE(file.empty()) << program.output();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordClockShown(program); }, 30s));
+    letRun(8s);
+    program.clickScreen(kRecordButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !recordClockShown(program); }, 30s));
+    const DecodedMedia media = decodeRecording(program, file, 6);
+
+    // As ffprobe tells a player: a sound stream as long as the pictures.
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-select_streams", "a", "-show_entries", "packet=pts_time", "-of", "csv=p=0", file.string()},
+        &out);
+    EXPECT_GT(std::count(out.begin(), out.end(), '\n'), 200) << "sound packets in the file";
+    ASSERT_FALSE(media.sound.empty()) << file;
+    const double frame = 1024.0 / numbered_media::kRate;
+    const double start = media.pictures.front().time;
+    const double end = media.pictures.back().time + (media.pictures.back().time - media.pictures[media.pictures.size() - 2].time);
+    EXPECT_LE(media.sound.front().first, start + frame);
+    EXPECT_NEAR(media.sound.back().first, end, frame + 0.005);
+    EXPECT_LT(loudestBetween(media, start, end), 0.01f) << "silence";
 }

@@ -19,6 +19,7 @@
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/InstructionWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/mainscreen/core/LeftoverRecordings.h"
 #include "ui/mainscreen/PlayBarText.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
@@ -67,6 +68,7 @@ constexpr int kUsageStartRecordScreen = 8;
 constexpr int kUsageResolution = 12;
 // The recording file's failures, which the recorder passes on from its file
 // writer.
+constexpr int kFileFinished = 101;
 constexpr int kFileOpenFailed = 102;
 constexpr int kFileWriteFailed = 103;
 constexpr int kFileDiskFull = 104;
@@ -131,6 +133,11 @@ CameraMainUI::CameraMainUI(QWidget* parent)
 
     applyStoredFrameRate();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Recordings a kill left with nothing playable in them go before any
+    // list could show them.
+    for (const QString& gone : LeftoverRecordings::removeIn(SettingConfig::instance().videoSavePath()))
+        OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__,
+            "removed a recording that holds nothing playable: " << gone.toStdString());
 
     m_eyedropperCursor = QPixmap(QStringLiteral(":/Resources/submainui_image/straw.png"));
     // Our default picture is stored upright; frames are bottom-up, so the
@@ -741,21 +748,33 @@ void CameraMainUI::onCaptureEvent(ScreenCapture::capture_event event, const boos
 
 void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& payload)
 {
-    if (int(event) == kFileOpenFailed || int(event) == kFileWriteFailed) {
-        recordingFailed();
-        return;
-    }
     const std::string* path = boost::any_cast<std::string>(&payload);
     const std::string file = path ? *path : std::string();
+    const QString filePath = QString::fromStdString(file);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(filePath).absolutePath());
+    // (The file writer logs the cause of these two with the file's name.)
+    if (int(event) == kFileOpenFailed) {
+        recordingFailed(tr("The recording file could not be made"), folder);
+        return;
+    }
+    if (int(event) == kFileWriteFailed) {
+        recordingFailed(tr("The recording could not be written"), tr("what was recorded until then is kept"));
+        return;
+    }
     if (int(event) == kFileDiskFull) {
         OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__, "recording stopped: the disk is full: " << file);
         recordingFailed(tr("The disk is full"));
         return;
     }
     if (int(event) == kFolderNotWritable) {
+        // Refused at the start (no file was made), or while it ran (the
+        // folder's disk turned read-only): what it holds until then is kept.
+        const bool started = QFileInfo::exists(filePath);
         OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
-            "recording not started: the recording folder cannot be written: " << file);
-        recordingFailed(tr("The recording folder is read-only"), tr("the recording did not start"));
+            (started ? "recording stopped" : "recording not started")
+                << ": the recording folder cannot be written: " << file);
+        recordingFailed(folder, started ? tr("the recording stopped") : tr("the recording did not start"),
+            tr("The recording folder cannot be written"));
         return;
     }
     if (int(event) == kFileRemoved) {
@@ -770,12 +789,22 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         }
         return;
     }
+    if (int(event) == kFileFinished) {
+        OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__, "recording finished: " << file);
+        withPanel([&filePath](TabPanel& panel) { panel.recordingFinished(filePath); });
+        return;
+    }
     switch (event) {
     case Record::rtmp_send_failed: {
         // The push's connection broke under a send (the server closed it),
         // or the server took nothing for seconds (it, or the network, stalled).
         const int* reason = boost::any_cast<int>(&payload);
         const bool stalled = reason && *reason == Record::kServerStalled;
+        if (!m_pushBreakLogged) {
+            m_pushBreakLogged = true;
+            OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
+                "push stopped: " << (stalled ? "the server stopped taking the stream" : "the server closed the connection"));
+        }
         withPanel([](TabPanel& panel) { panel.pushResult(2); });
         showTip(m_messageTip, QString(),
             stalled ? tr("The server stopped taking the stream") : tr("The server closed the connection"),
@@ -792,6 +821,7 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         break;
     }
     case Record::rtmp_connected:
+        m_pushBreakLogged = false;
         withPanel([](TabPanel& panel) { panel.pushResult(0); });
         break;
     default:

@@ -210,7 +210,7 @@ private:
     void showRecordClock(const QTime& time);
     // Stops the recording and says why: a cause and what became of the
     // recording (by default that it stopped), or the recording folder.
-    void recordingFailed(const QString& cause = QString(), const QString& hint = QString());
+    void recordingFailed(const QString& cause = QString(), const QString& hint = QString(), const QString& title = QString());
     void onRecordCaptureEvent(ScreenCapture::capture_event event);
     void registerPipelineCallbacks();
     // The engine fits a preview only while one is seen: this window shown
@@ -329,6 +329,8 @@ private:
     bool m_modeChangeByUser = true;
     // The Live page asked for a push and has not stopped it.
     bool m_pushOn = false;
+    // A broken push is logged once, however many sends fail after the break.
+    bool m_pushBreakLogged = false;
     // What the hot key last asked for: it toggles this, not what the window
     // shows; the window's state at the first press is the start.
     std::optional<bool> m_switchShown;

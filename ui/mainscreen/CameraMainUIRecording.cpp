@@ -13,6 +13,7 @@
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
+#include "ui/mainscreen/SoundCaptureEnd.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/MediaFileNames.h"
@@ -77,11 +78,11 @@ void CameraMainUI::onBtnScreenRecordClicked()
         m_recordTime->hide();
         if (m_fullScreenWindow)
             m_fullScreenWindow->setRecordTime(QTime(), true);
+        // The recording's file still takes the sound taken before the stop:
+        // the sound stops once it came (a push keeps it).
         Record* r = recorder();
-        if (!(r && r->is_rtmp_pusing()) && sound()) {
-            sound()->stopCapture();
-            sound()->stopRender();
-        }
+        if (!(r && r->is_rtmp_pusing()))
+            SoundCaptureEnd::stopOnceTaken(this, [this] { return m_recordButton->isChecked() || m_pushOn; });
     }
     if (ScreenCapture* c = capture())
         c->startRecord(m_recordButton->isChecked());
@@ -134,7 +135,7 @@ void CameraMainUI::stopRecord()
     }
 }
 
-void CameraMainUI::recordingFailed(const QString& cause, const QString& hint)
+void CameraMainUI::recordingFailed(const QString& cause, const QString& hint, const QString& title)
 {
     // The stop path resets the button, the clock and the sound capture.
     if (m_recordButton->isChecked())
@@ -143,7 +144,7 @@ void CameraMainUI::recordingFailed(const QString& cause, const QString& hint)
         showTip(m_messageTip, QString(), tr("recording failed"), tr("check the recording folder and try again"), true);
         return;
     }
-    showTip(m_messageTip, QString(), cause, hint.isEmpty() ? tr("the recording stopped") : hint, true);
+    showTip(m_messageTip, title, cause, hint.isEmpty() ? tr("the recording stopped") : hint, title.isEmpty());
 }
 
 void CameraMainUI::onTimerOutSlot()

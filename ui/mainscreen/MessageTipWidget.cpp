@@ -7,6 +7,7 @@
 #include "widgets/TextFit.h"
 #include "widgets/TitleBar.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -142,6 +143,11 @@ void MessageTipWidget::setTexts(const QString& first, const QString& second, con
         line->setFont(lineFont());
         line->setText(texts[i]);
         TextFit::label(line, kLineX, width() - kLineMargin);
+        // Too long even then (a folder deep in the user's home): shortened
+        // in its middle, so that its start and its end still show.
+        const QFontMetrics metrics(line->font());
+        if (metrics.horizontalAdvance(texts[i]) > line->width())
+            line->setText(metrics.elidedText(texts[i], Qt::ElideMiddle, line->width()));
     }
     m_icon->move(lowIcon ? kIconLow : kIconHigh);
     // A box already on the screen now says something else.

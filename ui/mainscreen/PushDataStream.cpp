@@ -7,6 +7,7 @@
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/recorder/Record.h"
 #include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/mainscreen/SoundCaptureEnd.h"
 #include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/PushSettings.h"
 #include "widgets/OVButton.h"
@@ -175,10 +176,10 @@ void PushDataStream::stopPush()
     if (record)
         record->stop_rtmp_push();
     const bool recording = record && record->is_recording();
-    if (!recording && engine.kalaOK()) {
-        engine.kalaOK()->stopCapture();
-        engine.kalaOK()->stopRender();
-    }
+    // The push still sends the sound taken before the stop: the sound stops
+    // once it went.
+    if (!recording)
+        SoundCaptureEnd::stopOnceTaken(this, [this] { return btnStartPush->isChecked(); });
     // A recording under way encodes at the push's size (the recorder took it
     // for both): its pictures stay at that size until it ends, or they would
     // shrink into its frame with bars all round. The main screen returns to

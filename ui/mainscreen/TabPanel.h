@@ -35,6 +35,10 @@ public:
     // The running recording has ended: its cell is finished and gets its
     // thumbnail.
     virtual void recordStopped() = 0;
+    // The recorder finished that recording's file (after the stop, once its
+    // last sound came): its cell shows the file as it is now, or goes when
+    // nothing playable was kept.
+    virtual void recordingFinished(const QString& path) = 0;
     virtual void setHorizontalMode(bool horizontal) = 0;
     virtual void addEffectPicture(const QString& path) = 0;
     // Whether the camera is the current source.

@@ -280,6 +280,12 @@ void CameraSubMainScreen::recordStopped()
         m_mediaTab->recordStopped();
 }
 
+void CameraSubMainScreen::recordingFinished(const QString& path)
+{
+    if (m_mediaTab)
+        m_mediaTab->recordingFinished(path);
+}
+
 void CameraSubMainScreen::setHorizontalMode(bool horizontal)
 {
     if (m_mediaTab)

@@ -62,6 +62,7 @@ public:
     void resetPicturePlay() override;
     void addMediaFile(const QString& path, int kind) override;
     void recordStopped() override;
+    void recordingFinished(const QString& path) override;
     void setHorizontalMode(bool horizontal) override;
     void addEffectPicture(const QString& path) override;
     int setCameraActive(bool active) override;

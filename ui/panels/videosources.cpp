@@ -344,6 +344,20 @@ void videosources::recordStopped()
     m_recordTable->viewport()->update();
 }
 
+void videosources::recordingFinished(const QString& path)
+{
+    for (QTableWidgetItem* cell : cells(m_recordTable)) {
+        if (cell == m_recordingItem || cell->data(PathRole).toString() != path)
+            continue;
+        if (QFileInfo::exists(path))
+            cell->setIcon(recordingIcon(path));
+        else
+            removeCells(m_recordTable, {cell});
+        break;
+    }
+    m_recordTable->viewport()->update();
+}
+
 void videosources::removeCells(OvBasalTablewidget* grid, const QList<QTableWidgetItem*>& gone)
 {
     QList<QTableWidgetItem*> items = cells(grid);

@@ -50,6 +50,7 @@ public:
     void setHorizontalMode(bool landscape);
     void addMediaFile(const QString& path, int kind);
     void recordStopped();
+    void recordingFinished(const QString& path);
 
     // Asks before files are deleted; true to go on. Left empty, the tip box asks.
     std::function<bool(const QString& text)> confirm;

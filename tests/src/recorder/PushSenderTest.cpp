@@ -150,7 +150,8 @@ TEST(PushSender, BehindItDropsWholePicturesUpToTheNextKeyFrame)
 }
 
 // A send that fails ends the push: one failure told, nothing sent after it.
-// A finish the user asked for is no failure, and drops what waits.
+// A finish the user asked for is no failure, and drops what waits for a
+// server that is behind.
 TEST(PushSender, AFailedSendEndsThePushOnceAndAFinishIsNoFailure)
 {
     class Failing : public rtmp_publisher::impl {
@@ -195,6 +196,10 @@ TEST(PushSender, AFailedSendEndsThePushOnceAndAFinishIsNoFailure)
         sender.sendAudio(sound(0), 0);
         ASSERT_TRUE(gated->waitUntil([&] { return gated->waiting == 1; }));
         sender.sendAudio(sound(40), 40);
+        // The server is behind once a send waited for it long enough.
+        for (int i = 0; i < 3000 && !sender.behind(); ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(sender.behind());
         sender.finish();
         gated->setOpen(true);
     }

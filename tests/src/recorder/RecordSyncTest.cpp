@@ -117,6 +117,14 @@ struct Expected {
     bool repeats = false;
 };
 
+// Waits until a stopped recording's file is finished.
+bool finished(Record& record)
+{
+    for (int i = 0; i < 500 && record.is_record_finishing(); ++i)
+        std::this_thread::sleep_for(20ms);
+    return !record.is_record_finishing();
+}
+
 // Every picture once and in order, each at its own time; sound stamps
 // that rise, as long a sound as picture, and each second's beep within
 // 40 ms of its flash.
@@ -236,6 +244,8 @@ TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
     feed({&pushing, &other});
     pushing.stop_record();
     other.stop_record();
+    // Each file is finished once the sound taken before the stop came.
+    ASSERT_TRUE(finished(pushing) && finished(other));
     pushing.stop_rtmp_push();
 
     for (const char* name : {"numbered.flv", "numbered.mp4"}) {
@@ -274,6 +284,7 @@ public:
     }
     bool is_recording() override { return a_.is_recording() || b_.is_recording(); }
     bool is_record_pause() override { return false; }
+    bool is_record_finishing() override { return a_.is_record_finishing() || b_.is_record_finishing(); }
     bool is_rtmp_pusing() override { return a_.is_rtmp_pusing() || b_.is_rtmp_pusing(); }
     void add_video_data(QImage& frame, std::int64_t captureTime) override
     {
@@ -467,6 +478,8 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     soundCard.stopRender();
     pushing.stop_record();
     other.stop_record();
+    // Each file is finished once the sound taken before the stop came.
+    ASSERT_TRUE(finished(pushing) && finished(other));
     pushing.stop_rtmp_push();
 
     // The player's start may lose or delay its first pictures, and a busy

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -412,4 +413,212 @@ TEST(Record, APushCopyBeginsWithThePushsFirstPicture)
         ASSERT_FALSE(copy.pictures.empty());
         EXPECT_LE(copy.pictures.front().number, connectedAt + 1);
     }
+}
+
+namespace {
+
+// Pictures stamped when taken, at 30 a second, and sound blocks stamped when
+// their first sample was taken but handed `soundLate` later, as the mixer
+// hands the sound it waited for; `soundLate` after the user's stop the
+// sound taken before it is still coming.
+struct LateSoundRun {
+    std::chrono::milliseconds soundLate;
+    std::chrono::milliseconds pictures; // how long pictures come
+    bool anySound = true;
+    bool stopPush = false; // the push is stopped, else the recording
+};
+
+std::int64_t stampOf(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() / 100;
+}
+
+void recordWithLateSound(Record& record, const LateSoundRun& run, QImage (*pictureAt)(int))
+{
+    constexpr int kBlock = 2048;
+    const auto start = std::chrono::steady_clock::now() + 30ms;
+    const auto stopAt = start + run.pictures;
+    std::atomic<bool> stopped {false};
+    std::thread sound([&] {
+        if (!run.anySound)
+            return;
+        for (std::int64_t first = 0;; first += kBlock) {
+            const auto taken = start + std::chrono::microseconds(first * 1000000 / 32000);
+            const auto handed = taken + std::chrono::microseconds(kBlock * 1000000LL / 32000) + run.soundLate;
+            // The mixer hands on no sound taken after the stop.
+            if (taken > stopAt + 200ms)
+                return;
+            std::this_thread::sleep_until(handed);
+            std::vector<std::int16_t> block(2 * kBlock, 3000);
+            record.add_audio_data(block.data(), int(block.size() * 2), stampOf(taken));
+        }
+    });
+    for (int n = 0;; ++n) {
+        const auto taken = start + std::chrono::microseconds(n * 1000000LL / 30);
+        if (taken >= stopAt)
+            break;
+        std::this_thread::sleep_until(taken);
+        QImage picture = pictureAt(n);
+        if (!picture.isNull())
+            record.add_video_data(picture, stampOf(taken));
+    }
+    if (run.stopPush)
+        record.stop_rtmp_push();
+    else
+        record.stop_record();
+    stopped = true;
+    sound.join();
+}
+
+const QSize kMediaSize(1280, 720);
+
+QImage greyPicture(int)
+{
+    QImage picture(kMediaSize, QImage::Format_RGB32);
+    picture.fill(QColor(90, 90, 90));
+    return picture;
+}
+
+// Where the decoded pictures end: the last one lasts as long as the one
+// before it.
+double pictureEnd(const DecodedMedia& media)
+{
+    const auto& p = media.pictures;
+    return p.size() < 2 ? 0 : p.back().time + (p.back().time - p[p.size() - 2].time);
+}
+
+constexpr double kSoundFrame = 1024.0 / 32000;
+
+} // namespace
+
+// The sound taken up to the stop reaches the recorder a second after it was
+// taken, as the mixer hands it on: it still goes into the file, which is
+// finished once it came. The sound then ends within one sound frame of the
+// pictures, in FLV and MP4, and starts with them.
+TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
+{
+    TempXdgEnv env;
+    for (const char* name : {"late.flv", "late.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string path = recordFolder(env) + "/" + name;
+        Events events;
+        Record record;
+        record.set_event_callback(events.callback());
+        record.set_record_file_path(path);
+        QSize size = kMediaSize;
+        record.start_record(size);
+        recordWithLateSound(record, {1000ms, 3000ms}, greyPicture);
+        ASSERT_TRUE(events.waitFor(101)) << "the file is finished";
+
+        const DecodedMedia media = decodeMedia(path);
+        ASSERT_GE(media.pictures.size(), 60u);
+        ASSERT_FALSE(media.sound.empty());
+        const double end = pictureEnd(media);
+        EXPECT_NEAR(media.sound.back().first, end, kSoundFrame + 0.005)
+            << "pictures end at " << end << " s";
+        EXPECT_LE(media.sound.front().first, media.pictures.front().time + kSoundFrame);
+        EXPECT_EQ(decodeErrors(path), "");
+    }
+}
+
+// No sound comes at all (no sound server): the file's sound track is
+// silence as long as the pictures, also past the point where the recorder
+// starts writing silence while the recording runs.
+TEST(Record, WithoutAnySoundTheFileCarriesSilenceAsLongAsItsPictures)
+{
+    TempXdgEnv env;
+    const std::string path = recordFolder(env) + "/silent.flv";
+    Events events;
+    Record record;
+    record.set_event_callback(events.callback());
+    record.set_record_file_path(path);
+    QSize size = kMediaSize;
+    record.start_record(size);
+    recordWithLateSound(record, {0ms, 7000ms, false}, greyPicture);
+    ASSERT_TRUE(events.waitFor(101));
+
+    const MediaProbe probe = probeMedia(path);
+    EXPECT_TRUE(probe.hasCodec("aac"));
+    const DecodedMedia media = decodeMedia(path);
+    ASSERT_FALSE(media.pictures.empty());
+    ASSERT_FALSE(media.sound.empty()) << "a sound track with nothing in it";
+    EXPECT_NEAR(media.sound.back().first, pictureEnd(media), kSoundFrame + 0.005);
+    EXPECT_LE(media.sound.front().first, media.pictures.front().time + kSoundFrame);
+    EXPECT_GE(media.longestSilence(), 6.5);
+}
+
+// The pictures stop coming a second in (the camera was unplugged): the file
+// goes on at the recording's own rate with what camera programs are shown,
+// the last picture while it is fresh for them, then the standby picture.
+TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
+{
+    TempXdgEnv env;
+    const std::string path = recordFolder(env) + "/unplugged.mp4";
+    Events events;
+    Record record;
+    record.set_event_callback(events.callback());
+    record.set_record_file_path(path);
+    QSize size = kMediaSize;
+    record.start_record(size);
+    // Grey for a second, then nothing.
+    recordWithLateSound(record, {300ms, 6000ms}, [](int n) {
+        return n < 30 ? greyPicture(n) : QImage();
+    });
+    ASSERT_TRUE(events.waitFor(101));
+
+    const DecodedMedia media = decodeMedia(path);
+    ASSERT_FALSE(media.pictures.empty());
+    const double start = media.pictures.front().time;
+    EXPECT_GE(pictureEnd(media) - start, 5.7) << "the pictures last to the stop";
+    const double greyLuma = media.pictures.front().luma;
+    int late = 0, standby = 0, grey = 0;
+    for (const auto& p : media.pictures) {
+        const double t = p.time - start;
+        if (t >= 4.0 && t < 5.5) {
+            ++late;
+            standby += std::abs(p.luma - greyLuma) > 20;
+        } else if (t >= 1.4 && t < 2.8) {
+            grey += std::abs(p.luma - greyLuma) <= 3;
+        }
+    }
+    // (30 a second are asked for; a busy machine wakes the recorder late
+    // now and then, and a late tick stands for the moments it missed.)
+    EXPECT_GE(late, 15) << "the recording's rate in the gap, not a picture every two seconds";
+    EXPECT_EQ(standby, late) << "the standby picture, not the camera's last";
+    EXPECT_GE(grey, 14) << "the last picture while it is fresh";
+    // Each picture later than the one before: none bunched up behind a
+    // stand-in.
+    for (std::size_t i = 1; i < media.pictures.size(); ++i)
+        EXPECT_GT(media.pictures[i].time - media.pictures[i - 1].time, 0.0015) << "picture " << i;
+}
+
+// The same for a push: the sound taken up to the push's stop, handed a
+// second late, still goes to the server, and the copy's sound ends within
+// one sound frame of its pictures.
+TEST(Record, SoundStillOnItsWayAtThePushsStopGoesToTheServer)
+{
+    TempXdgEnv env;
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    Events events;
+    Record record;
+    record.set_event_callback(events.callback());
+    record.setRtmpUrl(server.url("late"));
+    QSize size = kMediaSize;
+    ASSERT_TRUE(record.start_rtmp_push(size, 800));
+    ASSERT_TRUE(events.waitFor(Record::rtmp_connected));
+    recordWithLateSound(record, {1000ms, 3000ms, true, true}, greyPicture);
+    // The push ends once its last sound went; the server then ends its copy.
+    for (int i = 0; i < 500 && record.is_rtmp_pusing(); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(record.is_rtmp_pusing());
+    for (int i = 0; i < 1500 && server.writing("late"); ++i)
+        std::this_thread::sleep_for(20ms);
+
+    const DecodedMedia copy = decodeMedia(server.recording("late"));
+    ASSERT_GE(copy.pictures.size(), 60u);
+    ASSERT_FALSE(copy.sound.empty());
+    const double end = pictureEnd(copy);
+    EXPECT_NEAR(copy.sound.back().first, end, kSoundFrame + 0.005) << "pictures end at " << end << " s";
+    EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
 }

@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -206,14 +207,23 @@ TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
         const char* name;
         int event;
         bool folderGone;
-        const char* cause;
+        const char* cause; // "": the folder's path
         const char* hint;
+        const char* title = "";
+        bool deep = false; // the folder deep in the user's home, with long names
     } cases[] = {
-        {"write-failed", 103, false, "Recording failed", "Check the recording folder and try again"},
+        {"write-failed", 103, false, "The recording could not be written", "What was recorded until then is kept"},
+        {"open-failed", 102, true, "The recording file could not be made", nullptr},
         {"disk-full", 104, false, "The disk is full", "The recording stopped"},
         {"file-deleted", 105, false, "The recording file was deleted", "The recording stopped"},
         {"folder-removed", 105, true, "The recording folder was removed", "The recording stopped"},
-        {"folder-read-only", 106, false, "The recording folder is read-only", "The recording did not start"},
+        // The file the recording made is there: the folder turned read-only
+        // while it ran.
+        {"folder-read-only", 106, false, "", "The recording stopped", "The recording folder cannot be written"},
+        {"folder-read-only-at-start", 106, true, "", "The recording did not start",
+            "The recording folder cannot be written"},
+        {"folder-read-only-deep", 106, true, "", "The recording did not start", "The recording folder cannot be written",
+            true},
     };
     for (const Case& c : cases) {
         for (const int language : {1, 0}) {
@@ -223,8 +233,12 @@ TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
             recordButton()->click();
             ASSERT_TRUE(recordButton()->isChecked());
             // The event names the file; a file whose folder is gone.
-            const std::string path
-                = c.folderGone ? env.root() + "/removed/20260101000000.flv" : screen->recordFilePath().toStdString();
+            const std::string path = c.deep
+                ? env.root()
+                    + "/Videos/Family recordings of the summer holiday by the sea/Recordings made with the camera"
+                      "/20260101000000.flv"
+                : c.folderGone ? env.root() + "/removed/20260101000000.flv"
+                               : screen->recordFilePath().toStdString();
             screen->onRecordEvent(Record::record_event(c.event), boost::any(path));
             EXPECT_FALSE(recordButton()->isChecked());
             EXPECT_FALSE(recorder().is_recording());
@@ -233,13 +247,27 @@ TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
             MessageTipWidget* tip = screen->messageTip();
             ASSERT_NE(tip, nullptr);
             ASSERT_TRUE(tip->isVisible());
+            // The folder is named as the user knows it.
+            const QString folder
+                = QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absolutePath());
+            // The folder, whole where the box has room for it, else
+            // shortened in its middle: its start and its end show.
+            const int folderLine = !*c.cause ? 1 : !c.hint ? 2 : -1;
+            const QString shownFolder = folderLine < 0 ? folder : tip->text(folderLine);
+            if (c.deep || shownFolder != folder) {
+                EXPECT_TRUE(shownFolder.contains(QChar(0x2026))) << shownFolder.toStdString();
+                EXPECT_TRUE(shownFolder.startsWith(folder.left(12))) << shownFolder.toStdString();
+                EXPECT_TRUE(shownFolder.endsWith(folder.right(12))) << shownFolder.toStdString();
+            }
             if (language == 1) {
-                EXPECT_EQ(tip->text(1), c.cause);
-                EXPECT_EQ(tip->text(2), c.hint);
+                EXPECT_EQ(tip->text(0), c.title);
+                EXPECT_EQ(tip->text(1), *c.cause ? QString(c.cause) : shownFolder);
+                EXPECT_EQ(tip->text(2), c.hint ? QString(c.hint) : shownFolder);
             }
             EXPECT_EQ(ScreenTexts::cut(tip), QStringList());
             // (The box's title is set when it is first made.)
-            EXPECT_EQ(ScreenTexts::otherLanguage(tip, language, {QStringLiteral("Tip")}), QStringList());
+            EXPECT_EQ(ScreenTexts::otherLanguage(tip, language, {QStringLiteral("Tip"), folder, shownFolder}),
+                QStringList());
             saveScreenshot(
                 tip, (std::string("recording-tip-") + c.name + (language ? "-english" : "-chinese")).c_str());
             tip->hide();

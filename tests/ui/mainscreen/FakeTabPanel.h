@@ -43,6 +43,7 @@ public:
         lastMediaFile = path;
     }
     void recordStopped() override { calls << QStringLiteral("recordStopped"); }
+    void recordingFinished(const QString& path) override { calls << QStringLiteral("recordingFinished(%1)").arg(path); }
     void setHorizontalMode(bool horizontal) override
     {
         calls << QStringLiteral("setHorizontalMode(%1)").arg(horizontal);

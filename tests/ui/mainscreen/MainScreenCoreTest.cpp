@@ -1,5 +1,6 @@
 #include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/FrameRateRule.h"
+#include "ui/mainscreen/core/LeftoverRecordings.h"
 #include "ui/mainscreen/core/MediaFileNames.h"
 #include "ui/mainscreen/core/MicrophoneState.h"
 #include "ui/mainscreen/core/PushSettings.h"
@@ -208,6 +209,100 @@ TEST(MediaFileNames, EffectPicturesTakeTheFirstFreeNumber)
     touch(dir.filePath("effect pictrue4.jpg"));
     EXPECT_EQ(MediaFileNames::effectPicturePath(dir.path(), "effect pictrue", 3), dir.filePath("effect pictrue5.jpg"));
     EXPECT_EQ(MediaFileNames::effectPicturePath(dir.path(), "effect pictrue", 1), dir.filePath("effect pictrue1.jpg"));
+}
+
+namespace leftovers {
+
+QByteArray bigEndian(quint32 value, int length)
+{
+    QByteArray bytes;
+    for (int i = length - 1; i >= 0; --i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+QByteArray flvTag(int type, const QByteArray& data)
+{
+    return char(type) + bigEndian(quint32(data.size()), 3) + QByteArray(7, '\0') + data
+        + bigEndian(quint32(11 + data.size()), 4);
+}
+
+// An FLV as the file writer begins it: header, metadata, the two sequence
+// headers; then, when asked, a picture.
+QByteArray flv(bool picture, bool sound = false)
+{
+    QByteArray bytes = QByteArray("FLV\x01\x05\0\0\0\x09", 9) + bigEndian(0, 4);
+    bytes += flvTag(18, QByteArray("\x02\0\x0aonMetaData", 13) + QByteArray(40, '\0'));
+    bytes += flvTag(9, QByteArray("\x17\0\0\0\0", 5) + QByteArray(30, 'p'));
+    bytes += flvTag(8, QByteArray("\xaf\0\x12\x10", 4));
+    if (picture)
+        bytes += flvTag(9, QByteArray("\x17\x01\0\0\0", 5) + QByteArray(300, 'k'));
+    if (sound)
+        bytes += flvTag(8, QByteArray("\xaf\x01", 2) + QByteArray(60, 's'));
+    return bytes;
+}
+
+QByteArray box(const char* type, const QByteArray& body)
+{
+    return bigEndian(quint32(8 + body.size()), 4) + QByteArray(type, 4) + body;
+}
+
+// An MP4 as the file writer begins it: "ftyp" and an empty "moov"; then,
+// when asked, a fragment.
+QByteArray mp4(bool fragment)
+{
+    QByteArray bytes = box("ftyp", "isom\0\0\x02\0isomiso6mp41") + box("moov", box("mvhd", QByteArray(100, '\0')));
+    if (fragment)
+        bytes += box("moof", box("mfhd", QByteArray(8, '\0'))) + box("mdat", QByteArray(500, 'm'));
+    return bytes;
+}
+
+} // namespace leftovers
+
+// A kill leaves recordings with nothing playable in them: the next start
+// removes those the program named and nothing else, whatever it holds.
+TEST(LeftoverRecordings, OnlyTheProgramsOwnRecordingsThatHoldNothingGo)
+{
+    using namespace leftovers;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool goes;
+    } cases[] = {
+        {"20261215101010.flv", QByteArray(), true},
+        {"20261215101011.mp4", QByteArray(), true},
+        {"20261215101012.flv", flv(false), true},
+        {"20261215101012_1.flv", flv(false).left(30), true}, // cut inside a tag
+        {"20261215101013.mp4", mp4(false), true},
+        {"20261215101014.flv", flv(true), false},
+        {"20261215101015.flv", flv(false, true), false},
+        {"20261215101016.mp4", mp4(true), false},
+        {"20261215101017_2.mp4", QByteArray(70000, '\0'), false}, // longer than any header
+        {"20261215101018.flv", QByteArray("not a recording"), false},
+        {"holiday.flv", QByteArray(), false}, // the user's own name
+        {"20261215101019.flv.part", QByteArray(), false},
+        {"2026121510102.flv", flv(false), false}, // a figure short
+        {"20261215101021.avi", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        QFile file(dir.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+    }
+    // A link with the program's kind of name, to an empty file elsewhere.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("20261215101022.flv");
+    touch(target);
+    ASSERT_TRUE(QFile::link(target, dir.filePath("20261215101022.flv")));
+
+    const QStringList removed = LeftoverRecordings::removeIn(dir.path());
+    for (const Case& c : cases)
+        EXPECT_EQ(!QFileInfo::exists(dir.filePath(c.name)), c.goes) << c.name;
+    EXPECT_EQ(removed.size(), 5);
+    EXPECT_TRUE(QFileInfo(dir.filePath("20261215101022.flv")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
 }
 
 TEST(ClockTexts, PositionDurationAndElapsed)
