@@ -319,3 +319,27 @@ TEST(Effects, AnOwnStickerComesBackAtItsPlaceAndSize)
         << "the sticker is back at its place and size: " << describe(clientFrame(program));
     program.keepScreenshot("own-sticker-after-kill");
 }
+
+// Offline, with no effect catalogue: the catalogue's tabs say in words, under
+// the no-network picture and above the retry button, why they are empty.
+TEST(Effects, OfflineTheCatalogueTabsSayWhyTheyAreEmpty)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const QRect words(program.onScreen(kEffectPage + QPoint(51, 244)), QSize(360, 34));
+    const auto wordsShown = [&] {
+        const QImage area = program.display().grab(words);
+        int ink = 0;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                ink += qGray(area.pixel(x, y)) < 170;
+        return ink > 40;
+    };
+    for (const QPoint tab : {kFilterTab, kScenesTab, kPendantTab}) {
+        program.clickScreen(tab);
+        EXPECT_TRUE(JourneyDisplay::waitUntil(wordsShown, 60s)) << "tab at " << tab.x();
+    }
+    program.keepScreenshot("effects-offline-pendant", QRect(program.onScreen(kEffectPage), QSize(462, 560)));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
