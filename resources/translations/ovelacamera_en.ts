@@ -1267,8 +1267,8 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
         <translation>Conflict</translation>
     </message>
     <message>
-        <source>To change the language, the program closes when you click OK.</source>
-        <translation>To change the language, the program closes when you click OK.</translation>
+        <source>OK closes the program to change the language.</source>
+        <translation>OK closes the program to change the language.</translation>
     </message>
     <message>
         <source>Start it again to see it in the new language.</source>

@@ -1267,7 +1267,7 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <translation>冲突</translation>
     </message>
     <message>
-        <source>To change the language, the program closes when you click OK.</source>
+        <source>OK closes the program to change the language.</source>
         <translation>点击确定后，程序将关闭以更换语言。</translation>
     </message>
     <message>

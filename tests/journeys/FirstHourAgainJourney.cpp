@@ -374,8 +374,11 @@ TEST(AnEmptyVersion, IsRepairedOrItsRealCauseNamed)
         program.setInstallRoot(root);
         ASSERT_TRUE(program.start());
         const JourneyDisplay& display = program.display();
+        // The box over the updater's window: wide, and low as a message.
         const JourneyDisplay::Window box = display.waitFor(
-            [&](const JourneyDisplay::Window& w) { return !w.overrideRedirect && w.rect.width() > 200 && display.shown(w.id); },
+            [&](const JourneyDisplay::Window& w) {
+                return !w.overrideRedirect && w.rect.width() > 200 && w.rect.height() < 300 && display.shown(w.id);
+            },
             60s);
         ASSERT_NE(box.id, 0u) << program.output();
         program.keepScreenshot(std::string("empty-version-box-") + language.name, box.rect);

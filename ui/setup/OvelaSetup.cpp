@@ -549,7 +549,7 @@ void OvelaSetup::onLanguageChange(int)
     // OK ends the program at once: the user is told so before choosing.
     if (languageTip)
         showTip(languageTip, QString(),
-            generic(QT_TRANSLATE_NOOP("QObject", "To change the language, the program closes when you click OK.")),
+            generic(QT_TRANSLATE_NOOP("QObject", "OK closes the program to change the language.")),
             generic(QT_TRANSLATE_NOOP("QObject", "Start it again to see it in the new language.")));
 }
 

@@ -248,7 +248,7 @@ TEST_F(SettingsDialogTest, LanguageChangeAsksThenStoresAndQuits)
     EXPECT_TRUE(tip->isVisible());
     // It says that OK closes the program, and what then.
     EXPECT_EQ(tip->texts,
-        QStringList({QString(), QStringLiteral("To change the language, the program closes when you click OK."),
+        QStringList({QString(), QStringLiteral("OK closes the program to change the language."),
             QStringLiteral("Start it again to see it in the new language.")}));
 
     QPointer<TestConfirmTip> first = tip;
@@ -445,7 +445,7 @@ TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
     auto* tipBox = dialog->findChild<MessageTipWidget*>();
     ASSERT_TRUE(tipBox);
     EXPECT_TRUE(tipBox->isVisible());
-    EXPECT_EQ(tipBox->text(1), QStringLiteral("To change the language, the program closes when you click OK."));
+    EXPECT_EQ(tipBox->text(1), QStringLiteral("OK closes the program to change the language."));
     EXPECT_EQ(tipBox->text(2), QStringLiteral("Start it again to see it in the new language."));
     saveScreenshot(tipBox, "settings-language-tip");
     QTest::mouseClick(tipBox->okButton(), Qt::LeftButton);
