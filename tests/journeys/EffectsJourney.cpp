@@ -329,17 +329,21 @@ TEST(Effects, OfflineTheCatalogueTabsSayWhyTheyAreEmpty)
     const QRect words(program.onScreen(kEffectPage + QPoint(51, 244)), QSize(360, 34));
     const auto wordsShown = [&] {
         const QImage area = program.display().grab(words);
-        int ink = 0;
+        // Grey writing on the page's light ground.
+        int ink = 0, ground = 0;
         for (int y = 0; y < area.height(); ++y)
-            for (int x = 0; x < area.width(); ++x)
-                ink += qGray(area.pixel(x, y)) < 170;
-        return ink > 40;
+            for (int x = 0; x < area.width(); ++x) {
+                const int grey = qGray(area.pixel(x, y));
+                ink += grey > 60 && grey < 170;
+                ground += grey > 220;
+            }
+        return ink > 40 && ground > area.width() * area.height() / 2;
     };
     for (const QPoint tab : {kFilterTab, kScenesTab, kPendantTab}) {
         program.clickScreen(tab);
         EXPECT_TRUE(JourneyDisplay::waitUntil(wordsShown, 60s)) << "tab at " << tab.x();
     }
-    program.keepScreenshot("effects-offline-pendant", QRect(program.onScreen(kEffectPage), QSize(462, 560)));
+    program.keepScreenshot("effects-offline-pendant");
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }
