@@ -290,6 +290,11 @@ TEST(TheWindowPicker, SaysWhatToDoAndEscLeavesIt)
             << "no words on the dimmed desktop";
         program.keepScreenshot(std::string("window-picker-words-") + language.name,
             QRect(startButton - QPoint(500, 200), QSize(1000, 400)));
+        // The picker covers the whole screen and takes the keyboard.
+        const JourneyDisplay::Window picker = display.waitFor(
+            [&](const JourneyDisplay::Window& w) { return w.rect == QRect(0, 0, 1920, 1080) && display.shown(w.id); }, 30s);
+        ASSERT_NE(picker.id, 0u);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(picker.id); }, 30s));
         display.key("Escape");
         EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return qGray(display.pixel(ground)) > 200; }, 30s))
             << "Esc did not leave the picker";
