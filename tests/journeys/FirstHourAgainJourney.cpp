@@ -232,6 +232,9 @@ TEST(EscCloses, AboutAndTheSoundWindow)
     program.keepScreenshot("settings-on-sound", settings.rect);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The settings hold the keyboard again (the Sound window before
+        // has gone whole), then their Adjust button.
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(settings.id); }, 30s));
         display.click(settings.rect.topLeft() + QPoint(80 + 310 + 35, 40 + 664 - 626 + 13));
         const JourneyDisplay::Window sound = dialogOfSize(display, QSize(512, 412));
         ASSERT_NE(sound.id, 0u) << program.output();
