@@ -45,9 +45,11 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "Needs a display (DISPLAY or WAYLAND_DISPLAY). The camera filter starts it when\n"
                                "a program opens the camera.\n"
                                "Exit status: 0 the program ran and ended, or another instance was asked to show\n"
-                               "itself, or the updater ended; 2 an argument it does not know; 3 no display;\n"
-                               "4 no home folder to keep the user's files in (HOME unset and no password entry);\n"
-                               "5 a runtime folder (XDG_RUNTIME_DIR) that is not the user's alone.\n";
+                               "itself, or the updater ended; 1 the installed version cannot start (its folder,\n"
+                               "its library or the version in version.ini is missing or does not load) and\n"
+                               "could not be repaired (a box says why); 2 an argument it does not know; 3 no\n"
+                               "display; 4 no home folder to keep the user's files in (HOME unset and no password\n"
+                               "entry); 5 a runtime folder (XDG_RUNTIME_DIR) that is not the user's alone.\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
@@ -273,22 +275,22 @@ std::optional<Launcher::MainLibrary> Launcher::mainLibraryFor(
 
 std::string Launcher::repairedVersion(const std::string& launcherFolder, const std::string& version)
 {
-    if (version.empty() || VersionOrder::wellFormed(version) || equalNoCase(version, kSpecialVersion))
+    // An empty `ver` is repaired as any other text that names no version;
+    // a version.ini that is missing or unreadable is the updater's to repair.
+    if (VersionOrder::wellFormed(version) || equalNoCase(version, kSpecialVersion)
+        || !VersionFolders::namesNoVersion(launcherFolder))
         return {};
     const std::string installed = VersionFolders::newestInstalled(launcherFolder);
     if (installed.empty())
         return {};
+    const std::string named = version.empty() ? std::string("no version") : "\"" + version + "\", which is no version";
     std::string error;
     if (UpdateInstaller::switchVersion(launcherFolder, installed, error))
-        std::fprintf(stderr,
-            "vantiro: version.ini named \"%s\", which is no version; it now names the installed "
-            "version %s\n",
-            version.c_str(), installed.c_str());
+        std::fprintf(stderr, "vantiro: version.ini named %s; it now names the installed version %s\n", named.c_str(),
+            installed.c_str());
     else
-        std::fprintf(stderr,
-            "vantiro: version.ini names \"%s\", which is no version; starting the installed version "
-            "%s (%s)\n",
-            version.c_str(), installed.c_str(), error.c_str());
+        std::fprintf(stderr, "vantiro: version.ini names %s; starting the installed version %s (%s)\n", named.c_str(),
+            installed.c_str(), error.c_str());
     return installed;
 }
 

@@ -32,10 +32,11 @@ public:
     static std::optional<MainLibrary> mainLibraryFor(const std::string& launcherFolder, const std::string& version);
 
     // When `version` (read from the launcher folder's "version.ini") is no
-    // version at all ("1.0.0.1."), the installed version that takes its
-    // place: the newest version folder that holds its main library, which
-    // "version.ini" then names. Empty when the text is a version (or the
-    // folderless one, or empty), or when no version is installed.
+    // version at all ("1.0.0.1.", or empty while the file is there), the
+    // installed version that takes its place: the newest version folder that
+    // holds its main library, which "version.ini" then names. Empty when the
+    // text is a version (or the folderless one), when the file is missing
+    // or unreadable, or when no version is installed.
     static std::string repairedVersion(const std::string& launcherFolder, const std::string& version);
 
     // The running instance gives up its name (an updater that restarts the

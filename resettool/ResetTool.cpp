@@ -1,6 +1,7 @@
 #include "resettool/ResetTool.h"
 
 #include "platform/basekit/AppPaths.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/ProfileFile.h"
@@ -39,6 +40,14 @@ int runRegistrar(const std::string& folder, const std::vector<std::string>& args
 {
     const pid_t pid = Process::start(folder + "/" + ResetTool::kRegistrar, args);
     return pid > 0 ? Process::wait(pid, -1) : -1;
+}
+
+bool cameraRegistered()
+{
+    constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
+    return ClassRegistry::value(
+        ClassRegistry::keyPath({"CLSID", kFilterClass, "InprocServer32"}), ClassRegistry::kDefaultValue)
+        .has_value();
 }
 
 bool writeName(const std::string& nameFile, const std::optional<std::string>& name)
@@ -106,7 +115,10 @@ int resetToolMain(int argc, char** argv)
     }
     const std::optional<std::string> oldName = before.value("filtername", "name");
 
-    runRegistrar(folder, {"/u", "/s", filter});
+    // Only a registration there is taken off: one that is not would fail
+    // loudly for nothing (the camera was unregistered, or never registered).
+    if (cameraRegistered())
+        runRegistrar(folder, {"/u", "/s", filter});
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(nameFile).parent_path(), ec);
     if (!writeName(nameFile, name)) {

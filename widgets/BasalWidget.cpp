@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -270,10 +272,11 @@ void BasalWidget::restoreForDrag(const QPoint& global)
     // Dragging a maximised window restores it under the pointer first.
     const QRect maximised = geometry();
     const double relX = maximised.width() > 0 ? double(global.x() - maximised.left()) / maximised.width() : 0.5;
+    const QRect before = m_geometryBeforeMaximise.isValid() ? m_geometryBeforeMaximise : normalGeometry();
     m_titleBar->setNormalState(true);
     showNormal();
-    if (!kitHasWindowManager() && m_geometryBeforeMaximise.isValid()) {
-        QRect r = m_geometryBeforeMaximise;
+    if (before.isValid()) {
+        QRect r = before;
         r.moveTo(global.x() - int(relX * r.width()), maximised.top());
         setGeometry(r);
     }
@@ -281,17 +284,42 @@ void BasalWidget::restoreForDrag(const QPoint& global)
 
 void BasalWidget::beginDrag(Code zone, const QPoint& global)
 {
-    QWindow* window = windowHandle();
-    if (zone == Caption && isMaximized())
+    const bool restored = zone == Caption && isMaximized();
+    if (restored)
         restoreForDrag(global);
-    const bool system = zone == Caption ? window->startSystemMove() : window->startSystemResize(edgesOf(zone));
-    if (system) {
-        m_dragZone = Nowhere;
-        return;
+    // On X11 the window moves itself while the button is held, with or
+    // without a window manager: a move handed to the window manager can
+    // begin after the button came up (its release still on its way), and
+    // nothing then ends it. Elsewhere the window system does the drag.
+    const bool x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+    if (!x11) {
+        QWindow* window = windowHandle();
+        if (zone == Caption ? window->startSystemMove() : window->startSystemResize(edgesOf(zone))) {
+            m_dragZone = Nowhere;
+            return;
+        }
     }
     m_dragZone = zone;
-    m_dragStartGlobal = global;
+    m_dragStartGlobal = restored ? global : m_pressGlobal;
     m_dragStartGeometry = geometry();
+}
+
+void BasalWidget::startDueDrag()
+{
+    if (!m_dragDue || m_pressZone == Nowhere)
+        return;
+    m_dragDue = false;
+    const Code zone = m_pressZone;
+    m_pressZone = Nowhere;
+    // The button is up already (its release not yet read, as a window
+    // manager's grab can hold it back): a click whose pointer went on, not
+    // a drag.
+    if (!kitLeftButtonHeld())
+        return;
+    beginDrag(zone, m_lastGlobal);
+    if (m_dragZone != Nowhere)
+        setGeometry(dragGeometry(
+            m_dragZone, m_dragStartGeometry, m_lastGlobal - m_dragStartGlobal, minimumSize(), maximumSize()));
 }
 
 bool BasalWidget::mouseFilter(QEvent* event)
@@ -301,17 +329,34 @@ bool BasalWidget::mouseFilter(QEvent* event)
     const QPoint global = me->globalPosition().toPoint();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+        m_dragDue = false;
         if (me->button() != Qt::LeftButton)
             return false;
         const Code code = hitTest(pos);
         if (code == PassOn || code == Client)
             return false;
         setFocus(Qt::OtherFocusReason);
-        if (code != Nowhere)
-            beginDrag(code, global);
+        m_pressZone = code;
+        m_pressGlobal = global;
         return true;
     }
     case QEvent::MouseMove:
+        if (m_pressZone != Nowhere) {
+            if (!(me->buttons() & Qt::LeftButton)) {
+                m_pressZone = Nowhere;
+                return false;
+            }
+            m_lastGlobal = global;
+            if (!m_dragDue
+                && (global - m_pressGlobal).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+                // Begun once the events read with this move are through: a
+                // release among them (Qt moves the pointer to a release's
+                // place first, with the button still down) makes it a click.
+                m_dragDue = true;
+                QTimer::singleShot(0, this, &BasalWidget::startDueDrag);
+            }
+            return true;
+        }
         if (m_dragZone == Nowhere)
             return false;
         if (!(me->buttons() & Qt::LeftButton)) {
@@ -322,6 +367,11 @@ bool BasalWidget::mouseFilter(QEvent* event)
             dragGeometry(m_dragZone, m_dragStartGeometry, global - m_dragStartGlobal, minimumSize(), maximumSize()));
         return true;
     case QEvent::MouseButtonRelease:
+        if (m_pressZone != Nowhere) {
+            m_pressZone = Nowhere;
+            m_dragDue = false;
+            return true;
+        }
         if (m_dragZone == Nowhere)
             return false;
         m_dragZone = Nowhere;

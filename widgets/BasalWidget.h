@@ -64,10 +64,18 @@ protected:
 private:
     BasalHit::Code childHit(const QPoint& pos) const;
     void beginDrag(BasalHit::Code zone, const QPoint& global);
+    void startDueDrag();
     void restoreForDrag(const QPoint& global);
     void fitToWorkArea();
     bool mouseFilter(QEvent* event);
 
+    // A press on a caption or border: the drag it may become starts only
+    // once the pointer has moved some way with the button held; a click
+    // starts none.
+    BasalHit::Code m_pressZone = BasalHit::Nowhere;
+    QPoint m_pressGlobal;
+    QPoint m_lastGlobal;
+    bool m_dragDue = false;
     BasalHit::Code m_dragZone = BasalHit::Nowhere;
     QPoint m_dragStartGlobal;
     QRect m_dragStartGeometry;

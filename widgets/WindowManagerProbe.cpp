@@ -25,3 +25,17 @@ bool kitHasWindowManager()
         XFree(data);
     return present;
 }
+
+bool kitLeftButtonHeld()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return true;
+    Display* dpy = x11->display();
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return true;
+    return (mask & Button1Mask) != 0;
+}

@@ -29,6 +29,7 @@ AboutOvelaCamera::AboutOvelaCamera(QWidget* parent, QWidget* owner)
     setMinButtonVisible(false);
     m_resizable = false;
     setWindowModality(Qt::ApplicationModal);
+    m_escEnabled = true;
     m_clientRect = QRect(QPoint(0, 30), QPoint(width() - 2, height() + 28));
     setBackgroundPicture(QStringLiteral(":/Resources/mainui_image/about_product.png"));
     m_downLink->setOpenExternalLinks(true);
@@ -118,6 +119,12 @@ void AboutOvelaCamera::buildForm()
                                        "text-decoration: underline; color:#0000ff;\">%1</span></a>")
                             .arg(QString::fromLatin1(kWebAddress)));
     m_downLink->setTextInteractionFlags(selectable);
+}
+
+void AboutOvelaCamera::onEscapeKey()
+{
+    // After the key has been delivered: it is still on its way through the box.
+    QMetaObject::invokeMethod(this, &AboutOvelaCamera::clickedClosed, Qt::QueuedConnection);
 }
 
 QString AboutOvelaCamera::deviceIdText() const

@@ -16,6 +16,8 @@ public:
     AboutOvelaCamera(QWidget* parent, QWidget* owner);
 
     QString deviceIdText() const;
+    // Esc closes the box as its close button does.
+    void onEscapeKey() override;
 
 public slots:
     void onCopyMac_Address();

@@ -32,4 +32,6 @@ struct UpdateFailure {
     // is told so, and why, and the run ends with a non-zero status.
     bool cannotStart = false;
     std::string missing {}; // what is gone of the installed version; empty: it is there but does not load
+    // `missing` is "version.ini", which is there but names no version.
+    bool namesNoVersion = false;
 };

@@ -260,9 +260,11 @@ int UpdaterRun::run(const UpdaterOptions& options, const Settings& settings, con
         else if (wanted || options.repair) {
             failure.cannotStart = true;
             failure.missing = VersionFolders::missingPart(options.localPath);
-            say("the installed version cannot start ("
-                + (failure.missing.empty() ? std::string("it does not load") : failure.missing + " is missing or cannot be read")
-                + "); the product is not started");
+            failure.namesNoVersion = VersionFolders::namesNoVersion(options.localPath);
+            const std::string why = failure.missing.empty() ? std::string("it does not load")
+                : failure.namesNoVersion ? failure.missing + " names no version, and none is installed beside it"
+                                         : failure.missing + " is missing or cannot be read";
+            say("the installed version cannot start (" + why + "); the product is not started");
         }
         if (observer.failed)
             observer.failed(failure, afterwards);

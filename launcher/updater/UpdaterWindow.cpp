@@ -78,9 +78,12 @@ QString UpdaterWindow::failureMessage(const UpdateFailure& failure, bool install
     if (failure.cannotStart) {
         // What the user wanted was the program: that it cannot start, and
         // why, comes first; the update's failure is why it stays so.
+        const QString missing = QString::fromStdString(failure.missing);
         const QString why = failure.missing.empty()
             ? tr("Vantiro cannot start: its installed files cannot be loaded.")
-            : tr("Vantiro cannot start: %1 is missing or cannot be read.").arg(QString::fromStdString(failure.missing));
+            : failure.namesNoVersion
+            ? tr("Vantiro cannot start: %1 names no version, and no version is installed beside it.").arg(missing)
+            : tr("Vantiro cannot start: %1 is missing or cannot be read.").arg(missing);
         text = why + QLatin1Char('\n') + tr("It could not be repaired. %1").arg(text);
         return text + QLatin1Char('\n') + tr("Please try again later, or install Vantiro again.");
     }

@@ -45,6 +45,16 @@ std::string VersionFolders::missingPart(const std::string& productFolder)
     return {};
 }
 
+bool VersionFolders::namesNoVersion(const std::string& productFolder)
+{
+    const fs::path ini = fs::path(productFolder) / "version.ini";
+    std::error_code ec;
+    if (!fs::is_regular_file(ini, ec) || ::access(ini.c_str(), R_OK) != 0)
+        return false;
+    const std::string version = UpdateInstaller::installedVersion(productFolder);
+    return version.empty() || (strcasecmp(version.c_str(), kFolderlessVersion) != 0 && !VersionOrder::wellFormed(version));
+}
+
 std::string VersionFolders::newestInstalled(const std::string& productFolder)
 {
     std::string newest;

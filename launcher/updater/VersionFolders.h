@@ -21,6 +21,10 @@ public:
     // the version's folder and its main library that is missing or cannot be
     // read (its path); empty when all are there.
     static std::string missingPart(const std::string& productFolder);
+    // "version.ini" is there and can be read, but names no version (its
+    // `ver` empty, missing, or no version at all): the cause to name when
+    // nothing could be started, rather than a missing file.
+    static bool namesNoVersion(const std::string& productFolder);
 
     // The newest version whose folder holds its main library; empty when
     // there is none. What "version.ini" should name when its own text is no

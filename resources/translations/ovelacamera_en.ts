@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>Online server</source>
-        <translation>Online service</translation>
+        <translation>Online support</translation>
     </message>
     <message>
         <source>Group chat</source>
@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>Advisory</source>
-        <translation>Notice</translation>
+        <translation>Support</translation>
     </message>
     <message>
         <source>关闭麦克风</source>
@@ -1271,16 +1271,20 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
         <translation>Go on?</translation>
     </message>
     <message>
-        <source>restart the software to take effect !</source>
-        <translation>Restart the program for this to take effect!</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
         <source>Conflict</source>
         <translation>Conflict</translation>
+    </message>
+    <message>
+        <source>OK closes the program to change the language.</source>
+        <translation>OK closes the program to change the language.</translation>
+    </message>
+    <message>
+        <source>Start it again to see it in the new language.</source>
+        <translation>Start it again to see it in the new language.</translation>
     </message>
 </context>
 <context>
@@ -1478,6 +1482,10 @@ Esc or right-click to quit</translation>
         <source>Please try again later, or install Vantiro again.</source>
         <translation>Please try again later, or install Vantiro again.</translation>
     </message>
+    <message>
+        <source>Vantiro cannot start: %1 names no version, and no version is installed beside it.</source>
+        <translation>Vantiro cannot start: %1 names no version, and no version is installed beside it.</translation>
+    </message>
 </context>
 <context>
     <name>VideoEffectWidget</name>
@@ -1597,6 +1605,10 @@ Esc or right-click to quit</translation>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
         <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
     </message>
+    <message>
+        <source>The effects could not be downloaded from the effect server.</source>
+        <translation>The effects could not be downloaded from the effect server.</translation>
+    </message>
 </context>
 <context>
     <name>VsChildDelegate</name>
@@ -1612,10 +1624,8 @@ Esc or right-click to quit</translation>
 <context>
     <name>WindowCapture</name>
     <message>
-        <source>单击鼠标左键选定此窗口
-按Esc或者单击鼠标右键退出</source>
-        <translation>Click to choose this window
-Esc or right-click to quit</translation>
+        <source>单击鼠标左键选定此窗口，按Esc或者单击鼠标右键退出</source>
+        <translation>Click a window to capture it; Esc or a right-click cancels</translation>
     </message>
 </context>
 <context>
@@ -1792,14 +1802,6 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <translation>Music(*.mp3)</translation>
     </message>
     <message>
-        <source>The sound library has not loaded yet.</source>
-        <translation>The sound library has not loaded yet.</translation>
-    </message>
-    <message>
-        <source>Add your music once the sounds are shown.</source>
-        <translation>Add your music once the sounds are shown.</translation>
-    </message>
-    <message>
         <source>Not added:</source>
         <translation>Not added:</translation>
     </message>
@@ -1815,6 +1817,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <source>%1: %2. %3.</source>
         <comment>file name, then the two sentences of the same-name tip</comment>
         <translation>%1: %2. %3.</translation>
+    </message>
+    <message>
+        <source>Animations cannot play on this system: it has no Flash player.</source>
+        <translation>Animations cannot play on this system: it has no Flash player.</translation>
     </message>
 </context>
 <context>

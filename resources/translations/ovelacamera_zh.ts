@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>Advisory</source>
-        <translation>提示</translation>
+        <translation>客服</translation>
     </message>
     <message>
         <source>关闭麦克风</source>
@@ -1271,16 +1271,20 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <translation>确定继续吗？</translation>
     </message>
     <message>
-        <source>restart the software to take effect !</source>
-        <translation>重启软件后生效！</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>正常</translation>
     </message>
     <message>
         <source>Conflict</source>
         <translation>冲突</translation>
+    </message>
+    <message>
+        <source>OK closes the program to change the language.</source>
+        <translation>点击确定后，程序将关闭以更换语言。</translation>
+    </message>
+    <message>
+        <source>Start it again to see it in the new language.</source>
+        <translation>重新启动程序即可使用新的语言。</translation>
     </message>
 </context>
 <context>
@@ -1478,6 +1482,10 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <source>Please try again later, or install Vantiro again.</source>
         <translation>请稍后重试，或重新安装 Vantiro。</translation>
     </message>
+    <message>
+        <source>Vantiro cannot start: %1 names no version, and no version is installed beside it.</source>
+        <translation>Vantiro 无法启动：%1 未指明版本，旁边也没有已安装的版本。</translation>
+    </message>
 </context>
 <context>
     <name>VideoEffectWidget</name>
@@ -1597,6 +1605,10 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
         <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
     </message>
+    <message>
+        <source>The effects could not be downloaded from the effect server.</source>
+        <translation>无法从特效服务器下载特效。</translation>
+    </message>
 </context>
 <context>
     <name>VsChildDelegate</name>
@@ -1612,10 +1624,8 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
 <context>
     <name>WindowCapture</name>
     <message>
-        <source>单击鼠标左键选定此窗口
-按Esc或者单击鼠标右键退出</source>
-        <translation>单击鼠标左键选定此窗口
-按Esc或者单击鼠标右键退出</translation>
+        <source>单击鼠标左键选定此窗口，按Esc或者单击鼠标右键退出</source>
+        <translation>单击鼠标左键选定此窗口，按Esc或者单击鼠标右键退出</translation>
     </message>
 </context>
 <context>
@@ -1792,14 +1802,6 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <translation>音乐(*.mp3)</translation>
     </message>
     <message>
-        <source>The sound library has not loaded yet.</source>
-        <translation>音效库尚未加载。</translation>
-    </message>
-    <message>
-        <source>Add your music once the sounds are shown.</source>
-        <translation>请在音效显示出来后再添加音乐。</translation>
-    </message>
-    <message>
         <source>Not added:</source>
         <translation>未添加：</translation>
     </message>
@@ -1815,6 +1817,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <source>%1: %2. %3.</source>
         <comment>file name, then the two sentences of the same-name tip</comment>
         <translation>%1：%2。%3。</translation>
+    </message>
+    <message>
+        <source>Animations cannot play on this system: it has no Flash player.</source>
+        <translation>本系统无法播放动画：没有 Flash 播放器。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,16 @@
 #include "src/overlays/FlashOverlayControl.h"
 
+#include "platform/tracewell/Logger.h"
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+const char* const kLogSource = "src\\FlashOverlayControl";
+
+} // namespace
+
 FlashOverlayControl::FlashOverlayControl(std::shared_ptr<OverlayList> overlays, FlashControlMaker maker)
     : overlays_(std::move(overlays))
     , maker_(std::move(maker))
@@ -13,6 +24,14 @@ void FlashOverlayControl::start(const QString& file, bool loop)
     host_->setLoop(loop);
     // A failed start leaves an idle host until the next stop or start.
     lastResult_ = host_->start(file.toLocal8Bit().toStdString(), kMovieWidth, kMovieHeight);
+    // Said once: every later start fails the same way, key after key.
+    static std::atomic<bool> told {false};
+    if (lastResult_ != OVFlashMgr::kStarted && !told.exchange(true))
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+            "animation overlay cannot play: " + std::string(lastResult_ == OVFlashMgr::kNotStarted
+                    ? "the player did not start the movie"
+                    : "no Flash player can be hosted on this system")
+                + " (result " + std::to_string(lastResult_) + ")");
 }
 
 void FlashOverlayControl::stop()

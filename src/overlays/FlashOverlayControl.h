@@ -20,6 +20,8 @@ public:
 
     // Set before the first start.
     void setReceiver(PictureReceiver receiver) override { receiver_ = std::move(receiver); }
+    // Without a maker no player can be made (the system has none).
+    bool playable() const override { return static_cast<bool>(maker_); }
 
     // Starting thread.
     void start(const QString& file, bool loop) override;

@@ -15,6 +15,8 @@ public:
 
     virtual ~FlashOverlay() = default;
     virtual void setReceiver(PictureReceiver receiver) = 0;
+    // Whether a player can be hosted here at all.
+    virtual bool playable() const = 0;
     virtual void start(const QString& file, bool loop) = 0;
     virtual void stop() = 0;
     // Worker: the newest picture; then the removal of its overlay entry.

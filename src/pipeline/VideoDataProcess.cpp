@@ -168,6 +168,10 @@ void VideoDataProcess::stopOverFlash()
 {
     d->stopOverFlash();
 }
+bool VideoDataProcess::canPlayFlash() const
+{
+    return d->canPlayFlash();
+}
 
 // ---- posted: each task carries its own copy of the arguments ----------------
 

@@ -127,6 +127,8 @@ public:
     void setAudioHandlePtr(const boost::shared_ptr<AudioHandle>& handle);
     void startOverFlash(const QString& file, bool loop);
     void stopOverFlash();
+    // Whether an animation can play over the picture: a player can be hosted.
+    bool canPlayFlash() const;
 
     // Posted.
     void SetFaceDetect(bool on);

@@ -106,6 +106,7 @@ public:
     void setAudioHandlePtr(const boost::shared_ptr<AudioHandle>& handle);
     void startOverFlash(const QString& file, bool loop);
     void stopOverFlash();
+    bool canPlayFlash() const { return parts_.flash && parts_.flash->playable(); }
     float contrast() const { return contrast_; }
 
     // Posted setters' bodies (worker thread).

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <boost/make_shared.hpp>
 
@@ -70,21 +71,59 @@ WindowCapture::WindowCapture(QWidget* parent)
     windowTimer_->setInterval(100);
     connect(windowTimer_, &QTimer::timeout, this, &WindowCapture::timeout);
 
+    // One line on the dimmed desktop: what to do, and how to leave.
     hint_ = new QLabel(this);
-    hint_->move(mapFromGlobal(QCursor::pos()) + QPoint(25, 25));
-    hint_->setFixedSize(190, 40);
     hint_->setStyleSheet(QStringLiteral("color:white;background-color:black;font-size: 14px"));
     hint_->setAutoFillBackground(true);
     hint_->setAlignment(Qt::AlignCenter);
-    hint_->setText(tr("单击鼠标左键选定此窗口\n按Esc或者单击鼠标右键退出"));
-    // Wide enough for the hint in either language.
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setText(tr("单击鼠标左键选定此窗口，按Esc或者单击鼠标右键退出"));
     hint_->ensurePolished();
-    hint_->setFixedWidth(std::max(190, hint_->sizeHint().width() + 16));
+    hint_->setFixedSize(std::max(190, hint_->sizeHint().width() + 16), 30);
+    placeHint(mapFromGlobal(QCursor::pos()));
     hint_->hide();
+}
+
+void WindowCapture::placeHint(QPoint cursor)
+{
+    // Beside the pointer, and on the screen however near its edge the
+    // pointer is.
+    QPoint at = cursor + QPoint(25, 25);
+    at.setX(std::clamp(at.x(), 0, std::max(0, width() - hint_->width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, height() - hint_->height())));
+    if (QRect(at, hint_->size()).contains(cursor))
+        at.setY(std::max(0, cursor.y() - 25 - hint_->height()));
+    hint_->move(at);
+}
+
+void WindowCapture::grabKeys()
+{
+    // Esc must reach the picker wherever the keyboard was: it holds the
+    // keyboard while the user picks. A window not yet on the screen cannot
+    // take it; its first exposure tries again.
+    if (picked_ || keysGrabbed_ || !isVisible() || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    activateWindow();
+    keysGrabbed_ = windowHandle()->setKeyboardGrabEnabled(true);
+}
+
+void WindowCapture::releaseKeys()
+{
+    if (keysGrabbed_ && windowHandle())
+        windowHandle()->setKeyboardGrabEnabled(false);
+    keysGrabbed_ = false;
+}
+
+bool WindowCapture::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QTimer::singleShot(0, this, &WindowCapture::grabKeys);
+    return QWidget::eventFilter(watched, event);
 }
 
 WindowCapture::~WindowCapture()
 {
+    releaseKeys();
     loop_->stop();
 }
 
@@ -116,6 +155,13 @@ void WindowCapture::start()
     setCursor(QCursor(QPixmap(QStringLiteral(":/Resources/screenCutCursor.png"))));
     overlayWindowId_ = overlayWindow();
     state = ScreenCapture::state_shown;
+    // The words show at once, before the pointer moves.
+    placeHint(mapFromGlobal(QCursor::pos()));
+    hint_->show();
+    hint_->raise();
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+    grabKeys();
 }
 
 void WindowCapture::refreshTargetRect()
@@ -139,7 +185,7 @@ void WindowCapture::mouseMoveEvent(QMouseEvent* event)
         refreshTargetRect();
         update();
     }
-    hint_->move(event->position().toPoint() + QPoint(25, 25));
+    placeHint(event->position().toPoint());
     hint_->show();
 }
 
@@ -165,6 +211,7 @@ void WindowCapture::keyReleaseEvent(QKeyEvent* event)
 
 void WindowCapture::cancel()
 {
+    releaseKeys();
     setCursor(Qt::ArrowCursor);
     exitRecord();
     hide();
@@ -172,6 +219,7 @@ void WindowCapture::cancel()
 
 void WindowCapture::pick()
 {
+    releaseKeys();
     setCursor(Qt::ArrowCursor);
     picked_ = true;
     windowTimer_->start();
@@ -407,6 +455,7 @@ void WindowCapture::stop()
         toolbar_->hide();
     }
     picked_ = false;
+    releaseKeys();
     hide();
     publishToolbarRect();
     windowTimer_->stop();

@@ -52,6 +52,8 @@ public:
     QRect grabRect() const;
     const QPixmap& desktopPicture() const { return desktop_; }
     QLabel* hint() const { return hint_; }
+    // The picker holds the keyboard (for Esc) while the user picks.
+    bool holdsKeyboard() const { return keysGrabbed_; }
     // The overlay's own X window, never picked.
     unsigned long overlayWindow() const;
 
@@ -68,9 +70,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshTargetRect();
+    void placeHint(QPoint cursor);
+    void grabKeys();
+    void releaseKeys();
     void pick();
     void cancel();
     void placeToolbarAt(QPoint onScreen);
@@ -103,6 +109,7 @@ private:
     bool toolbarDragged_ = false;
     QPoint toolbarOffset_ {0, 0};
     QLabel* hint_ = nullptr;
+    bool keysGrabbed_ = false;
     CaptureClock clock_;
     std::unique_ptr<x11capture::WindowFinder> finder_;
 };

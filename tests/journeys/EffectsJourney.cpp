@@ -319,3 +319,31 @@ TEST(Effects, AnOwnStickerComesBackAtItsPlaceAndSize)
         << "the sticker is back at its place and size: " << describe(clientFrame(program));
     program.keepScreenshot("own-sticker-after-kill");
 }
+
+// Offline, with no effect catalogue: the catalogue's tabs say in words, under
+// the no-network picture and above the retry button, why they are empty.
+TEST(Effects, OfflineTheCatalogueTabsSayWhyTheyAreEmpty)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const QRect words(program.onScreen(kEffectPage + QPoint(51, 244)), QSize(360, 34));
+    const auto wordsShown = [&] {
+        const QImage area = program.display().grab(words);
+        // Grey writing on the page's light ground.
+        int ink = 0, ground = 0;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const int grey = qGray(area.pixel(x, y));
+                ink += grey > 60 && grey < 170;
+                ground += grey > 220;
+            }
+        return ink > 40 && ground > area.width() * area.height() / 2;
+    };
+    for (const QPoint tab : {kFilterTab, kScenesTab, kPendantTab}) {
+        program.clickScreen(tab);
+        EXPECT_TRUE(JourneyDisplay::waitUntil(wordsShown, 60s)) << "tab at " << tab.x();
+    }
+    program.keepScreenshot("effects-offline-pendant");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}

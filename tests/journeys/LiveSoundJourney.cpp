@@ -1,7 +1,9 @@
 // The live-effect window as a user meets it: own music added to the Local
 // group stays there when the program is killed, and plays after the next
-// start; the quick keys play the quick area's sounds from anywhere, the
-// keypad only while NumLock is on. What plays is heard on a private
+// start; own music is added and plays without any sound library (offline);
+// the quick keys play the quick area's sounds from anywhere, the keypad only
+// while NumLock is on; the Animation page says that no animation can play
+// here. What plays is heard on a private
 // PulseAudio server's sink.
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseTestServer.h"
@@ -31,6 +33,10 @@ constexpr QPoint kGroupRow(16, 74 + 18); // the row of the six group names
 constexpr QPoint kAddButton(26 + 25, 118 + 11);
 constexpr QPoint kLocalCell(26 + 43, 160 + 23); // the Local group's first cell
 constexpr QPoint kQuickSlot1(26 + 43, 334 + 23);
+constexpr int kPageRowY = 38 + 18; // the row of the Audio and Animation page names
+// The Animation page's notice (408 x 40 at (26, 14) of the page, which
+// starts at (6, 74)).
+constexpr QRect kAnimationNotice(6 + 26, 74 + 14, 408, 40);
 
 // Peaks of the test tone (0.6 of full scale, both channels).
 bool toneHeard(int peak) { return peak > 16000 && peak < 21000; }
@@ -165,6 +171,37 @@ protected:
         return ear.waitUntil([](const std::vector<int>& p) { return toneBlocks(p) > 20; }, 20s);
     }
 
+    // Shows the other page (Animation from Audio, and back): its name is
+    // the page row's grey one.
+    void showOtherPage(const JourneyDisplay::Window& window)
+    {
+        int sum = 0, count = 0;
+        const auto findGrey = [&] {
+            const QImage row = display().grab(QRect(window.rect.topLeft() + QPoint(6, kPageRowY), QSize(460, 1)));
+            sum = count = 0;
+            for (int x = 0; x < row.width(); ++x) {
+                if (nearColour(row.pixel(x, 0), 144, 144, 144, 30)) {
+                    sum += x;
+                    ++count;
+                }
+            }
+            return count > 3;
+        };
+        ASSERT_TRUE(JourneyDisplay::waitUntil(findGrey, 30s)) << "no page names on the window";
+        display().click(window.rect.topLeft() + QPoint(6 + sum / count, kPageRowY));
+    }
+
+    // The orange notice's writing on the Animation page.
+    bool animationNoticeShown(const JourneyDisplay::Window& window) const
+    {
+        const QImage area = display().grab(kAnimationNotice.translated(window.rect.topLeft()));
+        int orange = 0;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                orange += nearColour(area.pixel(x, y), 253, 145, 68, 50);
+        return orange > 30;
+    }
+
     const JourneyDisplay& display() const { return program.display(); }
 
     PulseTestServer pulse;
@@ -244,4 +281,56 @@ TEST_F(LiveSound, TheDigitKeysPlayTheQuickAreaAndTheKeypadOnlyWithNumLock)
             EXPECT_EQ(toneBlocks(ear.heard()), 0u);
         }
     }
+}
+
+// Offline, with no sound library ever fetched: Local › Add takes the user's
+// own music, lists it, and a click plays it; it is still there after the
+// next start.
+TEST_F(LiveSound, OwnMusicIsAddedAndPlaysWithoutTheSoundLibrary)
+{
+    const std::string music = program.profile().root() + "/My Music";
+    ASSERT_TRUE(makeTone(music + "/Own Song.mp3", 2));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const JourneyDisplay::Window window = startWithLiveEffects();
+        ASSERT_NE(window.id, 0u) << program.output();
+        ASSERT_NO_FATAL_FAILURE(showLocalGroup(window));
+        if (start == 0) {
+            ASSERT_FALSE(cellFilled(window, kLocalCell));
+            ASSERT_NO_FATAL_FAILURE(addMusic(window, music + "/Own Song.mp3"));
+            // No tip box in the way: the music is listed.
+            EXPECT_EQ(display().waitFor([](const JourneyDisplay::Window& w) { return w.title == "Tip"; }, 0s).id, 0u);
+        }
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return addButtonShown(window) && cellFilled(window, kLocalCell); }, 30s))
+            << program.output();
+        program.keepScreenshot("live-sound-own-music-offline-" + std::to_string(start), window.rect);
+        EXPECT_TRUE(clickPlaysTone(window, kLocalCell)) << program.output();
+        EXPECT_FALSE(std::filesystem::exists(library() + "/liveSystem.ver")) << "a library came from somewhere";
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    }
+}
+
+// The Animation page says that animations cannot play on this system,
+// where its use-key box was; its keys stay silent.
+TEST_F(LiveSound, TheAnimationPageSaysThatNoAnimationCanPlayHere)
+{
+    seedLibrary(false);
+    const JourneyDisplay::Window window = startWithLiveEffects();
+    ASSERT_NE(window.id, 0u) << program.output();
+    ASSERT_FALSE(animationNoticeShown(window));
+    ASSERT_NO_FATAL_FAILURE(showOtherPage(window));
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return animationNoticeShown(window); }, 30s)) << program.output();
+    program.keepScreenshot("live-sound-animation-page", window.rect);
+    // Logged once, however often the page is looked at.
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    const std::string line = "animations cannot play on this system";
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return readWholeFile(log).find(line) != std::string::npos; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(showOtherPage(window));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !animationNoticeShown(window); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(showOtherPage(window));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return animationNoticeShown(window); }, 30s));
+    const std::string text = readWholeFile(log);
+    EXPECT_EQ(text.find(line), text.rfind(line)) << text;
 }

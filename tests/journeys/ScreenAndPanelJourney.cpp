@@ -373,7 +373,7 @@ TEST(WebPages, AdvisorySaysWhenItsAddressCannotBeReached)
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     program.clickScreen(kAdvisoryButton);
     const JourneyDisplay::Window page = program.display().waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Online service"); }, 30s);
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Online support"); }, 30s);
     ASSERT_NE(page.id, 0u) << program.output();
     // Nothing answers at the shipped address: the page's place says so
     // instead of staying blank.

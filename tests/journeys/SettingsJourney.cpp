@@ -190,7 +190,7 @@ TEST_F(Settings, TheWheelScrollsThePagePastTheFrameRateBox)
 }
 
 // The gear menu's sound entry, with no dialog open before, opens the dialog
-// at the end of its page with the sound entry marked, in either language.
+// on its sound section with the sound entry marked, in either language.
 TEST_F(Settings, TheSoundEntryOpensTheDialogOnItsSoundSection)
 {
     for (const char* language : {"English", "Chinese"}) {

@@ -180,15 +180,15 @@ TEST_F(LauncherTest, UpdaterSwitchesRunTheUpdaterAndAnythingElsePrintsTheUsage)
     EXPECT_EQ(appmainLog(), "");
 }
 
-// "1.0.0.1." names no folder and no version: the installed version takes its
-// place in version.ini and starts, instead of a repair that could never
-// accept any package.
+// "1.0.0.1." names no folder and no version, nor does an empty `ver`: the
+// installed version takes its place in version.ini and starts, instead of a
+// repair that could never accept any package.
 TEST_F(LauncherTest, AVersionThatIsNoVersionIsRepairedToTheInstalledOne)
 {
     const std::string root = makeRoot("root");
     placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
     placeLibrary(root + "/3.0.0.0", Library::WithAppMain);
-    for (const char* unreadable : {"3.1.0.7.", "3.1.0.7 beta", "latest"}) {
+    for (const char* unreadable : {"3.1.0.7.", "3.1.0.7 beta", "latest", ""}) {
         SCOPED_TRACE(unreadable);
         fs::remove(log_);
         writeWholeFile(root + "/version.ini", std::string("[config]\nver=") + unreadable + "\nprevious=3.0.0.0\n");

@@ -5,6 +5,7 @@
 #include "widgets/TitleBar.h"
 #include "widgets/WindowManagerProbe.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +14,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // last: Xlib's macros (None, Bool) would clash with the headers above
 #include <X11/Xlib.h>
@@ -53,13 +56,62 @@ const ZoneCase kZones[] = {{{2, 2}, TopLeft}, {{397, 5}, TopRight}, {{6, 296}, B
 
 const QPoint kDelta(30, 20);
 
+// Waits until `get()` gives `expected`; else says what it gave last. (Qt's
+// own QTRY_ macros report to QtTest, which a gtest case never hears of.)
+template <typename Get, typename T>
+testing::AssertionResult becomes(Get get, const T& expected, int ms = 30000)
+{
+    if (QTest::qWaitFor([&] { return get() == expected; }, ms))
+        return testing::AssertionSuccess();
+    QString seen;
+    QString wanted;
+    QDebug(&seen) << get();
+    QDebug(&wanted) << expected;
+    return testing::AssertionFailure() << "still " << seen.toStdString() << ", not " << wanted.toStdString();
+}
+
+// The pointer as a hand moves it: through the X server, as a user's
+// pointer reaches the program.
+struct Hand {
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    void moveTo(QPoint global) const
+    {
+        XTestFakeMotionEvent(display, -1, global.x(), global.y(), 0);
+        XFlush(display);
+    }
+    void button(bool down) const
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+        XFlush(display);
+    }
+};
+
+// Counts the mouse releases a window has had: its handling of a click or a
+// drag is done once its release is counted.
+struct ReleaseCounter : QObject {
+    explicit ReleaseCounter(QWindow* watched)
+        : window(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ReleaseCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window && event->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        return false;
+    }
+    QWindow* window = nullptr;
+    int releases = 0;
+};
+
 void placeWindow(TestWindow& w, const QRect& geometry)
 {
     w.setMinimumSize(200, 150);
     w.setGeometry(geometry);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), geometry, 30000);
+    EXPECT_TRUE(becomes([&] { return w.geometry(); }, geometry));
 }
 
 } // namespace
@@ -133,30 +185,35 @@ TEST(BasalWidget, MovesAndResizesThroughEachZoneWithoutAWindowManager)
         GTEST_SKIP() << "a window manager moves the window itself";
     TestWindow w;
     placeWindow(w, QRect(200, 200, 400, 300));
-    QWindow* win = w.windowHandle();
-    const auto drag = [&](QPoint at) {
-        QTest::mousePress(win, Qt::LeftButton, {}, at);
-        QTest::mouseMove(win, at + kDelta);
-        QTest::mouseRelease(win, Qt::LeftButton, {}, at + kDelta);
+    const Hand hand;
+    ReleaseCounter counter(w.windowHandle());
+    // The hand holds the button until the window has followed it (or shows
+    // that it will not), then lets go.
+    const auto drag = [&](QPoint at, const QRect& expected) {
+        const QPoint global = w.mapToGlobal(at);
+        const int releases = counter.releases;
+        hand.moveTo(global);
+        hand.button(true);
+        hand.moveTo(global + kDelta);
+        const testing::AssertionResult followed = becomes([&] { return w.geometry(); }, expected);
+        hand.button(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.releases > releases; }, 30000));
+        return followed;
     };
     for (const ZoneCase& c : kZones) {
         const QRect start = w.geometry();
         const QPoint at(c.at.x() * start.width() / 400, c.at.y() * start.height() / 300);
         ASSERT_EQ(w.hitTest(at), c.zone);
-        drag(at);
-        const QRect expected = dragGeometry(c.zone, start, kDelta, w.minimumSize(), w.maximumSize());
-        QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), expected, 30000);
+        EXPECT_TRUE(drag(at, dragGeometry(c.zone, start, kDelta, w.minimumSize(), w.maximumSize())));
         w.setGeometry(QRect(200, 200, 400, 300));
-        QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(200, 200, 400, 300), 30000);
+        EXPECT_TRUE(becomes([&] { return w.geometry(); }, QRect(200, 200, 400, 300)));
     }
     // the caption (an empty area) moves the window
-    drag(QPoint(200, 150));
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(200, 200, 400, 300).translated(kDelta), 30000);
+    EXPECT_TRUE(drag(QPoint(200, 150), QRect(200, 200, 400, 300).translated(kDelta)));
     // a fixed window's border does nothing
     w.m_resizable = false;
     const QRect fixed = w.geometry();
-    drag(QPoint(2, 150));
-    QTest::qWait(50);
+    EXPECT_TRUE(drag(QPoint(2, 150), fixed));
     EXPECT_EQ(w.geometry(), fixed);
 }
 
@@ -170,29 +227,78 @@ TEST(BasalWidget, MovesAndResizesThroughTheWindowManager)
             FAIL() << "no window manager on the display prepared for this test";
         GTEST_SKIP() << "no window manager on this display";
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* dpy = x11->display();
     TestWindow w;
     placeWindow(w, QRect(200, 200, 400, 300));
-    // real pointer events: the window manager takes over the drag
-    const auto drag = [&](QPoint local) {
+    const Hand hand;
+    ReleaseCounter counter(w.windowHandle());
+    // Real pointer events, the button held until the window has followed.
+    const auto drag = [&](QPoint local, const std::function<bool()>& followed) {
         const QPoint g = w.mapToGlobal(local);
-        XTestFakeMotionEvent(dpy, -1, g.x(), g.y(), 0);
-        XTestFakeButtonEvent(dpy, 1, True, 0);
-        XFlush(dpy);
-        QTest::qWait(100);
-        XTestFakeMotionEvent(dpy, -1, g.x() + kDelta.x(), g.y() + kDelta.y(), 0);
-        XFlush(dpy);
-        QTest::qWait(100);
-        XTestFakeButtonEvent(dpy, 1, False, 0);
-        XFlush(dpy);
+        const int releases = counter.releases;
+        hand.moveTo(g);
+        hand.button(true);
+        hand.moveTo(g + kDelta);
+        const bool done = QTest::qWaitFor(followed, 30000);
+        hand.button(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.releases > releases; }, 30000));
+        return done;
     };
     const QRect start = w.geometry();
-    drag(QPoint(200, 150));
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry().topLeft(), start.topLeft() + kDelta, 30000);
+    EXPECT_TRUE(drag(QPoint(200, 150), [&] { return w.geometry().topLeft() == start.topLeft() + kDelta; }))
+        << "at " << w.geometry().x() << "," << w.geometry().y();
     const QRect moved = w.geometry();
-    drag(QPoint(398, 296));
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry().size(), moved.size() + QSize(kDelta.x(), kDelta.y()), 30000);
+    EXPECT_TRUE(drag(QPoint(398, 296),
+        [&] { return w.geometry().size() == moved.size() + QSize(kDelta.x(), kDelta.y()); }))
+        << w.geometry().width() << " x " << w.geometry().height();
+    EXPECT_EQ(w.geometry().topLeft(), moved.topLeft());
+}
+
+TEST(BasalWidget, AQuickClickOnTheCaptionStartsNoMoveUnderTheWindowManager)
+{
+    ensureKitApp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !kitHasWindowManager()) {
+        if (qEnvironmentVariableIsSet("VANTIRO_EXPECT_WINDOW_MANAGER"))
+            FAIL() << "no window manager on the display prepared for this test";
+        GTEST_SKIP() << "no window manager on this display";
+    }
+    TestWindow w;
+    placeWindow(w, QRect(200, 200, 400, 300));
+    const Hand hand;
+    ReleaseCounter counter(w.windowHandle());
+    const QRect start = w.geometry();
+    const QPoint caption = w.mapToGlobal(QPoint(200, 150));
+    // Pressed and let go at once, and the pointer goes on before the
+    // program has read the click.
+    hand.moveTo(caption);
+    hand.button(true);
+    hand.button(false);
+    for (int step = 1; step <= 8; ++step)
+        hand.moveTo(caption + QPoint(25 * step, 20 * step));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.releases == 1; }, 30000));
+    // A window the window manager maps and focuses after those moves: once
+    // it has the focus, the window manager has dealt with every move before
+    // it, and what it did to the first window has reached this process.
+    QWidget later;
+    later.setGeometry(900, 700, 100, 80);
+    later.show();
+    later.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.isActiveWindow(); }, 30000));
+    EXPECT_EQ(w.geometry(), start) << "the window followed the pointer after a click";
+    later.hide();
+
+    // A drag moves the window by its own length, no step at its start lost.
+    hand.moveTo(caption);
+    hand.button(true);
+    for (int step = 1; step <= 6; ++step) {
+        hand.moveTo(caption + QPoint(10 * step, 5 * step));
+        // The hand moves on once the window has followed.
+        if (step > 2) {
+            EXPECT_TRUE(becomes([&] { return w.geometry().topLeft(); }, start.topLeft() + QPoint(10 * step, 5 * step)));
+        }
+    }
+    hand.button(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.releases == 2; }, 30000));
+    EXPECT_EQ(w.geometry().topLeft(), start.topLeft() + QPoint(60, 30));
 }
 
 TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
@@ -205,19 +311,19 @@ TEST(BasalWidget, MaximiseStaysInTheWorkAreaAndRestoreAppliesSavedGeometryOnce)
     placeWindow(w, QRect(100, 100, 400, 300));
     w.setMaximumState();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(available.topLeft(), QSize(900, available.height())), 30000);
+    EXPECT_TRUE(becomes([&] { return w.geometry(); }, QRect(available.topLeft(), QSize(900, available.height()))));
     EXPECT_FALSE(w.titleBar()->isNormalState());
     w.m_normalGeometry = QRect(50, 60, 300, 200);
     w.setNomalState();
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(50, 60, 300, 200), 30000);
+    EXPECT_TRUE(becomes([&] { return w.geometry(); }, QRect(50, 60, 300, 200)));
     EXPECT_TRUE(w.titleBar()->isNormalState());
     EXPECT_TRUE(w.m_normalGeometry.isNull());
     w.setGeometry(QRect(70, 80, 320, 220));
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(70, 80, 320, 220), 30000);
+    EXPECT_TRUE(becomes([&] { return w.geometry(); }, QRect(70, 80, 320, 220)));
     // The server's notices of the earlier sizes may still be on their way
     // and show for a moment; what counts is where the window comes to rest.
     w.setNomalState();
-    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), QRect(70, 80, 320, 220), 30000);
+    EXPECT_TRUE(becomes([&] { return w.geometry(); }, QRect(70, 80, 320, 220)));
 }
 
 TEST(BasalWidget, TitleBarFollowsStateChangesTheKitDidNotMake)

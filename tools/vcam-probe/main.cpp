@@ -4,8 +4,28 @@
 #include "tools/vcam-probe/CameraProbe.h"
 #include "tools/vcam-probe/ProbeOptions.h"
 #include "platform/basekit/TextCodec.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win32/ModulePath.h"
 
+#include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The class registry is missing (never registered) or a file of this user's
+// that could be read: a registry that is not is reported where it is read.
+bool registryReadable()
+{
+    const std::string path = ClassRegistry::filePath();
+    struct stat st { };
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return true;
+    return S_ISREG(st.st_mode) && st.st_uid == getuid() && access(path.c_str(), R_OK) == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,6 +55,14 @@ int main(int argc, char** argv)
         ok = probe.listDevices(&names, &error);
         for (const std::string& name : names)
             std::cout << name << "\n";
+        if (ok && names.empty() && registryReadable()) {
+            // An empty list is no failure, but whoever expected the camera
+            // learns how it gets into the list (the tools lie beside this one).
+            const std::string folder = std::filesystem::path(ModulePath::executable()).parent_path().string();
+            std::cerr << "vcam-probe: no video input device is registered in this profile; the camera is registered "
+                         "when vantiro starts, or with: \""
+                      << folder << "/regsvr\" /s \"" << folder << "/libSorvex.so\"\n";
+        }
         break;
     }
     case ProbeOptions::Action::Types:

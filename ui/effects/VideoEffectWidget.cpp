@@ -394,6 +394,8 @@ void VideoEffectWidget::updateStatusVisibility()
         m_statusLabel->setVisible(catalogueTab);
     if (m_refreshButton)
         m_refreshButton->setVisible(catalogueTab && m_loadState.offersRetry());
+    if (m_failureText)
+        m_failureText->setVisible(catalogueTab && m_loadState.offersRetry());
 }
 
 void VideoEffectWidget::catalogueDownloaded(bool ok)
@@ -417,6 +419,8 @@ void VideoEffectWidget::catalogueDownloaded(bool ok)
         m_statusLabel = nullptr;
         delete m_refreshButton;
         m_refreshButton = nullptr;
+        delete m_failureText;
+        m_failureText = nullptr;
         m_systemCatalogue = fresh;
         showSystemCatalogue();
         return;
@@ -433,6 +437,17 @@ void VideoEffectWidget::catalogueDownloaded(bool ok)
         m_refreshButton->setPicture(imageFolder() + QStringLiteral("refresh_network.png"));
         m_refreshButton->setGeometry(196, 280, 70, 30);
     }
+    if (!m_failureText) {
+        m_failureText = new QLabel(this);
+        m_failureText->setObjectName(QStringLiteral("failureText"));
+        m_failureText->setTextFormat(Qt::PlainText);
+        m_failureText->setAlignment(Qt::AlignCenter);
+        m_failureText->setWordWrap(true);
+        m_failureText->setStyleSheet(QStringLiteral("color: rgb(102,102,102); background: transparent;"));
+        m_failureText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_failureText->setGeometry(51, 244, 360, 34);
+        m_failureText->setText(tr("The effects could not be downloaded from the effect server."));
+    }
     updateStatusVisibility();
 }
 
@@ -442,6 +457,8 @@ void VideoEffectWidget::onRefreshDownload()
         return;
     if (m_refreshButton)
         m_refreshButton->hide();
+    if (m_failureText)
+        m_failureText->hide();
     startLoadingMovie();
     emit eRefreshDownloadEffect();
 }

@@ -105,6 +105,7 @@ public:
     QAbstractItemDelegate* gridDelegate() const { return m_gridDelegate; }
     QAbstractItemDelegate* configurationDelegate() const { return m_configDelegate; }
     OVButton* refreshButton() const { return m_refreshButton; }
+    QLabel* failureText() const { return m_failureText; }
     QMovie* loadingMovie() const { return m_loadingMovie; }
     CatalogueLoadState::State catalogueState() const { return m_loadState.state(); }
     const EffectCatalogue& systemCatalogue() const { return m_systemCatalogue; }
@@ -287,6 +288,8 @@ private:
     QLabel* m_statusLabel = nullptr;
     QMovie* m_loadingMovie = nullptr;
     OVButton* m_refreshButton = nullptr;
+    // Under the no-network picture, above the retry button: what failed.
+    QLabel* m_failureText = nullptr;
     int m_language = 0;
 
 public:

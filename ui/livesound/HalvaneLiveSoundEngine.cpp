@@ -44,6 +44,12 @@ int HalvaneLiveSoundEngine::mediaFileSeconds(const QString& path)
     return player ? std::max(0, player->getMediaFileTime(path.toStdWString())) : 0;
 }
 
+bool HalvaneLiveSoundEngine::animationsPlayable()
+{
+    const auto pipeline = m_pipeline ? m_pipeline() : nullptr;
+    return pipeline && pipeline->canPlayFlash();
+}
+
 void HalvaneLiveSoundEngine::startOverFlash(const QString& path)
 {
     if (const auto pipeline = m_pipeline ? m_pipeline() : nullptr)

@@ -24,6 +24,7 @@ public:
     void stopPlaySceneAudio() override;
     void setSceneSoundLevel(int level) override;
     int mediaFileSeconds(const QString& path) override;
+    bool animationsPlayable() override;
     void startOverFlash(const QString& path) override;
     void stopOverFlash() override;
 

@@ -188,6 +188,11 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
     keycbxanimate->setCursor(Qt::PointingHandCursor);
     keycbxanimate->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
     stopbtnanimate = button(animationpage, "stopbtnanimate", QRect(358, 20, 60, 22));
+    lbAnimationNotice
+        = label(animationpage, "lbAnimationNotice", QRect(26, 14, 408, 40), 10, "color: rgb(253, 145, 68);");
+    lbAnimationNotice->setWordWrap(true);
+    lbAnimationNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbAnimationNotice->hide();
     stackedWidget->addWidget(animationpage);
 
     menu_widget = new OVMenuAnimation(window);
@@ -217,6 +222,7 @@ void Ui_specialeffects::retranslateUi(BasalWidget* window)
     lbQuick_2->setText(tr("The audio file can be placed in the area"));
     label_5->setText(tr("Tip: Click the right mouse button to delete the sound"));
     keycbxanimate->setText(tr("Enable "));
+    lbAnimationNotice->setText(tr("Animations cannot play on this system: it has no Flash player."));
     for (OVButton* b : {btnadd, btnStop, btnVoice, stopbtnanimate, btnRefresh})
         b->setText(QString());
     lbBottom->setText(QString());

@@ -48,6 +48,8 @@ public:
     QTableWidget* anitableWidget = nullptr;
     OVCheckBox* keycbxanimate = nullptr;
     OVButton* stopbtnanimate = nullptr;
+    // In place of the box and the stop button where no animation can play.
+    QLabel* lbAnimationNotice = nullptr;
     OVMenuAnimation* menu_widget = nullptr;
     QLabel* lbDownloadImg = nullptr;
     OVButton* btnRefresh = nullptr;

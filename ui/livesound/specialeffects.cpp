@@ -190,6 +190,8 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
         connect(table, &QWidget::customContextMenuRequested, this, &specialeffects::onTableWidgetContext);
     }
     connect(ui.anitableWidget, &QTableWidget::itemClicked, this, &specialeffects::onAnimateItemClicked);
+    connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &specialeffects::updateStatusVisibility);
+    connect(ui.subStackedWidget, &QStackedWidget::currentChanged, this, &specialeffects::updateStatusVisibility);
 
     hookState().window = this;
 
@@ -205,6 +207,7 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
         }
     }
 
+    updateAnimationNotice();
     checkUpdateLive();
 }
 
@@ -326,12 +329,30 @@ void specialeffects::onEffectMenu(MenuButton* button)
         ui.stackedWidget->setCurrentIndex(1);
     else
         return;
+    updateAnimationNotice();
+    if (ui.stackedWidget->currentIndex() == 1 && !ui.lbAnimationNotice->isHidden()) {
+        // Once for the process: the window says it each time it is looked at.
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+                "animations cannot play on this system: no Flash player can be hosted; the Animation page says so");
+        }
+    }
     updateQuickKeyHook();
+}
+
+void specialeffects::updateAnimationNotice()
+{
+    const bool playable = m_engine->animationsPlayable();
+    ui.lbAnimationNotice->setVisible(!playable);
+    ui.keycbxanimate->setVisible(playable);
+    ui.stopbtnanimate->setVisible(playable);
 }
 
 void specialeffects::showLoading()
 {
-    if (!m_listsLoaded && ui.btnRefresh->isHidden()) {
+    if (m_libraryState == LibraryState::Checking) {
         ui.lbDownloadImg->clear();
         if (!m_loadingMovie) {
             m_loadingMovie = new QMovie(
@@ -343,13 +364,27 @@ void specialeffects::showLoading()
         ui.lbDownloadImg->setContentsMargins(0, 0, 0, 0);
         ui.lbDownloadImg->setMovie(m_loadingMovie);
         m_loadingMovie->start();
-        ui.lbDownloadImg->show();
     }
+    updateAnimationNotice();
+    updateStatusVisibility();
     showWindow();
 }
 
 void specialeffects::loadLiveLists()
 {
+    fillFromDisk();
+    m_libraryState = LibraryState::Ready;
+    ui.lbDownloadImg->hide();
+    ui.lbDownloadImg->clear();
+    delete m_loadingMovie;
+    m_loadingMovie = nullptr;
+    updateStatusVisibility();
+}
+
+void specialeffects::fillFromDisk()
+{
+    if (m_listsLoaded)
+        clearTables();
     m_liveList.clear();
     SettingConfig::instance().loadLiveMusicList(m_liveList);
     for (int t = MusicTypeCommon; t <= MusicTypeLocal; ++t)
@@ -359,11 +394,46 @@ void specialeffects::loadLiveLists()
     SettingConfig::instance().loadQuickMusicList(m_quickList);
     fillQuickArea(m_quickList);
     m_listsLoaded = true;
-    ui.lbDownloadImg->hide();
-    ui.lbDownloadImg->clear();
-    delete m_loadingMovie;
-    m_loadingMovie = nullptr;
-    ui.btnRefresh->hide();
+    updateStatusVisibility();
+}
+
+void specialeffects::clearTables()
+{
+    // The sounds are made anew: the play bar must not keep one that goes.
+    if (m_currentSound) {
+        stopSoundPlay();
+        m_currentSound = nullptr;
+    }
+    for (int g = 0; g < Ui_specialeffects::kGroupCount; ++g) {
+        OvSpecialTablewidget* table = ui.groupTables[g];
+        table->setRowCount(0);
+        setTableRows(table, g == MusicTypeLocal ? 3 : 4);
+    }
+    const int animationRows = ui.anitableWidget->rowCount();
+    ui.anitableWidget->setRowCount(0);
+    ui.anitableWidget->setRowCount(animationRows);
+    for (int row = 0; row < QuickKeys::kRows; ++row) {
+        for (int column = 0; column < QuickKeys::kColumns; ++column) {
+            if (generalSound* slot = ui.quickTabWidget->soundAt(row, column))
+                slot->clearSound();
+        }
+    }
+}
+
+void specialeffects::updateStatusVisibility()
+{
+    bool empty = true;
+    bool ownMusic = false;
+    if (ui.stackedWidget->currentWidget() == ui.soundpage) {
+        const int group = ui.subStackedWidget->currentIndex();
+        ownMusic = group == MusicTypeLocal;
+        empty = group < 0 || group >= Ui_specialeffects::kGroupCount || !ui.groupTables[group]->soundAt(0, 0);
+    } else {
+        empty = ui.anitableWidget->cellWidget(0, 0) == nullptr;
+    }
+    const bool shown = m_libraryState != LibraryState::Ready && !ownMusic && empty;
+    ui.lbDownloadImg->setVisible(shown);
+    ui.btnRefresh->setVisible(shown && m_libraryState == LibraryState::NoNetwork);
 }
 
 void specialeffects::setTableRows(QTableWidget* table, int rows)
@@ -589,7 +659,7 @@ void specialeffects::onAnimateItemClicked(QTableWidgetItem* item)
 void specialeffects::playAnimationAt(int row, int column)
 {
     auto* animation = qobject_cast<generalanimation*>(ui.anitableWidget->cellWidget(row, column));
-    if (!animation || animation->animationPath().isEmpty())
+    if (!animation || animation->animationPath().isEmpty() || !ui.lbAnimationNotice->isHidden())
         return;
     m_engine->startOverFlash(animation->animationPath());
 }
@@ -632,7 +702,10 @@ void specialeffects::updateQuickKeyHook()
 {
     // The keys follow the box of the page the user sees.
     const bool soundPage = ui.stackedWidget->currentWidget() == ui.soundpage;
-    const bool wanted = m_hookEnabled && (soundPage ? ui.keycbx->isChecked() : ui.keycbxanimate->isChecked());
+    // Keys that could start no animation are not listened to.
+    const bool wanted = m_hookEnabled
+        && (soundPage ? ui.keycbx->isChecked()
+                      : ui.keycbxanimate->isChecked() && ui.lbAnimationNotice->isHidden());
     if (wanted) {
         hookState().window = this;
         installQuickKeyHook();
@@ -879,11 +952,11 @@ void specialeffects::addNewMusic()
 
 void specialeffects::addMusicFiles(const QStringList& files)
 {
-    // Before the lists are loaded a saved list would hold this music alone.
-    if (!m_listsLoaded) {
-        showTip(tr("The sound library has not loaded yet."), tr("Add your music once the sounds are shown."));
-        return;
-    }
+    // The user's own music needs no library: without one (offline, or
+    // while it is still asked for) the lists on disk are taken first, so
+    // that the saved list keeps what it held and gains this music.
+    if (!m_listsLoaded)
+        fillFromDisk();
     OvSpecialTablewidget* table = ui.groupTables[MusicTypeLocal];
     const int columns = table->columnCount();
     int free = 0;
@@ -1038,6 +1111,7 @@ void specialeffects::writeLiveLists()
 
 void specialeffects::checkUpdateLive()
 {
+    m_libraryState = LibraryState::Checking;
     if (!ui.btnRefresh->isHidden())
         ui.btnRefresh->hide();
     QString version;
@@ -1045,7 +1119,11 @@ void specialeffects::checkUpdateLive()
     const LiveLibrary::Step step = LiveLibrary::check(version, log);
     if (!log.isEmpty())
         OV_LOG(1, kLogSource, __LINE__, log.toStdString());
-    if (step != LiveLibrary::Step::RequestVersion) {
+    if (step == LiveLibrary::Step::Load) {
+        loadLiveLists();
+        return;
+    }
+    if (step == LiveLibrary::Step::Download) {
         downloadLiveLibrary();
         return;
     }
@@ -1072,10 +1150,10 @@ void specialeffects::checkUpdateLive()
 
 void specialeffects::downloadLiveLibrary()
 {
-    if (QFile::exists(LiveLibrary::listFile())) {
-        loadLiveLists();
-        return;
-    }
+    // A list there holds only the user's own music (made before any library
+    // came): it shows while the library is fetched, and the library keeps it.
+    if (QFile::exists(LiveLibrary::listFile()) && !m_listsLoaded)
+        fillFromDisk();
     requestLivePackage();
 }
 
@@ -1140,7 +1218,7 @@ void specialeffects::onLiveLibraryDownloaded(const QString& zipPath, int status)
         OV_LOG(2, kLogSource, __LINE__, error.toStdString());
         // The old library is untouched: it stays in use, and the user
         // learns that the update did not arrive.
-        if (QFile::exists(LiveLibrary::listFile()))
+        if (LiveLibrary::listHoldsLibrary())
             loadLiveLists();
         else
             enterNoNetwork();
@@ -1162,5 +1240,10 @@ void specialeffects::enterNoNetwork()
     ui.lbDownloadImg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ui.lbDownloadImg->setContentsMargins(0, std::max(above, 0), 0, 0);
     ui.lbDownloadImg->setPixmap(noNetwork);
-    ui.btnRefresh->show();
+    m_libraryState = LibraryState::NoNetwork;
+    // Offline the user keeps what is on disk: their own music, and the
+    // library they had.
+    if (!m_listsLoaded && QFile::exists(LiveLibrary::listFile()))
+        fillFromDisk();
+    updateStatusVisibility();
 }

@@ -29,6 +29,10 @@ class generalSound;
 class specialeffects : public BasalWidget {
     Q_OBJECT
 public:
+    // Where the library check stands: asking or fetching, failed (the
+    // retry button is offered), or done.
+    enum class LibraryState { Checking, NoNetwork, Ready };
+
     // `engine` null: the running engine's media player and pipeline.
     specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<LiveSoundEngine> engine = nullptr);
     ~specialeffects() override;
@@ -54,6 +58,7 @@ public:
 
     bool quickKeysListening() const;
     bool listsLoaded() const { return m_listsLoaded; }
+    LibraryState libraryState() const { return m_libraryState; }
     const MusicMap& liveList() const { return m_liveList; }
     const MusicMap& quickList() const { return m_quickList; }
     Ui_specialeffects& form() { return ui; }
@@ -98,6 +103,17 @@ private:
     void fillMusicTable(const MusicMap& live, MusicType type, OvSpecialTablewidget* table);
     void fillAnimationTable(const MusicMap& live);
     void fillQuickArea(const MusicMap& quick);
+    // The lists as they are on disk (the user's own music, and the library
+    // when there is one) into the tables, emptied first when filled before.
+    void fillFromDisk();
+    void clearTables();
+    // The library's loading or no-network picture and the retry button show
+    // on a group or page that the library would fill and that is empty;
+    // never on the user's own group, which needs no library.
+    void updateStatusVisibility();
+    // Where no animation can play, the Animation page says so instead of
+    // offering keys that would do nothing.
+    void updateAnimationNotice();
     // Hands the quick slots' files to the engine to keep ready: those of
     // the saved quick list, before the area is filled, and the area's own.
     void prepareSavedQuickSounds();
@@ -141,6 +157,7 @@ private:
     QString m_updateVersion;
     QString m_loudspeakerDevice;
     bool m_listsLoaded = false;
+    LibraryState m_libraryState = LibraryState::Checking;
     // Every change of the lists reaches the files at once (a batch once).
     SaveCoalescer m_listSaver {[this] { writeLiveLists(); }};
     // Whether the main camera screen lets the quick keys work at all.

@@ -139,7 +139,7 @@ void OvelaSetup::setupForm()
 
     scrollArea = new QScrollArea(this);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setGeometry(80, 40, 419, 358);
+    scrollArea->setGeometry(80, 40, 419, SetupRules::kViewHeight);
     scrollArea->setFont(namedFont("微软雅黑", 9));
     scrollArea->setStyleSheet(QStringLiteral("background-color:transparent;"));
     scrollArea->setFrameShape(QFrame::NoFrame);
@@ -147,7 +147,7 @@ void OvelaSetup::setupForm()
     scrollArea->setWidgetResizable(false);
     scrollAreaWidgetContents = new QWidget();
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollAreaWidgetContents->setGeometry(0, 0, 419, 951);
+    scrollAreaWidgetContents->setGeometry(0, 0, 419, SetupRules::kPanelHeight);
     QWidget* panel = scrollAreaWidgetContents;
 
     // Basic
@@ -444,7 +444,7 @@ void OvelaSetup::selectSettingItem(QString text)
 void OvelaSetup::showVoicePage()
 {
     QScrollBar* bar = scrollArea->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    bar->setValue(SetupRules::scrollFor(SetupRules::Voice, bar->minimum(), bar->maximum()));
     treeWidget_nav->setCurrentItem(navItems[SetupRules::Voice]);
 }
 
@@ -546,9 +546,11 @@ void OvelaSetup::onLanguageChange(int)
 {
     if (!languageTip)
         languageTip = makeTip(&OvelaSetup::sureLanguageChange);
+    // OK ends the program at once: the user is told so before choosing.
     if (languageTip)
-        showTip(languageTip, QString(), generic(QT_TRANSLATE_NOOP("QObject", "restart the software to take effect !")),
-            QString());
+        showTip(languageTip, QString(),
+            generic(QT_TRANSLATE_NOOP("QObject", "OK closes the program to change the language.")),
+            generic(QT_TRANSLATE_NOOP("QObject", "Start it again to see it in the new language.")));
 }
 
 void OvelaSetup::sureLanguageChange(bool agreed)

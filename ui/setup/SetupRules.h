@@ -9,12 +9,16 @@ class SetupRules {
 public:
     enum Section { Basic = 0, Hotkey = 1, Voice = 2, Language = 3 };
 
-    // Scroll positions where the Hotkey and the Voice sections begin. The
-    // Hotkey heading (at 464 in the panel) then stands near the top, and the
-    // Change Name row above it (ending at 454) is out of sight whole, not
-    // cut in half at the top edge.
+    // Scroll positions where the Hotkey and the Voice sections begin, and
+    // the panel's height, whose end is where the Language section begins.
+    // Each heading (Hotkey at 464 in the panel, Voice at 634, Language at
+    // 714) then stands near the top, and the row above it (ending at 454,
+    // 610 and 690) is out of sight whole, not cut in half at the top edge.
     static constexpr int kHotkeyScroll = 456;
-    static constexpr int kVoiceScroll = 510;
+    static constexpr int kVoiceScroll = 626;
+    static constexpr int kLanguageScroll = 706;
+    static constexpr int kViewHeight = 358;
+    static constexpr int kPanelHeight = kLanguageScroll + kViewHeight;
     // The longest camera name the filter keeps.
     static constexpr int kCameraNameLimit = 63;
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +53,17 @@ void SetupScreens::present(OvelaSetup* dialog, QWidget* parent)
     }
     dialog->raise();
     dialog->showWindow();
+    // An open dialog that the main screen covers comes to the front, and
+    // takes the keyboard, as a new one does. Once more after the menu that
+    // asked for it has closed: the window that held the menu takes the
+    // keyboard back as it closes.
+    dialog->activateWindow();
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (dialog->isVisible()) {
+            dialog->raise();
+            dialog->activateWindow();
+        }
+    });
 }
 
 OvelaSetup* SetupScreens::openSettings(QWidget* parent, bool hotkeyPage)

@@ -42,6 +42,7 @@ soundsetupwidget::soundsetupwidget(QWidget* parent)
     m_titleBar->closeButton()->setButtonType(1);
     m_titleBar->closeButton()->setPicture(QStringLiteral(":/Resources/mainui_image/window_close.png"));
     connect(m_titleBar, &TitleBar::closeClicked, this, &soundsetupwidget::settingCancel);
+    m_escEnabled = true;
 
     SettingConfig& store = SettingConfig::instance();
     const QString folder = store.language() == 0 ? QStringLiteral(":/Resources/setting_image/")
@@ -232,6 +233,13 @@ void soundsetupwidget::settingOK()
             apply();
     }
     closePage();
+}
+
+void soundsetupwidget::onEscapeKey()
+{
+    // After the key has been delivered: it is still on its way through the
+    // page, which the cancel deletes.
+    QMetaObject::invokeMethod(this, &soundsetupwidget::settingCancel, Qt::QueuedConnection);
 }
 
 void soundsetupwidget::settingCancel()

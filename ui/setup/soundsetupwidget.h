@@ -25,6 +25,8 @@ public:
 
     void loadMicDevices();
     void loadSpeakerDevices();
+    // Esc is Cancel, as in every dialog of the program.
+    void onEscapeKey() override;
 
 signals:
     void micDeviceChanged(const QString& device);

@@ -202,6 +202,19 @@ void JourneyDisplay::click(QPoint at, int button) const
     flush();
 }
 
+void JourneyDisplay::press(QPoint at, int button) const
+{
+    move(at);
+    XTestFakeButtonEvent(display_, button, True, 0);
+    flush();
+}
+
+void JourneyDisplay::release(int button) const
+{
+    XTestFakeButtonEvent(display_, button, False, 0);
+    flush();
+}
+
 void JourneyDisplay::doubleClick(QPoint at) const
 {
     move(at);

@@ -57,6 +57,11 @@ public:
     // One notch of the wheel: up for positive steps, down for negative.
     void wheel(QPoint at, int steps) const;
     void drag(QPoint from, QPoint to) const;
+    // A button held down where the pointer is moved to, and let go later:
+    // for a drag paced as a hand paces it, waiting for what the screen
+    // shows between the steps.
+    void press(QPoint at, int button = 1) const;
+    void release(int button = 1) const;
 
     // The keyboard. key() takes X key names ("Return", "Escape", "F9",
     // "KP_End") and presses the modifiers around it ("Control_L", "Alt_L",

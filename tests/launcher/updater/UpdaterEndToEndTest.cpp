@@ -468,5 +468,25 @@ TEST_F(UpdaterEndToEnd, AnInstallationThatCannotStartSaysWhyAndEndsWithAFailure)
         EXPECT_NE(shown.box.find(c.cause), std::string::npos) << shown.output;
         EXPECT_TRUE(readAll(log).empty()) << "a product started";
     }
+    // version.ini there, naming no version, and no version installed to name
+    // instead: the box says so, not that the file is missing.
+    for (const char* language : {"1", "0"}) {
+        SCOPED_TRACE(language);
+        writeFile(env.vantiroConfigDir() + "/settingConfig.ini", std::string("[language]\ntype=") + language + "\n");
+        const std::string root = makeRoot(std::string("unnamed") + language, "2.0.0.0", refusing, signer.publicHex);
+        fs::remove_all(root + "/2.0.0.0");
+        writeFile(root + "/version.ini", "[config]\nver=\n");
+        fs::remove(log);
+        const UpdaterSeen shown = runAsAUser(root + "/vantiro", {});
+        EXPECT_EQ(shown.rc, 1) << shown.output;
+        std::string says = std::string(language) == "1"
+            ? "Vantiro cannot start: %1 names no version, and no version is installed beside it."
+            : "Vantiro 无法启动：%1 未指明版本，旁边也没有已安装的版本。";
+        says.replace(says.find("%1"), 2, root + "/version.ini");
+        EXPECT_EQ(shown.box.rfind(says, 0), 0u) << shown.box;
+        EXPECT_EQ(shown.box.find("missing"), std::string::npos) << shown.box;
+        EXPECT_NE(shown.output.find("names no version"), std::string::npos) << shown.output;
+        EXPECT_TRUE(readAll(log).empty()) << "a product started";
+    }
     writeFile(env.vantiroConfigDir() + "/settingConfig.ini", "[language]\ntype=1\n");
 }

@@ -79,3 +79,13 @@ void pressEscapeOnTheDisplay()
     XSync(display, False);
     XCloseDisplay(display);
 }
+
+void movePointerOnTheDisplay(int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -284,6 +286,42 @@ TEST_F(CaptureFixture, RightClickBeforeThePickEndsTheWindowCapture)
     EXPECT_EQ(log.kinds(), std::vector<ScreenCapture::capture_event> {ScreenCapture::event_user_exit});
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_EQ(capture.getState(), ScreenCapture::state_none);
+}
+
+// The window picker says what to do and how to leave at once, in one line on
+// the screen beside the pointer (before the pointer moves), holds the
+// keyboard, and a real Esc, wherever the keyboard was, cancels it.
+TEST_F(CaptureFixture, TheWindowPickerSaysWhatToDoAtOnceAndEscCancelsIt)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(40, 40, 200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); }, 30000));
+    // The pointer at the screen's lower right corner: the words stay on it.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    movePointerOnTheDisplay(screen.right() - 2, screen.bottom() - 2);
+
+    capture.beginCapture(ScreenCapture::capture_window);
+    WindowCapture* overlay = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<WindowCapture*>(w); candidate && candidate->isVisible())
+            overlay = candidate;
+    }
+    ASSERT_NE(overlay, nullptr);
+    QLabel* hint = overlay->hint();
+    EXPECT_TRUE(hint->isVisibleTo(overlay));
+    EXPECT_FALSE(hint->text().isEmpty());
+    EXPECT_FALSE(hint->text().contains(QLatin1Char('\n')));
+    EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+    EXPECT_TRUE(overlay->rect().contains(hint->geometry())) << "on the screen";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->holdsKeyboard(); }, 30000));
+
+    pressEscapeOnTheDisplay();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, 30000));
+    EXPECT_EQ(log.kinds(), std::vector<ScreenCapture::capture_event> {ScreenCapture::event_user_exit});
+    EXPECT_EQ(capture.getState(), ScreenCapture::state_none);
+    EXPECT_FALSE(overlay->holdsKeyboard());
 }
 
 TEST_F(CaptureFixture, OwnRecordingReportsItsStepsAndMakesTheVideoFolder)

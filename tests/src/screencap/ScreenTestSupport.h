@@ -107,3 +107,5 @@ private:
 // A press and release of Esc through the X test extension, as if typed into
 // whatever window has the keyboard.
 void pressEscapeOnTheDisplay();
+// Moves the pointer there, as a hand does, through the X server.
+void movePointerOnTheDisplay(int x, int y);

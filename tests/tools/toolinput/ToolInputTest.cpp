@@ -297,9 +297,10 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         chownTree(s.env.root(), 0, 0);
         // Judged by the planted file, not the folder: another run on this
         // machine may have left an empty /tmp/.local behind.
-        if (!plantedBefore)
+        if (!plantedBefore) {
             EXPECT_FALSE(fs::exists(std::string(kPlantedFolder) + "/com-registry.ini"))
                 << "the planted files stay in their own mount";
+        }
         // The other case without a home may still hold its own mount here.
         std::error_code ignored;
         if (madeTmpLocal)
@@ -347,12 +348,22 @@ const std::string kVersion = "1.0.0.1";
 INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
     ::testing::Values(
         // --help, --version and unknown options of every tool.
-        Case {"LauncherHelp", Tool::Launcher, {"--help"}, nullptr, 0, "Usage: vantiro", kManyLines, {}, nullptr},
+        Case {"LauncherHelp", Tool::Launcher, {"--help"}, nullptr, 0, "Usage: vantiro", kManyLines, {},
+            [](Scene&, const std::string& out) {
+                // Every exit status the launcher ends with, 1 among them.
+                for (const char* status : {"0 the program ran", "1 the installed version cannot start",
+                         "2 an argument", "3 no\ndisplay", "4 no home folder", "5 a runtime folder"})
+                    EXPECT_NE(out.find(status), std::string::npos) << status;
+            }},
         Case {"LauncherVersion", Tool::Launcher, {"--version"}, nullptr, 0, "vantiro 1.", kNone, {}, nullptr},
         Case {"RegsvrHelp", Tool::Regsvr, {"--help"}, nullptr, 0, "Exit status", kManyLines, {}, nullptr},
         Case {"RegsvrVersion", Tool::Regsvr, {"--version"}, nullptr, 0, "regsvr 1.", kNone, {}, nullptr},
         Case {"RegsvrUnknownOption", Tool::Regsvr, {"--frobnicate"}, nullptr, 1, "unknown option --frobnicate",
             kNone, {}, nullptr},
+        // A switch it does not know is named as such, not taken for a second module.
+        Case {"RegsvrUnknownSwitch", Tool::Regsvr, {"/x", "$VERSION/libSorvex.so"}, nullptr, 1, "unknown switch /x",
+            kNone, {},
+            [](Scene&, const std::string& out) { EXPECT_EQ(out.find("more than one module"), std::string::npos) << out; }},
         Case {"PylonerHelp", Tool::Pyloner, {"--help"}, nullptr, 0, "Usage: Pyloner", kManyLines, {"name"},
             nullptr},
         Case {"PylonerVersion", Tool::Pyloner, {"--version"}, nullptr, 0, "Pyloner 1.", kNone, {"name"},
@@ -383,8 +394,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         // start, and a camera client never reads a registry another user
         // planted in a shared folder.
         Case {"LauncherWithoutAHomeFolder", Tool::Launcher, {}, nullptr, 4, "no home folder", kNoHome, {}, nullptr},
-        Case {"ProbeWithoutAHomeFolderIgnoresAPlantedRegistry", Tool::Probe, {"--list"}, nullptr, 0, "", kNoHome, {},
-            nullptr},
+        Case {"ProbeWithoutAHomeFolderIgnoresAPlantedRegistry", Tool::Probe, {"--list"}, nullptr, 0,
+            "no video input device is registered", kNoHome, {}, nullptr},
+        // A profile that never registered the camera: nothing listed, and a
+        // hint on how the camera gets registered.
+        Case {"ProbeListOfANeverRegisteredProfileSaysHowToRegister", Tool::Probe, {"--list"}, nullptr, 0,
+            "no video input device is registered in this profile", kNone, {},
+            [](Scene&, const std::string& out) {
+                EXPECT_NE(out.find("/regsvr\" /s \""), std::string::npos) << out;
+                EXPECT_NE(out.find("/libSorvex.so\""), std::string::npos) << out;
+            }},
         // A shared HOME: the registry another user planted there is not
         // read, and the client says why; a camera it names never loads.
         Case {"ProbeInASharedHomeIgnoresARegistryAnotherUserPlanted", Tool::Probe, {"--list"}, nullptr, 0,
@@ -494,6 +513,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
                 chmod((s.version + "/regsvr").c_str(), 0755);
             },
             5, "the previous name was put back", kManyLines, {"name"}, nullptr},
+        // A camera not registered (unregistered by hand, or never): named and
+        // registered, without a word of a failed unregistration.
+        Case {"PylonerRegistersACameraThatIsNotRegistered", Tool::Pyloner, {"New Cam"}, nullptr, 0, "", kNone, {},
+            [](Scene& s, const std::string&) {
+                EXPECT_EQ(cameraNames(), std::vector<std::string> {"New Cam"});
+                EXPECT_EQ(ProfileFile::load(s.nameFile).value("filtername", "name").value_or(""), "New Cam");
+            }},
         Case {"PylonerRenames", Tool::Pyloner, {"New Cam"}, [](Scene& s) { registerCamera(s, "Mine"); }, 0, "",
             kNone, {},
             [](Scene& s, const std::string&) {

@@ -698,6 +698,25 @@ TEST_F(EffectPageForm, EveryTextShowsWholeInBothLanguages)
         p.onCameraMenu(p.tabButton(VideoEffectWidget::GraphicsTab));
         saveScreenshot(&p, (std::string("effect_page_") + l.shot).c_str());
 
+        // Offline, the catalogue's tabs say in words why they are empty,
+        // between the picture and the retry button.
+        p.catalogueDownloaded(false);
+        for (int k : {VideoEffectWidget::FilterTab, VideoEffectWidget::SpoofTab}) {
+            p.onCameraMenu(p.tabButton(k));
+            QLabel* why = p.failureText();
+            ASSERT_TRUE(why) << l.shot;
+            EXPECT_TRUE(why->isVisible()) << l.shot << " tab " << k;
+            EXPECT_FALSE(why->text().isEmpty());
+            EXPECT_LE(why->heightForWidth(why->width()), why->height()) << l.shot << " " << why->text().toStdString();
+            EXPECT_FALSE(why->geometry().intersects(p.refreshButton()->geometry())) << l.shot;
+            if (l.language == 0) {
+                EXPECT_NE(why->text(), QStringLiteral("The effects could not be downloaded from the effect server."));
+            }
+        }
+        saveScreenshot(&p, (std::string("effect_page_offline_") + l.shot).c_str());
+        p.onCameraMenu(p.tabButton(VideoEffectWidget::GraphicsTab));
+        EXPECT_FALSE(p.failureText()->isVisible()) << "the Graphics tab needs no catalogue";
+
         p.cmdMoreBtn();
         auto* dialog = p.findChild<MoreVideoSetting*>();
         ASSERT_TRUE(dialog);

@@ -378,6 +378,53 @@ TEST_F(LiveWindowTest, TheListenerFollowsTheBoxOfTheShownPage)
     }
 }
 
+// Where no animation player can be hosted, the Animation page says so in
+// the user's language, whole, in place of its use-key box and stop button;
+// a click or a digit key starts nothing, and no key is listened to for it.
+TEST_F(LiveWindowTest, WhereNoAnimationCanPlayTheAnimationPageSaysSoAndItsKeysDoNothing)
+{
+    writeLibrary();
+    useKeys(false, true);
+    engine->flashPlayable = false;
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        open();
+        window->setKeyboardHookEnabled(true);
+        Ui_specialeffects& ui = window->form();
+        window->pageButton(1)->click();
+        QLabel* notice = ui.lbAnimationNotice;
+        ASSERT_TRUE(notice->isVisible());
+        EXPECT_FALSE(ui.keycbxanimate->isVisible());
+        EXPECT_FALSE(ui.stopbtnanimate->isVisible());
+        EXPECT_FALSE(notice->text().isEmpty());
+        EXPECT_LE(notice->heightForWidth(notice->width()), notice->height()) << notice->text().toStdString();
+        EXPECT_EQ(ScreenTexts::otherLanguage(window, language), QStringList());
+        // Apart from the grid below it.
+        EXPECT_LE(notice->geometry().bottom(), ui.anitableWidget->geometry().top());
+        EXPECT_FALSE(window->quickKeysListening()) << "the animation keys would do nothing";
+        window->playAnimationAt(0, 0);
+        window->playQuickKey(1);
+        EXPECT_TRUE(engine->flashes.empty());
+        saveScreenshot(window, language == 1 ? "livesound-no-animations-english" : "livesound-no-animations-chinese");
+        // The Audio page is as before.
+        window->pageButton(0)->click();
+        EXPECT_FALSE(notice->isVisible());
+        delete window;
+        window = nullptr;
+    }
+    SettingConfig::instance().setLanguage(1);
+    // A player there: the page is as designed.
+    engine->flashPlayable = true;
+    open();
+    window->pageButton(1)->click();
+    EXPECT_FALSE(window->form().lbAnimationNotice->isVisible());
+    EXPECT_TRUE(window->form().keycbxanimate->isVisible());
+    EXPECT_TRUE(window->quickKeysListening());
+}
+
 TEST_F(LiveWindowTest, ADragMovesAnItemAndAOnePixelMoveClicks)
 {
     writeLibrary();

@@ -9,6 +9,7 @@
 #include "ui/livesound/core/LiveLibrary.h"
 #include "ui/livesound/generalSound.h"
 #include "ui/livesound/specialeffects.h"
+#include "widgets/MenuButton.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVMessageBox.h"
 
@@ -233,15 +234,81 @@ TEST_F(LiveListsWindowTest, AnEmptyListIsNeverWritten)
     serveFrom(server);
     open();
     ASSERT_TRUE(waitFor([&] { return !window->form().btnRefresh->isHidden(); }));
-    window->addMusicFiles({QString::fromStdString(env.root() + "/x.mp3")});
-    // The add is refused, and the user is told so.
-    ASSERT_NE(window->tipBox(), nullptr);
-    EXPECT_TRUE(window->tipBox()->isVisible());
+    EXPECT_FALSE(window->listsLoaded());
     window->saveLiveEffectData();
     EXPECT_FALSE(QFile::exists(LiveLibrary::listFile()));
     EXPECT_FALSE(QFile::exists(LiveLibrary::quickFile()));
     QSettings settings(SettingConfig::settingFilePath(), QSettings::IniFormat);
     EXPECT_FALSE(settings.contains(QStringLiteral("UserSetValue/VoiceQuick")));
+}
+
+// The user's own music needs no library: offline, before any library came,
+// it is added, listed and kept; the library's groups keep saying that the
+// library cannot be had (and offer the retry), the Local group does not.
+// When the library comes at last, it keeps the music and its quick key.
+TEST_F(LiveListsWindowTest, OwnMusicIsAddedWithoutTheLibraryAndKeptWhenTheLibraryComes)
+{
+    auto offline = std::make_unique<LoopbackHttpServer>();
+    serveFrom(*offline);
+    const std::string outside = env.root() + "/music";
+    std::filesystem::create_directories(outside);
+    for (const char* name : {"one", "two"})
+        writeWholeFile(outside + "/" + name + ".mp3", std::string("ID3 ") + name);
+    const auto onDisk = [] {
+        MusicMap live;
+        SettingConfig::instance().loadLiveMusicList(live);
+        return live;
+    };
+
+    open();
+    Ui_specialeffects& ui = window->form();
+    ASSERT_TRUE(waitFor([&] { return window->libraryState() == specialeffects::LibraryState::NoNetwork; }));
+    EXPECT_FALSE(ui.btnRefresh->isHidden());
+    window->groupButton(MusicTypeLocal)->click();
+    EXPECT_TRUE(ui.btnRefresh->isHidden()) << "the Local group needs no library";
+    EXPECT_TRUE(ui.lbDownloadImg->isHidden());
+    window->addMusicFiles({QString::fromStdString(outside + "/one.mp3"), QString::fromStdString(outside + "/two.mp3")});
+    EXPECT_TRUE(window->tipBox() == nullptr || !window->tipBox()->isVisible()) << "nothing refused";
+    OvSpecialTablewidget* local = window->musicTable(MusicTypeLocal);
+    ASSERT_NE(local->soundAt(0, 1), nullptr);
+    EXPECT_EQ(local->soundAt(0, 1)->soundName(), QStringLiteral("two"));
+    EXPECT_EQ(local->soundAt(0, 0)->soundPath(), LiveLibrary::libraryFolder() + "/local/one.mp3");
+    EXPECT_EQ(onDisk().keys(), QList<MusicType> {MusicTypeLocal});
+    EXPECT_EQ(names(onDisk(), MusicTypeLocal), (QStringList {"one", "two"}));
+    // It plays as any sound does.
+    window->playSoundAt(local, 0, 0);
+    ASSERT_FALSE(engine->played.empty());
+    EXPECT_EQ(engine->played.back(), LiveLibrary::libraryFolder() + "/local/one.mp3");
+    window->groupButton(MusicTypeCommon)->click();
+    EXPECT_FALSE(ui.btnRefresh->isHidden()) << "the library's groups still offer the retry";
+    // On a quick key, as the user may leave it.
+    writeWholeFile(library() + "/musicQuickArea.xml", quickXml("local", "two", 3));
+
+    // The next start, still offline: the music is there.
+    delete window;
+    window = nullptr;
+    open();
+    ASSERT_TRUE(waitFor([&] { return window->libraryState() == specialeffects::LibraryState::NoNetwork; }));
+    ASSERT_NE(window->musicTable(MusicTypeLocal)->soundAt(0, 1), nullptr);
+    EXPECT_EQ(window->musicTable(MusicTypeLocal)->soundAt(0, 1)->soundName(), QStringLiteral("two"));
+    delete window;
+    window = nullptr;
+
+    // The library comes: its sounds, and the user's music with its key.
+    offline.reset();
+    LoopbackHttpServer server;
+    serveFrom(server);
+    server.route("/static/config/LiveEffect.zip",
+        {200, packageBytes(env.root(), liveListXml({{"common", {{"s1"}, {"s9"}}}}), "4"), {}, false});
+    open();
+    ASSERT_TRUE(waitFor([&] { return window->libraryState() == specialeffects::LibraryState::Ready; }));
+    EXPECT_EQ(names(window->liveList(), MusicTypeCommon), (QStringList {"s1", "s9"}));
+    EXPECT_EQ(names(window->liveList(), MusicTypeLocal), (QStringList {"one", "two"}));
+    EXPECT_EQ(keyOf(window->quickList(), MusicTypeLocal, "two"), 3);
+    EXPECT_EQ(window->musicTable(MusicTypeLocal)->soundAt(0, 1)->soundName(), QStringLiteral("two"));
+    EXPECT_EQ(window->musicTable(MusicTypeCommon)->soundAt(0, 1)->soundName(), QStringLiteral("s9"));
+    EXPECT_EQ(names(onDisk(), MusicTypeLocal), (QStringList {"one", "two"}));
+    EXPECT_TRUE(QFile::exists(LiveLibrary::libraryFolder() + "/local/one.mp3"));
 }
 
 TEST_F(LiveListsWindowTest, TheLibraryUpdateKeepsTheUsersMusicAndReportsFailures)
@@ -252,19 +319,19 @@ TEST_F(LiveListsWindowTest, TheLibraryUpdateKeepsTheUsersMusicAndReportsFailures
         int versionStatus;
         std::string versionBody;
         std::string package; // empty: not served
-        bool loaded;
-        bool retryShown;
+        bool checked; // the check ended well (else: the retry is offered)
         bool tipShown;
         QStringList common;
     };
     const std::string newList = liveListXml({{"common", {{"s1"}, {"s9"}}}});
+    // Where the check fails, the library on disk stays in use.
     const Case cases[] = {
-        {"first start", false, 200, "", "good", true, false, false, {"s1", "s9"}},
-        {"same version", true, 200, R"({"code":0,"version":"3"})", "", true, false, false, {"s1", "s2"}},
-        {"new version", true, 200, R"({"code":0,"version":"4"})", "good", true, false, false, {"s1", "s9"}},
-        {"damaged package", true, 200, R"({"code":0,"version":"4"})", "junk", true, false, true, {"s1", "s2"}},
-        {"server error", true, 200, R"({"code":1,"version":"4"})", "", false, true, false, {}},
-        {"no server", true, 500, "", "", false, true, false, {}},
+        {"first start", false, 200, "", "good", true, false, {"s1", "s9"}},
+        {"same version", true, 200, R"({"code":0,"version":"3"})", "", true, false, {"s1", "s2"}},
+        {"new version", true, 200, R"({"code":0,"version":"4"})", "good", true, false, {"s1", "s9"}},
+        {"damaged package", true, 200, R"({"code":0,"version":"4"})", "junk", true, true, {"s1", "s2"}},
+        {"server error", true, 200, R"({"code":1,"version":"4"})", "", false, false, {"s1", "s2"}},
+        {"no server", true, 500, "", "", false, false, {"s1", "s2"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(LiveLibrary::configFolder().toStdString());
@@ -279,21 +346,27 @@ TEST_F(LiveListsWindowTest, TheLibraryUpdateKeepsTheUsersMusicAndReportsFailures
             server.route("/static/config/LiveEffect.zip", {200, "PK\x03\x04 broken", {}, false});
 
         open();
-        ASSERT_TRUE(waitFor([&] { return window->listsLoaded() || !window->form().btnRefresh->isHidden(); })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return window->libraryState() != specialeffects::LibraryState::Checking; }))
+            << c.what;
         if (c.tipShown) {
             ASSERT_TRUE(waitFor([&] { return window->tipBox() && window->tipBox()->isVisible(); })) << c.what;
         }
-        EXPECT_EQ(window->listsLoaded(), c.loaded) << c.what;
-        EXPECT_EQ(!window->form().btnRefresh->isHidden(), c.retryShown) << c.what;
+        EXPECT_TRUE(window->listsLoaded()) << c.what;
+        EXPECT_EQ(window->libraryState() == specialeffects::LibraryState::Ready, c.checked) << c.what;
+        // The retry stands where the library would fill a group that is
+        // empty, not over the sounds the user has.
+        EXPECT_TRUE(window->form().btnRefresh->isHidden()) << c.what;
+        window->groupButton(3)->click();
+        EXPECT_EQ(!window->form().btnRefresh->isHidden(), !c.checked) << c.what;
         EXPECT_EQ(window->tipBox() != nullptr && window->tipBox()->isVisible(), c.tipShown) << c.what;
         EXPECT_EQ(names(window->liveList(), MusicTypeCommon), c.common) << c.what;
-        if (c.oldLibrary && c.loaded) {
+        if (c.oldLibrary) {
             // The user's own music and its key survive whatever happened.
             EXPECT_EQ(keyOf(window->liveList(), MusicTypeLocal, "mine"), 4) << c.what;
             EXPECT_EQ(keyOf(window->quickList(), MusicTypeLocal, "mine"), 4) << c.what;
             EXPECT_TRUE(QFile::exists(LiveLibrary::libraryFolder() + "/local/mine.mp3")) << c.what;
         }
-        if (c.retryShown) {
+        if (!c.checked) {
             EXPECT_TRUE(QFile::exists(LiveLibrary::listFile())) << c.what; // untouched
         }
         delete window;

@@ -31,6 +31,7 @@ public:
     void stopPlaySceneAudio() override { ++stops; }
     void setSceneSoundLevel(int level) override { levels.push_back(level); }
     int mediaFileSeconds(const QString&) override { return 4; }
+    bool animationsPlayable() override { return flashPlayable; }
     void startOverFlash(const QString& path) override { flashes.push_back(path); }
     void stopOverFlash() override { ++flashStops; }
 
@@ -41,6 +42,7 @@ public:
     std::vector<int> levels;
     std::vector<QString> flashes;
     int flashStops = 0;
+    bool flashPlayable = true;
 };
 
 // The sound list of a library: per group the names of its sounds (files

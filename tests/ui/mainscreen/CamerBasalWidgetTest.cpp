@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,12 @@ TEST_F(CamerBasalWidgetTest, AboutBoxIsMadeOnceAndCentredOnTheWindow)
     about->hide();
     window.onAboutSlot();
     EXPECT_EQ(window.aboutBox(), about);
+    EXPECT_TRUE(about->isVisible());
+    // Esc closes it as its close button does, and it opens again.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about, 30000));
+    QTest::keyClick(about->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !about->isVisible(); }, 30000));
+    window.onAboutSlot();
     EXPECT_TRUE(about->isVisible());
 }
 

@@ -107,6 +107,23 @@ TEST_F(SettingsDialogTest, OpeningAndClosingRewritesOnlyWhatClosingAlwaysWrites)
     EXPECT_FALSE(QFile::exists(AutoStartEntry::filePath(QCoreApplication::applicationName())));
 }
 
+// Opened again while another window of the program is in front of it, the
+// dialog comes to the front with the keyboard, as a new one does.
+TEST_F(SettingsDialogTest, OpeningAnOpenDialogBringsItToTheFront)
+{
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 30000));
+    QWidget screen;
+    screen.setGeometry(dialog->geometry().adjusted(-40, -40, 40, 40));
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.isActiveWindow(); }, 30000));
+    EXPECT_EQ(SetupScreens::openSettings(nullptr, false), dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 30000));
+    closeDialog(dialog);
+}
+
 TEST_F(SettingsDialogTest, ChoicesAreStoredWhenTheDialogCloses)
 {
     OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
@@ -229,7 +246,10 @@ TEST_F(SettingsDialogTest, LanguageChangeAsksThenStoresAndQuits)
     dialog->cbxLanguage->setCurrentIndex(1);
     ASSERT_TRUE(tip);
     EXPECT_TRUE(tip->isVisible());
-    EXPECT_EQ(tip->texts, QStringList({QString(), QStringLiteral("restart the software to take effect !"), QString()}));
+    // It says that OK closes the program, and what then.
+    EXPECT_EQ(tip->texts,
+        QStringList({QString(), QStringLiteral("OK closes the program to change the language."),
+            QStringLiteral("Start it again to see it in the new language.")}));
 
     QPointer<TestConfirmTip> first = tip;
     emit tip->eIsAgree(false);
@@ -249,14 +269,14 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
 {
     OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
     QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
-    EXPECT_EQ(bar->maximum(), 951 - dialog->scrollArea->viewport()->height());
+    EXPECT_EQ(bar->maximum(), SetupRules::kPanelHeight - dialog->scrollArea->viewport()->height());
     const auto current = [dialog] { return dialog->treeWidget_nav->currentItem()->type(); };
     struct Case {
         int scroll;
         int section;
     };
     for (const Case c :
-        {Case {455, 0}, Case {456, 1}, Case {509, 1}, Case {510, 2}, Case {bar->maximum(), 3}, Case {0, 0}}) {
+        {Case {455, 0}, Case {456, 1}, Case {625, 1}, Case {626, 2}, Case {bar->maximum(), 3}, Case {0, 0}}) {
         bar->setValue(c.scroll);
         EXPECT_EQ(current(), c.section) << "scroll " << c.scroll;
     }
@@ -266,7 +286,7 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
         QTest::mouseClick(dialog->treeWidget_nav->viewport(), Qt::LeftButton, {},
             dialog->treeWidget_nav->visualItemRect(item).center());
         EXPECT_EQ(current(), section);
-        EXPECT_EQ(bar->value(), std::vector<int>({0, 456, 510, bar->maximum()})[section]);
+        EXPECT_EQ(bar->value(), std::vector<int>({0, 456, 626, bar->maximum()})[section]);
     }
     dialog->selectSettingItem(QStringLiteral("Nowhere"));
     EXPECT_EQ(current(), 3) << "an unknown text changes nothing";
@@ -291,12 +311,28 @@ TEST_F(SettingsDialogTest, NavigationAndScrollingFollowEachOther)
     EXPECT_GE(headingTop("lab_hotkey"), 0);
     EXPECT_LE(headingTop("lab_hotkey"), 20);
     EXPECT_EQ(cutAtTheTop(), QStringList());
+    // So do the Voice and Language links.
+    struct Landing {
+        int section;
+        const char* heading;
+    };
+    for (const Landing landing : {Landing {SetupRules::Voice, "soundlabel"}, Landing {SetupRules::Language, "languagelabel"}}) {
+        SCOPED_TRACE(landing.heading);
+        QTreeWidgetItem* item = dialog->navItems[landing.section];
+        QTest::mouseClick(dialog->treeWidget_nav->viewport(), Qt::LeftButton, {},
+            dialog->treeWidget_nav->visualItemRect(item).center());
+        EXPECT_GE(headingTop(landing.heading), 0);
+        EXPECT_LE(headingTop(landing.heading), 20);
+        EXPECT_EQ(cutAtTheTop(), QStringList());
+        EXPECT_EQ(current(), landing.section);
+    }
     bar->setValue(0);
     EXPECT_EQ(headingTop("rulelabel"), 20);
     dialog->selectSettingItem(QStringLiteral("Hotkey"));
     saveScreenshot(dialog, "settings-hotkey");
     dialog->showVoicePage();
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->value(), SetupRules::kVoiceScroll);
+    EXPECT_EQ(cutAtTheTop(), QStringList());
     EXPECT_EQ(current(), 2);
     saveScreenshot(dialog, "settings-voice");
     bar->setValue(bar->maximum());
@@ -409,7 +445,8 @@ TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
     auto* tipBox = dialog->findChild<MessageTipWidget*>();
     ASSERT_TRUE(tipBox);
     EXPECT_TRUE(tipBox->isVisible());
-    EXPECT_EQ(tipBox->text(1), QStringLiteral("restart the software to take effect !"));
+    EXPECT_EQ(tipBox->text(1), QStringLiteral("OK closes the program to change the language."));
+    EXPECT_EQ(tipBox->text(2), QStringLiteral("Start it again to see it in the new language."));
     saveScreenshot(tipBox, "settings-language-tip");
     QTest::mouseClick(tipBox->okButton(), Qt::LeftButton);
     EXPECT_EQ(storedValue("language/type").toInt(), 1);
@@ -418,8 +455,8 @@ TEST_F(SettingsDialogTest, MainScreenOpensTheDialogAndAsksWithItsTipBox)
     ShellScreens::instance() = ShellScreens();
 }
 
-// The Voice entry of the main screen's menu opens a new dialog at the end of
-// its panel with Voice highlighted, once the dialog has its size too.
+// The Voice entry of the main screen's menu opens a new dialog on its Voice
+// section with Voice highlighted, once the dialog has its size too.
 TEST_F(SettingsDialogTest, TheVoiceEntryOpensANewDialogOnItsVoiceSection)
 {
     registerMainScreenHooks();
@@ -432,7 +469,7 @@ TEST_F(SettingsDialogTest, TheVoiceEntryOpensANewDialogOnItsVoiceSection)
     QScrollBar* bar = dialog->scrollArea->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 30000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->value(), SetupRules::kVoiceScroll);
     EXPECT_EQ(dialog->treeWidget_nav->currentItem()->type(), 2);
     saveScreenshot(dialog, "settings-opened-on-voice");
     closeDialog(dialog);

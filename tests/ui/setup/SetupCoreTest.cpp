@@ -54,18 +54,19 @@ TEST(HotkeyPair, CapturedKeysBecomeTheRegistrationPairAndBack)
 
 TEST(SetupRules, ScrollPositionsHighlightTheirSection)
 {
-    constexpr int kMaximum = 951 - 358;
+    constexpr int kMaximum = SetupRules::kPanelHeight - SetupRules::kViewHeight;
+    static_assert(kMaximum == SetupRules::kLanguageScroll);
     struct Case {
         int scroll;
         SetupRules::Section section;
     };
     for (const Case c : {Case {0, SetupRules::Basic}, Case {455, SetupRules::Basic}, Case {456, SetupRules::Hotkey},
-             Case {509, SetupRules::Hotkey}, Case {510, SetupRules::Voice}, Case {kMaximum - 1, SetupRules::Voice},
+             Case {625, SetupRules::Hotkey}, Case {626, SetupRules::Voice}, Case {kMaximum - 1, SetupRules::Voice},
              Case {kMaximum, SetupRules::Language}})
         EXPECT_EQ(SetupRules::sectionAt(c.scroll, kMaximum), c.section) << "scroll " << c.scroll;
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Basic, 0, kMaximum), 0);
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Hotkey, 0, kMaximum), 456);
-    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Voice, 0, kMaximum), 510);
+    EXPECT_EQ(SetupRules::scrollFor(SetupRules::Voice, 0, kMaximum), 626);
     EXPECT_EQ(SetupRules::scrollFor(SetupRules::Language, 0, kMaximum), kMaximum);
     EXPECT_EQ(SetupRules::scrollFor(7, 0, kMaximum), -1);
 }

@@ -163,6 +163,19 @@ TEST_F(SoundPageTest, OkStoresTheChoiceAndCancelPutsTheStoredOneBack)
     EXPECT_EQ(engine.stops, 1);
     EXPECT_EQ(applied, 0);
 
+    // Esc is Cancel.
+    page = openPage(dialog);
+    page->soundset_cbx->setCurrentIndex(0);
+    page->slider_mic->setValue(80);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page, 30000));
+    QPointer<soundsetupwidget> escaped(page);
+    QTest::keyClick(page->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !escaped; }, 30000));
+    EXPECT_EQ(store.micDevice(), QStringLiteral("@device:b"));
+    EXPECT_EQ(store.m_micVolume, 40);
+    EXPECT_EQ(engine.micLevel, 40);
+    EXPECT_EQ(applied, 0);
+
     // OK without a change touches nothing.
     page = openPage(dialog);
     engine.micLevel = -1;

@@ -78,7 +78,20 @@ LiveLibrary::Step LiveLibrary::check(QString& localVersion, QString& logLine)
         return Step::RequestVersion;
     }
     logLine = QStringLiteral("checkUpdateLive liveSystem.xml file not exist");
-    return QFile::exists(listFile()) ? Step::Load : Step::Download;
+    return listHoldsLibrary() ? Step::Load : Step::Download;
+}
+
+bool LiveLibrary::listHoldsLibrary()
+{
+    if (!QFile::exists(listFile()))
+        return false;
+    MusicMap live;
+    SettingConfig::instance().loadLiveMusicList(live);
+    for (auto group = live.cbegin(); group != live.cend(); ++group) {
+        if (group.key() != MusicTypeLocal)
+            return true;
+    }
+    return false;
 }
 
 LiveLibrary::Reply LiveLibrary::judgeVersionReply(

@@ -14,7 +14,7 @@ public:
     enum class Step {
         RequestVersion, // both files there: ask the server for its version
         Load, // the list is there without a version: use it as it stands
-        Download, // no list: fetch the package
+        Download, // no list, or one of the user's own music only: fetch the package
     };
     enum class Reply {
         NoNetwork, // the check failed: show the retry button
@@ -41,6 +41,9 @@ public:
     // The first step of a check; `localVersion` is "config/ver" of the
     // version file (empty when missing) when both files are there.
     static Step check(QString& localVersion, QString& logLine);
+    // The list holds a group of the library, not only the user's own music
+    // (which the user can add before any library came).
+    static bool listHoldsLibrary();
 
     // The server's version reply (status 0 and 105 are success; the body a
     // JSON object with an integer "code" and a string "version").

@@ -19,6 +19,8 @@ public:
     virtual void setSceneSoundLevel(int level) = 0;
     // Whole seconds; 0 when the length cannot be read.
     virtual int mediaFileSeconds(const QString& path) = 0;
+    // Whether animations can play over the picture (a player exists).
+    virtual bool animationsPlayable() = 0;
     virtual void startOverFlash(const QString& path) = 0;
     virtual void stopOverFlash() = 0;
 };

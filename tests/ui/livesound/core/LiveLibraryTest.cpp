@@ -80,8 +80,15 @@ TEST_F(LiveLibraryTest, TheFirstCheckFetchesAndTheVersionDecidesLater)
     EXPECT_EQ(LiveLibrary::check(version, log), LiveLibrary::Step::Download);
     EXPECT_EQ(log, QStringLiteral("checkUpdateLive liveSystem.xml file not exist"));
 
+    // A list of the user's own music alone (added before any library came)
+    // is no library: it is still fetched.
+    writeWholeFile(LiveLibrary::listFile().toStdString(), listXml(group("local", {{"mine", 2}})));
+    EXPECT_EQ(LiveLibrary::check(version, log), LiveLibrary::Step::Download);
+    EXPECT_FALSE(LiveLibrary::listHoldsLibrary());
+
     writeWholeFile(LiveLibrary::listFile().toStdString(), listXml(group("common", {{"bell", -1}})));
     EXPECT_EQ(LiveLibrary::check(version, log), LiveLibrary::Step::Load);
+    EXPECT_TRUE(LiveLibrary::listHoldsLibrary());
 
     writeWholeFile(LiveLibrary::versionFile().toStdString(), "[config]\nother=1\n");
     EXPECT_EQ(LiveLibrary::check(version, log), LiveLibrary::Step::RequestVersion);
