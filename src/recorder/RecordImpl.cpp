@@ -514,8 +514,6 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     // is encoded after the stop (the stop finishes the file behind it).
     if (!toFile && (!pushing || pushDraining))
         return;
-    if (queuedPictures.load() > 0 && double(nowNs()) / 1e6 - arrival > kStalePictureMs)
-        return;
     // A picture of a moment the file already holds (a stand-in went in
     // while none came, then a stalled source handed its late ones) is left
     // out before it is encoded, where no push needs it: the file would

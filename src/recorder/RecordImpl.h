@@ -70,12 +70,6 @@ private:
     // picture is dropped (the one before it then lasts longer in the file);
     // sound is never dropped.
     static constexpr int kMaxQueuedPictures = 30;
-    // A picture that waited longer than this while newer ones wait behind
-    // it is left out: an encoder slower than the pictures come would
-    // otherwise spend the recording on pictures ever further behind, and
-    // the file would end seconds short of its sound. (Each picture is
-    // placed by when it came, so the ones kept stay at their moments.)
-    static constexpr double kStalePictureMs = 1000;
     // A recording whose source stops handing pictures (a camera unplugged,
     // a played clip that ended) goes on with what camera programs are shown
     // meanwhile, at the recording's own rate: once no picture came for
