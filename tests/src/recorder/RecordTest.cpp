@@ -215,7 +215,11 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         EXPECT_EQ(p.width, 640);
         EXPECT_EQ(p.height, 480);
         EXPECT_GT(p.seconds, 1.0);
+#ifndef VANTIRO_THREAD_SANITIZER
+        // (An instrumented encoder falls behind the feed: the recording then
+        // runs on with the standby picture until the stop.)
         EXPECT_LT(p.seconds, 2.5);
+#endif
         EXPECT_GE(record.getFileTime(), 1000u);
         EXPECT_EQ(decodeErrors(path), "");
         EXPECT_EQ(events.count(100), 1) << "file started";
@@ -497,6 +501,9 @@ constexpr double kSoundFrame = 1024.0 / 32000;
 // pictures, in FLV and MP4, and starts with them.
 TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the sound's end is judged against pictures handed in real time; an instrumented encoder falls behind them";
+#endif
     TempXdgEnv env;
     for (const char* name : {"late.flv", "late.mp4"}) {
         SCOPED_TRACE(name);
@@ -597,6 +604,9 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 // one sound frame of its pictures.
 TEST(Record, SoundStillOnItsWayAtThePushsStopGoesToTheServer)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the sound's end is judged against pictures handed in real time; an instrumented encoder falls behind them";
+#endif
     TempXdgEnv env;
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
