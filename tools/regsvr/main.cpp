@@ -104,8 +104,9 @@ int main(int argc, char** argv)
         else if (arg.size() > 1 && arg[0] == '-' && !std::filesystem::exists(arg))
             extra = "unknown option " + arg;
         // "/x" is a switch as "/u" is, not a module at the root of the
-        // file system (one that is there is taken as the module).
-        else if (arg.size() > 1 && arg[0] == '/' && arg.find('/', 1) == std::string::npos
+        // file system (one that is there, or a name with an extension such
+        // as "/camera.so", is taken as the module).
+        else if (arg.size() > 1 && arg[0] == '/' && arg.find_first_of("/.", 1) == std::string::npos
             && !std::filesystem::exists(arg))
             extra = "unknown switch " + arg;
         else if (module.empty() && !arg.empty())

@@ -361,6 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInput,
         Case {"RegsvrUnknownOption", Tool::Regsvr, {"--frobnicate"}, nullptr, 1, "unknown option --frobnicate",
             kNone, {}, nullptr},
         // A switch it does not know is named as such, not taken for a second module.
+        // A module at the root that is not there is still a module, not a switch.
+        Case {"RegsvrMissingModuleAtTheRoot", Tool::Regsvr, {"/s", "/no-such-camera.so"}, nullptr, 3,
+            "cannot find", kNone, {"registry"}, nullptr},
         Case {"RegsvrUnknownSwitch", Tool::Regsvr, {"/x", "$VERSION/libSorvex.so"}, nullptr, 1, "unknown switch /x",
             kNone, {},
             [](Scene&, const std::string& out) { EXPECT_EQ(out.find("more than one module"), std::string::npos) << out; }},
