@@ -131,16 +131,24 @@ private:
 
 // Ends the recorder on a thread of its own, its recording stopped first (as
 // the program's quit does); false when that did not return within the limit.
+// The thread is joined either way: nothing of the recorder outlives the test.
 bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    // The instrumented recorder finishes its file's last pictures many
+    // times slower; what is judged is that the push does not hold it up.
+    limit *= 5;
+#endif
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> ended = done->get_future();
-    std::thread([record = std::move(record), done]() mutable {
+    std::thread ender([record = std::move(record), done]() mutable {
         record->stop_record();
         record.reset();
         done->set_value();
-    }).detach();
-    return ended.wait_for(limit) == std::future_status::ready;
+    });
+    const bool inTime = ended.wait_for(limit) == std::future_status::ready;
+    ender.join();
+    return inTime;
 }
 
 } // namespace
