@@ -26,6 +26,7 @@ set(VANTIRO_SANITIZE OFF CACHE STRING "Sanitizers: OFF, ON/address, or thread")
 set_property(CACHE VANTIRO_SANITIZE PROPERTY STRINGS OFF ON address thread)
 # libFuzzer targets in fuzz/ (scripts/fuzz builds them).
 option(VANTIRO_FUZZ "Build the fuzz targets (clang only)" OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/VantiroUnity.cmake)
 
 # A compiler cache, where the machine has one, keeps the objects of earlier
 # builds: a second build tree of the same sources (another checkout, the
