@@ -5,10 +5,13 @@
 #include "filter/SharedAreaAccess.h"
 #include "platform/shm/SharedSection.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The virtual camera in the user's PipeWire graph, for the programs that
@@ -20,7 +23,11 @@
 // back; when the camera is renamed, the node takes the new name. When the
 // PipeWire server restarts, the node is offered again once it is back (the
 // log says both).
-// Pictures are made on the node's own thread; the engine never waits for it.
+// Pictures go out as the pin hands them on (FramePace): each new engine
+// picture as soon as it is written, at the consumer's rate, and the picture
+// there is again only when no new one comes in time. A thread of the node's
+// own ("camera-pace") sleeps on the area's writes and says when; pictures are
+// made on the node's PipeWire thread. The engine never waits for either.
 class CameraNode : private PipeWireVideoSource::Handler {
 public:
     // Stable across runs and free of spaces; the description carries the
@@ -50,26 +57,35 @@ private:
     CameraNode();
 
     void formatChosen(const VideoBufferLayout& layout) override;
-    void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) override;
+    void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last) override;
     void consumerJoined(const std::string& program) override;
     void consumersLeft() override;
+    void streamingChanged(bool streaming) override;
     void watchedFileChanged() override;
     void formatRefused() override;
     void serverLost(const std::string& reason) override;
     void offeredAgain(std::uint32_t nodeId) override;
     void request(const VideoBufferLayout& layout, const std::string& program);
     // The newest engine frame of the buffer's size straight into it, or the
-    // last such picture while a write leaves the frame torn; false when there
-    // is neither (the picture is then made the pin's way).
-    bool copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout);
+    // last such picture (`last`) while a write leaves the frame torn; false
+    // when there is neither (the picture is then made the pin's way).
+    bool copyFreshFrame(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last);
     // The buffer's I420 lies as the pin's does: planes packed, rows tight.
     static bool packedI420(const VideoBufferLayout& layout);
+    // The pacing thread: waits for a consumer to stream, then paces it.
+    void pace();
+    void paceStream(std::uint64_t session);
+    bool paceGoesOn(std::uint64_t session);
 
     std::string description_;
     std::mutex frameLock_;
     std::mutex flagLock_;
     std::unique_ptr<SharedSection> section_;
     std::unique_ptr<SharedAreaAccess> area_;
+    // Pictures made straight into the node's buffers: the last one stays in
+    // its buffer and stands in from there, without a copy of each.
+    std::unique_ptr<FrameDelivery> direct_;
+    // Pictures made the pin's way first, into picture_.
     std::unique_ptr<FrameDelivery> delivery_;
     std::vector<std::uint8_t> picture_; // the pin's layout, before the node's; empty until needed
     VideoBufferLayout layout_; // the consumer's format; node thread only
@@ -79,6 +95,17 @@ private:
     bool holdsSize_ = false;
     std::int32_t ownWidth_ = 0, ownHeight_ = 0;
     std::int32_t askedWidth_ = 0, askedHeight_ = 0;
-    // Last: stopped first, so no picture is asked for while the rest goes.
+    int framesPerSecond_ = 30;
+    // The area's write count before the last picture's fill: a count past it
+    // is a new picture (a write under way is waited for by the fill).
+    std::atomic<std::uint64_t> delivered_ {0};
+    std::mutex paceMutex_;
+    std::condition_variable paceChanged_;
+    bool streaming_ = false;
+    bool stopping_ = false;
+    std::uint64_t session_ = 0; // counts the stretches of streaming
+    // Last: stopped first, so no picture is asked for while the rest goes;
+    // the pacing thread before the node it asks.
     std::unique_ptr<PipeWireVideoSource> source_;
+    std::thread pacer_;
 };

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <thread>
 
-FrameDelivery::FrameDelivery(SharedAreaAccess* area, std::function<void()> yield)
+FrameDelivery::FrameDelivery(SharedAreaAccess* area, std::function<void()> yield, LastPicture last)
     : area_(area)
     , yield_(yield ? std::move(yield) : [] { std::this_thread::yield(); })
+    , last_(last)
 {
 }
 
@@ -35,16 +36,29 @@ bool FrameDelivery::writeEnded()
     return false;
 }
 
-bool FrameDelivery::repeatLastGood(std::uint8_t* out, std::size_t outSize, const Output& output)
+bool FrameDelivery::repeatLastGood(
+    std::uint8_t* out, std::size_t outSize, const Output& output, const std::uint8_t* held, bool touched)
 {
-    if (lastGood_.empty() || lastGood_.size() != outSize || !(lastOutput_ == output)
-        || !area_->stillFresh(lastWrittenNs_))
+    const bool standsIn = haveLastGood_ && lastOutput_ == output && area_->stillFresh(lastWrittenNs_);
+    if (last_ == LastPicture::Kept) {
+        if (!standsIn || lastGood_.size() != outSize)
+            return false;
+        std::memcpy(out, lastGood_.data(), outSize);
+        return true;
+    }
+    // Whatever the caller puts in its place instead, the picture held is
+    // gone after this fill unless it stands in.
+    haveLastGood_ = false;
+    if (!standsIn || !held || (held == out && touched))
         return false;
-    std::memcpy(out, lastGood_.data(), outSize);
+    if (held != out)
+        std::memcpy(out, held, outSize);
+    haveLastGood_ = true;
     return true;
 }
 
-bool FrameDelivery::deliverFrame(std::uint8_t* out, std::size_t outSize, const Output& output, const Copy& copy)
+bool FrameDelivery::deliverFrame(
+    std::uint8_t* out, std::size_t outSize, const Output& output, const Copy& copy, const std::uint8_t* held)
 {
     // The engine may write the next frame while this one is read. A copy
     // that overlapped a write is made again from the newer frame; a write
@@ -52,22 +66,27 @@ bool FrameDelivery::deliverFrame(std::uint8_t* out, std::size_t outSize, const O
     // A write that outlasts the wait (its writer stalled or died in it), or
     // writes that overlap every try, leave no whole frame to copy: the last
     // good picture stands in for it.
+    bool touched = false;
     for (int attempt = 0; area_ && attempt < kReadTries; ++attempt) {
         if (!writeEnded())
-            return repeatLastGood(out, outSize, output);
+            return repeatLastGood(out, outSize, output, held, touched);
         SharedAreaAccess::Frame frame {};
         if (!area_->takeFreshFrame(&frame) || !copy(frame))
             break;
+        touched = true;
         if (area_->unchangedSince(frame)) {
-            lastGood_.assign(out, out + outSize);
+            if (last_ == LastPicture::Kept)
+                lastGood_.assign(out, out + outSize);
+            haveLastGood_ = true;
             lastOutput_ = output;
             lastWrittenNs_ = frame.writtenNs;
             return true;
         }
         if (attempt == kReadTries - 1)
-            return repeatLastGood(out, outSize, output);
+            return repeatLastGood(out, outSize, output, held, touched);
     }
     lastGood_.clear();
+    haveLastGood_ = false;
     return false;
 }
 
@@ -84,18 +103,20 @@ const SplashPicture* FrameDelivery::splashFor(int width, int height)
     return picture.loaded() ? &picture : nullptr;
 }
 
-void FrameDelivery::fill(
-    std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format)
+void FrameDelivery::fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height,
+    FrameFitter::Format format, const std::uint8_t* held)
 {
-    const bool delivered
-        = deliverFrame(sample, sampleSize, {width, height, format, 0}, [&](const SharedAreaAccess::Frame& frame) {
-              const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
-              if (frame.width == width && frame.height == height)
-                  fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
-              else
-                  fitter_.fit(picture, width, height, format, sample, sampleSize);
-              return true;
-          });
+    const bool delivered = deliverFrame(
+        sample, sampleSize, {width, height, format, 0},
+        [&](const SharedAreaAccess::Frame& frame) {
+            const BilinearScaler::Picture picture {frame.pixels, frame.width, frame.height, frame.width * 4};
+            if (frame.width == width && frame.height == height)
+                fitter_.copySameSize(picture, std::min(frame.payloadBytes, sampleSize), format, sample, sampleSize);
+            else
+                fitter_.fit(picture, width, height, format, sample, sampleSize);
+            return true;
+        },
+        held);
     if (delivered)
         return;
     if (const SplashPicture* splash = splashFor(width, height))

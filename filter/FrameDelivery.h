@@ -17,14 +17,28 @@
 // delivery made from an engine frame, while that frame is fresh, else the
 // splash: never a picture that mixes two frames. The caller holds the frame
 // lock for the whole fill.
+// The last good picture is a copy the delivery keeps of every picture it
+// makes, unless its caller keeps its pictures itself (a PipeWire node's
+// buffers stay as they were written until they are written again): then
+// the caller says where the last one is (`held`), and no copy is made.
 class FrameDelivery {
 public:
+    enum class LastPicture {
+        Kept, // the delivery keeps a copy of each picture it makes
+        HeldByCaller, // the caller holds the last picture made and says where
+    };
+
     // `area` may be null (the shared area could not be mapped): splash only.
     // `yield` gives the writer time while a write is under way (tests count
     // it and move their clock); null: the thread yields.
-    explicit FrameDelivery(SharedAreaAccess* area, std::function<void()> yield = {});
+    explicit FrameDelivery(
+        SharedAreaAccess* area, std::function<void()> yield = {}, LastPicture last = LastPicture::Kept);
 
-    void fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format);
+    // `held` (HeldByCaller only): the last picture this delivery made,
+    // untouched since, of the same size; it may be `sample` itself. Null
+    // when the caller has none: no last picture can stand in then.
+    void fill(std::uint8_t* sample, std::size_t sampleSize, int width, int height, FrameFitter::Format format,
+        const std::uint8_t* held = nullptr);
 
     // An output as a last good picture must match it to stand in for a frame.
     struct Output {
@@ -43,9 +57,10 @@ public:
     // when no whole frame can be had, the last good picture of the same
     // output stands in while its frame is fresh. False when `out` got no
     // picture (the caller makes one another way); it never gets a torn one.
-    // The caller holds the frame lock.
+    // `held` as for fill(). The caller holds the frame lock.
     using Copy = std::function<bool(const SharedAreaAccess::Frame& frame)>;
-    bool deliverFrame(std::uint8_t* out, std::size_t outSize, const Output& output, const Copy& copy);
+    bool deliverFrame(std::uint8_t* out, std::size_t outSize, const Output& output, const Copy& copy,
+        const std::uint8_t* held = nullptr);
 
 private:
     // Fills of one sample at most, when writes keep overlapping them.
@@ -59,14 +74,19 @@ private:
     // bound, or when its count is one that already outlasted a whole wait.
     bool writeEnded();
     // The last good picture into `out`, when it was made for the same output
-    // and its frame is still fresh.
-    bool repeatLastGood(std::uint8_t* out, std::size_t outSize, const Output& output);
+    // and its frame is still fresh. `touched`: this fill already wrote
+    // into `out`.
+    bool repeatLastGood(
+        std::uint8_t* out, std::size_t outSize, const Output& output, const std::uint8_t* held, bool touched);
 
     SharedAreaAccess* area_;
     std::function<void()> yield_;
+    LastPicture last_;
     // The odd write count of a writer found dead (0: none yet).
     std::uint64_t deadWriteCount_ = 0;
-    // The last output made from an engine frame, and that frame's stamp.
+    // The last output made from an engine frame (its bytes only when Kept),
+    // and that frame's stamp.
+    bool haveLastGood_ = false;
     std::vector<std::uint8_t> lastGood_;
     Output lastOutput_;
     std::int64_t lastWrittenNs_ = 0;

@@ -31,6 +31,7 @@ using AppMain = int (*)(int, char**);
 constexpr int kUpdaterCannotStart = -1;
 constexpr int kNoDisplay = 3;
 constexpr int kNoHome = 4;
+constexpr int kNoRuntimeFolder = 5;
 
 constexpr int kBadArguments = 2;
 
@@ -45,7 +46,8 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "a program opens the camera.\n"
                                "Exit status: 0 the program ran and ended, or another instance was asked to show\n"
                                "itself, or the updater ended; 2 an argument it does not know; 3 no display;\n"
-                               "4 no home folder to keep the user's files in (HOME unset and no password entry).\n";
+                               "4 no home folder to keep the user's files in (HOME unset and no password entry);\n"
+                               "5 a runtime folder (XDG_RUNTIME_DIR) that is not the user's alone.\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
@@ -324,6 +326,13 @@ int launcherMain(int argc, char** argv)
         return kNoDisplay;
     }
 
+    // The single-instance lock and its show request live in the runtime
+    // folder: in one another user can write to, a lock or socket they
+    // planted would end every start here, without a word.
+    if (std::string problem; NamedMutex::runtimeFolder(&problem).empty()) {
+        std::fprintf(stderr, "vantiro: cannot start: %s\n", problem.c_str());
+        return kNoRuntimeFolder;
+    }
     // Owned for the whole life of this process, also when it becomes the
     // updater below, until that restarts the product.
     static NamedMutex instance(Launcher::kMutexName);

@@ -107,7 +107,9 @@ void qt_post_dispatch(boost::asio::io_context* queue, boost::function<void()> ha
         boost::asio::dispatch(*queue, std::move(handler));
 }
 
-int qt_post_wake(QObject* receiver, void*)
+// Kept a call of its own (never inlined), so that the race detector's
+// report names it: the posted-event list it fills is guarded inside Qt.
+[[gnu::noinline]] int qt_post_wake(QObject* receiver, void*)
 {
     if (receiver)
         QCoreApplication::postEvent(receiver, new QEvent(static_cast<QEvent::Type>(qt_post::kWakeEventType)));

@@ -2,8 +2,9 @@
 
 #include "app/settings/WholeFile.h"
 #include "platform/basekit/AppPaths.h"
+#include "platform/tracewell/Logger.h"
+#include "src/base/XmlBounds.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
@@ -14,12 +15,12 @@ QString XmlListFile::appDataPath(const char* relative)
 
 bool XmlListFile::readAll(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    file.close();
-    return true;
+    QString problem;
+    const XmlBounds::Read read = XmlBounds::readFile(path, bytes, problem);
+    if (read == XmlBounds::Read::Refused)
+        OV_LOG(ov::logger::kWarning, "app\\settings", __LINE__,
+            path.toStdString() << " is refused (" << problem.toStdString() << "); it is left as it is");
+    return read == XmlBounds::Read::Read;
 }
 
 bool XmlListFile::write(const QString& path, const std::function<void(QXmlStreamWriter&)>& body)

@@ -14,7 +14,9 @@ public:
     // application-data folder.
     static QString appDataPath(const char* relative);
 
-    // The whole file; false when it does not exist or cannot be read.
+    // The whole file; false when it does not exist or cannot be read, and
+    // when it is refused (said in the log): larger than any list, or its
+    // document past the bounds of the program's XML files.
     static bool readAll(const QString& path, QByteArray& bytes);
 
     // Writes the declaration, `body` and the document end. The old file is

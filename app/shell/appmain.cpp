@@ -19,9 +19,11 @@
 #include <QFile>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -47,6 +49,16 @@ int refuseDataFolder(int argc, char** argv, const std::string& problem)
             "folder of your own that only you can open, and start again.")
             .arg(QString::fromStdString(problem)));
     box.setTextFormat(Qt::PlainText);
+    // Logout, shutdown and `kill` end the box as they end the program: the
+    // signals wait for an event loop to listen, and this one does.
+    std::unique_ptr<QSocketNotifier> quit;
+    if (const int fd = ov::termination::TerminationSignals::fd(); fd >= 0) {
+        quit = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(quit.get(), &QSocketNotifier::activated, &box, [&box] {
+            ov::termination::TerminationSignals::take();
+            box.reject();
+        });
+    }
     box.exec();
     return 1;
 }

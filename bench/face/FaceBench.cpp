@@ -1,11 +1,17 @@
 // The face step on a tracked face, per frame, at 640 x 480 and 1280 x 720,
 // beside dlib's own per-frame work of following a face's 68 landmarks (its
 // grey copy of an upright frame and its shape predictor in the face's box),
-// the two taking turns in each iteration; ratio: the median over the
-// iterations of ours over dlib's in the same iteration (target at most
-// 1.2). Beside it, one face detection alone. The tracking frame must also
-// fit the pipeline's 10 ms age budget at 640 x 480 on one core; detection
-// runs on its own thread and never in the frame's time.
+// the two taking turns in each iteration. Both are counted in processor
+// time: dlib's on the thread that runs it; ours on every thread the step
+// uses, the frame's own while the step runs and every other thread of the
+// process over the run (the one that runs its face detections, the checks
+// of the tracked face every 16 frames included). ratio: ours over dlib's
+// over the whole run (target at most 1.2); frame_cpu_ms: ours on the
+// frame's thread alone (median), detection_cpu_ms: the other threads' a
+// frame. load: the 1-minute load average at the end. Beside
+// it, one face detection alone. The tracking frame must also fit the
+// pipeline's 10 ms age budget at 640 x 480 on one core (slowest_ms, wall
+// time); detection runs on its own thread and never in the frame's time.
 #include "platform/landmarks/FaceDetectionWorker.h"
 #include "src/face/FaceShapingStep.h"
 #include "tests/support/PortraitPicture.h"
@@ -22,6 +28,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -82,6 +90,20 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+double cpuMs(clockid_t clock)
+{
+    timespec ts {};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double loadAverage()
+{
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    return load[0];
+}
+
 void BM_FaceStepTracking(benchmark::State& state)
 {
     FaceShapingStep& step = sharedStep();
@@ -116,45 +138,58 @@ void BM_FaceStepTracking(benchmark::State& state)
         state.SkipWithError("dlib finds no face");
         return;
     }
+    // A detection the face's finding started is not this run's.
+    step.loader().tracker().waitForDetection(60000);
+    const int detectionsBefore = step.loader().tracker().detectionsStarted();
     int tracked = 0, frames = 0;
-    double slowest = 0;
-    std::vector<double> ours, theirs, ratios;
+    double slowest = 0, ourFrames = 0, dlibs = 0;
+    std::vector<double> ourFrame;
+    const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         frame = source;
         frame.bits();
-        const auto timeOurs = [&] {
+        double wall = 0;
+        const auto runOurs = [&] {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
             step.apply(frame, settings, nullptr);
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ourFrame.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu);
+            wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
-        const auto timeDlib = [&] {
-            const auto start = std::chrono::steady_clock::now();
+        const auto runDlib = [&] {
+            const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
             dlibOwn.once();
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            dlibs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
         };
-        double mine = 0, dlibs = 0;
         if (frames % 2 == 0) {
-            mine = timeOurs();
-            dlibs = timeDlib();
+            runOurs();
+            runDlib();
         } else {
-            dlibs = timeDlib();
-            mine = timeOurs();
+            runDlib();
+            runOurs();
         }
-        state.SetIterationTime(mine / 1000);
-        ours.push_back(mine);
-        theirs.push_back(dlibs);
-        ratios.push_back(mine / dlibs);
-        slowest = std::max(slowest, mine);
+        state.SetIterationTime(wall / 1000);
+        ourFrames += ourFrame.back();
+        slowest = std::max(slowest, wall);
         tracked += step.faceFound();
         ++frames;
     }
-    state.counters["ours_ms"] = median(ours);
-    state.counters["dlib_ms"] = median(theirs);
-    state.counters["ratio"] = median(ratios);
+    // The last check these frames started belongs to them.
+    step.loader().tracker().waitForDetection(60000);
+    const double otherThreads
+        = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore) - (cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadBefore);
+    const double ours = ourFrames + otherThreads;
+    state.counters["ours_cpu_ms"] = frames ? ours / frames : 0.0;
+    state.counters["dlib_cpu_ms"] = frames ? dlibs / frames : 0.0;
+    state.counters["ratio"] = dlibs > 0 ? ours / dlibs : 0.0;
+    state.counters["frame_cpu_ms"] = median(ourFrame);
+    state.counters["detection_cpu_ms"] = frames ? otherThreads / frames : 0.0;
     state.counters["tracked_share"] = frames ? double(tracked) / frames : 0.0;
     // A detection checking the face runs beside these frames, never in one.
     state.counters["slowest_ms"] = slowest;
-    state.counters["detections"] = step.loader().tracker().detectionsStarted();
+    state.counters["detections"] = step.loader().tracker().detectionsStarted() - detectionsBefore;
+    state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_FaceStepTracking)
     ->Args({640, 480})

@@ -90,7 +90,12 @@ bool OwnFolder::check(const std::string& folder, std::string& error)
 
 int OwnFolder::openChecked(const std::string& folder, std::string& error)
 {
-    const int fd = openFolder(folder);
+    int fd = openFolder(folder);
+    // As make() takes it: a link of this user's own may lead to the folder,
+    // which is held to the same checks.
+    struct stat link { };
+    if (fd < 0 && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid == ::getuid())
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = folder + " is not a folder (" + std::strerror(errno) + ")";
         return -1;

@@ -4,8 +4,9 @@
 
 // A folder only this user can write to, so nobody else can plant a file in
 // it or swap one for a link that sends our reads or writes elsewhere. The
-// checks look at the folder itself, never through a link at its name (make
-// alone follows a link of this user's own).
+// checks look at the folder itself, never through a link at its name, but
+// for a link of this user's own (a data folder kept on another disk): the
+// folder it leads to is checked instead, alike by every operation.
 class OwnFolder {
 public:
     // Makes `folder` (and what is missing above it) and checks that it is a

@@ -31,13 +31,14 @@ FaceDetectionWorker::~FaceDetectionWorker()
     thread_.join();
 }
 
-bool FaceDetectionWorker::submit(const cv::Mat& grey, int detectionWidth, std::uint64_t frame)
+bool FaceDetectionWorker::submit(const cv::Mat& grey, int detectionWidth, std::uint64_t frame, cv::Point offset)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pending_ || running_)
         return false;
     grey.copyTo(picture_);
     width_ = detectionWidth;
+    offset_ = offset;
     frame_ = frame;
     pending_ = true;
     hasResult_ = false;
@@ -67,13 +68,14 @@ bool FaceDetectionWorker::waitIdle(int timeoutMs)
     return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !pending_ && !running_; });
 }
 
-std::vector<cv::Rect> FaceDetectionWorker::detect(const cv::Mat& grey, int detectionWidth)
+std::vector<cv::Rect> FaceDetectionWorker::detect(const cv::Mat& grey, int detectionWidth, cv::Point offset)
 {
     std::lock_guard<std::mutex> lock(callerMutex_);
-    return detectWith(*callerDetector_, grey, detectionWidth);
+    return detectWith(*callerDetector_, grey, detectionWidth, offset);
 }
 
-std::vector<cv::Rect> FaceDetectionWorker::detectWith(Detector& detector, const cv::Mat& grey, int detectionWidth)
+std::vector<cv::Rect> FaceDetectionWorker::detectWith(
+    Detector& detector, const cv::Mat& grey, int detectionWidth, cv::Point offset)
 {
     if (grey.empty() || grey.type() != CV_8UC1)
         return {};
@@ -93,7 +95,8 @@ std::vector<cv::Rect> FaceDetectionWorker::detectWith(Detector& detector, const 
     std::vector<cv::Rect> faces;
     for (const auto& d : found) {
         const dlib::rectangle& r = d.rect;
-        faces.emplace_back(int(r.left() / scale), int(r.top() / scale), int(r.width() / scale), int(r.height() / scale));
+        faces.emplace_back(int(r.left() / scale) + offset.x, int(r.top() / scale) + offset.y, int(r.width() / scale),
+            int(r.height() / scale));
     }
     return faces;
 }
@@ -110,11 +113,12 @@ void FaceDetectionWorker::run()
         running_ = true;
         cv::Mat picture = std::move(picture_);
         const int width = width_;
+        const cv::Point offset = offset_;
         const std::uint64_t frame = frame_;
         lock.unlock();
         Result result;
         result.frame = frame;
-        result.faces = detectWith(*threadDetector_, picture, width);
+        result.faces = detectWith(*threadDetector_, picture, width, offset);
         lock.lock();
         result_ = std::move(result);
         hasResult_ = true;

@@ -10,8 +10,9 @@
 #include <vector>
 
 // dlib's frontal face detector on a reduced copy of the grey picture, either
-// on its own thread ("face-detect") or on the caller's. Faces come back in the
-// full picture's coordinates.
+// on its own thread ("face-detect") or on the caller's. The picture may be a
+// part of a larger one, lying at `offset` in it: faces come back in the
+// larger picture's coordinates.
 class FaceDetectionWorker {
 public:
     struct Result {
@@ -26,7 +27,7 @@ public:
 
     // Hands a copy of the picture to the thread unless it is still busy;
     // false when it was busy.
-    bool submit(const cv::Mat& grey, int detectionWidth, std::uint64_t frame);
+    bool submit(const cv::Mat& grey, int detectionWidth, std::uint64_t frame, cv::Point offset = {});
     // The result of the last request once it is done; false while none is.
     bool take(Result& result);
     bool busy() const;
@@ -34,12 +35,12 @@ public:
     bool waitIdle(int timeoutMs);
 
     // Detection on the caller's thread.
-    std::vector<cv::Rect> detect(const cv::Mat& grey, int detectionWidth);
+    std::vector<cv::Rect> detect(const cv::Mat& grey, int detectionWidth, cv::Point offset = {});
 
 private:
     struct Detector;
     void run();
-    std::vector<cv::Rect> detectWith(Detector& detector, const cv::Mat& grey, int detectionWidth);
+    std::vector<cv::Rect> detectWith(Detector& detector, const cv::Mat& grey, int detectionWidth, cv::Point offset);
 
     std::unique_ptr<Detector> threadDetector_;
     std::unique_ptr<Detector> callerDetector_;
@@ -54,6 +55,7 @@ private:
     bool hasResult_ = false;
     cv::Mat picture_;
     int width_ = 0;
+    cv::Point offset_;
     std::uint64_t frame_ = 0;
     Result result_;
     std::thread thread_;

@@ -31,6 +31,13 @@ constexpr double kMinOverlap = 0.3;
 // normalised correlation of the two grey patches).
 constexpr double kMinLikeness = 0.4;
 constexpr int kPatchSide = 32;
+// A check of the tracked face looks only around it: its landmarks' bounds
+// with this much of their longer side on every side (the detector's box
+// reaches above the brows), reduced so that the bounds are about
+// kCheckFaceWidth pixels wide. The detector finds faces from about 80
+// pixels; a whole picture's detection costs five to ten times as much.
+constexpr double kCheckMargin = 0.5;
+constexpr double kCheckFaceWidth = 110.0;
 
 // The model file as a stream that ends early once the load is abandoned:
 // dlib then finds the data cut short and throws, and the load ends.
@@ -77,6 +84,10 @@ double overlap(const cv::Rect2d& a, const cv::Rect2d& b)
 LandmarkTracker::LandmarkTracker(const std::string& predictorPath, std::function<bool()> abandoned)
     : regressor_(std::make_unique<Regressor>())
 {
+    // OpenCV's own worker threads cost more processor time than they save
+    // on pictures this small (they spin while they wait for work): its calls
+    // run on the tracker's threads alone. The tracker is OpenCV's only user.
+    cv::setNumThreads(0);
     try {
         AbandonableFile file(predictorPath, std::move(abandoned));
         if (!file.isOpen())
@@ -135,15 +146,19 @@ bool LandmarkTracker::detectLandmarksInVideo(const cv::Mat& grey, const Landmark
         detectionWanted_ = true;
     }
     if (detectionWanted_) {
+        cv::Rect area(0, 0, grey.cols, grey.rows);
+        int width = params.detectionWidth;
+        if (checking)
+            area = checkArea(grey.size(), width);
         if (!params.detectOnWorker) {
             detectionWanted_ = false;
             framesSinceCheck_ = 0;
             ++detectionsStarted_;
-            const std::vector<cv::Rect> faces = detector_.detect(grey, params.detectionWidth);
+            const std::vector<cv::Rect> faces = detector_.detect(grey(area), width, area.tl());
             facesInLastDetection_ = int(faces.size());
             if (checking || !fitted)
                 fitted = adoptDetection(grey, faces, checking);
-        } else if (detector_.submit(grey, params.detectionWidth, frame_)) {
+        } else if (detector_.submit(grey(area), width, frame_, area.tl())) {
             detectionWanted_ = false;
             framesSinceCheck_ = 0;
             checkPending_ = checking;
@@ -264,6 +279,18 @@ cv::Rect2d LandmarkTracker::landmarkBounds() const
         bottom = std::max(bottom, p.y);
     }
     return {left, top, right - left, bottom - top};
+}
+
+cv::Rect LandmarkTracker::checkArea(const cv::Size& picture, int& detectionWidth) const
+{
+    const cv::Rect2d b = landmarkBounds();
+    const double margin = std::max(b.width, b.height) * kCheckMargin;
+    const cv::Rect area = cv::Rect(int(std::floor(b.x - margin)), int(std::floor(b.y - margin)),
+                              int(std::ceil(b.width + 2 * margin)), int(std::ceil(b.height + 2 * margin)))
+        & cv::Rect(0, 0, picture.width, picture.height);
+    const double scale = b.width > kCheckFaceWidth ? kCheckFaceWidth / b.width : 1.0;
+    detectionWidth = std::max(1, int(std::lround(area.width * scale)));
+    return area;
 }
 
 cv::Rect LandmarkTracker::boxFromLandmarks() const

@@ -23,7 +23,7 @@
 // where a detection costs tens. While no face is tracked a detection is
 // tried on every frame until the first is found, then on every
 // `reinitVideoEvery`-th failed frame; a tracked face is checked by a
-// detection every `reinitVideoEvery` frames.
+// detection every `reinitVideoEvery` frames, which looks only around it.
 class LandmarkTracker {
 public:
     static constexpr int kLandmarks = 68;
@@ -72,6 +72,9 @@ private:
     // Fits the landmarks where the last ones were; false when the face is lost.
     bool follow(const cv::Mat& grey);
     cv::Rect boxFromLandmarks() const;
+    // Where a check of the tracked face looks, and the width it reduces
+    // that part of the picture to.
+    cv::Rect checkArea(const cv::Size& picture, int& detectionWidth) const;
     cv::Rect2d landmarkBounds() const;
     // The grey picture inside the landmarks' bounds, reduced to a small
     // square; empty when it is flat or outside the picture.

@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -26,6 +29,10 @@ constexpr int kBuffers = 3;
 // restarted server is back within a second, and a connect that finds no
 // server costs next to nothing.
 constexpr std::int64_t kRetryNs = 500000000;
+// The longest sendPicture() waits for the node's thread: a picture takes a
+// millisecond, but a loaded machine may keep the thread from running for a
+// while, and a caller that must stop never waits longer than this.
+constexpr auto kSendWait = std::chrono::seconds(1);
 
 std::int64_t monotonicNs()
 {
@@ -52,7 +59,7 @@ struct PipeWireVideoSource::Loop {
     spa_hook coreListener {};
     pw_stream* stream = nullptr;
     spa_hook streamListener {};
-    spa_source* timer = nullptr;
+    spa_source* send = nullptr; // sendPicture() wakes the loop's thread with it
     spa_source* retry = nullptr; // connects again after the server went away
     int watchFd = -1; // inotify on the watched file's folder
     spa_source* watch = nullptr;
@@ -71,6 +78,19 @@ struct PipeWireVideoSource::Loop {
 
     VideoBufferLayout layout; // the consumer's format; size 0 while none
     std::uint64_t sequence = 0;
+    bool pictureWent = false; // the last process call queued a picture
+    // The buffer that holds the last picture handed on, while the node's
+    // buffers and format stay; null otherwise.
+    pw_buffer* lastQueued = nullptr;
+
+    // sendPicture()'s requests and their answers: requests are numbered, and
+    // the loop's thread answers all asked so far at once.
+    std::mutex sendMutex;
+    std::condition_variable sendAnswered;
+    std::uint64_t sendsAsked = 0;
+    std::uint64_t sendsAnswered = 0;
+    bool lastWent = false;
+    bool closing = false;
 
     ~Loop();
     bool prepare(std::string* error);
@@ -78,27 +98,33 @@ struct PipeWireVideoSource::Loop {
     void disconnect();
     void lose(const std::string& reason);
     void retryIn(std::int64_t ns);
-    void setTimer(bool running);
+    void setStreaming(bool on);
     void watchFile(pw_loop* loop);
 
     static void onCoreError(void* data, std::uint32_t id, int seq, int res, const char* message);
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onParamChanged(void* data, std::uint32_t id, const spa_pod* param);
     static void onProcess(void* data);
-    static void onTimer(void* data, std::uint64_t expirations);
+    static void onRemoveBuffer(void* data, pw_buffer* buffer);
+    static void onSend(void* data, std::uint64_t count);
     static void onRetry(void* data, std::uint64_t expirations);
     static void onWatch(void* data, int fd, std::uint32_t mask);
 };
 
 PipeWireVideoSource::Loop::~Loop()
 {
+    {
+        std::lock_guard<std::mutex> lock(sendMutex);
+        closing = true;
+    }
+    sendAnswered.notify_all();
     if (thread)
         pw_thread_loop_lock(thread);
     // Unhooked first: the stream's last state change must not reach the
-    // timer or the handler while they go.
+    // handler while it goes.
     disconnect();
-    if (timer)
-        pw_loop_destroy_source(pw_thread_loop_get_loop(thread), timer);
+    if (send)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(thread), send);
     if (retry)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), retry);
     if (watch)
@@ -115,15 +141,16 @@ PipeWireVideoSource::Loop::~Loop()
         pw_thread_loop_destroy(thread);
 }
 
-// What stays from one server to the next: the timers, the watch on the
-// name's file and the offered formats.
+// What stays from one server to the next: the wake-up for pictures, the
+// timer that connects again, the watch on the name's file and the offered
+// formats.
 bool PipeWireVideoSource::Loop::prepare(std::string* error)
 {
     pw_loop* loop = pw_thread_loop_get_loop(thread);
-    timer = pw_loop_add_timer(loop, &Loop::onTimer, this);
+    send = pw_loop_add_event(loop, &Loop::onSend, this);
     retry = pw_loop_add_timer(loop, &Loop::onRetry, this);
-    if (!timer || !retry) {
-        *error = std::string("cannot make the camera node's timers: ") + std::strerror(errno);
+    if (!send || !retry) {
+        *error = std::string("cannot make the camera node's events: ") + std::strerror(errno);
         return false;
     }
     watchFile(loop);
@@ -167,6 +194,7 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
         e.state_changed = &Loop::onStateChanged;
         e.param_changed = &Loop::onParamChanged;
         e.process = &Loop::onProcess;
+        e.remove_buffer = &Loop::onRemoveBuffer;
         return e;
     }();
     pw_stream_add_listener(stream, &streamListener, &events, this);
@@ -185,7 +213,6 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
 // half-way. Nothing of them calls back afterwards.
 void PipeWireVideoSource::Loop::disconnect()
 {
-    setTimer(false);
     if (stream) {
         spa_hook_remove(&streamListener);
         pw_stream_destroy(stream);
@@ -199,6 +226,7 @@ void PipeWireVideoSource::Loop::disconnect()
     }
     nodeId = SPA_ID_INVALID;
     layout = {};
+    lastQueued = nullptr;
     streaming = false;
 }
 
@@ -223,11 +251,7 @@ void PipeWireVideoSource::Loop::lose(const std::string& reason)
         pw_thread_loop_signal(thread, false);
         return;
     }
-    setTimer(false);
-    if (streaming) {
-        streaming = false;
-        handler->consumersLeft();
-    }
+    setStreaming(false);
     if (!away) {
         away = true;
         handler->serverLost(reason);
@@ -294,29 +318,28 @@ void PipeWireVideoSource::Loop::onWatch(void* data, int fd, std::uint32_t)
         self->handler->watchedFileChanged();
 }
 
-void PipeWireVideoSource::Loop::setTimer(bool running)
+void PipeWireVideoSource::Loop::setStreaming(bool on)
 {
-    if (!timer)
+    if (streaming == on)
         return;
-    timespec value {}, interval {};
-    if (running) {
-        const std::int64_t period = kNsPerSecond / std::max(options.framesPerSecond, 1);
-        value.tv_nsec = 1;
-        interval.tv_sec = period / kNsPerSecond;
-        interval.tv_nsec = period % kNsPerSecond;
+    streaming = on;
+    if (on) {
+        // A consumer again, on the format the node kept from the last one.
+        if (layout.size > 0)
+            handler->formatChosen(layout);
+    } else {
+        // The links to the last consumer are gone.
+        handler->consumersLeft();
     }
-    pw_loop_update_timer(pw_thread_loop_get_loop(thread), timer, &value, &interval, false);
+    handler->streamingChanged(on);
 }
 
 void PipeWireVideoSource::Loop::onStateChanged(
     void* data, pw_stream_state old, pw_stream_state state, const char* error)
 {
     auto* self = static_cast<Loop*>(data);
-    if (self->streaming && state != PW_STREAM_STATE_STREAMING) {
-        // The links to the last consumer are gone.
-        self->streaming = false;
-        self->handler->consumersLeft();
-    }
+    if (state != PW_STREAM_STATE_STREAMING)
+        self->setStreaming(false);
     if (state == PW_STREAM_STATE_ERROR || (state == PW_STREAM_STATE_UNCONNECTED && self->started)) {
         self->lose(error ? error : "the camera node failed");
         return;
@@ -331,12 +354,8 @@ void PipeWireVideoSource::Loop::onStateChanged(
             self->handler->offeredAgain(self->nodeId);
         }
     } else if (state == PW_STREAM_STATE_STREAMING && old != state) {
-        self->streaming = true;
-        // A consumer again, on the format the node kept from the last one.
-        if (self->layout.size > 0)
-            self->handler->formatChosen(self->layout);
+        self->setStreaming(true);
     }
-    self->setTimer(state == PW_STREAM_STATE_STREAMING);
 }
 
 void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, const spa_pod* param)
@@ -345,6 +364,7 @@ void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, con
     if (id != SPA_PARAM_Format)
         return;
     self->layout = {};
+    self->lastQueued = nullptr;
     if (!param)
         return;
     const VideoBufferLayout layout = self->offer.accept(param);
@@ -369,11 +389,26 @@ void PipeWireVideoSource::Loop::onParamChanged(void* data, std::uint32_t id, con
     self->handler->formatChosen(layout);
 }
 
-void PipeWireVideoSource::Loop::onTimer(void* data, std::uint64_t)
+void PipeWireVideoSource::Loop::onSend(void* data, std::uint64_t)
 {
     auto* self = static_cast<Loop*>(data);
-    if (self->stream)
+    std::uint64_t asked = 0;
+    {
+        std::lock_guard<std::mutex> lock(self->sendMutex);
+        asked = self->sendsAsked;
+    }
+    // A driving stream's trigger asks for the picture on this thread before
+    // it returns, and only then starts the graph's cycle that takes it to
+    // the consumers.
+    self->pictureWent = false;
+    if (self->stream && self->streaming)
         pw_stream_trigger_process(self->stream);
+    {
+        std::lock_guard<std::mutex> lock(self->sendMutex);
+        self->sendsAnswered = asked;
+        self->lastWent = self->pictureWent;
+    }
+    self->sendAnswered.notify_all();
 }
 
 void PipeWireVideoSource::Loop::onProcess(void* data)
@@ -388,10 +423,16 @@ void PipeWireVideoSource::Loop::onProcess(void* data)
     const VideoBufferLayout& layout = self->layout;
     if (!d.data || layout.size == 0 || d.maxsize < layout.size) {
         d.chunk->size = 0;
+        if (buffer == self->lastQueued)
+            self->lastQueued = nullptr;
         pw_stream_queue_buffer(self->stream, buffer);
         return;
     }
-    self->handler->fillPicture(static_cast<std::uint8_t*>(d.data), layout);
+    const std::uint8_t* last
+        = self->lastQueued ? static_cast<const std::uint8_t*>(self->lastQueued->buffer->datas[0].data) : nullptr;
+    self->handler->fillPicture(static_cast<std::uint8_t*>(d.data), layout, last);
+    self->lastQueued = buffer;
+    self->pictureWent = true;
     d.chunk->offset = 0;
     d.chunk->size = std::uint32_t(layout.size);
     d.chunk->stride = layout.strides[0];
@@ -404,6 +445,13 @@ void PipeWireVideoSource::Loop::onProcess(void* data)
         header->seq = self->sequence++;
     }
     pw_stream_queue_buffer(self->stream, buffer);
+}
+
+void PipeWireVideoSource::Loop::onRemoveBuffer(void* data, pw_buffer* buffer)
+{
+    auto* self = static_cast<Loop*>(data);
+    if (buffer == self->lastQueued)
+        self->lastQueued = nullptr;
 }
 
 PipeWireVideoSource::PipeWireVideoSource(std::unique_ptr<Loop> loop)
@@ -454,6 +502,18 @@ std::unique_ptr<PipeWireVideoSource> PipeWireVideoSource::start(
 std::uint32_t PipeWireVideoSource::nodeId() const
 {
     return loop_->nodeId;
+}
+
+bool PipeWireVideoSource::sendPicture()
+{
+    Loop& loop = *loop_;
+    std::unique_lock<std::mutex> lock(loop.sendMutex);
+    if (loop.closing)
+        return false;
+    const std::uint64_t ticket = ++loop.sendsAsked;
+    pw_loop_signal_event(pw_thread_loop_get_loop(loop.thread), loop.send);
+    loop.sendAnswered.wait_for(lock, kSendWait, [&] { return loop.sendsAnswered >= ticket || loop.closing; });
+    return loop.sendsAnswered >= ticket && loop.lastWent;
 }
 
 void PipeWireVideoSource::setDescription(const std::string& description)

@@ -9,10 +9,12 @@
 #include <vector>
 
 // A camera in the user's PipeWire graph: a "Video/Source" node that offers a
-// fixed list of sizes in I420 and BGRx at a fixed rate, drives itself with
-// its own timer while a consumer is linked, and asks its handler for every
-// picture. All handler calls come on the node's own thread ("pw-camera");
-// a consumer that has no free buffer loses that picture, nothing waits.
+// fixed list of sizes in I420 and BGRx at a fixed rate and drives its
+// consumers itself. It keeps no clock of its own: while a consumer streams,
+// the handler says when each picture goes out (sendPicture), so that a
+// picture can go out the moment it exists, and the node asks the handler for
+// it. All handler calls come on the node's own thread ("pw-camera"); a
+// consumer that has no free buffer loses that picture, nothing waits.
 // When the server goes away (restarted, killed), the node connects again
 // every half second and is offered again, under a new id, once it is back.
 class PipeWireVideoSource {
@@ -23,6 +25,7 @@ public:
         std::string nodeName; // stable, without spaces
         std::string description; // what camera pickers show
         std::vector<Size> sizes; // the first is the one offered first
+        // The one rate offered, and so the rate every consumer settles on.
         int framesPerSecond = 30;
         // A file whose changes the handler hears of (its folder must exist);
         // empty for none.
@@ -35,12 +38,18 @@ public:
         // A consumer settled on a size and format, or a consumer came back
         // to the one the node kept.
         virtual void formatChosen(const VideoBufferLayout& layout) = 0;
-        // One picture into `data`, which holds layout.size bytes.
-        virtual void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout) = 0;
+        // One picture into `data`, which holds layout.size bytes. `last`:
+        // the last picture the node handed on in this format, as the
+        // handler left it (it may be `data` itself, when the consumers gave
+        // that buffer back first); null when there is none.
+        virtual void fillPicture(std::uint8_t* data, const VideoBufferLayout& layout, const std::uint8_t* last) = 0;
         // A program started reading the node (its program file name).
         virtual void consumerJoined(const std::string& program) = 0;
         // The last consumer stopped reading the node.
         virtual void consumersLeft() { }
+        // Consumers stream (true: pictures are wanted, at the offered rate,
+        // each when sendPicture asks for it) or stopped streaming (false).
+        virtual void streamingChanged(bool streaming) { (void)streaming; }
         // The watched file was written, replaced or removed.
         virtual void watchedFileChanged() { }
         // A consumer's link settled on a format the node did not offer; the
@@ -65,6 +74,11 @@ public:
     std::uint32_t nodeId() const;
     // What camera pickers show from now on; any thread, the handler's too.
     void setDescription(const std::string& description);
+    // One picture to the streaming consumers now: the node's thread asks the
+    // handler for it and hands it on. Returns once it went out, or false
+    // when none could (no consumer streams, none has a free buffer, the node
+    // is going). Any thread but the node's own; one caller at a time.
+    bool sendPicture();
 
 private:
     struct Loop;

@@ -28,7 +28,9 @@ VideoBufferLayout VideoBufferLayout::of(Format format, int width, int height)
     layout.planes = 3;
     layout.strides[0] = roundUp4(width);
     layout.strides[1] = layout.strides[2] = roundUp4(chromaWidth);
-    layout.offsets[1] = std::size_t(layout.strides[0]) * height;
+    // An odd height's luma plane has room for one row more, as for an even
+    // height: consumers look for the chroma planes there.
+    layout.offsets[1] = std::size_t(layout.strides[0]) * chromaHeight * 2;
     layout.offsets[2] = layout.offsets[1] + std::size_t(layout.strides[1]) * chromaHeight;
     layout.size = layout.offsets[2] + std::size_t(layout.strides[2]) * chromaHeight;
     return layout;

@@ -5,8 +5,10 @@
 // How one picture lies in a node's buffer, as PipeWire's consumers read it
 // when the format carries no plane offsets: BGRx rows top-down with a
 // stride of width × 4; I420 as three planes one after another, each row
-// padded to a multiple of 4 bytes (GStreamer's default layout; tightly
-// packed chroma rows come out black or sheared at widths such as 540).
+// padded to a multiple of 4 bytes and the luma plane to an even number of
+// rows (GStreamer's default layout; tightly packed chroma rows come out
+// black or sheared at widths such as 540, chroma planes right after an odd
+// height's last luma row leave the whole picture black).
 struct VideoBufferLayout {
     enum class Format { I420, BGRx };
 

@@ -1,5 +1,7 @@
 #include "platform/shm/SharedSection.h"
 
+#include "platform/win32/RuntimeFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -22,32 +24,13 @@ void setError(std::string* error, const std::string& text)
 }
 
 // Lock files live in the user's runtime folder; without one, in a private
-// folder of our own under $TMPDIR or /tmp. A folder there that another user
-// made, or that others may write into, would let them hold or remove our
-// locks and so disable the camera: it is refused, saying why.
+// folder of our own under $TMPDIR or /tmp. A folder that another user made,
+// or that others may write into, would let them hold or remove our locks and
+// so disable the camera: it is refused, saying why.
 std::string lockFolder(std::string* error)
 {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/')
-        return dir;
     const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vantiro-runtime-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    struct stat st { };
-    if (lstat(dir.c_str(), &st) != 0) {
-        setError(error, "cannot make the folder " + dir + ": " + std::strerror(errno) + "; set XDG_RUNTIME_DIR");
-        return {};
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-        setError(error, dir + " is not a folder of this user; remove it or set XDG_RUNTIME_DIR");
-        return {};
-    }
-    if ((st.st_mode & 077) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-        setError(error, dir + " is open to other users (mode " + mode + "); run chmod 700 on it or set XDG_RUNTIME_DIR");
-        return {};
-    }
-    return dir;
+    return RuntimeFolder::find(tmp && tmp[0] == '/' ? tmp : "/tmp", error);
 }
 
 int openLockFile(const std::string& path)

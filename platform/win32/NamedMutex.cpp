@@ -1,5 +1,7 @@
 #include "platform/win32/NamedMutex.h"
 
+#include "platform/win32/RuntimeFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -7,18 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string NamedMutex::runtimeFolder()
+std::string NamedMutex::runtimeFolder(std::string* problem)
 {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/')
-        return dir;
-    // Without a runtime folder, one only we can enter: another user must not
-    // be able to take our names or plant a socket under them.
-    std::string dir = "/tmp/vantiro-runtime-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    struct stat st { };
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-        return {};
-    return dir;
+    return RuntimeFolder::find("/tmp", problem);
 }
 
 std::string NamedMutex::lockFilePath(const std::string& name)

@@ -21,9 +21,10 @@ public:
     void release();
     bool alreadyExisted() const { return alreadyExisted_; }
 
-    // $XDG_RUNTIME_DIR, or else a private folder of our own under /tmp;
-    // empty when neither can be used.
-    static std::string runtimeFolder();
+    // $XDG_RUNTIME_DIR, or else a private folder of our own under /tmp
+    // (RuntimeFolder); empty, with `problem` saying why, when it is not the
+    // user's alone. No mutex is then created, and none reports it existed.
+    static std::string runtimeFolder(std::string* problem = nullptr);
     static std::string lockFilePath(const std::string& name);
 
 private:

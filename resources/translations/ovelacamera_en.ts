@@ -277,6 +277,10 @@
         <source>the recording did not start</source>
         <translation>The recording did not start</translation>
     </message>
+    <message>
+        <source>The server stopped taking the stream</source>
+        <translation>The server stopped taking the stream</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>
@@ -1102,6 +1106,10 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
     <message>
         <source>push stream failed, server login is not supported</source>
         <translation>Streaming failed. Server login is not supported</translation>
+    </message>
+    <message>
+        <source>push stream failed, the server&apos;s certificate is not trusted</source>
+        <translation>Streaming failed. Untrusted server certificate</translation>
     </message>
 </context>
 <context>

@@ -277,6 +277,10 @@
         <source>the recording did not start</source>
         <translation>录制未能开始</translation>
     </message>
+    <message>
+        <source>The server stopped taking the stream</source>
+        <translation>服务器不再接收推流</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>
@@ -1102,6 +1106,10 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
     <message>
         <source>push stream failed, server login is not supported</source>
         <translation>推流失败，不支持服务器要求的登录</translation>
+    </message>
+    <message>
+        <source>push stream failed, the server&apos;s certificate is not trusted</source>
+        <translation>推流失败，服务器的证书不受信任</translation>
     </message>
 </context>
 <context>

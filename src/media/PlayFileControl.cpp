@@ -37,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -854,6 +855,17 @@ void PlayFileControl::Impl::makeThumbnail(const std::wstring& path, eThumbnailSo
             // player that neither shows one nor ends.
             std::unique_lock<std::mutex> lock(grab.mutex);
             grab.changed.wait_for(lock, kThumbnailWait, [&] { return grab.over; });
+        }
+        // A file whose parse told no size (a busy machine's parse may end
+        // first) was decoded into the decoder's buffers, which may hold rows
+        // below the picture: the player tells the picture's own size now.
+        unsigned shownWidth = 0, shownHeight = 0;
+        if (grab.wantedWidth == 0 && libvlc_video_get_size(player, 0, &shownWidth, &shownHeight) == 0) {
+            std::lock_guard<std::mutex> lock(grab.mutex);
+            if (shownWidth > 0 && shownHeight > 0 && !grab.picture.isNull()
+                && (int(shownWidth) < grab.picture.width() || int(shownHeight) < grab.picture.height()))
+                grab.picture = grab.picture.copy(
+                    0, 0, std::min(int(shownWidth), grab.picture.width()), std::min(int(shownHeight), grab.picture.height()));
         }
         libvlc_media_player_stop(player);
         libvlc_event_detach(events, libvlc_MediaPlayerEndReached, &ThumbnailGrab::onOver, &grab);

@@ -1,10 +1,17 @@
 #include "src/overlays/PendantConfig.h"
 
+#include "src/base/XmlBounds.h"
+
 #include <QXmlStreamReader>
 
 PendantConfig PendantConfig::parse(const QByteArray& xml)
 {
     PendantConfig config;
+    // The description comes with a downloaded package.
+    if (const QString problem = XmlBounds::problem(xml, XmlBounds::kFileLimits); !problem.isEmpty()) {
+        config.error = problem;
+        return config;
+    }
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         reader.readNext();

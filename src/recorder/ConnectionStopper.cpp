@@ -1,6 +1,8 @@
 #include "src/recorder/ConnectionStopper.h"
 
 #include <fcntl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,13 +50,13 @@ void ConnectionStopper::stopConnecting()
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (connecting_)
-        stopLocked();
+        stopLocked(false);
 }
 
 void ConnectionStopper::stop()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    stopLocked();
+    stopLocked(true);
 }
 
 bool ConnectionStopper::stopped() const
@@ -63,9 +65,24 @@ bool ConnectionStopper::stopped() const
     return stopped_;
 }
 
-void ConnectionStopper::stopLocked()
+std::uint64_t ConnectionStopper::bytesAcknowledged() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    if (own_ < 0 || getsockopt(own_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return 0;
+    return info.tcpi_bytes_acked;
+}
+
+void ConnectionStopper::stopLocked(bool reset)
 {
     stopped_ = true;
+    if (reset && own_ >= 0) {
+        // Closed with no lingering: a reset, once the last descriptor goes.
+        const linger now {1, 0};
+        setsockopt(own_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
     // Reads and writes blocked on the socket return at once, and so does a
     // connect still waiting for the server's answer.
     if (own_ >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 // Lets other threads end what a connection's own thread is blocked in:
@@ -25,14 +26,19 @@ public:
     // Ends a connect under way at once (and any later one); nothing once
     // the connection is made.
     void stopConnecting();
-    // Ends whatever the connection does, now and for good.
+    // Ends whatever the connection does, now and for good. The server is
+    // sent a reset: what is still waiting to go would never reach it, and a
+    // goodbye queued behind it would never be seen.
     void stop();
     bool stopped() const;
+    // The bytes the server's end has acknowledged on the watched socket so
+    // far; what a send blocked on a full socket waits for.
+    std::uint64_t bytesAcknowledged() const;
     // Readable once stopped, for a wait beside the socket.
     int wakeDescriptor() const { return wake_; }
 
 private:
-    void stopLocked();
+    void stopLocked(bool reset);
 
     mutable std::mutex lock_;
     int own_ = -1;

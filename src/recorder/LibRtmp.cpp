@@ -4,6 +4,7 @@
 #include "platform/tracewell/Logger.h"
 #include "src/recorder/ConnectionStopper.h"
 #include "src/recorder/RtmpServerReplies.h"
+#include "src/recorder/TlsTunnel.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -47,6 +48,12 @@ constexpr int kChunkStream = 4;
 constexpr const char* kSource = "src\\rtmp";
 // A connect that has not reached publishing by then fails.
 constexpr int kConnectBoundMs = 15000;
+// The system's send buffer for a push (it doubles the figure). Left to grow
+// on its own it takes megabytes, tens of seconds of a push: a server that
+// stops reading would be noticed only that much later, and the push's own
+// queue, which drops whole pictures when it falls behind, would never act.
+// A quarter megabyte carries the highest bit rate over a slow, far path.
+constexpr int kSendBufferBytes = 128 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,6 +111,9 @@ struct LibRtmp::Impl {
     ConnectionStopper stopper;
     std::atomic<bool> timedOut {false};
     bool loginAsked = false;
+    bool notTrusted = false;
+    // rtmps://: the TLS between librtmp and the server.
+    std::unique_ptr<TlsTunnel> tunnel;
 
     Impl()
     {
@@ -133,6 +143,7 @@ struct LibRtmp::Impl {
             RTMP_Free(rtmp);
             rtmp = nullptr;
         }
+        tunnel.reset();
         stopper.release();
     }
 
@@ -150,8 +161,10 @@ struct LibRtmp::Impl {
         });
     }
 
-    // A TCP connection to the server, handed to librtmp as its socket.
-    bool openSocket(Clock::time_point end)
+    // A TCP connection to the server, handed to librtmp as its socket; for
+    // rtmps:// the TLS over it is ours, and librtmp gets a local socket
+    // whose bytes the tunnel carries.
+    bool openSocket(Clock::time_point end, bool secure)
     {
         const std::string host(rtmp->Link.hostname.av_val ? rtmp->Link.hostname.av_val : "",
             std::size_t(std::max(rtmp->Link.hostname.av_len, 0)));
@@ -170,25 +183,47 @@ struct LibRtmp::Impl {
         freeaddrinfo(found);
         unsigned port = rtmp->Link.port;
         if (port == 0)
-            port = (rtmp->Link.protocol & RTMP_FEATURE_SSL) ? 443 : 1935;
+            port = secure ? 443 : 1935;
         address.sin_port = htons(std::uint16_t(port));
 
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
         if (fd < 0)
             return false;
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
         if (!stopper.watch(fd) || !connectSocket(fd, address, end)) {
             ::close(fd);
             stopper.release();
             return false;
         }
-        const int flags = fcntl(fd, F_GETFL);
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        timeval timeout {};
-        timeout.tv_sec = rtmp->Link.timeout;
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        rtmp->m_sb.sb_socket = fd;
+        int socket = fd;
+        if (secure) {
+            TlsTunnel::Failure failure = TlsTunnel::Failure::None;
+            std::string why;
+            tunnel = TlsTunnel::open(fd, host, end, stopper.wakeDescriptor(), failure, why);
+            if (!tunnel) {
+                stopper.release();
+                if (failure == TlsTunnel::Failure::Untrusted) {
+                    notTrusted = true;
+                    OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+                        "push refused: the server's certificate is not trusted for " << host << " (" << why
+                            << "); rtmps:// goes only to a server the system's trust store vouches for");
+                } else if (!stopper.stopped() && !timedOut) {
+                    OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's TLS handshake failed: " << why);
+                }
+                return false;
+            }
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push connection to " << host << " over " << tunnel->version());
+            socket = tunnel->takeClientEnd();
+        } else {
+            const int flags = fcntl(fd, F_GETFL);
+            fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        }
+        timeval timeout {};
+        timeout.tv_sec = rtmp->Link.timeout;
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        rtmp->m_sb.sb_socket = socket;
         rtmp->m_sb.sb_timedout = 0;
         rtmp->m_sb.sb_size = 0;
         rtmp->m_pausing = 0;
@@ -256,6 +291,7 @@ LibRtmp::~LibRtmp() = default;
 bool LibRtmp::connect(const char* address)
 {
     d->loginAsked = false;
+    d->notTrusted = false;
     if (!d->rtmp || !address)
         return false;
     // librtmp parses the address in place and keeps pointers into it; one
@@ -280,11 +316,14 @@ bool LibRtmp::connect(const char* address)
         return false;
     }
     RTMP_EnableWrite(d->rtmp);
+    // librtmp's own TLS is never used: the connection's is ours.
+    const bool secure = (d->rtmp->Link.protocol & RTMP_FEATURE_SSL) != 0;
+    d->rtmp->Link.protocol &= ~RTMP_FEATURE_SSL;
 
     const int boundMs = connectBoundMs();
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(boundMs);
     d->armDeadline(boundMs);
-    const RtmpServerReplies::State state = d->openSocket(end) && RTMP_Connect1(d->rtmp, nullptr)
+    const RtmpServerReplies::State state = d->openSocket(end, secure) && RTMP_Connect1(d->rtmp, nullptr)
         ? d->awaitPublishing()
         : RtmpServerReplies::State::Closed;
     if (state == RtmpServerReplies::State::Publishing) {
@@ -296,6 +335,8 @@ bool LibRtmp::connect(const char* address)
             ov::logger::kFailure, kSource, __LINE__, "push server did not take the stream within " << boundMs << " ms");
     } else if (state == RtmpServerReplies::State::Refused) {
         OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's reply refused: it breaks the protocol");
+    } else if (state == RtmpServerReplies::State::Rejected) {
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server refused the connection (an error reply to connect)");
     } else if (state == RtmpServerReplies::State::LoginAsked) {
         d->loginAsked = true;
         OV_LOG(ov::logger::kFailure, kSource, __LINE__,
@@ -305,6 +346,7 @@ bool LibRtmp::connect(const char* address)
         OV_LOG(ov::logger::kNotice, kSource, __LINE__, "push connect stopped");
     }
     RTMP_Close(d->rtmp);
+    d->tunnel.reset();
     d->stopper.release();
     return false;
 }
@@ -312,6 +354,16 @@ bool LibRtmp::connect(const char* address)
 bool LibRtmp::loginAsked() const
 {
     return d->loginAsked;
+}
+
+bool LibRtmp::notTrusted() const
+{
+    return d->notTrusted;
+}
+
+std::uint64_t LibRtmp::bytesAcknowledged() const
+{
+    return d->stopper.bytesAcknowledged();
 }
 
 void LibRtmp::abortConnect()
@@ -362,6 +414,7 @@ void LibRtmp::close()
 {
     if (d->rtmp)
         RTMP_Close(d->rtmp);
+    d->tunnel.reset();
     d->stopper.release();
 }
 
@@ -372,5 +425,6 @@ void LibRtmp::destroy()
         RTMP_Free(d->rtmp);
         d->rtmp = nullptr;
     }
+    d->tunnel.reset();
     d->stopper.release();
 }

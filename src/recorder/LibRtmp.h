@@ -7,7 +7,8 @@
 // One librtmp connection in publishing mode. Message times are made
 // relative to the first message sent on it. The connect reads the server's
 // replies itself and hands librtmp only what is safe for it; a connect that
-// has not reached publishing within 15 s fails.
+// has not reached publishing within 15 s fails. rtmps:// goes through a TLS
+// tunnel of our own (TlsTunnel) that verifies the server.
 class LibRtmp {
 public:
     // Room librtmp needs in front of every message body for its chunk header.
@@ -24,6 +25,12 @@ public:
     // Whether the last connect failed because the server asked for a login,
     // which the push does not give.
     bool loginAsked() const;
+    // Whether the last connect failed because the rtmps:// server's
+    // certificate is not trusted for its name (or nothing could vouch for it).
+    bool notTrusted() const;
+    // The bytes the server has acknowledged on this connection so far: what
+    // a send waits for when the server reads nothing.
+    std::uint64_t bytesAcknowledged() const;
     // From any thread: a connect under way fails at once (and so does a later
     // one); nothing once connected.
     void abortConnect();

@@ -22,13 +22,17 @@ public:
     // from 100 up) through the same callback, hence the whole int range.
     // The payload of these three is an int: 0, but kLoginAsked for a connect
     // that failed because the server asked for a login the push does not
-    // give.
+    // give, kNotTrusted for an rtmps:// connect refused because the server's
+    // certificate is not trusted for its name, and kServerStalled for a push
+    // that failed because the server took nothing for several seconds.
     enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,
         rtmp_connected = 4,
     };
     static constexpr int kLoginAsked = 1;
+    static constexpr int kNotTrusted = 2;
+    static constexpr int kServerStalled = 3;
     using EventCallback = boost::function<void(record_event, boost::any)>;
 
     Record();
@@ -53,8 +57,10 @@ public:
     // The connect runs on a thread of its own, so a slow server holds up
     // neither a recording nor its stop.
     virtual bool start_rtmp_push(QSize& size, int rate);
-    // Ends the push; a start still connecting ends at once and quietly (no
-    // event 3: the caller took it back).
+    // Ends the push at once, whatever the server does; a start still
+    // connecting ends at once and quietly (no event 3: the caller took it
+    // back). The push's frames are sent on a path of their own, so the
+    // recording never waits for the push.
     virtual void stop_rtmp_push();
 
     // Takes one 32-bit frame (rows bottom-up) that the recorder may keep,

@@ -2,6 +2,7 @@
 
 #include "src/recorder/CComBuf.h"
 #include "src/recorder/EncivoLibrary.h"
+#include "src/recorder/PushSender.h"
 #include "platform/tracewell/Logger.h"
 #include "picture/I420Converter.h"
 #include "src/recorder/RtmpAddress.h"
@@ -49,7 +50,6 @@ Record::Impl::Impl()
         setThreadName("recorder");
         io.run();
         disconnect();
-        threadEnded.set_value();
     });
     threadStarted = true;
     connectWork = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
@@ -64,13 +64,15 @@ Record::Impl::~Impl()
 {
     if (threadStarted) {
         threadStarted = false;
-        std::future<void> ended = threadEnded.get_future();
-        // A push still connecting is given up at once, and quietly.
+        // A push still connecting is given up at once, and quietly; one that
+        // sends ends now, its goodbye bounded (PushSender).
         {
             std::lock_guard<std::mutex> lock(connectingLock);
             ++pushStops;
             if (connecting)
                 connecting->abort_connect();
+            if (liveSender)
+                liveSender->finish();
         }
         connectWork.reset();
         connectIo.stop();
@@ -78,14 +80,8 @@ Record::Impl::~Impl()
             connectThread.join();
         work.reset();
         io.stop();
-        // The thread says goodbye to the push server on its way out; a
-        // server that reads nothing would keep it there.
-        if (ended.wait_for(std::chrono::milliseconds(kTeardownGraceMs)) != std::future_status::ready) {
-            OV_LOG(4, kSource, __LINE__, "push server takes no goodbye; its connection is cut");
-            std::lock_guard<std::mutex> lock(connectingLock);
-            if (live)
-                live->abort();
-        }
+        // The recorder thread never waits on the network: its pushes send
+        // on their own threads.
         if (thread.joinable())
             thread.join();
         // A connection made as the end came, which the recorder thread did
@@ -99,6 +95,10 @@ Record::Impl::~Impl()
             untaken->abort();
             untaken->destroy();
         }
+        // The ended pushes' goodbyes end within their bound; none reports
+        // to the receiver any more.
+        sender.reset();
+        retiredSenders.clear();
     }
     {
         std::lock_guard<std::mutex> lock(callbackLock);
@@ -107,7 +107,6 @@ Record::Impl::~Impl()
     // The file writer finishes a running file when it goes; its receiver
     // may be gone by then.
     flv.set_event_callback({});
-    publisher.reset();
     std::lock_guard<std::mutex> lock(encoderLock);
     if (encoder) {
         if (auto destroy = EncivoLibrary::deleteVideoEncoder())
@@ -288,12 +287,15 @@ bool Record::Impl::startRtmpPush(const QSize& size, int rate)
 
 void Record::Impl::stopRtmpPush()
 {
-    // A connect that waits for the server ends from here at once.
+    // A connect that waits for the server ends from here at once, and so
+    // does a push that sends (also to a server that reads nothing).
     {
         std::lock_guard<std::mutex> lock(connectingLock);
         ++pushStops;
         if (connecting)
             connecting->abort_connect();
+        if (liveSender)
+            liveSender->finish();
     }
     boost::asio::post(io, [this] { pushStopTask(); });
 }
@@ -432,8 +434,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         picture->setData(encoded.data(), int(encoded.size()));
         if (connected) {
             std::int64_t ts = pushTime(lastPictureTime, std::llround(arrival + pushSoundTrack.lagMs()));
-            if (publisher->send_video(picture, &ts) != 0)
-                raise(rtmp_send_failed);
+            sender->sendVideo(picture, ts);
             // The server's copy starts with the first key frame: the sound
             // that waited for it goes now.
             if (key && pushFirstPicture < 0) {
@@ -495,8 +496,7 @@ void Record::Impl::sendPushSound(const SoundTrack::Frame& frame)
     buffer->Write(frame.bytes.data(), n, 0);
     std::int64_t ts = pushTime(lastSoundTime, std::llround(frame.timeMs));
     auto sound = boost::make_shared<audio_frame>(0, ts, buffer);
-    if (publisher->send_audio(sound, &ts, 1) != 0)
-        raise(rtmp_send_failed);
+    sender->sendAudio(sound, ts);
 }
 
 std::int64_t Record::Impl::pushTime(std::int64_t& last, std::int64_t time)
@@ -536,7 +536,7 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
         if (stopped)
             return;
         OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(address));
-        raise(rtmp_connect_failed, session->login_asked() ? kLoginAsked : 0);
+        raise(rtmp_connect_failed, session->login_asked() ? kLoginAsked : session->not_trusted() ? kNotTrusted : 0);
         return;
     }
     boost::asio::post(io, [this, size, rate, stopsSeen, session] { pushStartTask(size, rate, stopsSeen, session); });
@@ -556,9 +556,13 @@ void Record::Impl::pushStartTask(
             session->destroy();
             return;
         }
-        live = session;
+        // The push's frames go out on a path of their own: a server that
+        // reads nothing, or slowly, never holds up the recorder thread.
+        sender = std::make_shared<PushSender>(session, [this](PushSender::Failure failure) {
+            raise(rtmp_send_failed, failure == PushSender::Failure::Stalled ? kServerStalled : 0);
+        });
+        liveSender = sender;
     }
-    publisher = session;
     connected = true;
     width = multipleOf4(size.width());
     height = multipleOf4(size.height());
@@ -600,14 +604,20 @@ void Record::Impl::pushStopTask()
 
 void Record::Impl::disconnect()
 {
+    reapSenders();
     if (!connected)
         return;
     connected = false;
-    publisher->close();
-    publisher->destroy();
-    publisher.reset();
+    // Ends at once; the goodbye goes on on the sender's own threads.
+    sender->finish();
+    retiredSenders.push_back(std::move(sender));
     std::lock_guard<std::mutex> lock(connectingLock);
-    live.reset();
+    liveSender.reset();
+}
+
+void Record::Impl::reapSenders()
+{
+    std::erase_if(retiredSenders, [](const std::shared_ptr<PushSender>& s) { return s->ended(); });
 }
 
 void Record::Impl::raise(record_event event, int payload)

@@ -21,6 +21,7 @@
 #include <vector>
 
 class EncivoEncoder;
+class PushSender;
 class rtmp_publisher;
 
 class Record::Impl {
@@ -74,9 +75,6 @@ private:
     static constexpr int kKeepPictureMs = 100;
     // How long a stop waits for the pictures handed before it.
     static constexpr int kStopWaitMs = 5000;
-    // How long the end waits for the recorder thread's goodbye to a push
-    // server before it cuts that connection.
-    static constexpr int kTeardownGraceMs = 2000;
 
     // Opens (or opens again) the encoder; the number of this opening.
     unsigned openEncoder(int rate);
@@ -100,6 +98,8 @@ private:
     void pushStartTask(QSize size, int rate, unsigned stopsSeen, const boost::shared_ptr<rtmp_publisher>& session);
     void pushStopTask();
     void disconnect();
+    // Joins the senders of ended pushes whose goodbye is over.
+    void reapSenders();
     void raise(record_event event, int payload = 0);
     std::string rtmpUrl();
 
@@ -151,8 +151,10 @@ private:
     boost::asio::io_context connectIo;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> connectWork;
     std::thread connectThread;
-    // The session the recorder thread pushes on (recorder thread only).
-    boost::shared_ptr<rtmp_publisher> publisher;
+    // The send path of the push the recorder thread feeds, and those of
+    // ended pushes still saying goodbye (recorder thread only).
+    std::shared_ptr<PushSender> sender;
+    std::vector<std::shared_ptr<PushSender>> retiredSenders;
     std::atomic<bool> connected {false};
     // Push times handed out, recorder thread only. The push's sound waits
     // for its first picture, so that no sound goes out stamped before the
@@ -164,14 +166,14 @@ private:
     std::mutex urlLock;
     std::string url;
     // For the stops of other threads: the session being connected (until
-    // the recorder thread takes it), the one pushed on, and the number of
-    // push stops asked for so far. A start that a stop overtook ends
-    // quietly: the user took it back.
+    // the recorder thread takes it), the send path of the one pushed on
+    // (a stop ends it at once, whatever the recorder thread is doing), and
+    // the number of push stops asked for so far. A start that a stop
+    // overtook ends quietly: the user took it back.
     std::mutex connectingLock;
     boost::shared_ptr<rtmp_publisher> connecting;
-    boost::shared_ptr<rtmp_publisher> live;
+    std::shared_ptr<PushSender> liveSender;
     unsigned pushStops = 0;
-    std::promise<void> threadEnded;
     std::atomic<bool> resetTime {false};
     bool threadStarted = false;
     std::mutex callbackLock;

@@ -1,6 +1,7 @@
 #include "src/recorder/RtmpReplyCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -39,11 +40,6 @@ std::uint32_t bigEndian(const std::uint8_t* p, int bytes)
 bool isStringKind(std::uint8_t type)
 {
     return type == kString || type == kLongString || type == kXmlDocument;
-}
-
-bool isObjectKind(std::uint8_t type)
-{
-    return type == kObject || type == kEcmaArray || type == kStrictArray;
 }
 
 // The text of a string-kind value.
@@ -185,14 +181,11 @@ private:
     int values_ = 0;
 };
 
-// The first property of that name in an object or ECMA array that was
-// walked already, or none.
+// The first property of that name in an object that was walked already,
+// or none.
 bool findProperty(const Value& object, std::string_view wanted, Value* found)
 {
-    if (object.type == kStrictArray)
-        return false; // its elements have no names
-    const std::size_t count = object.type == kEcmaArray ? 4 : 0;
-    Walker walker(object.data + count, object.size - count);
+    Walker walker(object.data, object.size);
     std::string_view name;
     Value v;
     while (walker.nextProperty(name, v)) {
@@ -243,14 +236,19 @@ RtmpReplyCheck::Verdict RtmpReplyCheck::commandVerdict(const std::uint8_t* body,
     if (!error && name != "onStatus")
         return Verdict::Hand;
     // Status and error replies carry their details in the fourth argument.
+    // librtmp takes the details only as an object of marker 0x03, and their
+    // code, level and description only as strings of marker 0x02: details of
+    // any other kind (an ECMA array, a long string, an XML document) it reads
+    // as missing, and the missing description of an error then ends in a
+    // null pointer.
     if (arguments.size() < 4)
         return error ? Verdict::Refuse : Verdict::Hand;
     const Value& info = arguments[3];
-    if (!isObjectKind(info.type))
+    if (info.type != kObject)
         return Verdict::Refuse;
     for (const char* field : {"code", "level", "description"}) {
         Value v;
-        if (findProperty(info, field, &v) && !isStringKind(v.type))
+        if (findProperty(info, field, &v) && v.type != kString)
             return Verdict::Refuse;
     }
     if (!error)
@@ -272,4 +270,19 @@ RtmpReplyCheck::Verdict RtmpReplyCheck::commandVerdict(const std::uint8_t* body,
     const char* bodyEnd = reinterpret_cast<const char*>(body) + size;
     const std::string_view asRead(begin, std::size_t(std::find(begin, bodyEnd, '\0') - begin));
     return asRead.find(kRequest) == std::string_view::npos ? Verdict::Hand : Verdict::Refuse;
+}
+
+bool RtmpReplyCheck::errorReply(const std::uint8_t* body, std::size_t size, double* transaction)
+{
+    Walker walker(body, size);
+    Value name;
+    Value number;
+    if (!walker.value(0, &name) || name.type != kString || text(name) != "_error" || !walker.value(0, &number)
+        || number.type != kNumber)
+        return false;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | number.data[i];
+    std::memcpy(transaction, &bits, sizeof bits);
+    return true;
 }

@@ -36,6 +36,9 @@ public:
     // Whether a command's body is AMF0 that librtmp decodes without error and
     // reads only as what it is (a request for credentials is not).
     static bool commandIsSafe(const std::uint8_t* body, std::size_t size);
+    // Whether a command is an error reply, with the number of the call it
+    // answers.
+    static bool errorReply(const std::uint8_t* body, std::size_t size, double* transaction);
 
 private:
     static Verdict commandVerdict(const std::uint8_t* body, std::size_t size);

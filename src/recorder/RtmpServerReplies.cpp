@@ -4,7 +4,10 @@
 
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 RtmpServerReplies::RtmpServerReplies(RTMP* rtmp)
@@ -41,6 +44,10 @@ bool RtmpServerReplies::hand(const RtmpChunkReader::Message& message)
     case RtmpReplyCheck::Verdict::Hand:
         break;
     }
+    if (answersConnect(message)) {
+        state_ = State::Rejected;
+        return false;
+    }
     RTMPPacket packet;
     std::memset(&packet, 0, sizeof(packet));
     RTMPPacket_Reset(&packet);
@@ -75,4 +82,22 @@ bool RtmpServerReplies::hand(const RtmpChunkReader::Message& message)
         return false;
     }
     return true;
+}
+
+bool RtmpServerReplies::answersConnect(const RtmpChunkReader::Message& message) const
+{
+    double transaction = 0;
+    if (message.type != RtmpReplyCheck::kCommand
+        || !RtmpReplyCheck::errorReply(message.body.data(), message.body.size(), &transaction))
+        return false;
+    if (!(transaction >= 0 && transaction <= double(std::numeric_limits<int>::max())))
+        return false;
+    // The calls librtmp made and waits for; it matches a reply by number.
+    for (int i = 0; i < rtmp_->m_numCalls; ++i) {
+        const RTMP_METHOD& call = rtmp_->m_methodCalls[i];
+        if (call.num == int(transaction) && call.name.av_val
+            && std::string_view(call.name.av_val, std::size_t(std::max(call.name.av_len, 0))) == "connect")
+            return true;
+    }
+    return false;
 }

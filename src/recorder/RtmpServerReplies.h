@@ -12,7 +12,9 @@ struct RTMP;
 // is allocated whole and kept when the connection breaks, a broken command
 // keeps what it decoded, commands are decoded to any depth), so the bytes are
 // read into messages here, checked, and only what passes reaches
-// RTMP_ClientPacket, which answers them and notes the publishing.
+// RTMP_ClientPacket, which answers them and notes the publishing. An error
+// in answer to the connect is the failure it is, here: librtmp would read
+// it for a request of credentials.
 class RtmpServerReplies {
 public:
     enum class State {
@@ -21,6 +23,7 @@ public:
         Closed, // librtmp ended the connection (the server refused or said goodbye)
         Refused, // the server broke the rules
         LoginAsked, // the server wants credentials, which the push does not give
+        Rejected, // the server answered the connect with an error
     };
 
     explicit RtmpServerReplies(RTMP* rtmp);
@@ -33,6 +36,8 @@ public:
 private:
     // False once the state is no longer Waiting.
     bool hand(const RtmpChunkReader::Message& message);
+    // Whether the message is an error in answer to librtmp's connect call.
+    bool answersConnect(const RtmpChunkReader::Message& message) const;
 
     RTMP* rtmp_;
     RtmpChunkReader reader_;

@@ -134,6 +134,16 @@ bool rtmp_publisher::login_asked() const
     return d->LibRtmp::loginAsked();
 }
 
+bool rtmp_publisher::not_trusted() const
+{
+    return d->LibRtmp::notTrusted();
+}
+
+std::uint64_t rtmp_publisher::progress() const
+{
+    return d->LibRtmp::bytesAcknowledged();
+}
+
 void rtmp_publisher::abort_connect()
 {
     d->LibRtmp::abortConnect();

@@ -19,6 +19,10 @@ public:
     bool connect(const std::string& address);
     // After a failed connect: the server asked for a login (LibRtmp::loginAsked).
     bool login_asked() const;
+    // After a failed connect: the rtmps:// server is not trusted (LibRtmp::notTrusted).
+    bool not_trusted() const;
+    // The bytes the server has acknowledged so far (LibRtmp::bytesAcknowledged).
+    std::uint64_t progress() const;
     // From any thread (LibRtmp::abortConnect, LibRtmp::abort).
     void abort_connect();
     void abort();

@@ -37,4 +37,20 @@ TEST(CameraNode, RgbRowsTurnTopDownAndChromaRowsLandOnTheirPaddedStrides)
             101, 102, 0xEE, 200, 201, 202, 0xEE};
         EXPECT_EQ(out, expected);
     }
+    // 6 × 3 I420: luma 0..17, then chroma planes of (6 × 3) / 4 bytes, U
+    // 100..103 and V 200..203, whose second row is cut short after one byte;
+    // the luma plane keeps room for a fourth row.
+    {
+        const VideoBufferLayout layout = VideoBufferLayout::of(Format::I420, 6, 3);
+        std::vector<std::uint8_t> picture(18 + 4 + 4);
+        std::iota(picture.begin(), picture.begin() + 18, 0);
+        std::iota(picture.begin() + 18, picture.begin() + 22, 100);
+        std::iota(picture.begin() + 22, picture.end(), 200);
+        std::vector<std::uint8_t> out(layout.size, 0xEE);
+        CameraNode::copyToLayout(picture.data(), layout, out.data());
+        const std::vector<std::uint8_t> expected {0, 1, 2, 3, 4, 5, 0xEE, 0xEE, 6, 7, 8, 9, 10, 11, 0xEE, 0xEE, 12, 13,
+            14, 15, 16, 17, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 100, 101, 102, 0xEE, 103, 101,
+            102, 0xEE, 200, 201, 202, 0xEE, 203, 201, 202, 0xEE};
+        EXPECT_EQ(out, expected);
+    }
 }

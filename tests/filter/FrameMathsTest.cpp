@@ -459,6 +459,69 @@ TEST(FrameDelivery, WritesOverlappingEveryCopyGiveTheLastGoodPictureNotAMixedOne
     EXPECT_EQ(out, good);
 }
 
+// A caller that keeps its pictures itself (a PipeWire node's buffers) has no
+// copy made of each. When no whole frame can be had, its last picture stands
+// in from where it holds it, while its frame is fresh; never a mixed one.
+TEST(FrameDelivery, APictureTheCallerHoldsStandsInFromWhereItIs)
+{
+    enum class Held { Nowhere, InAnotherBuffer, InTheBufferItself };
+    struct Case {
+        const char* name;
+        bool overlapping; // writes overlap every copy; else a write never ends
+        Held held;
+        std::int64_t laterNs;
+        bool standsIn;
+    };
+    const Case cases[] = {
+        {"a write that never ends, held in another buffer", false, Held::InAnotherBuffer, 0, true},
+        {"a write that never ends, held in the buffer itself", false, Held::InTheBufferItself, 0, true},
+        {"a write that never ends, held nowhere", false, Held::Nowhere, 0, false},
+        {"a write that never ends, the held picture's frame stale", false, Held::InAnotherBuffer, 2001'000'000, false},
+        {"writes overlapping every copy, held in another buffer", true, Held::InAnotherBuffer, 0, true},
+        // Its copies wrote over the picture held there.
+        {"writes overlapping every copy, held in the buffer itself", true, Held::InTheBufferItself, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrittenArea written;
+        SharedFrameArea* area = written.area;
+        auto moveCount = [&](std::uint64_t by) {
+            std::uint64_t count = 0;
+            std::memcpy(&count, area->header.reserved + 8, sizeof count);
+            count += by;
+            std::memcpy(area->header.reserved + 8, &count, sizeof count);
+        };
+        FrameDelivery delivery(
+            &written.access, [&] { written.clock.now += 100'000; }, FrameDelivery::LastPicture::HeldByCaller);
+        const FrameDelivery::Output output {640, 480, FrameFitter::Format::Rgb32, 0};
+        const std::size_t bytes = 640 * 480 * 4;
+        const std::vector<std::uint8_t> good(bytes, 0x40);
+        std::vector<std::uint8_t> last(bytes), next(bytes);
+        ASSERT_TRUE(delivery.deliverFrame(last.data(), bytes, output, [&](const SharedAreaAccess::Frame&) {
+            last = good;
+            return true;
+        }));
+
+        std::vector<std::uint8_t>& out = c.held == Held::InTheBufferItself ? last : next;
+        const std::uint8_t* held = c.held == Held::Nowhere ? nullptr : last.data();
+        written.clock.now += c.laterNs;
+        if (!c.overlapping)
+            moveCount(1);
+        const bool delivered = delivery.deliverFrame(
+            out.data(), bytes, output,
+            [&](const SharedAreaAccess::Frame&) {
+                std::fill(out.begin(), out.end(), 0x99);
+                moveCount(2); // a whole write began and ended during the copy
+                return true;
+            },
+            held);
+        EXPECT_EQ(delivered, c.standsIn);
+        if (c.standsIn) {
+            EXPECT_EQ(out, good);
+        }
+    }
+}
+
 TEST(FrameDelivery, SplashFollowsTheOutputsOrientation)
 {
     SplashPicture landscape, portrait;

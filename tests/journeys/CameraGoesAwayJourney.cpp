@@ -4,14 +4,11 @@
 // the live picture comes back by itself.
 #include "filter/FrameDelivery.h"
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/journeys/support/PipeWireCameraClient.h"
 #include "tests/support/PrivatePipeWire.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -87,40 +84,11 @@ std::string programLog(const JourneyProgram& program)
     return text;
 }
 
-// The id of the "Video/Source" node with the given description, if listed.
-std::optional<std::uint32_t> cameraNode(const PrivatePipeWire& graph, const std::string& description)
+// A few pictures that a PipeWire program reads from the node; the last of
+// them, upright.
+QImage pipeWirePicture(const PipeWireCameraClient& camera, const std::string& folder)
 {
-    const std::string dump = graph.dump();
-    const auto start = dump.find('[');
-    if (start == std::string::npos)
-        return std::nullopt;
-    const QJsonArray objects = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(start))).array();
-    for (const QJsonValue& value : objects) {
-        const QJsonObject props = value.toObject()["info"].toObject()["props"].toObject();
-        if (props["media.class"].toString() == "Video/Source"
-            && props["node.description"].toString().toStdString() == description)
-            return std::uint32_t(value.toObject()["id"].toInt());
-    }
-    return std::nullopt;
-}
-
-// A few pictures that GStreamer's pipewiresrc, a PipeWire program nobody
-// here wrote, reads from the node; the last of them, upright.
-QImage pipeWirePicture(std::uint32_t node, const std::string& folder)
-{
-    const std::string file = folder + "/pipewire-" + std::to_string(node) + ".rgbx";
-    std::string log;
-    const int status = ChildProcess::run("/usr/bin/gst-launch-1.0",
-        {"-q", "pipewiresrc", "path=" + std::to_string(node), "num-buffers=5", "always-copy=true", "!",
-            "video/x-raw,format=BGRx,width=1280,height=720", "!", "videoconvert", "!", "video/x-raw,format=RGBx", "!",
-            "filesink", "location=" + file},
-        &log, 30s);
-    const std::string bytes = readWholeFile(file);
-    constexpr std::size_t kPicture = 1280 * 720 * 4;
-    if (status != 0 || bytes.size() != 5 * kPicture)
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(bytes.data()) + 4 * kPicture, 1280, 720, QImage::Format_RGBX8888)
-        .copy();
+    return camera.picture({"BGRx", 1280, 720}, folder);
 }
 
 } // namespace
@@ -179,15 +147,17 @@ TEST(CameraGoesAway, APipeWireRestartOffersTheCameraNodeAgain)
     program.clickScreen(kOpenCameraButton);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 30s)) << program.output();
 
-    std::optional<std::uint32_t> node;
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return (node = cameraNode(graph, "Vantiro")).has_value(); }, 30s))
+    std::optional<PipeWireCameraClient> node;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return (node = PipeWireCameraClient::find(graph, "Vantiro")).has_value(); }, 30s))
         << graph.dump();
     const std::string folder = program.profile().root();
     EXPECT_TRUE(isWebcamPicture(pipeWirePicture(*node, folder)));
 
     ASSERT_TRUE(graph.restart()) << graph.error();
     const auto restarted = Clock::now();
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return (node = cameraNode(graph, "Vantiro")).has_value(); }, 30s))
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return (node = PipeWireCameraClient::find(graph, "Vantiro")).has_value(); }, 30s))
         << programLog(program);
     EXPECT_LE(Clock::now() - restarted, 5s);
     EXPECT_TRUE(isWebcamPicture(pipeWirePicture(*node, folder)));

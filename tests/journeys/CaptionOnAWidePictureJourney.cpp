@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 // The Text tab's page: the caption's on/off box, its text box and the
 // position slider.
 constexpr QRect kOnOff(panels::kPage.x() + 25, panels::kPage.y() + 20, 120, 24);
-constexpr QRect kCaptionText(panels::kPage.x() + 25, panels::kPage.y() + 82, 410, 70);
+using panels::kCaptionText;
 // A click on the slider puts it where it lands: at its left end, 0.
 constexpr QPoint kPositionSliderStart = panels::kPage + QPoint(100 + 2, 343 + 9);
 
@@ -153,18 +153,15 @@ TEST(CaptionOnAWidePicture, TheCaptionLiesOnThePictureBetweenTheBars)
     EXPECT_GE(picture.top, 30);
     EXPECT_NEAR(picture.top, kHeight - 1 - picture.bottom, 2);
 
-    // The Text tab: the page is there once its on/off box has taken the
-    // place of what the first tab showed there.
-    const QImage before = panels::grabScreen(program, kOnOff);
-    program.clickScreen(panels::tab(panels::TextTab));
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return panels::grabScreen(program, kOnOff) != before; }, 30s))
-        << program.output();
+    // The Text tab.
+    ASSERT_TRUE(panels::openTextTab(program)) << program.output();
     // The caption on, and its text typed; it keeps its first settings:
     // white, at the bottom of the picture.
     program.clickScreen(kOnOff.topLeft() + QPoint(10, kOnOff.height() / 2));
     program.clickScreen(kCaptionText.center());
     const JourneyDisplay::Window screen = program.waitForScreen();
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
+    ASSERT_TRUE(panels::waitForBlinkingCursor(program, kCaptionText));
     const QImage emptyText = panels::grabScreen(program, kCaptionText);
     display.type("HELLO HELLO HELLO");
     ASSERT_TRUE(

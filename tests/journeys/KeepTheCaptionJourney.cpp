@@ -19,9 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The Text tab's page: the caption's on/off box and its text box.
-constexpr QRect kOnOff(panels::kPage.x() + 25, panels::kPage.y() + 20, 120, 24);
-constexpr QRect kCaptionText(panels::kPage.x() + 25, panels::kPage.y() + 82, 410, 70);
+using panels::kCaptionText;
+using panels::openTextTab;
 
 // Pixels of the text box's dark ink (its text is dark grey on the light
 // page): a caption's letters, or the text cursor's thin line.
@@ -32,15 +31,6 @@ int inkIn(const QImage& box)
         for (int x = 0; x < box.width(); ++x)
             ink += qGray(box.pixel(x, y)) < 160;
     return ink;
-}
-
-// The Text tab is shown once its on/off box has taken the place of what the
-// first tab showed there.
-bool openTextTab(const JourneyProgram& program)
-{
-    const QImage before = panels::grabScreen(program, kOnOff);
-    program.clickScreen(panels::tab(panels::TextTab));
-    return JourneyDisplay::waitUntil([&] { return panels::grabScreen(program, kOnOff) != before; }, 30s);
 }
 
 // What the program logged, every day's file.
@@ -76,6 +66,7 @@ TEST(KeepTheCaption, ACaptionTypedBeforeAKillIsThereAfterARestart)
     program.clickScreen(kCaptionText.center());
     const JourneyDisplay::Window screen = program.waitForScreen();
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(screen.id); }, 30s));
+    ASSERT_TRUE(panels::waitForBlinkingCursor(program, kCaptionText));
     const std::string caption = "KEPT THROUGH A CRASH";
     display.type(caption);
     // The keys reach the box one by one: the box shows the whole caption

@@ -45,7 +45,7 @@ constexpr QPoint kRecordButton = panels::kPreview + QPoint(335 + 35, 495 + 35);
 // Camera › Graphics: the Vertical box of the flips' row.
 constexpr QPoint kVerticalBox = panels::kPage + QPoint(0, 46) + QPoint(0, 111) + QPoint(400 + 10, 161 + 9);
 // The Text tab's caption box.
-constexpr QRect kCaptionText(panels::kPage.x() + 25, panels::kPage.y() + 82, 410, 70);
+using panels::kCaptionText;
 
 // Points of a page and their colours that only that page shows there: the
 // Text tab's white text and black background swatches and its ticked "Use
@@ -446,7 +446,10 @@ protected:
                     const bool focused
                         = waitOrKilled([&] { return program_.display().hasKeyboardFocus(screen.id); }, 30s);
                     ASSERT_TRUE(focused || killer_->killed());
-                    if (focused) {
+                    panels::BlinkingCursor blinking(program_, kCaptionText);
+                    const bool ready = focused && waitOrKilled([&] { return blinking(); }, 30s);
+                    ASSERT_TRUE(ready || killer_->killed());
+                    if (ready) {
                         judgeCaption(panels::storedCaption(program_));
                         typed = kept_.caption + "K" + std::to_string(number) + ".";
                         program_.display().key("End", {"Control_L"});

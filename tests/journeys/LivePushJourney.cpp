@@ -1,10 +1,18 @@
 // The live push as a user meets it when its server misbehaves: a server that
 // never lets the push start neither holds up a recording nor keeps the
-// program from ending, a push the user stops is no failure, and a server
-// that dies during a recording leaves the recording its whole picture.
+// program from ending, a push the user stops is no failure, a server that
+// dies during a recording leaves the recording its whole picture, and one
+// that stops reading costs the recording nothing and holds up neither Stop
+// push nor the quit.
+#include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/support/HostileRtmpServer.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/NumberedMedia.h"
+#include "tests/support/RtmpFront.h"
 #include "tests/support/RtmpTestServer.h"
+#include "tests/support/TestAuthority.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +121,28 @@ bool isTip(const JourneyDisplay::Window& w)
     return w.title == QLatin1String("Tip") || w.title == QStringLiteral("操作提示");
 }
 
+int occurrences(const std::string& text, const std::string& of)
+{
+    int n = 0;
+    for (std::size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + of.size()))
+        ++n;
+    return n;
+}
+
+// The Live page's bit-rate field, beside its text: white while the user may
+// type (no push), grey while a push runs.
+constexpr QPoint kBitRateField(646 + 150 + 60, 96 + 100 + 13);
+
+bool pushIdle(const JourneyProgram& program)
+{
+    return nearColour(program.display().pixel(program.onScreen(kBitRateField)), 255, 255, 255, 6);
+}
+
+bool pushRunning(const JourneyProgram& program)
+{
+    return nearColour(program.display().pixel(program.onScreen(kBitRateField)), 230, 230, 230, 12);
+}
+
 } // namespace
 
 // Start push to a server that answers only with pings, Stop, then the
@@ -197,7 +227,10 @@ TEST(LivePush, ARecordingWhileThePushConnectsIsWholeWhenTheSessionEnds)
     fs::path file;
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
     const auto recordStarted = std::chrono::steady_clock::now();
-    waitFor(3s);
+    // Long beside the gaps a busy machine leaves (up to two and a half
+    // seconds were seen at a load of five times the processors), short
+    // beside the connect's own bound of fifteen seconds.
+    waitFor(8s);
     program.keepScreenshot("recording-while-the-push-connects");
     const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStarted).count();
     program.signal(SIGTERM);
@@ -267,5 +300,154 @@ TEST(LivePush, AServerKilledDuringARecordingLeavesTheRecordingItsWholePicture)
         for (const QPoint at : {QPoint(8, 3 * h / 4), QPoint(w - 8, 3 * h / 4), QPoint(w / 2, h - 8)})
             EXPECT_TRUE(nearColour(picture.pixel(at), 40, 40, 220, 60))
                 << at.x() << "," << at.y() << " " << QColor(picture.pixel(at)).name().toStdString();
+    }
+}
+
+// A grainy clip (as a camera's picture is) plays, pushed at 1280 x 720 and
+// recorded; the push server stops reading. The push's frames wait for it on
+// their own path: Stop push ends the push within a second, though the
+// server reads nothing, and the recording took every picture the program
+// made and its sound all along. Pushed again, and the server stops again:
+// the program's quit ends it within two seconds.
+TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAndItsSound)
+{
+    PulseTestServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    RtmpFront::Options options;
+    options.backendPort = server.port();
+    options.smallReceiveBuffer = true;
+    RtmpFront front(options);
+    ASSERT_TRUE(front.listening());
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 30, 30, 24));
+    played_clip::storeVideoList(program, clip);
+    storeSettings(program,
+        "[record_format]\nformat=true\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + front.url("stalls")
+            + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_NO_FATAL_FAILURE(played_clip::playTheClip(program));
+
+    ASSERT_TRUE(showLivePage(program));
+    program.clickScreen(kStartPushButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return server.writing("stalls"); }, 60s)) << program.output();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = firstFileIn(folder)).empty(); }, 60s));
+    const auto recordStarted = std::chrono::steady_clock::now();
+
+    // The server stops reading; the push's frames wait for it.
+    front.stopReading();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return occurrences(logOf(program), "push falls behind") >= 1; }, 60s))
+        << program.output();
+    // The recording showed its own page; the user goes back to the Live page.
+    program.clickScreen(kLiveTab);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return pushRunning(program); }, 30s)) << program.output();
+    program.keepScreenshot("push-to-a-server-that-reads-nothing");
+    program.clickScreen(kStartPushButton);
+    const auto stopClicked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(front.waitForClose(0, 1s)) << "Stop push did not end the push within a second";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopClicked, 1500ms);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return pushIdle(program); }, 30s));
+    program.keepScreenshot("push-stopped-recording-goes-on");
+    // The user stopped it: no tip says it failed.
+    EXPECT_EQ(program.display().waitFor(isTip, 2s).id, 0u) << program.output();
+    program.clickScreen(kRecordButton);
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStarted).count();
+
+    // The recording: the program's pictures from the click to the stop,
+    // none held up (a busy machine leaves short gaps), and the clip's sound
+    // beside them, its beep in every second.
+    DecodedMedia media;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            media = decodeMedia(file.string());
+            return media.pictures.size() >= 2 && media.pictures.back().time - media.pictures.front().time >= recorded - 2.0;
+        },
+        60s))
+        << file << ": " << media.pictures.size() << " pictures, recorded for " << recorded << " s";
+    double longest = 0;
+    for (std::size_t i = 1; i < media.pictures.size(); ++i) {
+        longest = std::max(longest, media.pictures[i].time - media.pictures[i - 1].time);
+        if (media.pictures[i].number >= 0 && media.pictures[i - 1].number >= 0) {
+            EXPECT_GE(media.pictures[i].number, media.pictures[i - 1].number) << "picture " << i;
+        }
+    }
+    EXPECT_LT(longest, 1.0) << file;
+    EXPECT_GE(media.soundSeconds(), media.pictures.back().time - media.pictures.front().time - 1.0) << file;
+    EXPECT_GE(int(media.beepOnsets().size()), int(media.soundSeconds()) - 2) << file;
+
+    // Pushed again; the server reads once more, then stops again, and the
+    // user quits.
+    program.clickScreen(kLiveTab);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return pushIdle(program); }, 30s)) << program.output();
+    front.setReading(true);
+    program.clickScreen(kStartPushButton);
+    ASSERT_TRUE(front.waitForBytes(1, 64 * 1024, 60s)) << program.output();
+    front.stopReading();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return occurrences(logOf(program), "push falls behind") >= 2; }, 60s))
+        << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n" << program.output();
+    EXPECT_TRUE(front.waitForClose(1, 1s));
+}
+
+// Start push to an rtmps:// server whose certificate names another host
+// (from an authority the system trusts): the push is refused before the
+// stream key goes out, with its own tip in the user's language, and the log
+// says why.
+TEST(LivePush, AnRtmpsServerNotTrustedForItsNameIsRefusedWithItsTip)
+{
+    const struct {
+        const char* language;
+        QPoint liveTab;
+        const char* tip;
+    } cases[] = {
+        {"English", kLiveTab, "Streaming failed. Untrusted server certificate"},
+        {"Chinese", kChineseLiveTab, "推流失败，服务器的证书不受信任"},
+    };
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        TestAuthority authority(program.profile().root() + "/authority");
+        ASSERT_TRUE(authority.ready());
+        const TestAuthority::Issued otherName = authority.issue("other", "other.example", false);
+        ASSERT_FALSE(otherName.certificate.empty());
+        // The program's trust store holds the authority (it reads the
+        // environment it is started with).
+        setenv("SSL_CERT_FILE", authority.ca().c_str(), 1);
+        HostileRtmpServer backend(HostileRtmpServer::Script::PingOnly);
+        RtmpFront::Options front;
+        front.backendPort = backend.port();
+        front.certificate = otherName.certificate;
+        front.key = otherName.key;
+        RtmpFront server(front);
+        ASSERT_TRUE(server.listening());
+        storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + server.url("secret-key") + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        unsetenv("SSL_CERT_FILE");
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        program.clickScreen(kStartPushButton);
+        EXPECT_NE(program.display().waitFor(isTip, 30s).id, 0u) << program.output();
+        program.keepScreenshot("rtmps-not-trusted-" + language);
+        const std::string log = logOf(program);
+        EXPECT_NE(log.find("push refused: the server's certificate is not trusted for 127.0.0.1"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(std::string("tip shown: ") + c.tip), std::string::npos) << log;
+        // Not a byte of RTMP reached the server: no connect, no stream key.
+        EXPECT_TRUE(server.waitForClose(0, 10s));
+        EXPECT_EQ(server.received(0), 0u);
+        EXPECT_EQ(backend.connections(), 0);
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
     }
 }

@@ -57,6 +57,75 @@ inline QPoint captureKind(int kind)
 }
 constexpr QRect kStartButton(kPage.x() + 175, kPage.y() + 440, 110, 40);
 
+// The Text tab's caption box.
+constexpr QRect kCaptionText(kPage.x() + 25, kPage.y() + 82, 410, 70);
+
+// The main screen's picture of an area, in its own coordinates.
+inline QImage grabScreen(const JourneyProgram& program, QRect area)
+{
+    return program.display().grab(area.translated(program.onScreen(QPoint(0, 0))));
+}
+
+// The Text tab is shown once its caption box is: the box's frame, a line of
+// one colour darker than the page down its left side, with the box's white
+// inside next to it. (Any change of the page is not enough: a program that
+// has just started may still be painting the first tab's page there.)
+inline bool captionBoxShown(const JourneyProgram& program)
+{
+    const QImage box = grabScreen(program, kCaptionText);
+    if (box.width() < 3)
+        return false;
+    const QRgb frame = box.pixel(1, 8);
+    if (qGray(frame) > 220)
+        return false;
+    for (int y = 8; y < 50; y += 2)
+        if (box.pixel(1, y) != frame || qGray(box.pixel(2, y)) < 250)
+            return false;
+    return true;
+}
+
+inline bool openTextTab(const JourneyProgram& program)
+{
+    program.clickScreen(tab(TextTab));
+    return JourneyDisplay::waitUntil([&] { return captionBoxShown(program); }, 30s);
+}
+
+// A text field takes the keys typed only once the program has given it the
+// keyboard and made its window the active one; keys typed before are lost.
+// Then, and only then, its cursor blinks: a watch of the field that is true
+// once its picture has changed twice over (the first change may be the
+// click's own repaint).
+class BlinkingCursor {
+public:
+    BlinkingCursor(const JourneyProgram& program, QRect field)
+        : program_(program)
+        , field_(field)
+        , last_(grabScreen(program, field))
+    {
+    }
+    bool operator()()
+    {
+        const QImage now = grabScreen(program_, field_);
+        if (now != last_) {
+            ++changes_;
+            last_ = now;
+        }
+        return changes_ >= 2;
+    }
+
+private:
+    const JourneyProgram& program_;
+    QRect field_;
+    QImage last_;
+    int changes_ = 0;
+};
+
+inline bool waitForBlinkingCursor(const JourneyProgram& program, QRect field)
+{
+    BlinkingCursor blinking(program, field);
+    return JourneyDisplay::waitUntil([&] { return blinking(); }, 30s);
+}
+
 // Clicks a tab and waits until its page is shown (its blue Add or Start
 // button is there), so that the next click lands on that page.
 inline bool openTab(const JourneyProgram& program, Tab which)
@@ -85,12 +154,6 @@ inline InkDifference inkDifference(const QImage& a, const QImage& b)
             out.differing += inA != white(b.pixel(x, y));
         }
     return out;
-}
-
-// The main screen's picture of an area, in its own coordinates.
-inline QImage grabScreen(const JourneyProgram& program, QRect area)
-{
-    return program.display().grab(area.translated(program.onScreen(QPoint(0, 0))));
 }
 
 // The program's output holds no warning of a style sheet it could not read

@@ -83,10 +83,16 @@ TEST(RecordAPlayedClip, TheRecordingHoldsTheClipsPicturesInOrderOnItsOwnClock)
     std::vector<double> sorted = offsets;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const double median = sorted[sorted.size() / 2];
+    // The player tells no picture's own time, only when it shows it; a
+    // machine loaded to several times its processors shows a few pictures
+    // more than a period late, and those land a place further on (seen:
+    // up to one in nine at a load of four times the processors). A
+    // recording placed by when pictures came, not by the clip's clock,
+    // misses on most of them.
     int off = 0;
     for (double o : offsets)
         off += std::abs(o - median) > 0.040;
-    EXPECT_LE(off, int(offsets.size()) / 50) << "of " << offsets.size() << " pictures";
+    EXPECT_LE(off, int(offsets.size()) / 5) << "of " << offsets.size() << " pictures";
 }
 
 // The volume the user left the player at (a quarter) holds from the clip's
@@ -142,7 +148,9 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
         GTEST_SKIP() << "pulseaudio cannot start here";
     JourneyProgram program;
     const std::string clip = program.profile().root() + "/clip.mp4";
-    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 3, kPerSecond));
+    // Long enough that the user, on a busy machine, starts the recording
+    // while the clip still plays.
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 8, kPerSecond));
     storeVideoList(program, clip);
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
 

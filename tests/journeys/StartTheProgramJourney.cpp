@@ -141,12 +141,28 @@ TEST(StartTheProgram, ADataFolderOfAnotherUserIsRefused)
     EXPECT_EQ(unsigned(fs::status(data).permissions()) & 0777u, 0755u);
     EXPECT_TRUE(fs::is_empty(data));
 
+    // Logout or `kill` while the box shows ends it, and the program.
+    ASSERT_TRUE(program.start()) << program.output();
+    const JourneyDisplay::Window again = program.display().waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Vantiro"); }, 60s);
+    ASSERT_NE(again.id, 0u) << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(30s), 1) << program.output();
+    EXPECT_TRUE(fs::is_empty(data));
+
+    // Behind a link of the user's own the data folder is used, and so is
+    // the camera's registration in it.
     fs::remove_all(data);
     fs::create_directories(elsewhere);
     fs::create_symlink(elsewhere, data);
+    const std::size_t saidBefore = program.output().size();
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     EXPECT_EQ(unsigned(fs::status(elsewhere).permissions()) & 0777u, 0700u);
     EXPECT_TRUE(fs::exists(elsewhere + "/config"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/com-registry.ini")) << program.output();
+    const std::string said = program.output().substr(saidBefore);
+    EXPECT_EQ(said.find("registry is not used"), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not be registered"), std::string::npos) << said;
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -219,6 +224,49 @@ TEST_F(LauncherTest, ASecondStartAsksTheRunningOneToShowAndEnds)
     const std::string log = appmainLog();
     EXPECT_NE(log.find("shows=1\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("argc="), log.rfind("argc=")) << "appmain ran once: " << log;
+}
+
+// XDG_RUNTIME_DIR points at a folder another user reaches, where their
+// process holds our lock and their socket waits under our name: the start is
+// refused, saying why, instead of ending at once as if an instance ran.
+TEST_F(LauncherTest, ARuntimeFolderOfAnotherUserIsRefusedSayingWhy)
+{
+    const std::string root = makeRoot("root");
+    setVersion(root, "3.1.0.7");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+    const std::string shared = env_.root() + "/shared-run";
+    fs::create_directories(shared);
+    // Their lock, held, and their socket.
+    const int lock = ::open((shared + "/OvVCamRun.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    writeWholeFile(shared + "/OvVCamRun.sock", "");
+    const struct {
+        const char* what;
+        bool theirs;
+        mode_t mode;
+        const char* reason;
+    } cases[] = {
+        {"a folder of another user", true, 0700, "belongs to another user (uid "},
+        {"a folder open to everyone", false, 01777, "is open to other users (mode 1777)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(shared.c_str(), c.theirs ? other : ::getuid(), c.theirs ? other : ::getgid()), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+        setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+        std::string out;
+        const int rc = launch(root, {}, &out);
+        setenv("XDG_RUNTIME_DIR", env_.runtimeDir().c_str(), 1);
+        EXPECT_EQ(rc, 5) << out;
+        EXPECT_NE(out.find("vantiro: cannot start: the runtime folder XDG_RUNTIME_DIR=" + shared), std::string::npos)
+            << out;
+        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        EXPECT_EQ(appmainLog(), "") << "the program did not run";
+    }
+    ::close(lock);
+    ::chown(shared.c_str(), ::getuid(), ::getgid());
 }
 
 } // namespace

@@ -186,6 +186,29 @@ void HostileRtmpServer::serve(Connection& connection)
                         "&salt=c2FsdA==&challenge=Y2hhbGxlbmdl&opaque=b3BhcXVl")));
         drain(connection, false);
         break;
+    case Script::ErrorDetailsAsEcmaArray:
+    case Script::ErrorDescriptionAsXml:
+    case Script::RejectConnect: {
+        const std::string description = "[ AccessManager.Reject ] : denied";
+        std::string details;
+        if (script_ == Script::ErrorDetailsAsEcmaArray) {
+            details = std::string(1, '\x08') + amf0::int32(3)
+                + amf0::property("level", amf0::string("error"))
+                + amf0::property("code", amf0::string("NetConnection.Connect.Rejected"))
+                + amf0::property("description", amf0::string(description)) + amf0::endMarker();
+        } else if (script_ == Script::ErrorDescriptionAsXml) {
+            const std::string xml = "<reason>" + description + "</reason>";
+            details = amf0::object(amf0::property("level", amf0::string("error"))
+                + amf0::property("code", amf0::string("NetConnection.Connect.Rejected"))
+                + amf0::property("description", std::string(1, '\x0F') + amf0::int32(std::uint32_t(xml.size())) + xml));
+        } else {
+            details = amf0::info("error", "NetConnection.Connect.Rejected", description);
+        }
+        writeAll(s,
+            amf0::setChunkSize(4096) + amf0::command(amf0::string("_error") + amf0::number(1) + amf0::null() + details));
+        drain(connection, false);
+        break;
+    }
     case Script::Drip:
         break;
     }

@@ -31,6 +31,14 @@ public:
         // After the handshake, an error that asks for credentials the way
         // Adobe's servers do (librtmp's answer overruns its buffers).
         AskForCredentials,
+        // After the handshake, an error in answer to the connect whose
+        // details are an ECMA array instead of an object (librtmp finds no
+        // description in it and reads a null pointer).
+        ErrorDetailsAsEcmaArray,
+        // The same with an object whose description is an XML document.
+        ErrorDescriptionAsXml,
+        // After the handshake, a plain error in answer to the connect.
+        RejectConnect,
     };
     // depth: of NestedReply; dripEvery: of Drip.
     explicit HostileRtmpServer(
@@ -41,6 +49,7 @@ public:
 
     bool listening() const { return listener_ >= 0; }
     std::string url(const std::string& stream = "key") const;
+    int port() const { return port_; }
     // Connections accepted so far.
     int connections() const;
     // What the client sent on that connection (0 is the first) after the

@@ -3,6 +3,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 bool MediaProbe::hasCodec(const std::string& codec) const
@@ -42,4 +43,20 @@ MediaProbe probeMedia(const std::string& path, const std::string& streams)
             facts.bytes = std::stod(value);
     }
     return facts;
+}
+
+int countPackets(const std::string& path, const std::string& streams)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-select_streams", streams, "-count_packets", "-show_entries", "stream=nb_read_packets", "-of",
+            "csv=p=0", path},
+        &out);
+    int packets = 0;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front())))
+            packets += std::stoi(line);
+    return packets;
 }

@@ -18,3 +18,7 @@ struct MediaProbe {
 // `streams` picks the streams the way ffprobe's -select_streams does ("v:0");
 // empty for all of them.
 MediaProbe probeMedia(const std::string& path, const std::string& streams = {});
+
+// How many packets the file holds in the streams `streams` picks (as
+// probeMedia takes them), read to its end: also a file still being written.
+int countPackets(const std::string& path, const std::string& streams);

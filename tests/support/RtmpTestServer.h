@@ -20,6 +20,7 @@ public:
     // This server, and no other process, listens on its port.
     bool ready() const;
     std::string url(const std::string& stream) const;
+    int port() const { return port_.port(); }
     std::string recording(const std::string& stream) const { return folder_ + "/rec/" + stream + ".flv"; }
     // Whether the server still holds the stream's copy open: it closes it
     // once it has written what the stream brought.

@@ -771,14 +771,23 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         return;
     }
     switch (event) {
-    case Record::rtmp_send_failed:
-        // The push's connection broke under a send: the server closed it.
+    case Record::rtmp_send_failed: {
+        // The push's connection broke under a send (the server closed it),
+        // or the server took nothing for seconds (it, or the network, stalled).
+        const int* reason = boost::any_cast<int>(&payload);
+        const bool stalled = reason && *reason == Record::kServerStalled;
         withPanel([](TabPanel& panel) { panel.pushResult(2); });
-        showTip(m_messageTip, QString(), tr("The server closed the connection"), tr("the push stopped"), true);
+        showTip(m_messageTip, QString(),
+            stalled ? tr("The server stopped taking the stream") : tr("The server closed the connection"),
+            tr("the push stopped"), true);
         break;
+    }
     case Record::rtmp_connect_failed: {
         const int* reason = boost::any_cast<int>(&payload);
-        const int result = reason && *reason == Record::kLoginAsked ? 3 : 1;
+        const int result = !reason                       ? 1
+            : *reason == Record::kLoginAsked             ? 3
+            : *reason == Record::kNotTrusted             ? 4
+                                                         : 1;
         withPanel([result](TabPanel& panel) { panel.pushResult(result); });
         break;
     }

@@ -212,12 +212,14 @@ void PushDataStream::onPushResult(int result)
         break;
     case 1:
     case 3:
+    case 4:
         // A failure that crossed the user's own stop is none to them: the
         // idle page stays as the stop left it.
         if (!btnStartPush->isChecked())
             break;
         btnStartPush->click();
         showFailTip(result == 3 ? tr("push stream failed, server login is not supported")
+                : result == 4   ? tr("push stream failed, the server's certificate is not trusted")
                                 : tr("push stream failed, please check url"));
         break;
     case 2:

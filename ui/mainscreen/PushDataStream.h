@@ -21,7 +21,8 @@ public:
 
     // The recorder's answer to a start, on the GUI thread: 0 started,
     // 1 failed to start, 2 sending failed during the push, 3 failed to start
-    // because the server asks for a login.
+    // because the server asks for a login, 4 failed to start because the
+    // rtmps:// server's certificate is not trusted.
     void onPushResult(int result);
 
     // Read back by the tab panel and by tests.

@@ -1,6 +1,8 @@
 #include "app/settings/SettingConfig.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/support/XmlPastBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +207,30 @@ TEST(MusicListFiles, MissingFileOrFolderChangesNothing)
     store.loadQuickMusicList(quick);
     EXPECT_EQ(live[MusicTypeHost].size(), 1);
     EXPECT_EQ(quick[MusicTypeHost].size(), 1);
+}
+
+// Both lists are held to the bounds of the program's XML files before they
+// are parsed (the live list comes with a download): past them a list is
+// left unread, at once, the caller's groups stay and the log says why.
+TEST(MusicListFiles, AListPastTheBoundsIsLeftUnreadAtOnce)
+{
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "musicQuickArea.xml" : "liveSystem.xml");
+        TempXdgEnv env;
+        LogCapture log;
+        const std::string dir = liveEffectDir(env);
+        const std::string root = quick ? "QuickMusic" : "LiveEffects";
+        writeWholeFile(dir + (quick ? "/musicQuickArea.xml" : "/liveSystem.xml"),
+            "<" + root + "><musics musicType=\"mc\"" + xml_past_bounds::manyAttributes()
+                + "><music><name>m</name><keyValue>1</keyValue></music></musics></" + root + ">");
+        SettingConfig store;
+        MusicMap musics;
+        musics[MusicTypeHost] = {item("h", "/h.wav", 1, 2)};
+        if (quick)
+            store.loadQuickMusicList(musics);
+        else
+            store.loadLiveMusicList(musics);
+        EXPECT_EQ(dump(musics, dir), "1: h|en h|/h.wav|1|2|-1|-1;");
+        EXPECT_TRUE(log.contains("is refused (an element with more than 64 attributes"));
+    }
 }

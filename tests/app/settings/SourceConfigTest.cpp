@@ -1,6 +1,8 @@
 #include "app/settings/source_config.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/support/XmlPastBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +212,39 @@ TEST(SourceConfig, MissingFilesAndFoldersChangeNothing)
     config.loadCameraSetting(loaded);
     EXPECT_EQ(loaded.name, QStringLiteral("USB Camera"));
     EXPECT_EQ(loaded.width, 1280);
+}
+
+// The three files are held to the bounds of the program's XML files before
+// they are parsed: past them each is left unread, at once, the caller's
+// list or choice stays and the log says why.
+TEST(SourceConfig, AFilePastTheBoundsIsLeftUnreadAtOnce)
+{
+    TempXdgEnv env;
+    LogCapture log;
+    const std::string many = xml_past_bounds::manyAttributes();
+    writeWholeFile(localDataDir(env, "/PhotoList") + "/photoList.xml",
+        "<picture" + many + "><pic name=\"p\" path=\"" + env.root() + "\"/></picture>");
+    writeWholeFile(localDataDir(env, "/VideoList") + "/videoList.xml",
+        "<videos is_full=\"1\"><video" + many + "><name>v</name><path>/v.mp4</path></video></videos>");
+    writeWholeFile(localDataDir(env) + "/cameraSetting.xml",
+        "<camera" + many + "><name>USB</name><size>1280*720</size></camera>");
+    source_config config;
+    for (bool photos : {true, false}) {
+        SCOPED_TRACE(photos ? "photoList.xml" : "videoList.xml");
+        MediaList list;
+        list.items = {entry("keep", "/k", true, false)};
+        log.clear();
+        if (photos)
+            config.loadPhotoList(list);
+        else
+            config.loadVideoList(list);
+        EXPECT_EQ(dump(list), "0 0: keep|/k|1|0");
+        EXPECT_TRUE(log.contains("is refused (an element with more than 64 attributes"));
+    }
+    CameraChoice choice;
+    log.clear();
+    config.loadCameraSetting(choice);
+    EXPECT_TRUE(choice.name.isEmpty());
+    EXPECT_EQ(choice.width, 640);
+    EXPECT_TRUE(log.contains("cameraSetting.xml is refused ("));
 }

@@ -38,6 +38,18 @@ std::string tipsShown()
     return said;
 }
 
+// The program's whole log beside a failure's picture: what it did until then.
+void keepLogs(const std::string& name)
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (!state || !*state)
+        return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error))
+        if (entry.is_regular_file(error))
+            writeWholeFile(name + "-" + entry.path().filename().string(), readWholeFile(entry.path().string()));
+}
+
 // A failure a person must explain later, often from a loaded machine's run:
 // which windows were up at that moment goes into the test's output, and the
 // screen's picture beside the journey's own pictures when
@@ -76,6 +88,7 @@ class ScreenAtFailure : public testing::EmptyTestEventListener {
         QDir().mkpath(QString::fromLocal8Bit(folder));
         display.grab(QRect(QPoint(0, 0), display.screenSize())).save(name + QStringLiteral(".png"));
         writeWholeFile((name + QStringLiteral(".txt")).toStdString(), windows);
+        keepLogs(name.toStdString());
         std::printf("The screen then: %s.png\n", name.toLocal8Bit().constData());
         std::fflush(stdout);
     }

@@ -97,5 +97,9 @@ TEST(OwnFolder, AFolderOfAnotherUserIsRefusedAndAnOwnLinkToAnOwnFolderUsed)
         if (c.used) {
             EXPECT_EQ(unsigned(fs::status(root + c.folder).permissions()) & 0777u, 0700u);
         }
+        // The check that changes nothing takes the folder as make() did.
+        std::string checked;
+        EXPECT_EQ(OwnFolder::check(root + c.folder, checked), c.used) << checked;
+        EXPECT_NE(checked.find(c.said), std::string::npos) << checked;
     }
 }

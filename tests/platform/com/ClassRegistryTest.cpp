@@ -200,4 +200,24 @@ TEST(ClassRegistry, AFreshRegistryFolderIsTheUsersAlone)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A data folder kept behind a link of the user's own (on another disk, say)
+// is the data folder for the program, and so for the class registry in it:
+// the camera is registered there and found again.
+TEST(ClassRegistry, ADataFolderBehindTheUsersOwnLinkHoldsTheRegistry)
+{
+    TempXdgEnv env;
+    const std::string folder = std::filesystem::path(ClassRegistry::filePath()).parent_path().string();
+    const std::string elsewhere = env.root() + "/other-disk/vantiro";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms(0700));
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    std::filesystem::create_symlink(elsewhere, folder);
+    const std::string serverKey = ClassRegistry::keyPath({"CLSID", guidToString(kFilter), "InprocServer32"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClassRegistry::setValue(serverKey, ClassRegistry::kDefaultValue, "/opt/vantiro/libSorvex.so"), S_OK);
+    EXPECT_EQ(ClassRegistry::inprocServer(kFilter), "/opt/vantiro/libSorvex.so");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::filesystem::exists(elsewhere + "/com-registry.ini"));
+}
+
 } // namespace

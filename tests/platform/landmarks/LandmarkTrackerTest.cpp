@@ -31,6 +31,18 @@ cv::Mat astronautFrame(int shift = 0)
     return frame;
 }
 
+// Two sitters side by side: the portrait twice, 640 x 640 each.
+cv::Mat twoSittersFrame()
+{
+    cv::Mat frame(kHeight, kWidth, CV_8UC1, cv::Scalar(96));
+    const cv::Mat one = astronautFrame()(cv::Rect((kWidth - kHeight) / 2, 0, kHeight, kHeight));
+    cv::Mat small;
+    cv::resize(one, small, cv::Size(640, 640), 0, 0, cv::INTER_AREA);
+    small.copyTo(frame(cv::Rect(0, 40, 640, 640)));
+    small.copyTo(frame(cv::Rect(640, 40, 640, 640)));
+    return frame;
+}
+
 class LandmarkTrackerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -139,6 +151,35 @@ TEST_F(LandmarkTrackerTest, TrackedFaceIsCheckedByADetectionEverySixteenFrames)
     for (int i = 0; i < 32; ++i)
         ASSERT_TRUE(tracker_->detectLandmarksInVideo(astronautFrame(), params_));
     EXPECT_EQ(tracker_->detectionsStarted() - before, 2);
+}
+
+// A check looks only around the tracked face, on its own thread or on the
+// frame's: it finds that face and no other, where it is, and the face stays
+// followed with its landmarks in place.
+TEST_F(LandmarkTrackerTest, ACheckLooksOnlyAroundTheTrackedFaceAndFindsItInPlace)
+{
+    const cv::Mat frame = twoSittersFrame();
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on the detection's thread" : "on the frame's thread");
+        tracker_->resetTracking();
+        params_.detectOnWorker = false;
+        ASSERT_TRUE(tracker_->detectLandmarksInVideo(frame, params_));
+        EXPECT_GE(tracker_->facesInLastDetection(), 2) << "the whole picture holds both sitters";
+        const cv::Point2d start = centre(tracker_->landmarks());
+        params_.detectOnWorker = onWorker;
+        const int before = tracker_->detectionsStarted();
+        // Frame 16 starts the check; its result is taken by the next frame.
+        for (int i = 0; i < 17; ++i) {
+            ASSERT_TRUE(tracker_->detectLandmarksInVideo(frame, params_)) << i;
+            if (onWorker && tracker_->detectionsStarted() > before) {
+                ASSERT_TRUE(tracker_->waitForDetection(10000));
+            }
+        }
+        EXPECT_EQ(tracker_->detectionsStarted() - before, 1);
+        EXPECT_EQ(tracker_->facesInLastDetection(), 1);
+        EXPECT_NEAR(centre(tracker_->landmarks()).x, start.x, 3);
+        EXPECT_NEAR(centre(tracker_->landmarks()).y, start.y, 3);
+    }
 }
 
 TEST_F(LandmarkTrackerTest, DetectionOnTheThreadLetsFramesGoOnUntilItArrives)

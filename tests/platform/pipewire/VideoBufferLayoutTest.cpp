@@ -25,7 +25,9 @@ TEST(VideoBufferLayout, PlanesAndStridesAreThoseConsumersAssume)
         // Chroma rows of 270 and 427 bytes are padded to 272 and 428.
         {Format::I420, 540, 960, {540, 272, 272}, {0, 518400, 648960}, 779520},
         {Format::I420, 854, 480, {856, 428, 428}, {0, 410880, 513600}, 616320},
-        {Format::I420, 641, 3, {644, 324, 324}, {0, 1932, 2580}, 3228},
+        // An odd height's luma plane keeps room for an even number of rows.
+        {Format::I420, 720, 405, {720, 360, 360}, {0, 292320, 365400}, 438480},
+        {Format::I420, 641, 3, {644, 324, 324}, {0, 2576, 3224}, 3872},
         {Format::BGRx, 1280, 720, {5120, 0, 0}, {0, 0, 0}, 3686400},
         {Format::BGRx, 0, 720, {0, 0, 0}, {0, 0, 0}, 0},
         {Format::I420, 640, -1, {0, 0, 0}, {0, 0, 0}, 0},

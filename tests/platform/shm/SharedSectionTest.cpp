@@ -152,6 +152,33 @@ TEST_F(SharedSectionTest, AFallbackLockFolderOthersCanEnterIsRefusedWithItsReaso
     setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
+// A runtime folder the environment names is held to the same checks: one
+// that another user owns, or that everyone may enter, is refused, saying why.
+TEST_F(SharedSectionTest, AGivenRuntimeFolderOthersCanEnterIsRefusedWithItsReason)
+{
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string shared = env_.root() + "/shared-run";
+    mkdir(shared.c_str(), 0700);
+    const uid_t other = getuid() == 65534 ? 65533 : 65534;
+    const struct {
+        uid_t owner;
+        mode_t mode;
+        const char* reason;
+    } cases[] = {{other, 0700, "belongs to another user"}, {getuid(), 01777, "mode 1777"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_EQ(chown(shared.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+        setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+        std::string error;
+        EXPECT_FALSE(SharedSection::attach(&error));
+        EXPECT_NE(error.find("XDG_RUNTIME_DIR=" + shared), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    chown(shared.c_str(), getuid(), getgid());
+}
+
 TEST_F(SharedSectionTest, TheLastHolderToLeaveRemovesTheObject)
 {
     auto first = SharedSection::attach();

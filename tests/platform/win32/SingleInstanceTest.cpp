@@ -7,7 +7,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -34,6 +37,62 @@ TEST(NamedMutex, TheFirstOwnerKeepsItUntilItGoes)
     NamedMutex again(kName);
     EXPECT_TRUE(again.owned());
     EXPECT_FALSE(again.alreadyExisted());
+}
+
+// A runtime folder the environment names is held to what the program's own
+// fallback folder is: this user's, and no other user's to enter. Another
+// user's lock there (held) and their socket then neither make a start think
+// an instance runs nor receive its requests; the refusal says why.
+TEST(NamedMutex, AGivenRuntimeFolderIsCheckedAsTheFallbackIs)
+{
+    TempXdgEnv env;
+    const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+    const std::string shared = env.root() + "/shared-run";
+    const std::string mine = env.root() + "/mine";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(mine);
+    ::chmod(mine.c_str(), 0700);
+    const int theirLock = ::open((shared + "/" + kName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(theirLock, 0);
+    ASSERT_EQ(::flock(theirLock, LOCK_EX), 0);
+    ASSERT_EQ(::symlink(mine.c_str(), (env.root() + "/my-link").c_str()), 0);
+    ASSERT_EQ(::symlink(mine.c_str(), (env.root() + "/their-link").c_str()), 0);
+    ASSERT_EQ(::lchown((env.root() + "/their-link").c_str(), other, other), 0);
+    const struct {
+        const char* what;
+        std::string folder;
+        uid_t owner;
+        mode_t mode;
+        const char* reason; // empty: used
+    } cases[] = {
+        {"another user's folder", shared, other, 0700, "belongs to another user (uid "},
+        {"a folder open to everyone", shared, ::getuid(), 01777, "is open to other users (mode 1777)"},
+        {"a folder others may read", shared, ::getuid(), 0750, "is open to other users (mode 0750)"},
+        {"a link of another user", env.root() + "/their-link", ::getuid(), 0700, "is a link of another user"},
+        {"the user's own link to the user's folder", env.root() + "/my-link", ::getuid(), 0700, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(shared.c_str(), c.owner, c.owner == ::getuid() ? ::getgid() : c.owner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+        setenv("XDG_RUNTIME_DIR", c.folder.c_str(), 1);
+        std::string problem;
+        const std::string folder = NamedMutex::runtimeFolder(&problem);
+        NamedMutex mutex(kName);
+        if (*c.reason) {
+            EXPECT_EQ(folder, "");
+            EXPECT_NE(problem.find("XDG_RUNTIME_DIR=" + c.folder), std::string::npos) << problem;
+            EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+            EXPECT_FALSE(mutex.owned());
+            EXPECT_FALSE(mutex.alreadyExisted()) << "another user's lock is no instance of ours";
+            EXPECT_EQ(ShowRequest::socketPath(kName), "");
+        } else {
+            EXPECT_EQ(folder, c.folder) << problem;
+            EXPECT_TRUE(mutex.owned());
+        }
+    }
+    ::close(theirLock);
+    ::chown(shared.c_str(), ::getuid(), ::getgid());
 }
 
 TEST(ShowRequest, ReachesTheListenerOncePerPost)

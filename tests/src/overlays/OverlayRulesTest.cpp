@@ -2,6 +2,7 @@
 #include "src/overlays/OverlayPixels.h"
 #include "src/overlays/OverlayPlacement.h"
 #include "src/overlays/PendantConfig.h"
+#include "tests/support/XmlPastBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,14 @@ TEST(PendantConfig, ReadsStripNameAndDelays)
     EXPECT_EQ(c.imageItem, "strip.png");
     EXPECT_EQ(c.delays, (QList<std::int32_t> {100, 0, 0, 300}));
     EXPECT_FALSE(PendantConfig::parse("<PendantDelay><image>").error.isEmpty());
+    // A package's description is held to the bounds of the program's XML
+    // files before it is parsed: past them it is refused at once, unread.
+    const std::string pastBounds = "<PendantDelay" + xml_past_bounds::manyAttributes()
+        + "><image>strip.png</image><time>40</time></PendantDelay>";
+    const PendantConfig refused = PendantConfig::parse(QByteArray::fromStdString(pastBounds));
+    EXPECT_TRUE(refused.error.startsWith(QStringLiteral("an element with more than 64 attributes")))
+        << refused.error.toStdString();
+    EXPECT_TRUE(refused.imageItem.isEmpty());
 
     for (const char* bad : {"../x.png", "a/../../x.png", "/etc/passwd", "..\\x.png", "C:\\x.png", ""})
         EXPECT_FALSE(PendantConfig::safeItemName(QString::fromUtf8(bad))) << bad;

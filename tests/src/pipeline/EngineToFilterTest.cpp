@@ -31,7 +31,7 @@ std::int64_t clockTicks()
         / 100;
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -150,23 +150,24 @@ TEST_F(EngineToFilter, FramesLandInTheSharedAreaAndClientsAreReported)
             quarters.setPixel(x, y, y < 360 ? (x < 640 ? red : green) : (x < 640 ? blue : white));
     QImage plain(1280, 720, QImage::Format_ARGB32);
     plain.fill(green);
-    const auto hdCount = [&] {
+    // Frames are fed until one's preview shows; on a busy machine frames fed
+    // for the picture before may still be on their way, so the wait is for
+    // this picture's preview. The worker takes frames in order: once it
+    // shows, every earlier frame is through, and the area holds this one.
+    const auto lastPreview = [&] {
         std::lock_guard<std::mutex> hold(hdLock);
-        return hdPreviews.size();
+        return hdPreviews.empty() ? std::vector<QRgb>() : hdPreviews.back();
     };
     for (const QImage* hd : {&quarters, &plain}) {
-        const std::size_t before = hdCount();
-        ASSERT_TRUE(waitFor([&] {
+        const std::vector<QRgb> expected = hd == &quarters ? std::vector<QRgb> {red, green, blue, white, bar, bar}
+                                                           : std::vector<QRgb> {green, green, green, green, bar, bar};
+        EXPECT_TRUE(waitFor([&] {
             vdp.onVideoSource(cameraFrame(*hd));
-            return hdCount() > before;
-        }));
+            return lastPreview() == expected;
+        })) << "the preview of a 1280 x 720 frame, letterboxed, also into a preview kept from the frame before";
         EXPECT_EQ(area->header.width, 1280);
         EXPECT_EQ(area->header.height, 720);
         EXPECT_EQ(std::memcmp(area->pixels, hd->constBits(), 1280 * 720 * 4), 0);
-        std::lock_guard<std::mutex> hold(hdLock);
-        EXPECT_EQ(hdPreviews.back(),
-            hd == &quarters ? (std::vector<QRgb> {red, green, blue, white, bar, bar})
-                            : (std::vector<QRgb> {green, green, green, green, bar, bar}));
     }
 
     vdp.setVerticalMode(true, 720, 1280);

@@ -87,6 +87,10 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         {"pings and nothing else", Script::PingOnly, 0, kSilent},
         {"an error that asks for credentials", Script::AskForCredentials, 0,
             "push refused: the server asks for a login (user name and password)"},
+        // librtmp would find no description in these and read a null pointer.
+        {"an error to connect whose details are an ECMA array", Script::ErrorDetailsAsEcmaArray, 0, kBreaks},
+        {"an error to connect whose description is an XML document", Script::ErrorDescriptionAsXml, 0, kBreaks},
+        {"a plain error to connect", Script::RejectConnect, 0, "push server refused the connection"},
     };
     // librtmp's own complaints go to the log, never to the terminal.
     testing::internal::CaptureStderr();

@@ -71,6 +71,19 @@ TEST(RtmpReplyCheck, CommandsLibrtmpWouldMisreadAreRefused)
         {"no name first", number(1) + string("_result")},
         {"status details that are a string", kStatus + string("NetStream.Publish.Start")},
         {"a status code that is a number", kStatus + object(property("code", number(1)))},
+        // librtmp reads details only as an object (0x03) and their texts only
+        // as strings (0x02): the same fields in other kinds are missing to it.
+        {"error details that are an ECMA array",
+            string("_error") + number(1) + null() + "\x08" + int32(1)
+                + property("description", string("denied")) + endMarker()},
+        {"an error description that is an XML document",
+            string("_error") + number(1) + null()
+                + object(property("description", "\x0F" + int32(8) + "<denied>"))},
+        {"an error description that is a long string",
+            string("_error") + number(1) + null() + object(property("description", "\x0C" + int32(6) + "denied"))},
+        {"status details that are an ECMA array",
+            kStatus + "\x08" + int32(1) + property("code", string("NetStream.Publish.Start")) + endMarker()},
+        {"status details that are a strict array", kStatus + "\x0A" + int32(1) + string("x")},
         {"an error without its description",
             string("_error") + number(1) + null() + object(property("code", string("x")))},
         {"an error with an empty description", string("_error") + number(1) + null() + info("error", "x", "")},

@@ -219,6 +219,7 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
     std::string prog = program(c.tool, s);
     std::map<std::string, std::string> savedHome;
     bool madeTmpLocal = false;
+    bool plantedBefore = false;
     if (c.flags & kNoHome) {
         if (geteuid() != 0)
             GTEST_SKIP() << "running as a user without a password entry needs root";
@@ -230,6 +231,7 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         fs::remove(s.registry);
         chownTree(s.env.root(), kUserWithoutEntry, kUserWithoutEntry);
         madeTmpLocal = !fs::exists("/tmp/.local");
+        plantedBefore = fs::exists(std::string(kPlantedFolder) + "/com-registry.ini");
         std::string quotedArgs;
         for (const auto& a : args)
             quotedArgs += " '" + a + "'";
@@ -293,9 +295,15 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         setenv(name.c_str(), value.c_str(), 1);
     if (c.flags & kNoHome) {
         chownTree(s.env.root(), 0, 0);
-        EXPECT_FALSE(fs::exists(kPlantedFolder)) << "the planted files stay in their own mount";
+        // Judged by the planted file, not the folder: another run on this
+        // machine may have left an empty /tmp/.local behind.
+        if (!plantedBefore)
+            EXPECT_FALSE(fs::exists(std::string(kPlantedFolder) + "/com-registry.ini"))
+                << "the planted files stay in their own mount";
+        // The other case without a home may still hold its own mount here.
+        std::error_code ignored;
         if (madeTmpLocal)
-            fs::remove("/tmp/.local");
+            fs::remove_all("/tmp/.local", ignored);
     }
 
     // -1: killed by a signal (an abort, a crash) or still running.

@@ -3,7 +3,7 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/EffectXml.h"
-#include "ui/effects/store/XmlBounds.h"
+#include "src/base/XmlBounds.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -169,7 +169,7 @@ EffectCatalogueFile::Load EffectCatalogueFile::load(const QString& path, QByteAr
 
 QString EffectCatalogueFile::refusal(const QByteArray& bytes)
 {
-    return XmlBounds::problem(bytes, {kMaxAttributes, kMaxTextBytes, kMaxDepth, kMaxElements});
+    return XmlBounds::problem(bytes, XmlBounds::kFileLimits);
 }
 
 bool EffectCatalogueFile::read(const QByteArray& bytes, Scope scope, const QString& videoEffectFolder,

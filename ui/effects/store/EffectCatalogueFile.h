@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/base/XmlBounds.h"
 #include "ui/effects/store/EffectCatalogue.h"
 
 #include <QByteArray>
@@ -17,13 +18,12 @@ class EffectCatalogueFile {
 public:
     enum class Scope { System, Local };
 
-    static constexpr qint64 kMaxFileBytes = 8 << 20;
-    static constexpr int kMaxAttributes = 64;
-    static constexpr qsizetype kMaxTextBytes = 64 << 10;
-    // A catalogue's elements lie four deep; some thousand entries of some
-    // twenty elements each are far more than any catalogue holds.
-    static constexpr int kMaxDepth = 32;
-    static constexpr int kMaxElements = 200000;
+    // The bounds of every XML file the program reads.
+    static constexpr qint64 kMaxFileBytes = XmlBounds::kMaxFileBytes;
+    static constexpr int kMaxAttributes = XmlBounds::kFileLimits.attributes;
+    static constexpr qsizetype kMaxTextBytes = XmlBounds::kFileLimits.textBytes;
+    static constexpr int kMaxDepth = XmlBounds::kFileLimits.depth;
+    static constexpr int kMaxElements = XmlBounds::kFileLimits.elements;
 
     enum class Load { Read, Missing, Refused };
     // The file's bytes, its size checked before anything is read. Refused

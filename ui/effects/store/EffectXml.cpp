@@ -1,6 +1,7 @@
 #include "ui/effects/store/EffectXml.h"
 
 #include "platform/tracewell/Logger.h"
+#include "src/base/XmlBounds.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -55,12 +56,12 @@ bool EffectXml::skipToStart(QXmlStreamReader& reader, const char* name)
 
 bool EffectXml::readFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    file.close();
-    return true;
+    QString problem;
+    const XmlBounds::Read read = XmlBounds::readFile(path, bytes, problem);
+    if (read == XmlBounds::Read::Refused)
+        OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+            path.toStdString() << " is refused (" << problem.toStdString() << "); it is left as it is");
+    return read == XmlBounds::Read::Read;
 }
 
 bool EffectXml::writeFile(const QString& path, bool endDocument, const std::function<void(QXmlStreamWriter&)>& body)

@@ -32,7 +32,9 @@ public:
     // (or breaks) first.
     static bool skipToStart(QXmlStreamReader& reader, const char* name);
 
-    // The whole file, or false when it is missing or cannot be opened.
+    // The whole file, or false when it is missing or cannot be opened, and
+    // when it is refused (logged) for going past the bounds of the
+    // program's XML files (XmlBounds).
     static bool readFile(const QString& path, QByteArray& bytes);
     // Replaces the file as a whole through a temporary that is renamed over
     // it, so a failed write leaves the old file; failures are logged.

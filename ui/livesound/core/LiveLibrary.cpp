@@ -3,6 +3,7 @@
 #include "app/settings/SettingConfig.h"
 #include "app/settings/XmlListFile.h"
 #include "app/zip/ZipReader.h"
+#include "src/base/XmlBounds.h"
 #include "ui/livesound/core/LiveLists.h"
 #include "ui/livesound/core/SoundPaths.h"
 
@@ -117,10 +118,13 @@ LiveLibrary::Reply LiveLibrary::judgeVersionReply(
 
 bool LiveLibrary::isLibraryList(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The list comes with a download: held to the bounds of every list
+    // before even its first element is parsed.
+    QByteArray bytes;
+    QString problem;
+    if (XmlBounds::readFile(path, bytes, problem) != XmlBounds::Read::Read)
         return false;
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
             return reader.name() == QLatin1String("LiveEffects");

@@ -311,6 +311,14 @@ TEST(EffectCatalogueFile, ACatalogueBeyondItsBoundsIsRefusedAndTheEarlierOneStay
         {"one element past the count bound",
             backgroundCatalogue(innerElements(elements + 1, false), QStringLiteral("n")), false},
         {"elements at the count bound", backgroundCatalogue(innerElements(elements, false), QStringLiteral("n")), true},
+        // The bounds are counted on the markup's ASCII bytes, which UTF-16
+        // spreads over zero bytes (and hides in its other characters).
+        {"a catalogue in UTF-16",
+            QByteArray("\xFF\xFE", 2)
+                + QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(backgroundCatalogue({}, QStringLiteral("n")))
+                                                               .utf16()),
+                    backgroundCatalogue({}, QStringLiteral("n")).size() * 2),
+            false},
     };
     effects_config store;
     for (const auto& c : cases) {

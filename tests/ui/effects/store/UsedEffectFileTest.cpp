@@ -1,6 +1,8 @@
 #include "ui/effects/store/UsedEffectFile.h"
 #include "ui/effects/store/effects_config.h"
 
+#include "tests/support/LogCapture.h"
+#include "tests/support/XmlPastBounds.h"
 #include "tests/ui/effects/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -309,4 +311,48 @@ TEST(EffectFiles, AnyTextAndEveryStoredPathReadsBackAsStored)
         ASSERT_EQ(configsBack.size(), 1u);
         EXPECT_EQ(configsBack.front().camera.DeviceName, stored);
     }
+}
+
+// The four files of the effect page are held to the bounds of the program's
+// XML files before they are parsed: each past them (its golden file with
+// 300,000 attributes on its root) is left unread, at once; what the caller
+// holds stays and the log says why.
+TEST(EffectFiles, AFilePastTheBoundsIsLeftUnreadAtOnce)
+{
+    TempXdgEnv env;
+    LogCapture log;
+    const std::string dir = configSubdir(env, "LocalData");
+    effects_config store;
+    const auto pastBounds = [&](const char* name) {
+        std::string bytes = golden(name);
+        const std::size_t root = bytes.find('>', bytes.find("?>") + 2);
+        bytes.insert(root, xml_past_bounds::manyAttributes());
+        writeWholeFile(dir + "/" + name, bytes);
+        log.clear();
+    };
+    const std::string refused = " is refused (an element with more than 64 attributes";
+
+    pastBounds("usedEffect.xml");
+    UsedEffectSettings used = sample();
+    store.readUsedEffectXml(used);
+    EXPECT_EQ(used, sample());
+    EXPECT_TRUE(log.contains("usedEffect.xml" + refused));
+
+    pastBounds("textEffect.xml");
+    TextEffectSettings text;
+    store.readTextEffectXml(text);
+    EXPECT_EQ(text, TextEffectSettings());
+    EXPECT_TRUE(log.contains("textEffect.xml" + refused));
+
+    pastBounds("usedBackground.xml");
+    MatEffectSettings background;
+    store.readUsedBackgroundXml(background);
+    EXPECT_EQ(background, MatEffectSettings());
+    EXPECT_TRUE(log.contains("usedBackground.xml" + refused));
+
+    pastBounds("usedGraphicsConfig.xml");
+    std::list<UsedEffectSettings> configs;
+    store.readUsedGraphicsConfigXml(configs);
+    EXPECT_TRUE(configs.empty());
+    EXPECT_TRUE(log.contains("usedGraphicsConfig.xml" + refused));
 }

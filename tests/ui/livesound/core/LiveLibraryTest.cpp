@@ -1,5 +1,6 @@
 #include "app/settings/SettingConfig.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/support/XmlPastBounds.h"
 #include "tests/ui/livesound/core/MusicMapKeys.h"
 #include "ui/livesound/core/LiveLibrary.h"
 
@@ -182,9 +183,17 @@ TEST_F(LiveLibraryTest, AFailedUnpackChangesNothingAndSaysSo)
     struct Case {
         const char* what;
         bool damaged; // not a zip at all
-        bool withList; // the package holds a sound list
+        std::string list; // the package's sound list, if any
     };
-    const Case cases[] = {{"damaged package", true, true}, {"package without a list", false, false}};
+    // A list past the bounds of the program's XML files is no list: its
+    // 300,000 attributes are not even parsed.
+    const Case cases[] = {
+        {"damaged package", true, {}},
+        {"package without a list", false, {}},
+        {"package whose list goes past the bounds", false,
+            "<LiveEffects" + xml_past_bounds::manyAttributes() + ">" + group("common", {{"bell", 1}})
+                + "</LiveEffects>"},
+    };
     for (const Case& c : cases) {
         installOldLibrary();
         const std::string before = readWholeFile(LiveLibrary::listFile().toStdString());
@@ -192,7 +201,7 @@ TEST_F(LiveLibraryTest, AFailedUnpackChangesNothingAndSaysSo)
         if (c.damaged)
             writeWholeFile(zip, "PK\x03\x04 not really a zip");
         else
-            zip = makePackage(env.root(), "", "9");
+            zip = makePackage(env.root(), c.list, "9");
 
         QString error;
         EXPECT_EQ(LiveLibrary::install(QString::fromStdString(zip), error), LiveLibrary::Install::Failed) << c.what;

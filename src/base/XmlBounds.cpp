@@ -1,4 +1,6 @@
-#include "ui/effects/store/XmlBounds.h"
+#include "src/base/XmlBounds.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -130,5 +132,36 @@ private:
 
 QString XmlBounds::problem(const QByteArray& bytes, const Limits& limits)
 {
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        return QStringLiteral("a zero byte at offset %1 (the document is not UTF-8)").arg(zero);
     return Scan(bytes, limits).run();
+}
+
+XmlBounds::Read XmlBounds::readFile(const QString& path, QByteArray& bytes, QString& problem, const Limits& limits)
+{
+    bytes.clear();
+    problem.clear();
+    QFile file(path);
+    if (!file.exists())
+        return Read::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+        return Read::Refused;
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+    if (file.size() > kMaxFileBytes) {
+        problem = tooLarge;
+        return Read::Refused;
+    }
+    // A file that grows while it is read is held to the same bound.
+    bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        problem = tooLarge;
+    else
+        problem = XmlBounds::problem(bytes, limits);
+    if (!problem.isEmpty()) {
+        bytes.clear();
+        return Read::Refused;
+    }
+    return Read::Read;
 }

@@ -1,0 +1,234 @@
+#include "src/recorder/PushSender.h"
+
+#include "platform/threads/ThreadName.h"
+#include "platform/tracewell/Logger.h"
+#include "src/recorder/audio_frame.h"
+#include "src/recorder/rtmp_publisher.h"
+#include "src/recorder/video_frame.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kSource = "src\\rtmp";
+// How often the watchdog looks at a send under way.
+constexpr auto kWatchEvery = std::chrono::milliseconds(100);
+
+} // namespace
+
+int PushSender::stallMs()
+{
+    if (const char* value = std::getenv("VANTIRO_PUSH_STALL_MS"); value && *value) {
+        char* end = nullptr;
+        const long ms = std::strtol(value, &end, 10);
+        if (*end == '\0' && ms > 0 && ms < kStallMs)
+            return int(ms);
+    }
+    return kStallMs;
+}
+
+PushSender::PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed)
+    : publisher_(std::move(publisher))
+    , failed_(std::move(failed))
+    , stallMs_(stallMs())
+{
+    sender_ = std::thread([this] {
+        setThreadName("push-send");
+        sendLoop();
+    });
+    watchdog_ = std::thread([this] {
+        setThreadName("push-watch");
+        watchLoop();
+    });
+}
+
+PushSender::~PushSender()
+{
+    finish();
+    if (sender_.joinable())
+        sender_.join();
+    if (watchdog_.joinable())
+        watchdog_.join();
+}
+
+void PushSender::sendVideo(const boost::shared_ptr<video_frame>& frame, std::int64_t timestamp)
+{
+    if (!frame)
+        return;
+    Item item;
+    item.video = frame;
+    item.timestamp = timestamp;
+    item.bytes = std::size_t(std::max(frame->size(), 0));
+    queue(std::move(item), true, frame->frameFlag() != 0);
+}
+
+void PushSender::sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int64_t timestamp)
+{
+    if (!frame)
+        return;
+    Item item;
+    item.audio = frame;
+    item.timestamp = timestamp;
+    item.bytes = std::size_t(std::max(frame->size(), 0));
+    queue(std::move(item), false, false);
+}
+
+void PushSender::queue(Item item, bool picture, bool key)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (finishing_ || ended_)
+        return;
+    const std::int64_t lag = waiting_.empty() ? 0 : item.timestamp - waiting_.front().timestamp;
+    const bool fits = waitingBytes_ + item.bytes <= kMaxQueuedBytes;
+    if (picture) {
+        // A picture after a dropped one could not be decoded: the pictures
+        // go again from the next key frame that fits.
+        if (skippingToKey_ && key && fits && lag <= kMaxPictureLagMs)
+            skippingToKey_ = false;
+        if (!skippingToKey_ && (!fits || lag > kMaxPictureLagMs)) {
+            skippingToKey_ = true;
+            OV_LOG(ov::logger::kWarning, kSource, __LINE__,
+                "push falls behind (" << lag << " ms waiting): pictures dropped up to the next key frame");
+        }
+        if (skippingToKey_) {
+            ++picturesDropped_;
+            return;
+        }
+    } else if (!fits || lag > kMaxSoundLagMs) {
+        if (!soundDropLogged_)
+            OV_LOG(ov::logger::kWarning, kSource, __LINE__, "push falls far behind: sound dropped");
+        soundDropLogged_ = true;
+        return;
+    }
+    waitingBytes_ += item.bytes;
+    waiting_.push_back(std::move(item));
+    changed_.notify_all();
+}
+
+void PushSender::finish()
+{
+    bool cut = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (finishing_)
+            return;
+        finishing_ = true;
+        finishedAt_ = Clock::now();
+        // A send under way, or frames waiting for one, say the server is
+        // behind (or reads nothing): a goodbye would wait behind them, and
+        // the push ends now all the same. One that keeps up gets it.
+        cut = (sending_ || !waiting_.empty()) && !cut_;
+        cut_ = cut_ || cut;
+        waiting_.clear();
+        waitingBytes_ = 0;
+        changed_.notify_all();
+    }
+    if (cut)
+        publisher_->abort();
+}
+
+bool PushSender::ended() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return ended_;
+}
+
+int PushSender::picturesDropped() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return picturesDropped_;
+}
+
+void PushSender::sendLoop()
+{
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            changed_.wait(guard, [&] { return finishing_ || !waiting_.empty(); });
+            if (finishing_)
+                break;
+            item = std::move(waiting_.front());
+            waiting_.pop_front();
+            waitingBytes_ -= item.bytes;
+            sending_ = true;
+            changed_.notify_all();
+        }
+        std::int64_t timestamp = item.timestamp;
+        const int failed
+            = item.video ? publisher_->send_video(item.video, &timestamp) : publisher_->send_audio(item.audio, &timestamp, 1);
+        bool report = false;
+        Failure failure = Failure::Broken;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            sending_ = false;
+            if (failed != 0) {
+                // A push the user stopped meanwhile did not fail to them.
+                report = !finishing_;
+                failure = stalled_ ? Failure::Stalled : Failure::Broken;
+                finishing_ = true;
+                finishedAt_ = Clock::now();
+                waiting_.clear();
+                waitingBytes_ = 0;
+            }
+            changed_.notify_all();
+        }
+        if (report) {
+            if (failure == Failure::Stalled)
+                OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+                    "push stopped: the server took nothing for " << stallMs_ << " ms");
+            else
+                OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push stopped: sending to the server failed");
+            if (failed_)
+                failed_(failure);
+            break;
+        }
+    }
+    // The goodbye (librtmp's unpublish and the close): a server that takes
+    // it has it; the watchdog cuts one that does not.
+    publisher_->close();
+    publisher_->destroy();
+    std::lock_guard<std::mutex> guard(lock_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+void PushSender::watchLoop()
+{
+    std::uint64_t acknowledged = publisher_->progress();
+    Clock::time_point lastProgress = Clock::now();
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!ended_) {
+        changed_.wait_for(guard, kWatchEvery);
+        if (ended_)
+            break;
+        const Clock::time_point now = Clock::now();
+        bool cut = false;
+        if (finishing_) {
+            // The push is over: the goodbye, or the send still under way,
+            // gets its moment, and not more.
+            cut = !cut_ && now - finishedAt_ >= std::chrono::milliseconds(kGoodbyeMs);
+        } else if (!sending_) {
+            lastProgress = now; // nothing waits for the server
+        } else {
+            guard.unlock();
+            const std::uint64_t now_acknowledged = publisher_->progress();
+            guard.lock();
+            if (now_acknowledged != acknowledged) {
+                acknowledged = now_acknowledged;
+                lastProgress = now;
+            } else if (sending_ && !finishing_ && now - lastProgress >= std::chrono::milliseconds(stallMs_)) {
+                stalled_ = true;
+                cut = !cut_;
+            }
+        }
+        if (cut) {
+            cut_ = true;
+            guard.unlock();
+            // Whatever the connection is blocked in returns now.
+            publisher_->abort();
+            guard.lock();
+        }
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class audio_frame;
+class rtmp_publisher;
+class video_frame;
+
+// The send path of one live push: the recorder hands it encoded frames,
+// which never waits, and a thread of its own sends them to the server. The
+// queue between them is bounded: when the network falls behind, whole
+// pictures are dropped up to the next key frame that fits (a picture after a
+// gap could not be decoded), and sound once it lags much further. A send
+// that sees nothing acknowledged by the server for kStallMs fails the push;
+// so does a send that fails. finish() ends the push at once: what waits is
+// dropped; a server that keeps up gets kGoodbyeMs for the goodbye, one that
+// is behind has its connection cut there and then.
+class PushSender {
+public:
+    enum class Failure {
+        Broken, // a send failed: the connection broke
+        Stalled, // the server took nothing for kStallMs
+    };
+    // Called once, on the sender's thread, unless finish() came first.
+    using FailureCallback = std::function<void(Failure)>;
+
+    static constexpr int kStallMs = 5000;
+    static constexpr int kGoodbyeMs = 500;
+    // A picture is queued only while the oldest waiting frame is at most
+    // this much older than it; sound waits longer, then goes too.
+    static constexpr std::int64_t kMaxPictureLagMs = 1000;
+    static constexpr std::int64_t kMaxSoundLagMs = 4000;
+    static constexpr std::size_t kMaxQueuedBytes = 8 << 20;
+
+    PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed);
+    // finish(), then waits for the threads (kGoodbyeMs at most, and the cut).
+    ~PushSender();
+    PushSender(const PushSender&) = delete;
+    PushSender& operator=(const PushSender&) = delete;
+
+    // The frame goes out at that push time (ms), or is dropped.
+    void sendVideo(const boost::shared_ptr<video_frame>& frame, std::int64_t timestamp);
+    void sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int64_t timestamp);
+    // Ends the push from any thread; returns at once.
+    void finish();
+    // Whether the connection is closed and the threads are done with it.
+    bool ended() const;
+    int picturesDropped() const;
+    // The stall bound in force: kStallMs, or shorter through
+    // VANTIRO_PUSH_STALL_MS (tests only shorten it).
+    static int stallMs();
+
+private:
+    struct Item {
+        boost::shared_ptr<video_frame> video;
+        boost::shared_ptr<audio_frame> audio;
+        std::int64_t timestamp = 0;
+        std::size_t bytes = 0;
+    };
+    using Clock = std::chrono::steady_clock;
+
+    void queue(Item item, bool picture, bool key);
+    void sendLoop();
+    void watchLoop();
+
+    boost::shared_ptr<rtmp_publisher> publisher_;
+    FailureCallback failed_;
+    const int stallMs_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Item> waiting_;
+    std::size_t waitingBytes_ = 0;
+    bool skippingToKey_ = false;
+    int picturesDropped_ = 0;
+    bool soundDropLogged_ = false;
+    bool sending_ = false;
+    bool finishing_ = false;
+    Clock::time_point finishedAt_ {};
+    bool cut_ = false;
+    bool stalled_ = false;
+    bool ended_ = false;
+    std::thread sender_;
+    std::thread watchdog_;
+};

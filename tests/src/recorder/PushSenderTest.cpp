@@ -1,0 +1,203 @@
+// The push's send path without a network: a connection whose sends wait at
+// a gate stands for a server that has stopped reading.
+#include "src/recorder/CComBuf.h"
+#include "src/recorder/PushSender.h"
+#include "src/recorder/RtmpPublisherImpl.h"
+#include "src/recorder/audio_frame.h"
+#include "src/recorder/video_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Records what goes out; every send waits while the gate is shut.
+class GatedPublisher : public rtmp_publisher::impl {
+public:
+    struct Message {
+        int type;
+        std::uint8_t first; // the tag's first byte: 0x17 key picture, 0x27 other picture, 0xAF sound
+        std::int64_t timestamp;
+    };
+
+    int send_packet(std::uint8_t* body, int size, int type, std::int64_t timestamp, bool) override
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ++waiting;
+        changed.notify_all();
+        changed.wait(guard, [&] { return open; });
+        --waiting;
+        sent.push_back({type, size > 0 ? body[0] : std::uint8_t(0), timestamp});
+        changed.notify_all();
+        return 1;
+    }
+    void setOpen(bool value)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = value;
+        changed.notify_all();
+    }
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, 30s, done);
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = true;
+    int waiting = 0;
+    std::vector<Message> sent;
+};
+
+const Bytes kKeyPicture {0, 0, 0, 1, 0x67, 0x4D, 0x40, 0x1E, 0, 0, 0, 1, 0x68, 0xEE, 0, 0, 1, 0x65, 0x88, 0x80};
+const Bytes kPicture {0, 0, 0, 1, 0x41, 0x9A, 0x02};
+
+boost::shared_ptr<video_frame> picture(bool key)
+{
+    auto frame = boost::make_shared<video_frame>();
+    const Bytes& bytes = key ? kKeyPicture : kPicture;
+    frame->setData(bytes.data(), int(bytes.size()));
+    frame->setFrameFlag(key ? 1 : 0);
+    frame->setWidth(640);
+    frame->setHeight(480);
+    return frame;
+}
+
+boost::shared_ptr<audio_frame> sound(std::int64_t timestamp)
+{
+    auto buffer = boost::make_shared<CComBuf>(3);
+    buffer->Write("\x21\x10\x05", 3, 0);
+    return boost::make_shared<audio_frame>(0, timestamp, buffer);
+}
+
+} // namespace
+
+// While the server takes nothing, the frames wait up to a second of
+// pictures; the pictures after that are dropped whole up to the next key
+// frame that fits (never a picture after a gap), the sound waits longer,
+// and once the server reads again everything kept goes out in order.
+TEST(PushSender, BehindItDropsWholePicturesUpToTheNextKeyFrame)
+{
+    auto impl = boost::make_shared<GatedPublisher>();
+    auto publisher = boost::make_shared<rtmp_publisher>(impl);
+    int failures = 0;
+    PushSender sender(publisher, [&](PushSender::Failure) { ++failures; });
+
+    impl->setOpen(false);
+    sender.sendVideo(picture(true), 0);
+    // The first picture's first message waits at the gate: the server stalls.
+    ASSERT_TRUE(impl->waitUntil([&] { return impl->waiting == 1; }));
+    for (std::int64_t t = 33; t <= 2000; t += 33) {
+        sender.sendVideo(picture(t == 1023), t); // the key frame at 1023 still fits
+        sender.sendAudio(sound(t), t);
+    }
+    sender.sendVideo(picture(true), 2100); // more than a second behind: dropped too
+    EXPECT_GT(sender.picturesDropped(), 0);
+    impl->setOpen(true);
+    // Everything kept has gone: the last of it was the sound of 1980 ms.
+    ASSERT_TRUE(impl->waitUntil([&] {
+        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == 1980;
+    }));
+    // Caught up: a picture before a key frame is still dropped, the key
+    // frame and what follows go.
+    sender.sendVideo(picture(false), 2133);
+    sender.sendVideo(picture(true), 2166);
+    sender.sendVideo(picture(false), 2200);
+    sender.sendAudio(sound(2200), 2200);
+    ASSERT_TRUE(impl->waitUntil([&] {
+        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == 2200;
+    }));
+
+    std::vector<std::int64_t> pictures;
+    std::vector<std::int64_t> sounds;
+    for (const GatedPublisher::Message& m : impl->sent) {
+        if (m.type == 9 && (m.first == 0x17 || m.first == 0x27) && m.timestamp >= 0)
+            pictures.push_back(m.timestamp);
+        if (m.type == 8 && m.first == 0xAF)
+            sounds.push_back(m.timestamp);
+    }
+    // Each key picture brings its sequence header (type 9 too) first.
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    std::vector<std::int64_t> expected {0};
+    for (std::int64_t t = 33; t <= 1023; t += 33)
+        expected.push_back(t);
+    expected.push_back(2166);
+    expected.push_back(2200);
+    EXPECT_EQ(pictures, expected);
+    // Sound waits up to four seconds: none of it was dropped.
+    std::vector<std::int64_t> expectedSound;
+    for (std::int64_t t = 33; t <= 2000; t += 33)
+        expectedSound.push_back(t);
+    expectedSound.push_back(2200);
+    sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+    EXPECT_EQ(sounds, expectedSound);
+    EXPECT_EQ(failures, 0);
+}
+
+// A send that fails ends the push: one failure told, nothing sent after it.
+// A finish the user asked for is no failure, and drops what waits.
+TEST(PushSender, AFailedSendEndsThePushOnceAndAFinishIsNoFailure)
+{
+    class Failing : public rtmp_publisher::impl {
+    public:
+        int send_packet(std::uint8_t*, int, int, std::int64_t, bool) override
+        {
+            ++sends;
+            return 0;
+        }
+        std::atomic<int> sends {0};
+    };
+    auto impl = boost::make_shared<Failing>();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<PushSender::Failure> failures;
+    {
+        PushSender sender(boost::make_shared<rtmp_publisher>(impl), [&](PushSender::Failure f) {
+            std::lock_guard<std::mutex> guard(lock);
+            failures.push_back(f);
+            changed.notify_all();
+        });
+        sender.sendAudio(sound(0), 0);
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, 30s, [&] { return !failures.empty(); }));
+        }
+        const int sends = impl->sends;
+        sender.sendAudio(sound(40), 40);
+        sender.sendVideo(picture(true), 40);
+        while (!sender.ended())
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(impl->sends, sends);
+    }
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], PushSender::Failure::Broken);
+
+    auto gated = boost::make_shared<GatedPublisher>();
+    int told = 0;
+    {
+        PushSender sender(boost::make_shared<rtmp_publisher>(gated), [&](PushSender::Failure) { ++told; });
+        gated->setOpen(false);
+        sender.sendAudio(sound(0), 0);
+        ASSERT_TRUE(gated->waitUntil([&] { return gated->waiting == 1; }));
+        sender.sendAudio(sound(40), 40);
+        sender.finish();
+        gated->setOpen(true);
+    }
+    EXPECT_EQ(told, 0);
+    EXPECT_LE(gated->sent.size(), 2u); // the sound under way and its header; not the one waiting
+}
