@@ -297,9 +297,10 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         chownTree(s.env.root(), 0, 0);
         // Judged by the planted file, not the folder: another run on this
         // machine may have left an empty /tmp/.local behind.
-        if (!plantedBefore)
+        if (!plantedBefore) {
             EXPECT_FALSE(fs::exists(std::string(kPlantedFolder) + "/com-registry.ini"))
                 << "the planted files stay in their own mount";
+        }
         // The other case without a home may still hold its own mount here.
         std::error_code ignored;
         if (madeTmpLocal)
