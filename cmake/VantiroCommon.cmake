@@ -49,6 +49,13 @@ add_compile_options(-Wall -Wextra)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 if(VANTIRO_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC notes each std::atomic_thread_fence the detector does not model (the
+    # shared area's write count, Boost.Asio's scheduler). Ordering made by a
+    # fence alone would show as a race, and a race fails its test; the note
+    # itself finds nothing.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan>)
+  endif()
   add_link_options(-fsanitize=thread)
   # Tests that measure keeping up in real time know they cannot here.
   add_compile_definitions(VANTIRO_THREAD_SANITIZER=1)
