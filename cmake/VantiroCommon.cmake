@@ -61,6 +61,12 @@ if(VANTIRO_SANITIZE STREQUAL "thread")
   add_compile_definitions(VANTIRO_THREAD_SANITIZER=1)
 elseif(VANTIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The instrumentation leads GCC to false "may be used uninitialized"
+    # warnings inside the standard library (std::regex's std::function); the
+    # normal build, at the same optimisation, keeps the warning.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VANTIRO_FUZZ)
