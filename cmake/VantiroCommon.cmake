@@ -26,6 +26,7 @@ set(VANTIRO_SANITIZE OFF CACHE STRING "Sanitizers: OFF, ON/address, or thread")
 set_property(CACHE VANTIRO_SANITIZE PROPERTY STRINGS OFF ON address thread)
 # libFuzzer targets in fuzz/ (scripts/fuzz builds them).
 option(VANTIRO_FUZZ "Build the fuzz targets (clang only)" OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/VantiroUnity.cmake)
 
 # A compiler cache, where the machine has one, keeps the objects of earlier
 # builds: a second build tree of the same sources (another checkout, the
@@ -48,11 +49,24 @@ add_compile_options(-Wall -Wextra)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 if(VANTIRO_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC notes each std::atomic_thread_fence the detector does not model (the
+    # shared area's write count, Boost.Asio's scheduler). Ordering made by a
+    # fence alone would show as a race, and a race fails its test; the note
+    # itself finds nothing.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan>)
+  endif()
   add_link_options(-fsanitize=thread)
   # Tests that measure keeping up in real time know they cannot here.
   add_compile_definitions(VANTIRO_THREAD_SANITIZER=1)
 elseif(VANTIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The instrumentation leads GCC to false "may be used uninitialized"
+    # warnings inside the standard library (std::regex's std::function); the
+    # normal build, at the same optimisation, keeps the warning.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(VANTIRO_FUZZ)

@@ -267,7 +267,9 @@ __attribute__((target("avx2,fma"))) int pairWide(const std::uint8_t* upper, cons
 // GCC 12's AVX-512 shift intrinsics start from an undefined vector, which it
 // then reports as maybe used uninitialised.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 OV_AVX512 inline __m512i terms16(__m512 i, float c)
 {
