@@ -320,19 +320,18 @@ void Record::Impl::stopRecord()
         beginDrain();
         return;
     }
-    auto claimed = std::make_shared<std::atomic<bool>>(false);
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> begun = done->get_future();
-    boost::asio::post(io, [this, claimed, done] {
-        if (!claimed->exchange(true))
-            beginDrain();
+    boost::asio::post(io, [this, done] {
+        beginDrain();
         done->set_value();
     });
-    if (begun.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready
-        && !claimed->exchange(true) && claimFinish()) {
-        OV_LOG(4, kSource, __LINE__, "recorder thread did not finish the file in time; finished without it");
-        finishRecording(false);
-    }
+    // A machine too busy for the encoder to keep up leaves pictures handed
+    // before the stop still waiting: they are the recording's last seconds,
+    // and the file is finished once they are in, not without them (a new
+    // recording or the end still finishes it at once, finishNow).
+    if (begun.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready)
+        OV_LOG(4, kSource, __LINE__, "recorder thread is behind: the file is finished once its last pictures are in");
 }
 
 void Record::Impl::beginDrain()

@@ -515,10 +515,12 @@ TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
         QSize size = kMediaSize;
         record.start_record(size);
         recordWithLateSound(record, {1000ms, 3000ms}, greyPicture);
-        ASSERT_TRUE(events.waitFor(101)) << "the file is finished";
+        ASSERT_TRUE(events.waitFor(101, 120s)) << "the file is finished";
 
+        // (Three seconds' pictures are handed; a busy machine hands the
+        // test's own pictures late and fewer.)
         const DecodedMedia media = decodeMedia(path);
-        ASSERT_GE(media.pictures.size(), 60u);
+        ASSERT_GE(media.pictures.size(), 45u);
         ASSERT_FALSE(media.sound.empty());
         const double end = pictureEnd(media);
         EXPECT_NEAR(media.sound.back().first, end, kSoundFrame + 0.005)

@@ -139,6 +139,8 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
         const std::string path = recordFolder(env) + "/clip" + format.extension;
         const std::string copy = env.root() + "/copy" + format.extension;
         Record record;
+        Events events;
+        record.set_event_callback(events.callback());
         record.set_record_file_path(path);
         QSize size(640, 480);
         record.start_record(size);
@@ -149,6 +151,9 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
         ASSERT_TRUE(reachedFileTime(record, 4500));
         feed.stop();
         record.stop_record();
+        // The pictures and sound handed before the stop go in first: the
+        // file's length is known once it is finished.
+        ASSERT_TRUE(events.waitFor(101, std::chrono::seconds(120))) << "the file is finished";
         const double length = record.getFileTime() / 1000.0;
 
         EXPECT_EQ(decodeErrors(path), "");
