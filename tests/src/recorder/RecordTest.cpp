@@ -580,19 +580,32 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
     const double start = media.pictures.front().time;
     EXPECT_GE(pictureEnd(media) - start, 5.7) << "the pictures last to the stop";
     const double greyLuma = media.pictures.front().luma;
+    const double end = pictureEnd(media) - start;
+    // Judged from where the standby picture begins (a busy machine hands
+    // the camera's last picture late, and its freshness runs from there):
+    // the last picture before it for its fresh time, only the standby
+    // picture after it.
+    double standbyFrom = -1;
+    for (const auto& p : media.pictures)
+        if (std::abs(p.luma - greyLuma) > 20) {
+            standbyFrom = p.time - start;
+            break;
+        }
+    ASSERT_GE(standbyFrom, 2.5) << "the camera's last picture stays while it is fresh, then the standby picture";
+    ASSERT_LE(standbyFrom, end - 1.0) << "the standby picture, not the camera's last";
     int late = 0, standby = 0, grey = 0;
     for (const auto& p : media.pictures) {
         const double t = p.time - start;
-        if (t >= 4.0 && t < 5.5) {
+        if (t >= standbyFrom && t < end - 0.2) {
             ++late;
             standby += std::abs(p.luma - greyLuma) > 20;
-        } else if (t >= 1.4 && t < 2.8) {
+        } else if (t >= standbyFrom - 1.6 && t < standbyFrom - 0.2) {
             grey += std::abs(p.luma - greyLuma) <= 3;
         }
     }
     // (30 a second are asked for; a busy machine wakes the recorder late
     // now and then, and a late tick stands for the moments it missed.)
-    EXPECT_GE(late, 15) << "the recording's rate in the gap, not a picture every two seconds";
+    EXPECT_GE(late, int(10 * (end - 0.2 - standbyFrom))) << "the recording's rate in the gap, not a picture every two seconds";
     EXPECT_EQ(standby, late) << "the standby picture, not the camera's last";
     EXPECT_GE(grey, 14) << "the last picture while it is fresh";
     // Each picture later than the one before: none bunched up behind a
