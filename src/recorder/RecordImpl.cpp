@@ -366,7 +366,7 @@ void Record::Impl::checkDrain()
         // stands in for it, and the log says how much.
         if (!reached && fileSoundNumber >= 0)
             OV_LOG(ov::logger::kNotice, kSource, __LINE__,
-                "recording finished without its last " << std::llround(end - fileSound.endMs()) << " ms of sound ("
+                "recording finished with silence for its last " << std::llround(end - fileSound.endMs()) << " ms of sound ("
                                                        << (late ? "it came too late" : "no sound came") << ")");
         if (claimFinish())
             finishRecording(true);

@@ -639,7 +639,7 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
                       << " s after the pictures, the tone " << end - lastLoud << " s before their end\n";
             // The file waits for its last sound: when it gave up, the log says.
             const std::string log = logOf(program);
-            const auto gaveUp = log.find("recording finished without its last");
+            const auto gaveUp = log.find("recording finished with silence for its last");
             if (made == file.string() && gaveUp != std::string::npos)
                 std::cout << log.substr(gaveUp, log.find('\n', gaveUp) - gaveUp) << "\n";
             EXPECT_NEAR(media.sound.back().first, end, frame + 0.005) << "pictures end at " << end << " s";
