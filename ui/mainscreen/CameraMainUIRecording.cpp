@@ -108,7 +108,7 @@ void CameraMainUI::startRecording()
     QDir().mkpath(folder);
     // Padded fields and a free suffix: no recording overwrites an older one.
     m_recordFilePath = MediaFileNames::recordingPath(folder, QDateTime::currentDateTime(), store.m_recordFormatFlv);
-    OV_LOG(ov::logger::kNotice, kLogSource, 1233, "record file path" << m_recordFilePath.toStdString());
+    OV_LOG(ov::logger::kNotice, kLogSource, 1233, "record file path " << m_recordFilePath.toStdString());
     Record* r = recorder();
     if (r) {
         r->set_record_file_path(m_recordFilePath.toUtf8().toStdString());
