@@ -131,8 +131,7 @@ std::string toneBytes(int seconds)
 
 std::string logOf(const JourneyProgram& program)
 {
-    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
-    return fs::exists(log) ? readWholeFile(log) : std::string();
+    return program.log();
 }
 
 bool isTip(const JourneyDisplay::Window& w)

@@ -185,8 +185,11 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
     const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     program.keepScreenshot("clip-ended-recorded");
 
-    // The file once the program finished it (after the stop, once its last
-    // sound came) and it stopped growing.
+    // The file once the program finished it (after the stop, once the
+    // pictures and sound handed before it are in) and it stopped growing.
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 120s))
+        << program.log();
     DecodedMedia media;
     std::size_t before = 0;
     auto nextLook = std::chrono::steady_clock::now();

@@ -114,3 +114,10 @@ void JourneyProgram::keepScreenshot(const std::string& name, QRect area) const
         area = QRect(QPoint(0, 0), display_.screenSize());
     display_.grab(area).save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png");
 }
+
+std::string JourneyProgram::log() const
+{
+    const std::string path = profile().stateHome() + "/vantiro/log/vantirolog.log";
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? readWholeFile(path) : std::string();
+}

@@ -40,6 +40,8 @@ public:
 
     const JourneyDisplay& display() const { return display_; }
     const TempXdgEnv& profile() const { return *profile_; }
+    // The program's log as it stands now (empty before it wrote one).
+    std::string log() const;
     // The program's configuration folder ("vantiro/config" of the data home).
     std::string configDir() const { return profile_->vantiroConfigDir(); }
     // The build's version folder, where the tools are run from.
