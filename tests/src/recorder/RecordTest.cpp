@@ -561,6 +561,9 @@ TEST(Record, WithoutAnySoundTheFileCarriesSilenceAsLongAsItsPictures)
 // the last picture while it is fresh for them, then the standby picture.
 TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 {
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the recording's own rate in the gap assumes an encoder that keeps up in real time";
+#endif
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/unplugged.mp4";
     Events events;
