@@ -25,6 +25,21 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace client_picture;
 
+// The camera's cable: the fake webcam is away while this file exists. It is
+// put back (the file removed) when the test ends, however it ends.
+struct Cable {
+    explicit Cable(const std::string& name)
+        : path(std::filesystem::temp_directory_path().string() + "/vantiro-journey-" + name + "-"
+              + std::to_string(getpid()))
+    {
+        std::filesystem::remove(path);
+    }
+    ~Cable() { std::filesystem::remove(path); }
+    Cable(const Cable&) = delete;
+    Cable& operator=(const Cable&) = delete;
+    std::string path;
+};
+
 // The preview's place in the main screen, and the big button at its centre.
 constexpr QPoint kPreview(6, 96);
 constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
@@ -67,23 +82,16 @@ QImage pipeWirePicture(const PipeWireCameraClient& camera, const std::string& fo
 // The webcam is unplugged while the user works and plugged in again.
 TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBackLive)
 {
-    // The camera's cable: the fake webcam is away while this file exists.
-    // The test pulls it and puts it back once it has seen each state, so a
-    // slow machine lengthens the states rather than missing one.
-    const std::string cable
-        = std::filesystem::temp_directory_path().string() + "/vantiro-journey-cable-" + std::to_string(getpid());
-    std::filesystem::remove(cable);
-    struct PutBack {
-        std::string path;
-        ~PutBack() { std::filesystem::remove(path); }
-    } putBack {cable};
-    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,unplugged while " + cable, "English"});
+    // The test pulls the cable and puts it back once it has seen each
+    // state, so a slow machine lengthens the states rather than missing one.
+    const Cable cable("cable");
+    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,unplugged while " + cable.path, "English"});
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     program.clickScreen(kOpenCameraButton);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 30s)) << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return isWebcamPicture(clientPicture(program)); }, 60s));
 
-    writeWholeFile(cable, "");
+    writeWholeFile(cable.path, "");
     // The tip says what happened.
     const JourneyDisplay::Window tip = program.display().waitFor(
         [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
@@ -96,7 +104,7 @@ TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBack
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(clientPicture(program), standby); }, 60s));
 
     // Plugged in again: the program takes the camera back by itself.
-    std::filesystem::remove(cable);
+    std::filesystem::remove(cable.path);
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return isWebcamPicture(clientPicture(program)); }, 60s))
         << program.output();
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 20s));
@@ -113,14 +121,8 @@ TEST(CameraGoesAway, AnUnpluggedCameraIsToldOfShowsTheStandbyPictureAndComesBack
 // picture.
 TEST(CameraGoesAway, AnUnpluggedCamerasGapShowsTheStandbyPictureInTheRecording)
 {
-    const std::string cable = std::filesystem::temp_directory_path().string() + "/vantiro-journey-cable-rec-"
-        + std::to_string(getpid());
-    std::filesystem::remove(cable);
-    struct PutBack {
-        std::string path;
-        ~PutBack() { std::filesystem::remove(path); }
-    } putBack {cable};
-    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,unplugged while " + cable, "English"});
+    const Cable cable("cable-rec");
+    JourneyProgram program(JourneyProgram::Options {"Desk Cam=YUYV 1280x720@30,unplugged while " + cable.path, "English"});
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     program.clickScreen(kOpenCameraButton);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 30s)) << program.output();
@@ -134,7 +136,7 @@ TEST(CameraGoesAway, AnUnpluggedCamerasGapShowsTheStandbyPictureInTheRecording)
         JourneyDisplay::waitUntil([&] { return Clock::now() >= until; }, time + 10s);
     };
     wait(2s);
-    writeWholeFile(cable, "");
+    writeWholeFile(cable.path, "");
     const JourneyDisplay::Window tip = program.display().waitFor(
         [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
     ASSERT_NE(tip.id, 0u) << program.output();
@@ -142,7 +144,7 @@ TEST(CameraGoesAway, AnUnpluggedCamerasGapShowsTheStandbyPictureInTheRecording)
     const QImage standby = standbyPicture(1280, 720);
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return samePicture(clientPicture(program), standby); }, 60s));
     wait(3s);
-    std::filesystem::remove(cable);
+    std::filesystem::remove(cable.path);
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return previewShowsWebcam(program); }, 60s)) << program.output();
     wait(2s);
     program.clickScreen(played_clip::kRecordButton);

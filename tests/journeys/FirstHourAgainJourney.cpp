@@ -4,6 +4,7 @@
 // that says what to do and leaves with Esc, a language change that says the
 // program closes, and a launcher that repairs a version.ini with an empty
 // version or names why it cannot.
+#include "tests/journeys/InstalledCopy.h"
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 
@@ -352,16 +353,9 @@ TEST(TheLanguageChange, SaysThatTheProgramClosesAndItDoes)
 // user's language, and the launcher ends with 1.
 TEST(AnEmptyVersion, IsRepairedOrItsRealCauseNamed)
 {
-    char pattern[] = "/tmp/vantiro-install-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
-    struct Removed {
-        std::string folder;
-        ~Removed() { fs::remove_all(folder); }
-    } removed {root};
-    const fs::path built(VANTIRO_INSTALL_ROOT);
-    const std::string version = fs::path(VANTIRO_VERSION_DIR).filename().string();
-    fs::copy_file(built / "vantiro", fs::path(root) / "vantiro");
-    fs::copy(built / version, fs::path(root) / version, fs::copy_options::recursive);
+    const InstalledCopy installed;
+    const std::string& root = installed.root;
+    const std::string& version = installed.version;
     std::ofstream(fs::path(root) / "version.ini") << "[config]\nver=\n";
     {
         JourneyProgram program;

@@ -2,6 +2,7 @@
 // that always gets to the main screen, a mistyped option that says how the
 // program is started, a flip box that turns the picture, a push that comes
 // back whole, and a terminal that stays quiet while all that works.
+#include "tests/journeys/InstalledCopy.h"
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/MediaProbe.h"
@@ -111,16 +112,9 @@ TEST(AStrayArgument, PrintsHowToStartTheProgramAndStartsNothing)
 // installed beside it starts all the same, and version.ini names it again.
 TEST(AVersionThatIsNoVersion, IsRepairedAndTheMainScreenShows)
 {
-    char pattern[] = "/tmp/vantiro-install-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
-    struct Removed {
-        std::string folder;
-        ~Removed() { fs::remove_all(folder); }
-    } removed {root};
-    const fs::path built(VANTIRO_INSTALL_ROOT);
-    const std::string version = fs::path(VANTIRO_VERSION_DIR).filename().string();
-    fs::copy_file(built / "vantiro", fs::path(root) / "vantiro");
-    fs::copy(built / version, fs::path(root) / version, fs::copy_options::recursive);
+    const InstalledCopy installed;
+    const std::string& root = installed.root;
+    const std::string& version = installed.version;
     std::ofstream(fs::path(root) / "version.ini") << "[config]\nver=" << version << ".\n";
 
     JourneyProgram program;

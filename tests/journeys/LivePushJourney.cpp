@@ -8,6 +8,7 @@
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/TestTone.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
@@ -114,24 +115,15 @@ std::vector<double> pictureTimes(const fs::path& file)
     return times;
 }
 
-// Seconds of a 440 Hz tone at a third of full scale: 16-bit stereo, 48000
-// samples a second.
-std::string toneBytes(int seconds)
+// Whether the server's copy of the push comes to hold more than its header.
+bool serverCopyGrows(const std::string& copy)
 {
-    std::string bytes;
-    for (int i = 0; i < 48000 * seconds; ++i) {
-        const auto v = std::int16_t(10000 * std::sin(2 * M_PI * 440.0 * i / 48000));
-        for (int channel = 0; channel < 2; ++channel) {
-            bytes.push_back(char(v & 0xFF));
-            bytes.push_back(char((v >> 8) & 0xFF));
-        }
-    }
-    return bytes;
-}
-
-std::string logOf(const JourneyProgram& program)
-{
-    return program.log();
+    return JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return fs::file_size(copy, error) > 4096 && !error;
+        },
+        120s);
 }
 
 bool isTip(const JourneyDisplay::Window& w)
@@ -184,13 +176,13 @@ TEST(LivePush, AStopWhileTheServerOnlyPingsLetsTheProgramEndAtOnce)
     // Well before the push's own bound (15 s): the stop ended it.
     EXPECT_TRUE(server.waitForClose(0, 10s)) << program.output();
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return logOf(program).find("push connect stopped") != std::string::npos; }, 30s));
+        [&] { return program.log().find("push connect stopped") != std::string::npos; }, 30s));
     // A failure would be told the moment the connect ended; give its tip
     // time to show all the same.
     EXPECT_EQ(program.display().waitFor(isTip, 3s).id, 0u) << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
-    EXPECT_EQ(logOf(program).find("rtmp connect failed"), std::string::npos) << logOf(program);
+    EXPECT_EQ(program.log().find("rtmp connect failed"), std::string::npos) << program.log();
 }
 
 // Start push to a server that asks for a login: the push fails at once with
@@ -215,7 +207,7 @@ TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
         program.clickScreen(kStartPushButton);
         EXPECT_NE(program.display().waitFor(isTip, 30s).id, 0u) << program.output();
         program.keepScreenshot("push-asks-for-a-login-" + language);
-        const std::string log = logOf(program);
+        const std::string log = program.log();
         EXPECT_NE(log.find("the server asks for a login"), std::string::npos) << log;
         EXPECT_EQ(log.find("breaks the protocol"), std::string::npos) << log;
         program.signal(SIGTERM);
@@ -282,12 +274,7 @@ TEST(LivePush, AServerKilledDuringARecordingLeavesTheRecordingItsWholePicture)
     ASSERT_TRUE(showLivePage(program));
     program.clickScreen(kStartPushButton);
     const std::string copy = server.recording("desk");
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] {
-            std::error_code error;
-            return fs::file_size(copy, error) > 4096 && !error;
-        },
-        120s))
+    ASSERT_TRUE(serverCopyGrows(copy))
         << program.output();
 
     program.clickScreen(kRecordButton);
@@ -361,7 +348,7 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     // The server stops reading; the push's frames wait for it.
     front.stopReading();
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return occurrences(logOf(program), "push falls behind") >= 1; }, 60s))
+        [&] { return occurrences(program.log(), "push falls behind") >= 1; }, 60s))
         << program.output();
     // The recording showed its own page; the user goes back to the Live page.
     program.clickScreen(kLiveTab);
@@ -409,7 +396,7 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     ASSERT_TRUE(front.waitForBytes(1, 64 * 1024, 60s)) << program.output();
     front.stopReading();
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return occurrences(logOf(program), "push falls behind") >= 2; }, 60s))
+        [&] { return occurrences(program.log(), "push falls behind") >= 2; }, 60s))
         << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n" << program.output();
@@ -457,7 +444,7 @@ TEST(LivePush, AnRtmpsServerNotTrustedForItsNameIsRefusedWithItsTip)
         program.clickScreen(kStartPushButton);
         EXPECT_NE(program.display().waitFor(isTip, 30s).id, 0u) << program.output();
         program.keepScreenshot("rtmps-not-trusted-" + language);
-        const std::string log = logOf(program);
+        const std::string log = program.log();
         EXPECT_NE(log.find("push refused: the server's certificate is not trusted for 127.0.0.1"), std::string::npos)
             << log;
         EXPECT_NE(log.find(std::string("tip shown: ") + c.tip), std::string::npos) << log;
@@ -485,12 +472,7 @@ TEST(LivePush, ThirtyFlvRecordingsDuringAPushAreAllKept)
     ASSERT_TRUE(showLivePage(program));
     program.clickScreen(kStartPushButton);
     const std::string copy = server.recording("desk");
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] {
-            std::error_code error;
-            return fs::file_size(copy, error) > 4096 && !error;
-        },
-        120s))
+    ASSERT_TRUE(serverCopyGrows(copy))
         << program.output();
 
     const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
@@ -576,12 +558,7 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
         ASSERT_TRUE(showLivePage(program));
         program.clickScreen(kStartPushButton);
         const std::string copy = server.recording("desk");
-        ASSERT_TRUE(JourneyDisplay::waitUntil(
-            [&] {
-                std::error_code error;
-                return fs::file_size(copy, error) > 4096 && !error;
-            },
-            120s))
+        ASSERT_TRUE(serverCopyGrows(copy))
             << program.output();
         program.clickScreen(kRecordButton);
         const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
@@ -591,7 +568,7 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
         const auto stopRecording = [&] {
             program.clickScreen(kRecordButton);
             return JourneyDisplay::waitUntil(
-                [&] { return logOf(program).find("recording finished: " + file.string()) != std::string::npos; }, 60s);
+                [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s);
         };
         const auto stopPush = [&] {
             // The recording showed Media › Record: back to the Live page,
@@ -609,9 +586,9 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
         if (flv) {
             ASSERT_TRUE(stopPush()) << program.output();
             waitFor(1s);
-            ASSERT_TRUE(stopRecording()) << logOf(program);
+            ASSERT_TRUE(stopRecording()) << program.log();
         } else {
-            ASSERT_TRUE(stopRecording()) << logOf(program);
+            ASSERT_TRUE(stopRecording()) << program.log();
             waitFor(1s);
             ASSERT_TRUE(stopPush()) << program.output();
         }
@@ -637,7 +614,7 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
             std::cout << made << ": the sound ends " << media.sound.back().first - end
                       << " s after the pictures, the tone " << end - lastLoud << " s before their end\n";
             // The file waits for its last sound: when it gave up, the log says.
-            const std::string log = logOf(program);
+            const std::string log = program.log();
             const auto gaveUp = log.find("recording finished with silence for its last");
             if (made == file.string() && gaveUp != std::string::npos)
                 std::cout << log.substr(gaveUp, log.find('\n', gaveUp) - gaveUp) << "\n";

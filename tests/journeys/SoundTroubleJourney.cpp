@@ -5,6 +5,7 @@
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
+#include "tests/platform/pulse/TestTone.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NumberedMedia.h"
 
@@ -58,21 +59,6 @@ DecodedMedia decodeRecording(const JourneyProgram& program, const fs::path& file
         },
         60s);
     return media;
-}
-
-// Seconds of a 440 Hz tone at a third of full scale: 16-bit stereo, 48000
-// samples a second.
-std::string toneBytes(int seconds)
-{
-    std::string bytes;
-    for (int i = 0; i < 48000 * seconds; ++i) {
-        const auto v = std::int16_t(10000 * std::sin(2 * M_PI * 440.0 * i / 48000));
-        for (int channel = 0; channel < 2; ++channel) {
-            bytes.push_back(char(v & 0xFF));
-            bytes.push_back(char((v >> 8) & 0xFF));
-        }
-    }
-    return bytes;
 }
 
 // Opens the camera and waits until its picture shows in the preview.
