@@ -5,6 +5,7 @@
 // menu's sound entry opens the dialog on its sound section; Esc closes the
 // dialog as its close button does, keeping what was changed; a hot-key box
 // entered and left without typing gives the global hot keys back.
+#include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 
 #include <QColor>
@@ -27,8 +28,8 @@ constexpr QPoint kGear(1030, 20);
 // "Show" edit and the button that clears every hot key (the section's heading
 // at the page's top).
 constexpr QPoint kHotkeyNavigation(46, 108);
-constexpr QPoint kShowEdit(275, 113);
-constexpr QPoint kRestoreHotkeys(425, 193);
+constexpr QPoint kShowEdit(275, 101);
+constexpr QPoint kRestoreHotkeys(425, 181);
 // With the page at its top: the frame-rate box.
 constexpr QPoint kFrameRateBox(275, 353);
 constexpr QPoint kCloseDialog(512 - 28, 24);
@@ -89,18 +90,42 @@ protected:
     }
 
     // Clicks the "Show" edit and waits until a key typed next reaches it:
-    // the edit has taken the click (its look changes: the pointer's frame,
-    // the text cursor) and the dialog holds the keyboard, which the window
-    // manager may hand it only after the click. A key pressed before that
-    // goes to the window that held the keyboard.
+    // the dialog holds the keyboard, which the window manager may hand it
+    // only after the click, and the edit's text cursor blinks. The pointer
+    // leaves the edit first: the edit's frame under the pointer is no sign
+    // that the click was taken, and a key typed before that goes elsewhere.
     void enterShowEdit(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
     {
         const JourneyDisplay& display = program.display();
         const QRect showEdit(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));
-        const QImage unfocused = display.grab(showEdit);
         display.click(dialog.rect.topLeft() + kShowEdit);
-        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(showEdit) != unfocused; }, 30s));
+        display.move(awayFrom(dialog));
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+        // The watch takes the main screen's coordinates.
+        ASSERT_TRUE(panels::waitForBlinkingCursor(program, showEdit.translated(-program.onScreen(QPoint(0, 0)))))
+            << "the Show edit shows no text cursor";
+    }
+
+    // A place beside the dialog, on the main screen's panel, where the
+    // pointer changes the look of nothing in the dialog.
+    static QPoint awayFrom(const JourneyDisplay::Window& dialog)
+    {
+        return dialog.rect.topRight() + QPoint(40, 200);
+    }
+
+    // Whether a round choice shows its dot: blue in its middle, where an
+    // unchosen one is white. Judged with the pointer elsewhere, as the
+    // pointer over a choice changes its ring.
+    static bool chosen(const JourneyDisplay& display, const JourneyDisplay::Window& dialog, QPoint choice)
+    {
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor c(display.pixel(dialog.rect.topLeft() + choice + QPoint(dx, dy)));
+                if (c.blue() > 150 && c.red() < 100)
+                    return true;
+            }
+        }
+        return false;
     }
 
     void closeDialog(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
@@ -235,11 +260,14 @@ TEST_F(Settings, EscClosesTheDialogAndKeepsTheChangesAsTheCloseButtonDoes)
         SCOPED_TRACE(round.closer);
         const JourneyDisplay::Window dialog = openSettings(program);
         ASSERT_NE(dialog.id, 0u) << program.output();
-        const QRect radio(dialog.rect.topLeft() + round.format - QPoint(8, 8), QSize(16, 16));
-        const QImage unchosen = display.grab(radio);
+        const QPoint other = round.flv ? kMp4Radio : kFlvRadio;
+        ASSERT_TRUE(chosen(display, dialog, other) && !chosen(display, dialog, round.format))
+            << "the format stored before is not the one shown chosen";
         display.click(dialog.rect.topLeft() + round.format);
-        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(radio) != unchosen; }, 30s))
-            << "the format's radio button shows no change";
+        display.move(awayFrom(dialog));
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return chosen(display, dialog, round.format) && !chosen(display, dialog, other); }, 30s))
+            << "the format clicked is not shown chosen";
         ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
         ASSERT_NO_FATAL_FAILURE(enterShowEdit(program, dialog));
         const QRect showEdit(dialog.rect.topLeft() + kShowEdit - QPoint(90, 9), QSize(180, 18));

@@ -15,6 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a click holds the button down, in the server's time.
+constexpr unsigned long kClickHoldMs = 30;
+
 QString windowTitle(Display* display, ::Window window)
 {
     // _NET_WM_NAME carries the UTF-8 title Qt sets; WM_NAME is the fallback.
@@ -198,7 +201,10 @@ void JourneyDisplay::click(QPoint at, int button) const
 {
     move(at);
     XTestFakeButtonEvent(display_, button, True, 0);
-    XTestFakeButtonEvent(display_, button, False, 0);
+    // Held as a hand holds it: the server lets the button up a moment later.
+    // A press and release of one instant, read by a busy program together
+    // with the pointer's next move, is no click to Qt.
+    XTestFakeButtonEvent(display_, button, False, kClickHoldMs);
     flush();
 }
 
@@ -220,7 +226,7 @@ void JourneyDisplay::doubleClick(QPoint at) const
     move(at);
     for (int i = 0; i < 2; ++i) {
         XTestFakeButtonEvent(display_, 1, True, 0);
-        XTestFakeButtonEvent(display_, 1, False, 0);
+        XTestFakeButtonEvent(display_, 1, False, kClickHoldMs);
     }
     flush();
 }
