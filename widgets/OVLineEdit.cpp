@@ -254,7 +254,8 @@ void OVLineEdit::captureKey(QKeyEvent* event)
             m = 0;
             k = 0;
         } else {
-            m = m_fixedModifiers;
+            // A keypad key stays one: its plus is not the main keyboard's.
+            m = m_fixedModifiers | (held & int(Qt::KeypadModifier));
         }
     }
     if ((modifierHeld || functionKey) && (k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt))

@@ -166,7 +166,7 @@ TEST_F(Settings, APlusKeyIsKeptAndKeysClearedInChineseAreFreeInEnglish)
     program.keepScreenshot("settings-hotkey-plus", dialog.rect);
     ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return stored(program, "hot_key_show_main_window/text").toString() == "Ctrl+Alt++"; }, 30s))
+        [&] { return stored(program, "hot_key_show_main_window/text").toString() == "Ctrl+Alt+Num +"; }, 30s))
         << stored(program, "hot_key_show_main_window/text").toString().toStdString();
     EXPECT_NE(stored(program, "hot_key_show_main_window/key").toInt(), 0);
 
@@ -255,8 +255,8 @@ TEST_F(Settings, EscClosesTheDialogAndKeepsTheChangesAsTheCloseButtonDoes)
         const char* key;
         const char* stored;
     };
-    for (const Round& round : {Round {"close button", kMp4Radio, false, "KP_Add", "Ctrl+Alt++"},
-             Round {"Esc", kFlvRadio, true, "KP_Subtract", "Ctrl+Alt+-"}}) {
+    for (const Round& round : {Round {"close button", kMp4Radio, false, "KP_Add", "Ctrl+Alt+Num +"},
+             Round {"Esc", kFlvRadio, true, "KP_Subtract", "Ctrl+Alt+Num -"}}) {
         SCOPED_TRACE(round.closer);
         const JourneyDisplay::Window dialog = openSettings(program);
         ASSERT_NE(dialog.id, 0u) << program.output();

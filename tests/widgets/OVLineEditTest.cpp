@@ -90,6 +90,9 @@ TEST(OVLineEdit, HotKeyCapture)
         // X reports a modifier key's own press without its flag; the event adds it
         {"bare Shift held", {}, Qt::Key_Shift, {}, int(Qt::ShiftModifier), 0,
             native(QKeyCombination(Qt::ShiftModifier, Qt::Key(0)))},
+        {"bare keypad plus, Ctrl+Alt fixed", Qt::ControlModifier | Qt::AltModifier, Qt::Key_Plus, Qt::KeypadModifier,
+            int(Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier), Qt::Key_Plus,
+            native(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key(0))) + QStringLiteral("Num +")},
         {"keypad digit with Ctrl", {}, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier,
             int(Qt::ControlModifier | Qt::KeypadModifier), Qt::Key_1,
             native(QKeyCombination(Qt::ControlModifier, Qt::Key(0))) + QStringLiteral("Num 1")},

@@ -357,12 +357,13 @@ TEST_F(HotkeySectionTest, APlusKeyIsKept)
     OvelaSetup* dialog = SetupScreens::openSettings(nullptr, true);
     // The keypad's plus, taken with the fixed Ctrl+Alt.
     ASSERT_NO_FATAL_FAILURE(captureWithXTest(dialog, dialog->leWindowOut, XK_KP_Add));
-    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt++"));
+    EXPECT_EQ(dialog->leWindowOut->text(), QStringLiteral("Ctrl+Alt+Num +"));
     EXPECT_EQ(dialog->lbOutState->text(), QStringLiteral("OK"));
     closeDialog(dialog);
-    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/text")).toString(), QStringLiteral("Ctrl+Alt++"));
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/text")).toString(), QStringLiteral("Ctrl+Alt+Num +"));
     EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/modifier")).toInt(), kCtrlAlt);
-    EXPECT_NE(storedValue(QStringLiteral("hot_key_show_main_window/key")).toInt(), 0);
+    // The keypad's own key, not the main keyboard's "=+".
+    EXPECT_EQ(storedValue(QStringLiteral("hot_key_show_main_window/key")).toInt(), 0x6B);
 }
 
 // The Chinese screen's word for an unassigned key.
