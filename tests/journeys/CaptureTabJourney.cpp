@@ -125,17 +125,25 @@ TEST(CaptureTab, TheWindowPickerShowsTheDimmedDesktopAndItsToolbarEndsTheCapture
         << "Start reads Stop";
     program.keepScreenshot("window-capture-toolbar");
 
-    // The toolbar's close button: the red one.
-    const QImage bar = display.grab(toolbar.rect);
+    // The toolbar's close button: the red one. The bar is mapped before it
+    // is painted, so look until its button shows.
     QPoint sum;
     int reds = 0;
-    for (int y = 0; y < bar.height(); ++y)
-        for (int x = 0; x < bar.width(); ++x)
-            if (nearColour(bar.pixel(x, y), 220, 50, 50, 40)) {
-                sum += QPoint(x, y);
-                ++reds;
-            }
-    ASSERT_GT(reds, 20);
+    const bool painted = JourneyDisplay::waitUntil(
+        [&] {
+            const QImage bar = display.grab(toolbar.rect);
+            sum = QPoint();
+            reds = 0;
+            for (int y = 0; y < bar.height(); ++y)
+                for (int x = 0; x < bar.width(); ++x)
+                    if (nearColour(bar.pixel(x, y), 220, 50, 50, 40)) {
+                        sum += QPoint(x, y);
+                        ++reds;
+                    }
+            return reds > 20;
+        },
+        30s);
+    ASSERT_TRUE(painted) << "the toolbar's close button shows";
     display.click(toolbar.rect.topLeft() + sum / reds);
     expectCaptureEnded(program, start, captureOff);
 }
