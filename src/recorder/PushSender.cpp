@@ -102,6 +102,7 @@ void PushSender::queue(Item item, bool picture, bool key)
         return;
     }
     waitingBytes_ += item.bytes;
+    item.queued = Clock::now();
     waiting_.push_back(std::move(item));
     changed_.notify_all();
 }
@@ -122,6 +123,8 @@ void PushSender::finish()
         cut = behindLocked() && !cut_;
         cut_ = cut_ || cut;
         if (cut) {
+            OV_LOG(ov::logger::kWarning, kSource, __LINE__,
+                "push ended behind the server: " << waiting_.size() << " frames that waited are dropped");
             waiting_.clear();
             waitingBytes_ = 0;
         }
@@ -140,8 +143,12 @@ bool PushSender::behind() const
 bool PushSender::behindLocked() const
 {
     const auto limit = std::chrono::milliseconds(kBehindMs);
-    return skippingToKey_ || (sending_ && Clock::now() - sendStarted_ >= limit)
-        || (!waiting_.empty() && waiting_.back().timestamp - waiting_.front().timestamp >= kBehindMs);
+    // Measured in waiting, not in the frames' own times: the silence that
+    // ends a stopped push comes as one burst spanning the sound that never
+    // came, and a server that keeps up takes it at once.
+    const Clock::time_point now = Clock::now();
+    return skippingToKey_ || (sending_ && now - sendStarted_ >= limit)
+        || (!waiting_.empty() && now - waiting_.front().queued >= limit);
 }
 
 bool PushSender::ended() const

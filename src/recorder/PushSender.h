@@ -39,8 +39,8 @@ public:
     static constexpr std::int64_t kMaxPictureLagMs = 1000;
     static constexpr std::int64_t kMaxSoundLagMs = 4000;
     static constexpr std::size_t kMaxQueuedBytes = 8 << 20;
-    // A send waiting this long for the server, or this much waiting to be
-    // sent, says the server is behind.
+    // A send waiting this long for the server, or a frame waiting this long
+    // to be sent, says the server is behind.
     static constexpr int kBehindMs = 250;
 
     PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed);
@@ -55,7 +55,8 @@ public:
     // Ends the push from any thread; returns at once.
     void finish();
     // Whether the server is behind: pictures are being dropped for it, a
-    // send has waited kBehindMs for it, or that much waits to be sent.
+    // send has waited kBehindMs for it, or a frame has waited that long to
+    // be sent.
     bool behind() const;
     // Whether the connection is closed and the threads are done with it.
     bool ended() const;
@@ -70,6 +71,7 @@ private:
         boost::shared_ptr<audio_frame> audio;
         std::int64_t timestamp = 0;
         std::size_t bytes = 0;
+        std::chrono::steady_clock::time_point queued {};
     };
     using Clock = std::chrono::steady_clock;
 

@@ -206,3 +206,27 @@ TEST(PushSender, AFailedSendEndsThePushOnceAndAFinishIsNoFailure)
     EXPECT_EQ(told, 0);
     EXPECT_LE(gated->sent.size(), 2u); // the sound under way and its header; not the one waiting
 }
+
+// A stopped push ends with a burst: the silence standing for the sound that
+// never came, queued at once just before the finish. A server that keeps up
+// is not behind for it and gets all of it before the goodbye.
+TEST(PushSender, AServerThatKeepsUpGetsTheBurstQueuedJustBeforeTheFinish)
+{
+    auto impl = boost::make_shared<GatedPublisher>();
+    {
+        PushSender sender(boost::make_shared<rtmp_publisher>(impl), [](PushSender::Failure) {});
+        sender.sendVideo(picture(true), 0);
+        for (std::int64_t t = 0; t <= 1000; t += 20)
+            sender.sendAudio(sound(t), t);
+        EXPECT_FALSE(sender.behind());
+        sender.finish();
+    }
+    std::vector<std::int64_t> sounds;
+    for (const GatedPublisher::Message& m : impl->sent)
+        if (m.type == 8 && m.first == 0xAF)
+            sounds.push_back(m.timestamp);
+    sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back(), 1000);
+    EXPECT_GE(sounds.size(), std::size_t(51));
+}

@@ -504,4 +504,9 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     }
     SCOPED_TRACE("pushed");
     expectInStep(pushed, played);
+    // What the push said of its end tells a late sound from a cut one.
+    if (::testing::Test::HasFailure())
+        for (const std::string& line : log.lines())
+            if (line.find("push") != std::string::npos || line.find("rtmp") != std::string::npos)
+                std::cout << line << "\n";
 }
