@@ -11,9 +11,10 @@
 # (vantiro_unity_apart); a source that includes X11's headers, whose macros
 # (None, Bool, Status, ...) break the Qt and GoogleTest headers of the sources
 # after it, is compiled on its own without being listed anywhere.
-# Off by default until the whole of CI has been timed with it on a machine of
-# two processors; -DVANTIRO_UNITY=ON turns the batches on.
-option(VANTIRO_UNITY "Compile each target's sources in batches (unity build)" OFF)
+# On by default: it is what lets the whole of CI build on a machine of two
+# processors in its time. -DVANTIRO_UNITY=OFF compiles source by source, which
+# a developer changing one source of a large target may prefer.
+option(VANTIRO_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(CMAKE_UNITY_BUILD ${VANTIRO_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 if(VANTIRO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
