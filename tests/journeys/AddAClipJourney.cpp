@@ -71,12 +71,12 @@ void addAClip(const Start& start)
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     const JourneyDisplay& display = program.display();
 
-    // The page is there once its add button has taken the place of what
-    // the first tab showed there.
-    const QImage before = panels::grabScreen(program, kAddButton);
+    // The page is there once its blue add button is. (A change of that
+    // place is no sign of it: the screen, just mapped, may not have drawn
+    // its first tab yet, and that drawing would pass for the page.)
     program.clickScreen(panels::tab(panels::MediaTab));
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return differing(before, panels::grabScreen(program, kAddButton)) > kAddButton.width() * 4; }, 30s))
+    const QPoint addFace = program.onScreen(kAddButton.topLeft() + QPoint(10, 13));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return nearColour(display.pixel(addFace), 20, 130, 230, 60); }, 30s))
         << program.output();
     program.keepScreenshot(std::string(start.videosFolder ? "videos-" : "home-") + "media-tab");
 

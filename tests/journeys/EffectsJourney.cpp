@@ -96,6 +96,16 @@ bool openCamera(JourneyProgram& program)
         30s);
 }
 
+// The effect page shows a tab once the blue line below the tabs' names is
+// under its name (the line slides there from the tab shown before).
+bool tabShown(const JourneyProgram& program, QPoint tab)
+{
+    for (int below = 19; below <= 24; ++below)
+        if (nearColour(program.display().pixel(program.onScreen(tab + QPoint(0, below))), 14, 128, 222, 40))
+            return true;
+    return false;
+}
+
 // Shows a page of the user's own effects (Scenes, Lighting, Pendant) as a
 // user does: the tab, then its add button once it is there to click.
 bool showLocalPage(const JourneyProgram& program, QPoint tab)
@@ -183,8 +193,11 @@ TEST(Effects, AGreyFilterComesOffAgain)
     ASSERT_TRUE(clientSees(program, upright));
 
     program.clickScreen(kFilterTab);
+    // The cell's own grey picture: the light ground that the tab shown
+    // before has there holds no colour either.
     const QPoint cell = program.onScreen(kFirstCell);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return grey(program.display().pixel(cell)); }, 20s))
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(cell), 128, 128, 128, 30); }, 30s))
         << "the filter's cell shows on the Filter tab";
     program.clickScreen(kFirstCell);
     EXPECT_TRUE(clientSees(program, greyed)) << program.output();
@@ -341,6 +354,9 @@ TEST(Effects, OfflineTheCatalogueTabsSayWhyTheyAreEmpty)
     };
     for (const QPoint tab : {kFilterTab, kScenesTab, kPendantTab}) {
         program.clickScreen(tab);
+        // The words of the tab before stand in the same place: they are
+        // judged once the tab clicked is the one shown.
+        EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return tabShown(program, tab); }, 30s)) << "tab at " << tab.x();
         EXPECT_TRUE(JourneyDisplay::waitUntil(wordsShown, 60s)) << "tab at " << tab.x();
     }
     program.keepScreenshot("effects-offline-pendant");

@@ -121,7 +121,9 @@ void waitUntilTime(Clock::time_point moment)
     JourneyDisplay::waitUntil([&] { return Clock::now() >= moment; }, 60s);
 }
 
-// The screen's tip box, shown and holding its lines.
+// The screen's tip box, shown and holding its lines: dark writing on the
+// box's own light ground (a box mapped but not yet drawn shows the dark
+// preview behind it there).
 JourneyDisplay::Window waitForTip(const JourneyProgram& program, std::chrono::milliseconds bound)
 {
     const JourneyDisplay::Window tip = program.display().waitFor(
@@ -130,11 +132,14 @@ JourneyDisplay::Window waitForTip(const JourneyProgram& program, std::chrono::mi
         JourneyDisplay::waitUntil(
             [&] {
                 const QImage lines = program.display().grab(tip.rect.adjusted(60, 40, -10, -50));
+                int dark = 0, light = 0;
                 for (int y = 0; y < lines.height(); ++y)
-                    for (int x = 0; x < lines.width(); ++x)
-                        if (qGray(lines.pixel(x, y)) < 140)
-                            return true;
-                return false;
+                    for (int x = 0; x < lines.width(); ++x) {
+                        const int grey = qGray(lines.pixel(x, y));
+                        dark += grey < 140;
+                        light += grey > 230;
+                    }
+                return dark > 0 && light > lines.width() * lines.height() / 2;
             },
             20s);
     return tip;
@@ -580,8 +585,11 @@ TEST(RecordOnABadDay, ARecordingFolderTurnedReadOnlyKeepsItsRecordingAndRefusesT
     ASSERT_NE(tip.id, 0u) << program.output();
     EXPECT_NE(logsOf(program).find("recording not started: the recording folder cannot be written"), std::string::npos);
     EXPECT_EQ(recordingsIn(recordFolder(program)), std::vector<fs::path> {file});
-    RecordList list = recordList(program);
-    EXPECT_EQ(list.entries, 1) << "an entry for a file never written";
+    // The click listed the recording it asked for; the refusal takes its
+    // entry away as the tip comes, which the screen may draw a moment later.
+    RecordList list;
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return (list = recordList(program)).entries == 1; }, 20s))
+        << list.entries << " entries: an entry for a file never written";
 
     // Writable again: the user records.
     ASSERT_TRUE(closeTip(program, tip));

@@ -111,6 +111,17 @@ bool holdsText(const QImage& area)
     return false;
 }
 
+// Whether an area is mostly a box's light ground: the tip box drawn, not
+// the dark screen behind a box mapped but not yet drawn.
+bool mostlyLight(const QImage& area)
+{
+    int light = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            light += qGray(area.pixel(x, y)) > 230;
+    return light > area.width() * area.height() / 2;
+}
+
 } // namespace
 
 TEST(TrayMenu, ExitEndsTheProgramWithStatusZero)
@@ -389,7 +400,12 @@ JourneyDisplay::Window waitForTip(const JourneyProgram& program)
     const JourneyDisplay::Window tip = program.display().waitFor(
         [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
     if (tip.id)
-        JourneyDisplay::waitUntil([&] { return holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))); }, 20s);
+        JourneyDisplay::waitUntil(
+            [&] {
+                const QImage lines = program.display().grab(tip.rect.adjusted(60, 40, -10, -50));
+                return mostlyLight(lines) && holdsText(lines);
+            },
+            20s);
     return tip;
 }
 
