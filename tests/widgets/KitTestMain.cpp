@@ -1,5 +1,7 @@
 #include "tests/support/OwnDisplay.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 // Some cases wait for their window to become active or for a field to take
@@ -9,5 +11,10 @@ int main(int argc, char** argv)
 {
     runOnOwnDisplay(argc, argv, VANTIRO_OWN_DISPLAY_SCRIPT);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // The cases share one application for the whole run: it ends here, its
+    // display connection and the thread reading it closed in order, not
+    // left to the libraries' own teardown after main.
+    delete QCoreApplication::instance();
+    return failed;
 }
