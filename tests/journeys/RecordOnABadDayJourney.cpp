@@ -121,30 +121,6 @@ void waitUntilTime(Clock::time_point moment)
     JourneyDisplay::waitUntil([&] { return Clock::now() >= moment; }, 60s);
 }
 
-// The screen's tip box, shown and holding its lines: dark writing on the
-// box's own light ground (a box mapped but not yet drawn shows the dark
-// preview behind it there).
-JourneyDisplay::Window waitForTip(const JourneyProgram& program, std::chrono::milliseconds bound)
-{
-    const JourneyDisplay::Window tip = program.display().waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, bound);
-    if (tip.id)
-        JourneyDisplay::waitUntil(
-            [&] {
-                const QImage lines = program.display().grab(tip.rect.adjusted(60, 40, -10, -50));
-                int dark = 0, light = 0;
-                for (int y = 0; y < lines.height(); ++y)
-                    for (int x = 0; x < lines.width(); ++x) {
-                        const int grey = qGray(lines.pixel(x, y));
-                        dark += grey < 140;
-                        light += grey > 230;
-                    }
-                return dark > 0 && light > lines.width() * lines.height() / 2;
-            },
-            20s);
-    return tip;
-}
-
 // What Media › Record shows: how many of its first two cells hold an entry,
 // and whether its empty-list picture is there.
 struct RecordList {
@@ -296,7 +272,7 @@ TEST(RecordOnABadDay, ADiskThatFillsKeepsWhatWasRecordedSaysSoAndListsOnlyThat)
     waitUntilTime(first + 3s);
     const double filledAt = std::chrono::duration<double>(Clock::now() - first).count();
     ASSERT_TRUE(disk.fill(program.pid(), file)) << (disk.mounted() ? "tmpfs" : "file size limit");
-    const JourneyDisplay::Window tip = waitForTip(program, 30s);
+    const JourneyDisplay::Window tip = program.waitForTip();
     program.keepScreenshot("disk-full-tip", program.waitForScreen().rect);
     ASSERT_NE(tip.id, 0u) << program.output();
     EXPECT_NE(logsOf(program).find("recording stopped: the disk is full"), std::string::npos);
@@ -394,7 +370,7 @@ TEST(RecordOnABadDay, TheRecordingFolderDeletedWhileRecordingIsToldAndNotListed)
         << "the recording's entry beside the earlier one while it runs";
     fs::remove_all(recordFolder(program));
 
-    const JourneyDisplay::Window tip = waitForTip(program, 30s);
+    const JourneyDisplay::Window tip = program.waitForTip();
     program.keepScreenshot("folder-removed-tip", program.waitForScreen().rect);
     ASSERT_NE(tip.id, 0u) << program.output();
     EXPECT_NE(logsOf(program).find("recording stopped: the recording folder was removed"), std::string::npos);
@@ -580,7 +556,7 @@ TEST(RecordOnABadDay, ARecordingFolderTurnedReadOnlyKeepsItsRecordingAndRefusesT
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordList(program).entries == 1; }, 20s));
 
     program.clickScreen(kRecordButton);
-    const JourneyDisplay::Window tip = waitForTip(program, 30s);
+    const JourneyDisplay::Window tip = program.waitForTip();
     program.keepScreenshot("read-only-folder-tip", program.waitForScreen().rect);
     ASSERT_NE(tip.id, 0u) << program.output();
     EXPECT_NE(logsOf(program).find("recording not started: the recording folder cannot be written"), std::string::npos);
@@ -710,7 +686,7 @@ TEST(RecordOnABadDay, RecordWithNoSourceIsToldAndListsNothing)
                 [&] { return !nearColour(program.display().pixel(upper), 220, 40, 40); }, 30s));
         }
         program.clickScreen(kRecordButton);
-        const JourneyDisplay::Window tip = waitForTip(program, 30s);
+        const JourneyDisplay::Window tip = program.waitForTip();
         program.keepScreenshot(cameraWasOn ? "record-camera-off" : "record-no-camera", program.waitForScreen().rect);
         ASSERT_NE(tip.id, 0u) << program.output();
         EXPECT_EQ(recordingsIn(recordFolder(program)), std::vector<fs::path> {});

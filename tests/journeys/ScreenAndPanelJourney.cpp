@@ -111,17 +111,6 @@ bool holdsText(const QImage& area)
     return false;
 }
 
-// Whether an area is mostly a box's light ground: the tip box drawn, not
-// the dark screen behind a box mapped but not yet drawn.
-bool mostlyLight(const QImage& area)
-{
-    int light = 0;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            light += qGray(area.pixel(x, y)) > 230;
-    return light > area.width() * area.height() / 2;
-}
-
 } // namespace
 
 TEST(TrayMenu, ExitEndsTheProgramWithStatusZero)
@@ -394,21 +383,6 @@ TEST(WebPages, AdvisorySaysWhenItsAddressCannotBeReached)
     expectNoMissingNames(program);
 }
 
-// The screen's tip box: shown, and holding its lines of text.
-JourneyDisplay::Window waitForTip(const JourneyProgram& program)
-{
-    const JourneyDisplay::Window tip = program.display().waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, 30s);
-    if (tip.id)
-        JourneyDisplay::waitUntil(
-            [&] {
-                const QImage lines = program.display().grab(tip.rect.adjusted(60, 40, -10, -50));
-                return mostlyLight(lines) && holdsText(lines);
-            },
-            20s);
-    return tip;
-}
-
 // What the user presses, and the tip that tells what happened instead of
 // nothing at all.
 TEST(Tips, ARequestThatCannotBeMetSaysWhy)
@@ -441,7 +415,7 @@ TEST(Tips, ARequestThatCannotBeMetSaysWhy)
                 << program.output();
             program.display().click(place);
         }
-        const JourneyDisplay::Window tip = waitForTip(program);
+        const JourneyDisplay::Window tip = program.waitForTip();
         ASSERT_NE(tip.id, 0u) << program.output();
         EXPECT_TRUE(holdsText(program.display().grab(tip.rect.adjusted(60, 40, -10, -50))));
         program.keepScreenshot(c.name, tip.rect);

@@ -77,6 +77,27 @@ JourneyDisplay::Window JourneyProgram::waitForScreen(std::chrono::milliseconds b
         bound);
 }
 
+JourneyDisplay::Window JourneyProgram::waitForTip(std::chrono::milliseconds bound) const
+{
+    const JourneyDisplay::Window tip = display_.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, bound);
+    if (tip.id)
+        JourneyDisplay::waitUntil(
+            [&] {
+                const QImage lines = display_.grab(tip.rect.adjusted(60, 40, -10, -50));
+                int dark = 0, light = 0;
+                for (int y = 0; y < lines.height(); ++y)
+                    for (int x = 0; x < lines.width(); ++x) {
+                        const int grey = qGray(lines.pixel(x, y));
+                        dark += grey < 140;
+                        light += grey > 230;
+                    }
+                return dark > 0 && light > lines.width() * lines.height() / 2;
+            },
+            std::chrono::seconds(20));
+    return tip;
+}
+
 QPoint JourneyProgram::onScreen(QPoint inScreen) const
 {
     return waitForScreen(std::chrono::seconds(5)).rect.topLeft() + inScreen;
