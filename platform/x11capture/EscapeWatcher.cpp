@@ -10,9 +10,34 @@
 
 namespace x11capture {
 
+namespace {
+
+// The X libraries keep one process-wide record of the connections that use
+// XInput 2 (and its generic events), and free it, without a lock, when the
+// last such connection closes. Each watcher closes its connection on its own
+// thread, so two closing at once (or one closing while another thread opens
+// or reads) freed it twice or used it freed: heap damage. One connection of
+// the process that registers first and stays open keeps the record for the
+// life of the process; it is made before any watcher's thread runs.
+void holdInputExtensionRecord()
+{
+    static Display* const held = [] {
+        Display* display = XOpenDisplay(nullptr);
+        int opcode = 0, event = 0, error = 0;
+        int major = 2, minor = 0;
+        if (display && XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
+            XIQueryVersion(display, &major, &minor);
+        return display;
+    }();
+    (void)held;
+}
+
+} // namespace
+
 EscapeWatcher::EscapeWatcher(std::function<void()> onEscape)
     : onEscape_(std::move(onEscape))
 {
+    holdInputExtensionRecord();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return;

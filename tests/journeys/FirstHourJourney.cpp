@@ -232,15 +232,20 @@ TEST(PushAFreshProfile, At1280x720EveryPictureComesBackReadable)
     ASSERT_TRUE(pushing) << program.output();
     // The push runs until the server holds three seconds of pictures at the
     // program's rate, or the clip ends: a busy machine plays and encodes
-    // fewer of them, which is its speed, not what this judges.
+    // fewer of them, which is its speed, not what this judges. The clip has
+    // ended when the preview has not shown it for two seconds: one read can
+    // meet the preview as it changes (the push's own picture size taking
+    // over), which is no end.
     auto nextCount = std::chrono::steady_clock::now();
+    int readsWithoutTheClip = 0;
     JourneyDisplay::waitUntil(
         [&] {
             // Counted twice a second: each count reads the whole copy.
             if (std::chrono::steady_clock::now() < nextCount)
                 return false;
             nextCount = std::chrono::steady_clock::now() + 500ms;
-            return countPackets(server.recording("first"), "v:0") >= 15 * 3 || !clipShown();
+            readsWithoutTheClip = clipShown() ? 0 : readsWithoutTheClip + 1;
+            return countPackets(server.recording("first"), "v:0") >= 15 * 3 || readsWithoutTheClip >= 4;
         },
         60s);
     program.keepScreenshot("pushing");
@@ -251,7 +256,10 @@ TEST(PushAFreshProfile, At1280x720EveryPictureComesBackReadable)
     EXPECT_EQ(probe.width, 1280);
     EXPECT_EQ(probe.height, 720);
     const DecodedMedia media = decodeMedia(server.recording("first"));
-    ASSERT_GE(media.pictures.size(), std::size_t(15)) << "a push of the clip's thirty seconds";
+    ASSERT_GE(media.pictures.size(), std::size_t(15))
+        << "a push of the clip's thirty seconds; the preview's patch last showed " << qRed(seen) << ","
+        << qGreen(seen) << "," << qBlue(seen) << " (" << readsWithoutTheClip << " reads without the clip)\n"
+        << program.output();
     int unreadable = 0;
     for (const auto& picture : media.pictures)
         unreadable += picture.number < 0;
