@@ -1248,10 +1248,13 @@ void CameraMainUI::stopCutoutVideo()
         p->setMatEffectSource(-1);
 }
 
+// A source started: the open-camera button goes from the screen and from
+// the full-screen view, where it would otherwise stand over the picture.
 void CameraMainUI::hideOpenCameraButton()
 {
     if (m_openCamera->isVisible())
         m_openCamera->hide();
+    m_fullScreenWindow->setOpenCameraVisible(false);
 }
 
 void CameraMainUI::setPipInset(bool on)

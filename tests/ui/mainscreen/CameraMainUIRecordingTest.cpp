@@ -19,6 +19,8 @@
 #include "ui/mainscreen/PlayCameraFullSreen.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/MediaFileNames.h"
+#include "ui/panels/HalvaneMediaPanelEngine.h"
+#include "ui/panels/MediaScreenBinding.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVSlider.h"
 #include "widgets/OvTimerLabel.h"
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -40,6 +43,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -424,6 +429,57 @@ TEST_F(ScreenRecordingTest, StoppingTheCameraLeavesNoFrozenFrameInThePopoutOrThe
             QTest::keyClick(screen->fullScreenWindow(), Qt::Key_Escape);
         }
         EXPECT_EQ(screen->displayTarget(), 0);
+    }
+}
+
+// The full screen offers its open-camera button only while no source runs:
+// whatever source starts from there, the camera by that button itself or a
+// picture shown from the Media tab (its engine starts the picture source
+// and asks the screen for the pictures), the button makes way for it.
+TEST_F(ScreenRecordingTest, TheFullScreenOpenCameraButtonGoesWhenASourceStarts)
+{
+    start(false);
+    QWidget mediaPage(screen);
+    const std::unique_ptr<HalvaneMediaPanelEngine> media = MediaScreenBinding::applicationEngine(&mediaPage);
+    ASSERT_NE(media, nullptr);
+    // A picture of green above and magenta below, at the slide frame's size.
+    QImage picture(640, 480, QImage::Format_ARGB32);
+    picture.fill(QColor(40, 200, 60));
+    QPainter(&picture).fillRect(0, 240, 640, 240, QColor(220, 40, 220));
+    const auto halves = [](const QImage& shown, QColor upper, QColor lower) {
+        return !shown.isNull() && near(shown.pixel(shown.width() / 2, shown.height() / 4), upper.red(), upper.green(), upper.blue())
+            && near(shown.pixel(shown.width() / 2, shown.height() * 3 / 4), lower.red(), lower.green(), lower.blue());
+    };
+    const struct {
+        const char* source;
+        std::function<void(PlayCameraFullSreen&)> begin;
+        std::function<bool(const QImage&)> shows;
+    } cases[] = {
+        {"the camera",
+            [](PlayCameraFullSreen& full) { QTest::mouseClick(full.openCameraButton(), Qt::LeftButton); },
+            [&](const QImage& shown) { return halves(shown, QColor(220, 40, 40), QColor(40, 40, 220)); }},
+        {"a picture", [&](PlayCameraFullSreen&) { media->showPicture(picture, true); },
+            [&](const QImage& shown) { return halves(shown, QColor(40, 200, 60), QColor(220, 40, 220)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        emit screen->preview()->eMouseDoubleClick();
+        PlayCameraFullSreen* full = screen->fullScreenWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(full, 30000));
+        ASSERT_TRUE(full->openCameraButton()->isVisible());
+
+        c.begin(*full);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.shows(full->currentPicture()); }, kWaitMs));
+        EXPECT_TRUE(full->openCameraButton()->isHidden());
+
+        // Back to no source, as the camera button and the picture page end
+        // theirs, and out of the full screen.
+        if (media->picturesPlaying())
+            media->stopPictures();
+        screen->switchSource(SourceSwitchRequest {SourceNone, {}});
+        EXPECT_TRUE(full->openCameraButton()->isVisible());
+        QTest::keyClick(full, Qt::Key_Escape);
+        ASSERT_EQ(screen->displayTarget(), 0);
     }
 }
 
