@@ -50,6 +50,23 @@ void lockLeft([[maybe_unused]] pa_threaded_mainloop* loop)
 #endif
 }
 
+// A record made by one thread and read by the loop's thread in the server's
+// answer to a request: the answer comes after the request was sent, which the
+// detector cannot see either. No code in other builds.
+void handOver([[maybe_unused]] const void* record)
+{
+#if defined(VANTIRO_THREAD_SANITIZER)
+    __tsan_release(const_cast<void*>(record));
+#endif
+}
+
+void takeOver([[maybe_unused]] const void* record)
+{
+#if defined(VANTIRO_THREAD_SANITIZER)
+    __tsan_acquire(const_cast<void*>(record));
+#endif
+}
+
 // The loop's lock for one call from outside the loop's thread.
 class Locked {
 public:
@@ -190,9 +207,11 @@ struct PulseSoundStream::Impl {
             std::string found;
         };
         auto* search = new Search {this, lookup, {}};
+        handOver(search);
         pa_operation* operation = pa_context_get_sink_info_list(
             context,
             [](pa_context*, const pa_sink_info* info, int last, void* data) {
+                takeOver(data);
                 auto* s = static_cast<Search*>(data);
                 const OnLoop held(s->impl->loop);
                 if (last == 0 && info) {
