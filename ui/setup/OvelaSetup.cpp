@@ -99,6 +99,9 @@ OvelaSetup::OvelaSetup(QWidget* parent)
     connectSlots();
     setupNavigation();
     readValues();
+    // After the stored values are shown: showing them is no choice.
+    for (OVRadioButton* radio : {radioBtnFlv, radioBtnMp4, radioBtnToTray, radioBtnCloseDirectly})
+        connect(radio, &QAbstractButton::toggled, this, &OvelaSetup::storeGeneralChoices);
     refreshHotkeys();
     readCameraName();
 }
@@ -462,6 +465,7 @@ void OvelaSetup::OpenFileDialog()
         return;
     imagelineEdit->setText(answer);
     imagelineEdit->setCursorPosition(0);
+    storeGeneralChoices();
 }
 
 void OvelaSetup::OpenVideoDialog()
@@ -471,6 +475,7 @@ void OvelaSetup::OpenVideoDialog()
         return;
     videolineEdit->setText(SetupRules::shownVideoFolder(answer));
     videolineEdit->setCursorPosition(0);
+    storeGeneralChoices();
 }
 
 // ---- Frame rate, camera name, language ----
@@ -629,11 +634,7 @@ void OvelaSetup::saveData()
     SetupEngine::current().setLogoPosition(0);
 
     writeAutoStart(checkBox_autoRun->isChecked());
-    if (imagelineEdit->text() != store.m_pictureSavePath || videolineEdit->text() != store.m_videoSavePath) {
-        store.m_pictureSavePath = imagelineEdit->text();
-        store.m_videoSavePath = videolineEdit->text();
-        store.requestSave();
-    }
+    storeGeneralChoices();
     store.setCloseToTray(radioBtnToTray->isChecked());
     store.setRecordFormat(radioBtnFlv->isChecked());
     if (chkKeyConflict->isChecked() != store.m_hotkeyConflictedWarning)
@@ -645,6 +646,23 @@ void OvelaSetup::saveData()
     hide();
     emit sglToBeDeleted();
     deleteLater();
+}
+
+// The folders, the recording format and the close choice are stored as the
+// user chooses them, so a program ended while the dialog is still open keeps
+// them; closing the dialog stores them again with the rest.
+void OvelaSetup::storeGeneralChoices()
+{
+    SettingConfig& store = SettingConfig::instance();
+    if (imagelineEdit->text() != store.m_pictureSavePath || videolineEdit->text() != store.m_videoSavePath) {
+        store.m_pictureSavePath = imagelineEdit->text();
+        store.m_videoSavePath = videolineEdit->text();
+        store.requestSave();
+    }
+    if (radioBtnToTray->isChecked() != store.m_closeToTray)
+        store.setCloseToTray(radioBtnToTray->isChecked());
+    if (radioBtnFlv->isChecked() != store.m_recordFormatFlv)
+        store.setRecordFormat(radioBtnFlv->isChecked());
 }
 
 // ---- Hot keys ----

@@ -80,6 +80,7 @@ private:
     void unregisterHotkey(int index);
     void readCameraName();
     void writeAutoStart(bool on);
+    void storeGeneralChoices();
     QWidget* makeTip(void (OvelaSetup::*agree)(bool));
     void showTip(QWidget* tip, const QString& first, const QString& second, const QString& third);
     QString chooseFolder(const QString& start);

@@ -27,17 +27,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/mman.h>
@@ -133,7 +137,8 @@ TEST_F(SettingsDialogTest, ChoicesAreStoredWhenTheDialogCloses)
     // As the folder dialogs leave them.
     dialog->imagelineEdit->setText(QStringLiteral("/home/u/Photos"));
     dialog->videolineEdit->setText(QStringLiteral("/home/u/Videos"));
-    EXPECT_FALSE(storedValue("record_format/format").isValid()) << "nothing before closing";
+    EXPECT_FALSE(storedValue("hotkey_conflicted_warning/hotkey_conflicted_warning_value").isValid())
+        << "a check box before closing";
     closeDialog(dialog);
     EXPECT_EQ(storedValue("close_to_tray/close_to_tray_value"), QVariant(false));
     EXPECT_EQ(storedValue("record_format/format"), QVariant(false));
@@ -147,6 +152,45 @@ TEST_F(SettingsDialogTest, ChoicesAreStoredWhenTheDialogCloses)
     EXPECT_TRUE(dialog->radioBtnMp4->isChecked());
     EXPECT_FALSE(dialog->chkKeyConflict->isChecked());
     closeDialog(dialog);
+}
+
+// The folders, the recording format and the close choice are in the settings
+// file as soon as they are chosen: a program ended while the dialog is still
+// open keeps them. Showing the stored values stores nothing.
+TEST_F(SettingsDialogTest, GeneralChoicesAreStoredAsTheyAreMade)
+{
+    OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    for (const char* key : {"record_format/format", "close_to_tray/close_to_tray_value", "DefaultVideo/SavePath"})
+        EXPECT_FALSE(storedValue(key).isValid()) << key;
+    dialog->radioBtnMp4->click();
+    EXPECT_EQ(storedValue("record_format/format"), QVariant(false));
+    dialog->radioBtnCloseDirectly->click();
+    EXPECT_EQ(storedValue("close_to_tray/close_to_tray_value"), QVariant(false));
+
+    // The folder, answered in the folder dialog as a user answers it.
+    QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        answered = true;
+        box->setDirectory(chosen.path());
+        box->selectFile(chosen.path());
+        static_cast<QDialog*>(box)->accept(); // as its Choose button does
+    });
+    answer.start(20);
+    dialog->videoselectbtn->click();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(dialog->videolineEdit->text(), chosen.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedValue("DefaultVideo/SavePath").toString() == chosen.path(); }, 30000))
+        << storedValue("DefaultVideo/SavePath").toString().toStdString();
+    closeDialog(dialog);
+    EXPECT_EQ(storedValue("record_format/format"), QVariant(false));
+    EXPECT_EQ(storedValue("DefaultVideo/SavePath").toString(), chosen.path());
 }
 
 // The entry is there while the box is ticked: written or removed, and the
