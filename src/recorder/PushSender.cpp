@@ -79,7 +79,7 @@ void PushSender::queue(Item item, bool picture, bool key)
     std::lock_guard<std::mutex> guard(lock_);
     if (finishing_ || ended_)
         return;
-    const std::int64_t lag = waiting_.empty() ? 0 : item.timestamp - waiting_.front().timestamp;
+    const std::int64_t lag = lagLocked(item);
     const bool fits = waitingBytes_ + item.bytes <= kMaxQueuedBytes;
     if (picture) {
         // A picture after a dropped one could not be decoded: the pictures
@@ -105,6 +105,20 @@ void PushSender::queue(Item item, bool picture, bool key)
     item.queued = Clock::now();
     waiting_.push_back(std::move(item));
     changed_.notify_all();
+}
+
+// Against the oldest waiting frame of the same kind: the sound of a moment
+// is handed on later than its picture (the mixer's own delay, longer on a
+// busy machine), so a picture measured against waiting sound would count
+// that delay as the server's and drop pictures of a push that keeps up.
+std::int64_t PushSender::lagLocked(const Item& item) const
+{
+    const bool picture = bool(item.video);
+    for (const Item& waiting : waiting_) {
+        if (bool(waiting.video) == picture)
+            return item.timestamp - waiting.timestamp;
+    }
+    return 0;
 }
 
 void PushSender::finish()

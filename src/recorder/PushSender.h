@@ -34,8 +34,9 @@ public:
 
     static constexpr int kStallMs = 5000;
     static constexpr int kGoodbyeMs = 500;
-    // A picture is queued only while the oldest waiting frame is at most
-    // this much older than it; sound waits longer, then goes too.
+    // A picture is queued only while the oldest waiting picture is at most
+    // this much older than it; sound (against the oldest waiting sound)
+    // waits longer, then goes too.
     static constexpr std::int64_t kMaxPictureLagMs = 1000;
     static constexpr std::int64_t kMaxSoundLagMs = 4000;
     static constexpr std::size_t kMaxQueuedBytes = 8 << 20;
@@ -76,6 +77,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void queue(Item item, bool picture, bool key);
+    std::int64_t lagLocked(const Item& item) const;
     bool behindLocked() const;
     void sendLoop();
     void watchLoop();

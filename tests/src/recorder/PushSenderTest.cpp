@@ -230,3 +230,40 @@ TEST(PushSender, AServerThatKeepsUpGetsTheBurstQueuedJustBeforeTheFinish)
     EXPECT_EQ(sounds.back(), 1000);
     EXPECT_GE(sounds.size(), std::size_t(51));
 }
+
+// Sound is handed on later than the pictures of its moment. A sound still
+// waiting to be sent is no lag of the pictures queued after it: a push that
+// keeps up drops no picture for it and is not cut at its finish.
+TEST(PushSender, SoundHandedOnLateIsNoLagOfThePictures)
+{
+    auto impl = boost::make_shared<GatedPublisher>();
+    int dropped = -1;
+    {
+        PushSender sender(boost::make_shared<rtmp_publisher>(impl), [](PushSender::Failure) {});
+        impl->setOpen(false);
+        sender.sendVideo(picture(true), 2000);
+        // The picture's first message is under way: what follows waits.
+        ASSERT_TRUE(impl->waitUntil([&] { return impl->waiting == 1; }));
+        sender.sendAudio(sound(900), 900); // taken 1.1 s before the next picture
+        sender.sendVideo(picture(false), 2033);
+        sender.sendVideo(picture(false), 2066);
+        dropped = sender.picturesDropped();
+        impl->setOpen(true);
+        ASSERT_TRUE(impl->waitUntil([&] {
+            return !impl->sent.empty() && impl->sent.back().type == 9 && impl->sent.back().timestamp == 2066;
+        }));
+        EXPECT_FALSE(sender.behind());
+        sender.finish();
+    }
+    EXPECT_EQ(dropped, 0);
+    std::vector<std::int64_t> pictures;
+    bool soundSent = false;
+    for (const GatedPublisher::Message& m : impl->sent) {
+        if (m.type == 9 && (m.first == 0x17 || m.first == 0x27))
+            pictures.push_back(m.timestamp);
+        soundSent = soundSent || (m.type == 8 && m.first == 0xAF && m.timestamp == 900);
+    }
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    EXPECT_EQ(pictures, (std::vector<std::int64_t> {2000, 2033, 2066}));
+    EXPECT_TRUE(soundSent);
+}
