@@ -299,6 +299,35 @@ TEST_F(Settings, EscClosesTheDialogAndKeepsTheChangesAsTheCloseButtonDoes)
     endProgram(program);
 }
 
+// The format clicked while the dialog is open is on disk before the dialog
+// closes: a program killed with the dialog open starts again with it.
+TEST_F(Settings, AFormatChosenWithTheDialogOpenOutlivesAKill)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    JourneyDisplay::Window dialog = openSettings(program);
+    ASSERT_NE(dialog.id, 0u) << program.output();
+    ASSERT_TRUE(chosen(display, dialog, kFlvRadio)) << "a fresh profile records FLV";
+    display.click(dialog.rect.topLeft() + kMp4Radio);
+    display.move(awayFrom(dialog));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return chosen(display, dialog, kMp4Radio); }, 30s));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return stored(program, "record_format/format") == QVariant(false); }, 30s))
+        << "the choice waits for the dialog to close";
+    ASSERT_TRUE(display.shown(dialog.id));
+    program.signal(SIGKILL);
+    program.waitForExit(30s);
+    ASSERT_EQ(program.termSignal(), SIGKILL) << program.output();
+
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    dialog = openSettings(program);
+    ASSERT_NE(dialog.id, 0u) << program.output();
+    EXPECT_TRUE(chosen(display, dialog, kMp4Radio) && !chosen(display, dialog, kFlvRadio));
+    program.keepScreenshot("settings-after-kill", dialog.rect);
+    ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
+    endProgram(program);
+}
+
 // A user who clicks into the "Show" box and leaves it without typing, a
 // second time in the same dialog, for the navigation, with the close button
 // or with Esc, finds the global hot keys working: the box's own key hides
