@@ -134,6 +134,14 @@ TEST(TheTitleArea, AQuickClickLeavesTheWindowWhereItIs)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         display.click(before.topLeft() + kTitleArea);
+        // The desktop has taken the click before the hand goes on: until
+        // then a client holds the pointer (the window manager passing the
+        // press on, the program between press and release). On a busy
+        // machine, input sent during that hold reached the program in part:
+        // the release and the next press were lost, so it saw a press that
+        // never ended and followed the pointer. A hand is never that quick;
+        // XTest's events, sent at once, are.
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.pointerHeld(); }, 30s));
         // The pointer goes on, as a hand moves it, over the desktop.
         for (int step = 1; step <= 10; ++step)
             display.move(before.topLeft() + kTitleArea + QPoint(20 * step, 36 * step));

@@ -164,6 +164,21 @@ QRect JourneyDisplay::geometry(WindowId id) const
     return QRect(x, y, attributes.width, attributes.height);
 }
 
+bool JourneyDisplay::pointerHeld() const
+{
+    if (!display_)
+        return false;
+    // A grab of our own succeeds only when no other client holds the
+    // pointer; it is let go at once.
+    const int result = XGrabPointer(
+        display_, DefaultRootWindow(display_), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(display_, CurrentTime);
+        XFlush(display_);
+    }
+    return result == AlreadyGrabbed || result == GrabFrozen;
+}
+
 bool JourneyDisplay::hasKeyboardFocus(WindowId id) const
 {
     if (!display_ || !id)

@@ -48,6 +48,10 @@ public:
     // The keyboard's input goes to this window or one inside it (a window
     // that just appeared gets it a moment later; type only once it has it).
     bool hasKeyboardFocus(WindowId id) const;
+    // Another client holds the pointer: a window manager that has not yet
+    // passed a click on (its click-to-raise hold), or a program between the
+    // press and the release it was given.
+    bool pointerHeld() const;
 
     // The mouse, at screen coordinates.
     void move(QPoint at) const;
