@@ -48,9 +48,9 @@ public:
     // The keyboard's input goes to this window or one inside it (a window
     // that just appeared gets it a moment later; type only once it has it).
     bool hasKeyboardFocus(WindowId id) const;
-    // Another client holds the pointer: a window manager that has not yet
-    // passed a click on (its click-to-raise hold), or a program between the
-    // press and the release it was given.
+    // Another client holds the pointer (an active grab, such as a window
+    // manager or a program keeps while it handles a press), so input sent
+    // now may not reach the window under it.
     bool pointerHeld() const;
 
     // The mouse, at screen coordinates.
