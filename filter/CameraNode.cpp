@@ -194,6 +194,14 @@ void CameraNode::paceStream(std::uint64_t session)
     while (paceGoesOn(session)) {
         const std::int64_t now = monotonicNs();
         const std::uint64_t count = area_ ? area_->writeCount() : 0;
+        // Another program cut the area short: the node's mapping holds
+        // memory of its own now (SharedSection), with no engine frame in it.
+        if (!cutTold_ && section_ && section_->cut()) {
+            cutTold_ = true;
+            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                "camera node: another program cut the shared frame area short; the camera shows no engine "
+                "pictures until the program starts again");
+        }
         const bool fresh = area_ && count != delivered_;
         if (now < pace.closes() && !(fresh && now >= pace.opens())) {
             const std::int64_t until = std::min(fresh ? pace.opens() : pace.closes(), now + kStreamCheckNs);
@@ -217,7 +225,8 @@ void CameraNode::watchedFileChanged()
         return;
     description_ = name;
     source_->setDescription(name);
-    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "camera node renamed \"" << name << "\"");
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "camera node renamed \"" << name << "\": made again under the new name");
 }
 
 void CameraNode::formatRefused()

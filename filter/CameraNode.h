@@ -20,9 +20,9 @@
 // the pin's fitting and conversion, the chosen size written back as a
 // client's request and each consuming program named in the client list.
 // When its last consumer leaves, the size the program asked for before comes
-// back; when the camera is renamed, the node takes the new name. When the
-// PipeWire server restarts, the node is offered again once it is back (the
-// log says both).
+// back; when the camera is renamed, the node is made again under the new
+// name, so that every camera list shows it. When the PipeWire server
+// restarts, the node is offered again once it is back (the log says both).
 // Pictures go out as the pin hands them on (FramePace): each new engine
 // picture as soon as it is written, at the consumer's rate, and the picture
 // there is again only when no new one comes in time. A thread of the node's
@@ -99,6 +99,7 @@ private:
     // The area's write count before the last picture's fill: a count past it
     // is a new picture (a write under way is waited for by the fill).
     std::atomic<std::uint64_t> delivered_ {0};
+    bool cutTold_ = false; // pacing thread
     std::mutex paceMutex_;
     std::condition_variable paceChanged_;
     bool streaming_ = false;

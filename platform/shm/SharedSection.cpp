@@ -1,5 +1,6 @@
 #include "platform/shm/SharedSection.h"
 
+#include "platform/shm/MappingGuard.h"
 #include "platform/win32/RuntimeFolder.h"
 
 #include <cerrno>
@@ -202,6 +203,7 @@ std::unique_ptr<SharedSection> SharedSection::attach(std::string* error, std::st
         return nullptr;
     }
     section->area_ = static_cast<SharedFrameArea*>(map);
+    MappingGuard::watch(map, kSize);
     if (first) {
         section->area_->requestedWidth = SharedFrameArea::kLoadWidth;
         section->area_->requestedHeight = SharedFrameArea::kLoadHeight;
@@ -209,6 +211,11 @@ std::unique_ptr<SharedSection> SharedSection::attach(std::string* error, std::st
     lockRetrying(section->holderLockFd_, LOCK_SH);
     flock(section->initLockFd_, LOCK_UN);
     return section;
+}
+
+bool SharedSection::cut() const
+{
+    return MappingGuard::cut(area_);
 }
 
 void SharedSection::removeArea() const
@@ -234,6 +241,7 @@ void SharedSection::leave()
 
 SharedSection::~SharedSection()
 {
+    MappingGuard::forget(area_);
     if (initLockFd_ >= 0 && lockRetrying(initLockFd_, LOCK_EX) == 0) {
         if (area_)
             munmap(area_, kSize);

@@ -29,6 +29,10 @@ public:
     void leave();
 
     SharedFrameArea* area() const { return area_; }
+    // Whether another process cut the object short since: the area then
+    // holds this process's own zeroed memory (MappingGuard), and the camera
+    // gets no engine frames through it; the process goes on.
+    bool cut() const;
 
     // "/vantiro-OvShared-<uid>", or $VANTIRO_SHM_NAME (tests running side by
     // side give every test its own area).

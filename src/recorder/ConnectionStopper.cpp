@@ -1,12 +1,16 @@
 #include "src/recorder/ConnectionStopper.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 
 ConnectionStopper::ConnectionStopper()
@@ -35,6 +39,31 @@ bool ConnectionStopper::watch(int socket)
 void ConnectionStopper::release()
 {
     std::lock_guard<std::mutex> guard(lock_);
+    if (own_ >= 0)
+        ::close(own_);
+    own_ = -1;
+}
+
+void ConnectionStopper::closeGracefully(int boundMs)
+{
+    const auto unacknowledged = [this] {
+        std::lock_guard<std::mutex> guard(lock_);
+        int queued = 0;
+        return own_ >= 0 && !stopped_ && ioctl(own_, SIOCOUTQ, &queued) == 0 && queued > 0;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    bool waiting = unacknowledged();
+    while (waiting && std::chrono::steady_clock::now() < end) {
+        // A stop from another thread wakes this wait at once.
+        pollfd wake {wake_, POLLIN, 0};
+        if (::poll(&wake, 1, 10) > 0)
+            break;
+        waiting = unacknowledged();
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    int queued = 0;
+    if (own_ >= 0 && !stopped_ && ioctl(own_, SIOCOUTQ, &queued) == 0 && queued > 0)
+        stopLocked(true);
     if (own_ >= 0)
         ::close(own_);
     own_ = -1;

@@ -20,6 +20,13 @@ public:
     bool watch(int socket);
     // Forgets the socket (its connection is over).
     void release();
+    // The close of a connection that ends normally: waits, at most
+    // `boundMs` and no longer than a stop, for the server to acknowledge
+    // every byte written (the goodbye among them), then forgets the socket.
+    // Bytes still unacknowledged then never will be (a server that reads
+    // nothing): the server is sent a reset, as by stop(), rather than left
+    // with a connection that never ends on its side.
+    void closeGracefully(int boundMs);
     // The connection is made: a stop of the connecting no longer acts.
     void connected();
 

@@ -3,6 +3,7 @@
 #include "platform/threads/ThreadName.h"
 #include "platform/tracewell/Logger.h"
 #include "src/recorder/ConnectionStopper.h"
+#include "src/recorder/Record.h"
 #include "src/recorder/RtmpServerReplies.h"
 #include "src/recorder/TlsTunnel.h"
 
@@ -15,11 +16,13 @@
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,7 +37,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+
+static_assert(LibRtmp::kMaxUrlLength == Record::kMaxAddressLength);
 
 namespace {
 // Placeholder page addresses on the local machine; servers that ask get
@@ -48,12 +54,19 @@ constexpr int kChunkStream = 4;
 constexpr const char* kSource = "src\\rtmp";
 // A connect that has not reached publishing by then fails.
 constexpr int kConnectBoundMs = 15000;
-// The system's send buffer for a push (it doubles the figure). Left to grow
-// on its own it takes megabytes, tens of seconds of a push: a server that
-// stops reading would be noticed only that much later, and the push's own
-// queue, which drops whole pictures when it falls behind, would never act.
-// A quarter megabyte carries the highest bit rate over a slow, far path.
-constexpr int kSendBufferBytes = 128 * 1024;
+// How long a close waits for the server to acknowledge the goodbye before
+// it resets the connection (a push's own end cuts it sooner).
+constexpr int kCloseBoundMs = 1000;
+// What the system may hold of a push that it has not sent yet. The send
+// buffer itself is left to the system, which grows it with what the path
+// carries: a far path needs a whole round trip's bytes in flight (over a
+// 300-ms round trip the highest rate the Live page takes, 10000 kb/s, is
+// 375 KB), and a fixed buffer of 256 KB held the push below its rate there.
+// What is not sent yet is bounded instead: left to grow it would be
+// megabytes, tens of seconds of a push, so a server that stops reading
+// would be noticed only that much later, and the push's own queue, which
+// drops whole pictures when it falls behind, would never act.
+constexpr int kUnsentBytes = 128 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,6 +110,56 @@ void rtmpToLog(int level, const char* format, va_list args)
     ov::logger::do_log4plus_forced_log(ov::logger::root_logger(), ov::logger::kDebug, line + '\n', kSource, 0);
 }
 
+// A look-up of the server's name, on a thread of its own: a name server
+// that never answers would hold the connect for as long as the system's
+// resolver waits (tens of seconds), past the connect's bound, past Stop push
+// and past the end of the program, and every push started after it would
+// wait behind it. The connect waits for the answer beside its stop and its
+// bound; once it no longer waits, the answer is dropped when it comes.
+struct NameLookUp {
+    std::mutex lock;
+    bool found = false;
+    sockaddr_in address {};
+    const int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // readable once answered
+
+    ~NameLookUp()
+    {
+        if (ready >= 0)
+            ::close(ready);
+    }
+
+    static std::shared_ptr<NameLookUp> start(const std::string& host)
+    {
+        auto lookUp = std::make_shared<NameLookUp>();
+        if (lookUp->ready < 0)
+            return nullptr;
+        try {
+            std::thread([lookUp, host] {
+                setThreadName("push-lookup");
+                addrinfo hints {};
+                hints.ai_family = AF_INET; // as librtmp connects
+                hints.ai_socktype = SOCK_STREAM;
+                addrinfo* found = nullptr;
+                const bool ok = getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found
+                    && found->ai_addrlen >= sizeof(sockaddr_in);
+                {
+                    std::lock_guard<std::mutex> guard(lookUp->lock);
+                    lookUp->found = ok;
+                    if (ok)
+                        std::memcpy(&lookUp->address, found->ai_addr, sizeof lookUp->address);
+                }
+                if (found)
+                    freeaddrinfo(found);
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t written = ::write(lookUp->ready, &one, sizeof one);
+            }).detach();
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+        return lookUp;
+    }
+};
+
 } // namespace
 
 struct LibRtmp::Impl {
@@ -112,6 +175,15 @@ struct LibRtmp::Impl {
     std::atomic<bool> timedOut {false};
     bool loginAsked = false;
     bool notTrusted = false;
+    bool addressTooLong = false;
+    bool streamRefused = false;
+    // The stream's name as librtmp sends it, in memory of our own: librtmp
+    // points into a copy it frees when its connection closes, which a write
+    // that fails does in the middle of handling a reply, before the reply's
+    // next message names the stream again.
+    std::string playpath;
+    // The status code of a stream the server refused, as the log may show it.
+    std::string refusal;
     // rtmps://: the TLS between librtmp and the server.
     std::unique_ptr<TlsTunnel> tunnel;
 
@@ -170,17 +242,9 @@ struct LibRtmp::Impl {
             std::size_t(std::max(rtmp->Link.hostname.av_len, 0)));
         if (host.empty())
             return false;
-        addrinfo hints {};
-        hints.ai_family = AF_INET; // as librtmp connects
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-            OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's name not found");
-            return false;
-        }
         sockaddr_in address {};
-        std::memcpy(&address, found->ai_addr, sizeof address);
-        freeaddrinfo(found);
+        if (!lookUp(host, end, address))
+            return false;
         unsigned port = rtmp->Link.port;
         if (port == 0)
             port = secure ? 443 : 1935;
@@ -189,7 +253,7 @@ struct LibRtmp::Impl {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
         if (fd < 0)
             return false;
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+        setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kUnsentBytes, sizeof kUnsentBytes);
         if (!stopper.watch(fd) || !connectSocket(fd, address, end)) {
             ::close(fd);
             stopper.release();
@@ -232,6 +296,44 @@ struct LibRtmp::Impl {
         return true;
     }
 
+    // The server's address: at once for an address in numbers, else from a
+    // look-up waited for beside a stop, until the end.
+    bool lookUp(const std::string& host, Clock::time_point end, sockaddr_in& address)
+    {
+        address.sin_family = AF_INET;
+        if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1)
+            return true;
+        const std::shared_ptr<NameLookUp> lookUp = NameLookUp::start(host);
+        if (!lookUp) {
+            OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's name cannot be looked up: no thread for it");
+            return false;
+        }
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || stopper.stopped())
+                break;
+            pollfd watched[2] = {{lookUp->ready, POLLIN, 0}, {stopper.wakeDescriptor(), POLLIN, 0}};
+            const int ready = poll(watched, 2, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0 || watched[1].revents != 0)
+                break;
+            if (watched[0].revents == 0)
+                continue;
+            std::lock_guard<std::mutex> guard(lookUp->lock);
+            if (!lookUp->found) {
+                OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's name not found");
+                return false;
+            }
+            address = lookUp->address;
+            return true;
+        }
+        if (!stopper.stopped() || timedOut)
+            OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+                "push server's name was not looked up in time: the name server does not answer");
+        return false;
+    }
+
     // Waits for the TCP connection, beside a stop, until the end.
     bool connectSocket(int fd, const sockaddr_in& address, Clock::time_point end)
     {
@@ -267,8 +369,10 @@ struct LibRtmp::Impl {
                 replies.take(reinterpret_cast<const std::uint8_t*>(buffer.sb_start), std::size_t(buffer.sb_size));
                 buffer.sb_size = 0;
             }
-            if (replies.state() != RtmpServerReplies::State::Waiting)
+            if (replies.state() != RtmpServerReplies::State::Waiting) {
+                refusal = replies.refusal();
                 return replies.state();
+            }
             // Closed, stopped, or nothing within librtmp's read time-out.
             if (!RTMP_IsConnected(rtmp) || RTMPSockBuf_Fill(&buffer) <= 0)
                 return RtmpServerReplies::State::Closed;
@@ -292,13 +396,20 @@ bool LibRtmp::connect(const char* address)
 {
     d->loginAsked = false;
     d->notTrusted = false;
+    d->addressTooLong = false;
+    d->streamRefused = false;
     if (!d->rtmp || !address)
         return false;
     // librtmp parses the address in place and keeps pointers into it; one
     // that does not fit whole is refused rather than cut.
     const std::size_t length = std::strlen(address);
-    if (length > std::size_t(kMaxUrlLength))
+    if (length > std::size_t(kMaxUrlLength)) {
+        d->addressTooLong = true;
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push address refused: it is " << length << " bytes long, longer than the " << kMaxUrlLength
+                                           << " taken");
         return false;
+    }
     std::memset(d->url, 0, sizeof(d->url));
     std::memcpy(d->url, address, length);
 
@@ -310,6 +421,11 @@ bool LibRtmp::connect(const char* address)
     RTMP_SetOpt(d->rtmp, &pageName, &pageValue);
     if (RTMP_SetupURL(d->rtmp, d->url) <= 0)
         return false;
+    AVal& playpath = d->rtmp->Link.playpath;
+    if (playpath.av_val) {
+        d->playpath.assign(playpath.av_val, std::size_t(std::max(playpath.av_len, 0)));
+        playpath.av_val = d->playpath.data();
+    }
     if (!directTransport(d->rtmp)) {
         OV_LOG(ov::logger::kFailure, kSource, __LINE__,
             "push address refused: only rtmp:// and rtmps:// without a proxy are pushed to");
@@ -337,6 +453,11 @@ bool LibRtmp::connect(const char* address)
         OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server's reply refused: it breaks the protocol");
     } else if (state == RtmpServerReplies::State::Rejected) {
         OV_LOG(ov::logger::kFailure, kSource, __LINE__, "push server refused the connection (an error reply to connect)");
+    } else if (state == RtmpServerReplies::State::StreamRefused) {
+        d->streamRefused = true;
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push server refused the stream (" << d->refusal
+                                               << "): the stream key is wrong, or a stream of that key is already live");
     } else if (state == RtmpServerReplies::State::LoginAsked) {
         d->loginAsked = true;
         OV_LOG(ov::logger::kFailure, kSource, __LINE__,
@@ -359,6 +480,16 @@ bool LibRtmp::loginAsked() const
 bool LibRtmp::notTrusted() const
 {
     return d->notTrusted;
+}
+
+bool LibRtmp::addressTooLong() const
+{
+    return d->addressTooLong;
+}
+
+bool LibRtmp::streamRefused() const
+{
+    return d->streamRefused;
 }
 
 std::uint64_t LibRtmp::bytesAcknowledged() const
@@ -415,7 +546,9 @@ void LibRtmp::close()
     if (d->rtmp)
         RTMP_Close(d->rtmp);
     d->tunnel.reset();
-    d->stopper.release();
+    // The goodbye reaches a server that reads; one that reads nothing gets
+    // a reset, so that its side of the push ends too.
+    d->stopper.closeGracefully(kCloseBoundMs);
 }
 
 void LibRtmp::destroy()

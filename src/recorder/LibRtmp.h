@@ -28,6 +28,13 @@ public:
     // Whether the last connect failed because the rtmps:// server's
     // certificate is not trusted for its name (or nothing could vouch for it).
     bool notTrusted() const;
+    // Whether the last connect failed because the address is longer than
+    // kMaxUrlLength.
+    bool addressTooLong() const;
+    // Whether the last connect failed because the server refused the stream
+    // itself (an error status in answer to the publish: a wrong stream key,
+    // or one already in use).
+    bool streamRefused() const;
     // The bytes the server has acknowledged on this connection so far: what
     // a send waits for when the server reads nothing.
     std::uint64_t bytesAcknowledged() const;

@@ -28,9 +28,10 @@ int PushSender::stallMs()
     return kStallMs;
 }
 
-PushSender::PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed)
+PushSender::PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed, StarvedCallback starved)
     : publisher_(std::move(publisher))
     , failed_(std::move(failed))
+    , starved_(std::move(starved))
     , stallMs_(stallMs())
 {
     sender_ = std::thread([this] {
@@ -60,7 +61,8 @@ void PushSender::sendVideo(const boost::shared_ptr<video_frame>& frame, std::int
     item.video = frame;
     item.timestamp = timestamp;
     item.bytes = std::size_t(std::max(frame->size(), 0));
-    queue(std::move(item), true, frame->frameFlag() != 0);
+    if (queue(std::move(item), true, frame->frameFlag() != 0) && starved_)
+        starved_();
 }
 
 void PushSender::sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int64_t timestamp)
@@ -74,11 +76,11 @@ void PushSender::sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int
     queue(std::move(item), false, false);
 }
 
-void PushSender::queue(Item item, bool picture, bool key)
+bool PushSender::queue(Item item, bool picture, bool key)
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (finishing_ || ended_)
-        return;
+        return false;
     const std::int64_t lag = lagLocked(item);
     const bool fits = waitingBytes_ + item.bytes <= kMaxQueuedBytes;
     if (picture) {
@@ -93,18 +95,57 @@ void PushSender::queue(Item item, bool picture, bool key)
         }
         if (skippingToKey_) {
             ++picturesDropped_;
-            return;
+            return notePictureLocked(true);
         }
     } else if (!fits || lag > kMaxSoundLagMs) {
         if (!soundDropLogged_)
             OV_LOG(ov::logger::kWarning, kSource, __LINE__, "push falls far behind: sound dropped");
         soundDropLogged_ = true;
-        return;
+        return false;
     }
     waitingBytes_ += item.bytes;
     item.queued = Clock::now();
     waiting_.push_back(std::move(item));
     changed_.notify_all();
+    return picture && notePictureLocked(false);
+}
+
+// Judged by pictures, not bytes: a server that takes the odd key frame gets
+// bytes all along, and its viewers still see one picture in many seconds.
+bool PushSender::notePictureLocked(bool dropped)
+{
+    const Clock::time_point now = Clock::now();
+    if (firstPicture_ == Clock::time_point {})
+        firstPicture_ = now;
+    handed_.push_back({now, dropped});
+    handedDropped_ += dropped;
+    const auto window = std::chrono::milliseconds(kStarvedWindowMs);
+    while (!handed_.empty() && now - handed_.front().at > window) {
+        handedDropped_ -= handed_.front().dropped;
+        handed_.pop_front();
+    }
+    // Judged over a whole window only: the start of a push, whose first
+    // pictures wait for the connection to open up, is no verdict.
+    if (now - firstPicture_ < window)
+        return false;
+    const double share = double(handedDropped_) / double(handed_.size());
+    if (starvedTold_) {
+        if (share <= kThroughShare) {
+            starvedTold_ = false;
+            OV_LOG(ov::logger::kNotice, kSource, __LINE__,
+                "push gets through again: " << handedDropped_ << " of the last " << handed_.size()
+                                            << " pictures dropped");
+        }
+        return false;
+    }
+    if (share < kStarvedShare)
+        return false;
+    starvedTold_ = true;
+    OV_LOG(ov::logger::kWarning, kSource, __LINE__,
+        "push gets almost nothing through: " << handedDropped_ << " of the " << handed_.size()
+                                             << " pictures of the last " << kStarvedWindowMs / 1000
+                                             << " s dropped; the network or the server is too slow for the bit rate");
+    return true;
 }
 
 // Against the oldest waiting frame of the same kind: the sound of a moment

@@ -22,7 +22,10 @@ class video_frame;
 // that sees nothing acknowledged by the server for kStallMs fails the push;
 // so does a send that fails. finish() ends the push: a server that keeps up
 // gets what already waits and the goodbye, within kGoodbyeMs; one that is
-// behind has its connection cut there and then.
+// behind has its connection cut there and then. A push that goes on while
+// the server gets almost none of its pictures (a path or a server far
+// slower than the rate: a trickle of acknowledgements keeps the stall bound
+// from acting) is told once, and again only after it got through meanwhile.
 class PushSender {
 public:
     enum class Failure {
@@ -31,20 +34,31 @@ public:
     };
     // Called once, on the sender's thread, unless finish() came first.
     using FailureCallback = std::function<void(Failure)>;
+    // Called on the caller's thread of sendVideo, without the sender's lock.
+    using StarvedCallback = std::function<void()>;
 
     static constexpr int kStallMs = 5000;
     static constexpr int kGoodbyeMs = 500;
     // A picture is queued only while the oldest waiting picture is at most
     // this much older than it; sound (against the oldest waiting sound)
-    // waits longer, then goes too.
-    static constexpr std::int64_t kMaxPictureLagMs = 1000;
+    // waits longer, then goes too. A new connection over a far path carries
+    // its whole rate only after a few round trips (TCP's slow start): over a
+    // 300-ms round trip at the highest rates the pictures wait up to about
+    // 1.2 s meanwhile, and are all sent once it is up to speed.
+    static constexpr std::int64_t kMaxPictureLagMs = 2000;
     static constexpr std::int64_t kMaxSoundLagMs = 4000;
     static constexpr std::size_t kMaxQueuedBytes = 8 << 20;
     // A send waiting this long for the server, or a frame waiting this long
     // to be sent, says the server is behind.
     static constexpr int kBehindMs = 250;
+    // The server gets almost nothing when at least kStarvedShare of the
+    // pictures of the last kStarvedWindowMs were dropped; it gets through
+    // again once at most kThroughShare of them were.
+    static constexpr int kStarvedWindowMs = 10000;
+    static constexpr double kStarvedShare = 0.75;
+    static constexpr double kThroughShare = 0.25;
 
-    PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed);
+    PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed, StarvedCallback starved = {});
     // finish(), then waits for the threads (kGoodbyeMs at most, and the cut).
     ~PushSender();
     PushSender(const PushSender&) = delete;
@@ -76,7 +90,11 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
-    void queue(Item item, bool picture, bool key);
+    // True when the push is found to get almost nothing through just now.
+    bool queue(Item item, bool picture, bool key);
+    // Notes whether a picture handed now was dropped; true when that makes
+    // the push one that gets almost nothing through.
+    bool notePictureLocked(bool dropped);
     std::int64_t lagLocked(const Item& item) const;
     bool behindLocked() const;
     void sendLoop();
@@ -84,6 +102,7 @@ private:
 
     boost::shared_ptr<rtmp_publisher> publisher_;
     FailureCallback failed_;
+    StarvedCallback starved_;
     const int stallMs_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
@@ -91,6 +110,17 @@ private:
     std::size_t waitingBytes_ = 0;
     bool skippingToKey_ = false;
     int picturesDropped_ = 0;
+    // The pictures handed over the last kStarvedWindowMs, and whether each
+    // was dropped; when the first picture came; whether the push was told it
+    // gets almost nothing through (and has not got through since).
+    struct Handed {
+        Clock::time_point at;
+        bool dropped;
+    };
+    std::deque<Handed> handed_;
+    int handedDropped_ = 0;
+    Clock::time_point firstPicture_ {};
+    bool starvedTold_ = false;
     bool soundDropLogged_ = false;
     bool sending_ = false;
     Clock::time_point sendStarted_ {};

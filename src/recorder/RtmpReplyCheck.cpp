@@ -286,3 +286,27 @@ bool RtmpReplyCheck::errorReply(const std::uint8_t* body, std::size_t size, doub
     std::memcpy(transaction, &bits, sizeof bits);
     return true;
 }
+
+bool RtmpReplyCheck::errorStatus(const std::uint8_t* body, std::size_t size, std::string* code)
+{
+    Walker walker(body, size);
+    Value arguments[4];
+    for (Value& argument : arguments) {
+        if (walker.atEnd() || walker.atEndMarker() || !walker.value(0, &argument))
+            return false;
+    }
+    if (arguments[0].type != kString || text(arguments[0]) != "onStatus" || arguments[3].type != kObject)
+        return false;
+    Value level;
+    if (!findProperty(arguments[3], "level", &level) || level.type != kString || text(level) != "error")
+        return false;
+    if (code) {
+        code->clear();
+        Value found;
+        if (findProperty(arguments[3], "code", &found) && found.type == kString) {
+            for (char c : text(found).substr(0, kMaxCodeLength))
+                code->push_back(c >= 0x20 && c < 0x7F ? c : '?');
+        }
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Decides which of a push server's messages librtmp may see. librtmp decodes
 // commands (AMF0) recursively without a depth limit, keeps what a broken
@@ -39,6 +40,11 @@ public:
     // Whether a command is an error reply, with the number of the call it
     // answers.
     static bool errorReply(const std::uint8_t* body, std::size_t size, double* transaction);
+    // Whether a command that passed the check is a status of level "error"
+    // (the server refuses what was asked, such as the publish), with its
+    // code: printable characters only, at most kMaxCodeLength of them.
+    static constexpr std::size_t kMaxCodeLength = 64;
+    static bool errorStatus(const std::uint8_t* body, std::size_t size, std::string* code);
 
 private:
     static Verdict commandVerdict(const std::uint8_t* body, std::size_t size);

@@ -48,6 +48,12 @@ bool RtmpServerReplies::hand(const RtmpChunkReader::Message& message)
         state_ = State::Rejected;
         return false;
     }
+    if (message.type == RtmpReplyCheck::kCommand
+        && RtmpReplyCheck::errorStatus(message.body.data(), message.body.size(), &refusal_)) {
+        // A refused stream, or else the connection itself refused.
+        state_ = refusal_.rfind("NetStream.", 0) == 0 ? State::StreamRefused : State::Rejected;
+        return false;
+    }
     RTMPPacket packet;
     std::memset(&packet, 0, sizeof(packet));
     RTMPPacket_Reset(&packet);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct RTMP;
 
@@ -14,7 +15,9 @@ struct RTMP;
 // read into messages here, checked, and only what passes reaches
 // RTMP_ClientPacket, which answers them and notes the publishing. An error
 // in answer to the connect is the failure it is, here: librtmp would read
-// it for a request of credentials.
+// it for a request of credentials. So is an error status in answer to the
+// publish (a stream key the server does not take): librtmp knows only some
+// of those codes and would wait for a start that never comes.
 class RtmpServerReplies {
 public:
     enum class State {
@@ -24,6 +27,7 @@ public:
         Refused, // the server broke the rules
         LoginAsked, // the server wants credentials, which the push does not give
         Rejected, // the server answered the connect with an error
+        StreamRefused, // an error status: the server will not take the stream (its key)
     };
 
     explicit RtmpServerReplies(RTMP* rtmp);
@@ -32,6 +36,9 @@ public:
     // after any encryption).
     State take(const std::uint8_t* data, std::size_t size);
     State state() const { return state_; }
+    // The code of the error status that refused the stream, in printable
+    // characters and cut short ("NetStream.Publish.BadName").
+    const std::string& refusal() const { return refusal_; }
 
 private:
     // False once the state is no longer Waiting.
@@ -42,4 +49,5 @@ private:
     RTMP* rtmp_;
     RtmpChunkReader reader_;
     State state_ = State::Waiting;
+    std::string refusal_;
 };

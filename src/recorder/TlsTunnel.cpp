@@ -144,9 +144,11 @@ std::unique_ptr<TlsTunnel> TlsTunnel::open(
         return nullptr;
     }
     const int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stop < 0) {
-        ::close(pair[0]);
-        ::close(pair[1]);
+    const int ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop < 0 || ended < 0) {
+        for (int fd : {pair[0], pair[1], stop, ended})
+            if (fd >= 0)
+                ::close(fd);
         why = "no event descriptor";
         return nullptr;
     }
@@ -154,11 +156,14 @@ std::unique_ptr<TlsTunnel> TlsTunnel::open(
     tunnel->clientEnd_ = pair[0];
     tunnel->relayEnd_ = pair[1];
     tunnel->stop_ = stop;
+    tunnel->ended_ = ended;
     ::fcntl(pair[1], F_SETFL, ::fcntl(pair[1], F_GETFL) | O_NONBLOCK);
     tunnel->version_ = SSL_get_version(tunnel->session_->ssl);
     tunnel->thread_ = std::thread([t = tunnel.get()] {
         setThreadName("push-tls");
         t->relay();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(t->ended_, &one, sizeof one);
     });
     failure = Failure::None;
     return tunnel;
@@ -171,13 +176,31 @@ TlsTunnel::TlsTunnel(std::unique_ptr<Session> session)
 
 TlsTunnel::~TlsTunnel()
 {
+    // The relay ends by itself once it carried what librtmp wrote before it
+    // closed its end (or once the server's connection is gone); told to stop
+    // before that, it would drop the goodbye the server waits for.
+    if (clientEnd_ >= 0) {
+        ::close(clientEnd_);
+        clientEnd_ = -1;
+    }
+    if (thread_.joinable() && ended_ >= 0) {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFlushMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            pollfd watched {ended_, POLLIN, 0};
+            const int ready = ::poll(&watched, 1, int(std::max<long long>(left, 0)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+    }
     if (stop_ >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(stop_, &one, sizeof one);
     }
     if (thread_.joinable())
         thread_.join();
-    for (int fd : {clientEnd_, relayEnd_, stop_})
+    for (int fd : {clientEnd_, relayEnd_, stop_, ended_})
         if (fd >= 0)
             ::close(fd);
 }
@@ -189,28 +212,34 @@ int TlsTunnel::takeClientEnd()
     return fd;
 }
 
-// Carries bytes both ways until either end closes, the tunnel goes, or the
+// Carries bytes both ways until librtmp closed its end and what it wrote
+// before went on to the server (kFlushMs at most), the tunnel goes, or the
 // server's connection breaks (a stop shuts it down); then librtmp's end
-// reads its end and its writes fail.
+// reads its end and its writes fail. librtmp's end closed is seen in both
+// directions apart: a send to it fails while its last bytes still wait to be
+// read, and those are carried on all the same.
 void TlsTunnel::relay()
 {
     SSL* ssl = session_->ssl;
     std::string toServer;
     std::string toClient;
     bool serverOpen = true;
-    bool clientOpen = true;
+    bool fromClient = true; // librtmp's bytes are read until their end
+    bool clientTakes = true; // the server's are handed to librtmp until it takes none
     short readWants = POLLIN;
     short writeWants = 0;
     int retryLength = 0; // a TLS write to repeat with the same length
     Clock::time_point flushEnd {};
     char piece[kPiece];
     for (;;) {
-        // TLS to librtmp.
+        // TLS to librtmp (read on once librtmp takes nothing, so that TLS
+        // goes on; what it sends then has nobody to go to).
         while (serverOpen && toClient.size() < kHeldBytes) {
             ERR_clear_error();
             const int n = SSL_read(ssl, piece, int(std::min<std::size_t>(sizeof piece, kHeldBytes - toClient.size())));
             if (n > 0) {
-                toClient.append(piece, std::size_t(n));
+                if (clientTakes)
+                    toClient.append(piece, std::size_t(n));
                 continue;
             }
             const int error = SSL_get_error(ssl, n);
@@ -220,27 +249,29 @@ void TlsTunnel::relay()
             }
             serverOpen = false;
         }
-        while (!toClient.empty()) {
+        while (clientTakes && !toClient.empty()) {
             const ssize_t n = ::send(relayEnd_, toClient.data(), toClient.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 toClient.erase(0, std::size_t(n));
             } else {
                 if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                     toClient.clear();
-                    clientOpen = false;
+                    clientTakes = false;
                 }
                 break;
             }
         }
         // librtmp to TLS.
-        while (clientOpen && toServer.size() < kHeldBytes) {
+        while (fromClient && toServer.size() < kHeldBytes) {
             const ssize_t n = ::recv(relayEnd_, piece, std::min(sizeof piece, kHeldBytes - toServer.size()), MSG_DONTWAIT);
             if (n > 0) {
                 toServer.append(piece, std::size_t(n));
                 continue;
             }
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                clientOpen = false;
+                fromClient = false;
+                clientTakes = false;
+                toClient.clear();
                 flushEnd = Clock::now() + std::chrono::milliseconds(kFlushMs);
             }
             break;
@@ -267,22 +298,27 @@ void TlsTunnel::relay()
         // A server that is gone has nothing more for librtmp either.
         if (!serverOpen)
             break;
-        if (!clientOpen && (toServer.empty() || !serverOpen || Clock::now() >= flushEnd)) {
-            if (toServer.empty())
+        if (!fromClient && (toServer.empty() || Clock::now() >= flushEnd)) {
+            if (toServer.empty()) {
                 SSL_shutdown(ssl); // one close notify, not waited for
+                closeAfterSent(flushEnd);
+            }
             break;
         }
 
+        const short clientWants = short((fromClient && toServer.size() < kHeldBytes ? POLLIN : 0)
+            | (clientTakes && !toClient.empty() ? POLLOUT : 0));
         pollfd watched[3] = {
-            {relayEnd_, short((clientOpen && toServer.size() < kHeldBytes ? POLLIN : 0) | (toClient.empty() ? 0 : POLLOUT)),
-                0},
+            // (Not watched while nothing is wanted of it: a closed end would
+            // report its hang-up over and over.)
+            {clientWants ? relayEnd_ : -1, clientWants, 0},
             {session_->server,
                 short((serverOpen && toClient.size() < kHeldBytes ? readWants : 0) | (toServer.empty() ? 0 : writeWants)),
                 0},
             {stop_, POLLIN, 0},
         };
         int timeout = -1;
-        if (!clientOpen)
+        if (!fromClient)
             timeout = int(std::max<long long>(
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(flushEnd - Clock::now()).count()));
         const int ready = ::poll(watched, 3, timeout);
@@ -296,13 +332,38 @@ void TlsTunnel::relay()
             serverOpen = false;
         else if ((watched[1].revents & POLLHUP) && !(watched[1].revents & POLLIN))
             serverOpen = false;
+        // librtmp's end broke: its reads and writes fail from here on.
         if (watched[0].revents & (POLLERR | POLLNVAL)) {
-            clientOpen = false;
+            clientTakes = false;
             toClient.clear();
-            flushEnd = Clock::now() + std::chrono::milliseconds(kFlushMs);
         }
     }
     // librtmp's reads see the end, and its writes fail.
     ::shutdown(relayEnd_, SHUT_RDWR);
     ::shutdown(session_->server, SHUT_RDWR);
+}
+
+// The end after everything was handed to the server's connection: the end of
+// sending follows the last byte, and what the server still sends is read
+// until it closes too (or until `end`), so that the close is no reset, which
+// would drop what is still on its way to the server.
+void TlsTunnel::closeAfterSent(Clock::time_point end)
+{
+    const int server = session_->server;
+    ::shutdown(server, SHUT_WR);
+    char piece[kPiece];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return;
+        pollfd watched[2] = {{server, POLLIN, 0}, {stop_, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || watched[1].revents != 0)
+            return;
+        const ssize_t n = ::recv(server, piece, sizeof piece, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return;
+    }
 }

@@ -27,6 +27,9 @@ public:
     // `failure` and `why` set.
     static std::unique_ptr<TlsTunnel> open(int server, const std::string& host,
         std::chrono::steady_clock::time_point end, int wake, Failure& failure, std::string& why);
+    // librtmp's end is closed by then (its connection closed): what it wrote
+    // last (its goodbye) still goes to the server, for kFlushMs at most;
+    // a connection that was cut (a stop shut it down) ends at once.
     ~TlsTunnel();
     TlsTunnel(const TlsTunnel&) = delete;
     TlsTunnel& operator=(const TlsTunnel&) = delete;
@@ -40,11 +43,13 @@ private:
     struct Session;
     explicit TlsTunnel(std::unique_ptr<Session> session);
     void relay();
+    void closeAfterSent(std::chrono::steady_clock::time_point end);
 
     std::unique_ptr<Session> session_;
     int clientEnd_ = -1;
     int relayEnd_ = -1;
     int stop_ = -1; // eventfd: the tunnel goes
+    int ended_ = -1; // eventfd: the relay is over
     std::string version_;
     std::thread thread_;
 };

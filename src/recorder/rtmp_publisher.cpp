@@ -139,6 +139,16 @@ bool rtmp_publisher::not_trusted() const
     return d->LibRtmp::notTrusted();
 }
 
+bool rtmp_publisher::address_too_long() const
+{
+    return d->LibRtmp::addressTooLong();
+}
+
+bool rtmp_publisher::stream_refused() const
+{
+    return d->LibRtmp::streamRefused();
+}
+
 std::uint64_t rtmp_publisher::progress() const
 {
     return d->LibRtmp::bytesAcknowledged();

@@ -21,6 +21,10 @@ public:
     bool login_asked() const;
     // After a failed connect: the rtmps:// server is not trusted (LibRtmp::notTrusted).
     bool not_trusted() const;
+    // After a failed connect: the address is too long (LibRtmp::addressTooLong).
+    bool address_too_long() const;
+    // After a failed connect: the server refused the stream (LibRtmp::streamRefused).
+    bool stream_refused() const;
     // The bytes the server has acknowledged so far (LibRtmp::bytesAcknowledged).
     std::uint64_t progress() const;
     // From any thread (LibRtmp::abortConnect, LibRtmp::abort).

@@ -37,6 +37,7 @@
 #include <mutex>
 #include <optional>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -475,17 +476,71 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
         EXPECT_TRUE(samePixels(tall.last().bytes, expectedSplash(1080, 1920)));
     }
 
-    // Renaming through the reset tool renames the running node: programs
-    // that list cameras see the new name at once, under the same node.
+    // Renaming through the reset tool makes the running node again under the
+    // new name: programs that list cameras from the graph's registry see the
+    // new name and no longer the old one, and the node offers what it did.
+    ASSERT_EQ(graph.listedCameras(), std::vector<std::string> {"Vantiro"});
     ASSERT_EQ(ChildProcess::run(kVersionDir + "/Pyloner", {"Desk Camera"}), 0);
     const std::optional<NodeInfo> renamed = waitForCamera(graph, "Desk Camera");
     ASSERT_TRUE(renamed) << tool.output();
-    EXPECT_EQ(renamed->id, node->id);
+    EXPECT_TRUE(waitFor([&] { return graph.listedCameras() == std::vector<std::string> {"Desk Camera"}; }))
+        << graph.dump();
+    EXPECT_EQ(renamed->formats, node->formats);
+    {
+        GstConsumer again(renamed->id, "BGRx", 1280, 720, 3);
+        ASSERT_TRUE(again.finish()) << tool.output();
+        EXPECT_TRUE(samePixels(again.last().bytes, expectedSplash(1280, 720)));
+    }
     // And a new start takes the stored name.
     tool.wait(0ms);
     ChildProcess again;
     ASSERT_TRUE(again.start(kVersionDir + "/vantiro-camera", {}));
     EXPECT_TRUE(waitForCamera(graph, "Desk Camera")) << again.output();
+}
+
+// Another program of the user cuts the shared frame area short while the
+// camera serves a consumer (the standalone camera's node reads the area
+// all along): the camera process goes on, its consumer gets the splash in
+// place of the engine's pictures, and the log says why.
+TEST_F(CameraNodeTest, AnAreaCutShortByAnotherProgramCostsTheCameraItsPicturesNotTheProgram)
+{
+    PrivatePipeWire graph;
+    ASSERT_TRUE(graph.ready()) << graph.error();
+    // An area of the camera's own: this test program's stays whole.
+    const std::string name = "vantiro-cut-" + std::to_string(getpid());
+    setenv("VANTIRO_SHM_NAME", name.c_str(), 1);
+    ChildProcess tool;
+    ASSERT_TRUE(tool.start(kVersionDir + "/vantiro-camera", {}));
+    const std::optional<NodeInfo> node = waitForCamera(graph, "Vantiro");
+    ASSERT_TRUE(node) << tool.output();
+    GstConsumer consumer(node->id, "BGRx", 1280, 720);
+    {
+        // An engine's frames, until the consumer has them.
+        auto section = SharedSection::attach();
+        ASSERT_TRUE(section);
+        std::mutex frameLock, flagLock;
+        SharedAreaAccess writer(*section->area(), frameLock, flagLock);
+        const QImage picture = quadrantPicture(1280, 720);
+        FrameHeader header {};
+        header.width = 1280;
+        header.height = 720;
+        header.payloadBytes = 1280 * 720 * 4;
+        ASSERT_TRUE(waitFor([&] {
+            writer.setFrameRows(&header, picture.constBits(), 1280 * 4, 720, 1280 * 4);
+            return consumer.lastIsEngine();
+        })) << tool.output();
+    }
+    ASSERT_EQ(ChildProcess::run("/usr/bin/truncate", {"-s", "0", "/dev/shm/" + name}), 0);
+    const std::size_t before = consumer.count();
+    // The splash in place of the engine's picture, and pictures go on.
+    ASSERT_TRUE(waitFor([&] { return consumer.firstAfterEngine().has_value() && consumer.count() > before + 30; }, 20s))
+        << tool.output();
+    consumer.stop();
+    EXPECT_TRUE(samePixels(consumer.firstAfterEngine()->bytes, expectedSplash(1280, 720)));
+    ASSERT_TRUE(tool.signal(SIGTERM)) << "the camera process ended\n" << tool.output();
+    EXPECT_EQ(tool.wait(), 0) << "signal " << tool.termSignal() << "\n" << tool.output();
+    EXPECT_NE(tool.output().find("cut the shared frame area short"), std::string::npos) << tool.output();
+    shm_unlink(("/" + name).c_str());
 }
 
 // A writer that dies in the middle of a frame leaves the area's write count

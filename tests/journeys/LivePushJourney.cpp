@@ -40,9 +40,11 @@ using namespace std::chrono_literals;
 constexpr QPoint kPreview(6, 96);
 constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
 constexpr QPoint kRecordButton = kPreview + QPoint(335 + 35, 495 + 35);
-constexpr QPoint kLiveTab(1054, 67);
-constexpr QPoint kChineseLiveTab(993, 67); // the tabs' names are shorter in Chinese
-constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
+using panels::kChineseLiveTab;
+using panels::kLiveTab;
+using panels::kStartPushButton;
+using panels::serverCopyGrows;
+using panels::showLivePage;
 
 void storeSettings(const JourneyProgram& program, const std::string& text)
 {
@@ -54,19 +56,6 @@ bool openCamera(const JourneyProgram& program)
     program.clickScreen(kOpenCameraButton);
     const QPoint upper = program.onScreen(kPreview + QPoint(320, 150));
     return JourneyDisplay::waitUntil([&] { return nearColour(program.display().pixel(upper), 220, 40, 40); }, 60s);
-}
-
-// Opens the Live tab; true once its blue start button shows.
-bool showLivePage(const JourneyProgram& program, QPoint tab = kLiveTab)
-{
-    program.clickScreen(tab);
-    const QPoint start = program.onScreen(kStartPushButton);
-    return JourneyDisplay::waitUntil(
-        [&] {
-            const QRgb colour = program.display().pixel(start);
-            return qBlue(colour) > 150 && qRed(colour) < 100;
-        },
-        30s);
 }
 
 fs::path firstFileIn(const std::string& folder)
@@ -113,17 +102,6 @@ std::vector<double> pictureTimes(const fs::path& file)
             times.push_back(time);
     }
     return times;
-}
-
-// Whether the server's copy of the push comes to hold more than its header.
-bool serverCopyGrows(const std::string& copy)
-{
-    return JourneyDisplay::waitUntil(
-        [&] {
-            std::error_code error;
-            return fs::file_size(copy, error) > 4096 && !error;
-        },
-        120s);
 }
 
 bool isTip(const JourneyDisplay::Window& w)
@@ -210,6 +188,68 @@ TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
         const std::string log = program.log();
         EXPECT_NE(log.find("the server asks for a login"), std::string::npos) << log;
         EXPECT_EQ(log.find("breaks the protocol"), std::string::npos) << log;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    }
+}
+
+// A grainy clip plays (as a camera's picture is: it takes the whole bit
+// rate), pushed at 2500 kb/s to a server that reads only 2 KB a second (as
+// a slow server, or a path of a few dozen kbit/s, does): the push runs on,
+// its clock counting, but its viewers get almost none of it. A tip says so,
+// in the user's language, within 30 s; the log says why; the push still
+// runs.
+TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
+{
+    PulseTestServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    const struct {
+        const char* language;
+        QPoint mediaTab;
+        QPoint liveTab;
+        const char* tip;
+    } cases[] = {
+        {"English", panels::tab(panels::MediaTab), kLiveTab,
+            "tip shown: Viewers get almost none of the stream / The network or the server is too slow"},
+        {"Chinese", QPoint(934, 70), kChineseLiveTab, "tip shown: 观众几乎看不到直播画面 / 网络或服务器跟不上所设的码率"},
+    };
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        const std::string clip = program.profile().root() + "/clip.mp4";
+        ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 30, 30, 24));
+        played_clip::storeVideoList(program, clip);
+        RtmpTestServer server(program.profile().root() + "/rtmp");
+        ASSERT_TRUE(server.ready());
+        RtmpFront::Options slow;
+        slow.backendPort = server.port();
+        slow.smallReceiveBuffer = true;
+        slow.readBytesPerSecond = 2048;
+        RtmpFront front(slow);
+        ASSERT_TRUE(front.listening());
+        storeSettings(program, "[PushStream]\ncodeRate=2500\nresolution=12\nstreamUrl=" + front.url("slow") + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_NO_FATAL_FAILURE(played_clip::playTheClip(program, c.mediaTab));
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        program.clickScreen(kStartPushButton);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return pushRunning(program); }, 60s)) << program.output();
+        const auto started = std::chrono::steady_clock::now();
+        const JourneyDisplay::Window tip = program.waitForTip(60s);
+        ASSERT_NE(tip.id, 0u) << program.log();
+        std::cout << language << ": told "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+                  << " s after the push showed as running\n";
+        program.keepScreenshot("push-gets-almost-nothing-through-" + language);
+        const std::string log = program.log();
+        EXPECT_NE(log.find(c.tip), std::string::npos) << log;
+        EXPECT_NE(log.find("push gets almost nothing through"), std::string::npos) << log;
+        // Told, not stopped: the push goes on.
+        EXPECT_TRUE(pushRunning(program));
+        EXPECT_EQ(log.find("push stopped"), std::string::npos) << log;
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
     }
@@ -400,7 +440,7 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
         << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n" << program.output();
-    EXPECT_TRUE(front.waitForClose(1, 1s));
+    EXPECT_TRUE(front.waitForClose(1, 1s)) << program.log();
 }
 
 // Start push to an rtmps:// server whose certificate names another host

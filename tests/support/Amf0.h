@@ -82,18 +82,33 @@ inline std::string command(const std::string& body, std::uint32_t streamId = 0)
     return message(3, 20, body, streamId);
 }
 
+// A server's result to librtmp's connect (its call 1).
+inline std::string connectResult()
+{
+    return command(string("_result") + number(1)
+        + object(property("fmsVer", string("FMS/3,0,1,123")) + property("capabilities", number(31)))
+        + info("status", "NetConnection.Connect.Success", "Connection succeeded."));
+}
+
+// A server's result to librtmp's createStream (its call 4, after
+// releaseStream and FCPublish): stream 1.
+inline std::string createStreamResult()
+{
+    return command(string("_result") + number(4) + null() + number(1));
+}
+
+// A status on stream 1, as a server answers the publish.
+inline std::string publishStatus(const std::string& level, const std::string& code, const std::string& description)
+{
+    return command(string("onStatus") + number(0) + null() + info(level, code, description), 1);
+}
+
 // The replies of a server that takes a publishing client's stream: to its
-// connect (call 1), its createStream (call 4, after releaseStream and
-// FCPublish) and its publish.
+// connect, its createStream and its publish.
 inline std::string publishingReplies()
 {
-    return setChunkSize(4096)
-        + command(string("_result") + number(1)
-            + object(property("fmsVer", string("FMS/3,0,1,123")) + property("capabilities", number(31)))
-            + info("status", "NetConnection.Connect.Success", "Connection succeeded."))
-        + command(string("_result") + number(4) + null() + number(1))
-        + command(
-            string("onStatus") + number(0) + null() + info("status", "NetStream.Publish.Start", "Start publishing"), 1);
+    return setChunkSize(4096) + connectResult() + createStreamResult()
+        + publishStatus("status", "NetStream.Publish.Start", "Start publishing");
 }
 
 } // namespace amf0

@@ -50,7 +50,8 @@ HostileRtmpServer::~HostileRtmpServer()
         std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;
         for (const auto& connection : connections_)
-            shutdown(connection->socket, SHUT_RDWR);
+            if (connection->socket >= 0)
+                shutdown(connection->socket, SHUT_RDWR);
     }
     changed_.notify_all();
     if (wake_[1] >= 0) {
@@ -61,7 +62,8 @@ HostileRtmpServer::~HostileRtmpServer()
     for (const auto& connection : connections_) {
         if (connection->thread.joinable())
             connection->thread.join();
-        close(connection->socket);
+        if (connection->socket >= 0)
+            close(connection->socket);
     }
     for (int fd : {listener_, wake_[0], wake_[1]})
         if (fd >= 0)
@@ -209,8 +211,63 @@ void HostileRtmpServer::serve(Connection& connection)
         drain(connection, false);
         break;
     }
+    case Script::ResultThenReset: {
+        if (!awaitCommand(connection))
+            break;
+        // Data messages first, which the client reads and sets aside while
+        // the reset comes in behind the result (all of it fits the client's
+        // window, so none of it is left unsent, which the reset would drop).
+        std::string replies = amf0::setChunkSize(65536);
+        for (int i = 0; i < 3; ++i)
+            replies += amf0::message(4, 18, amf0::string("onMetaData") + std::string(16000, '\x05'));
+        // Closed with no lingering: a reset, with the result still unread.
+        const linger now {1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        writeAll(s, replies + amf0::connectResult());
+        std::lock_guard<std::mutex> guard(lock_);
+        close(connection.socket);
+        connection.socket = -1;
+        break;
+    }
+    case Script::RefuseStreamName: {
+        if (!awaitCommand(connection))
+            break;
+        // The publish follows the createStream's result at once.
+        writeAll(s,
+            amf0::setChunkSize(4096) + amf0::connectResult() + amf0::createStreamResult()
+                + amf0::publishStatus("error", "NetStream.Publish.BadName", "Already publishing"));
+        drain(connection, false);
+        break;
+    }
     case Script::Drip:
         break;
+    }
+}
+
+bool HostileRtmpServer::awaitCommand(Connection& connection)
+{
+    char buffer[4096];
+    for (;;) {
+        pollfd watched {connection.socket, POLLIN, 0};
+        const int ready = poll(&watched, 1, 1000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stopping_)
+                return false;
+        }
+        if (ready == 0)
+            continue;
+        const ssize_t got = recv(connection.socket, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            connection.received.append(buffer, std::size_t(got));
+        }
+        changed_.notify_all();
+        return true;
     }
 }
 

@@ -39,6 +39,15 @@ public:
         ErrorDescriptionAsXml,
         // After the handshake, a plain error in answer to the connect.
         RejectConnect,
+        // Once the client's connect came, an ordinary result to it (behind
+        // 48 KB of data messages, which the client sets aside),
+        // and at once a reset (SO_LINGER 0): the client's answers to the
+        // result fail as it writes them.
+        ResultThenReset,
+        // Once the client's connect came, results to the connect and to the
+        // createStream that follows, then an error status to the publish:
+        // NetStream.Publish.BadName (a wrong stream key, or one in use).
+        RefuseStreamName,
     };
     // depth: of NestedReply; dripEvery: of Drip.
     explicit HostileRtmpServer(
@@ -64,7 +73,7 @@ public:
 
 private:
     struct Connection {
-        int socket = -1;
+        int socket = -1; // -1 once the script closed it
         std::string received;
         bool closed = false; // by the client, or the script ended it
         std::thread thread;
@@ -80,6 +89,9 @@ private:
     void drain(Connection& connection, bool ping);
     // Waits for the server's end up to that long; true when it came.
     bool sleepUnlessStopping(std::chrono::milliseconds length);
+    // Reads the client's first bytes after the handshake (its connect);
+    // false when it or the server ended first.
+    bool awaitCommand(Connection& connection);
 
     Script script_;
     int depth_;

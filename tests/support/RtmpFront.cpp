@@ -19,6 +19,7 @@ struct RtmpFront::Connection {
     int backend = -1;
     SSL* ssl = nullptr;
     std::size_t received = 0;
+    std::string kept;
     bool closed = false;
     std::thread thread;
 };
@@ -132,6 +133,12 @@ std::size_t RtmpFront::received(int connection) const
     return connection < int(connections_.size()) ? connections_[std::size_t(connection)]->received : 0;
 }
 
+std::string RtmpFront::receivedBytes(int connection) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return connection < int(connections_.size()) ? connections_[std::size_t(connection)]->kept : std::string();
+}
+
 bool RtmpFront::waitForClose(int connection, std::chrono::milliseconds bound) const
 {
     std::unique_lock<std::mutex> guard(lock_);
@@ -170,9 +177,11 @@ void RtmpFront::acceptLoop()
         connection.client = s;
         connection.thread = std::thread([this, &connection] {
             serve(connection);
-            // The backend sees the connection end with the client's.
+            // The backend sees the connection end with the client's, and the
+            // client sees the front's end.
             if (connection.backend >= 0)
                 ::shutdown(connection.backend, SHUT_RDWR);
+            ::shutdown(connection.client, SHUT_RDWR);
             {
                 std::lock_guard<std::mutex> ended(lock_);
                 connection.closed = true;
@@ -219,6 +228,10 @@ void RtmpFront::serve(Connection& connection)
     std::string toClient;
     int retryLength = 0;
     char piece[16384];
+    // A slow reader's allowance: bytes it may read now, at most a second's.
+    const double rate = options_.readBytesPerSecond;
+    double allowance = rate;
+    auto refilled = std::chrono::steady_clock::now();
     for (;;) {
         bool reading = false;
         {
@@ -227,13 +240,27 @@ void RtmpFront::serve(Connection& connection)
                 return;
             reading = reading_;
         }
+        std::size_t most = sizeof piece;
+        if (rate > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            allowance = std::min(rate, allowance + rate * std::chrono::duration<double>(now - refilled).count());
+            refilled = now;
+            most = std::min(most, std::size_t(allowance));
+            reading = reading && most > 0;
+        }
         // The client's bytes, while the front reads them.
-        while (reading && toBackend.size() < sizeof piece * 4) {
-            const int n = ssl ? SSL_read(ssl, piece, int(sizeof piece)) : int(::recv(client, piece, sizeof piece, 0));
+        while (reading && most > 0 && toBackend.size() < sizeof piece * 4) {
+            const int n = ssl ? SSL_read(ssl, piece, int(most)) : int(::recv(client, piece, most, 0));
             if (n > 0) {
                 toBackend.append(piece, std::size_t(n));
+                if (rate > 0) {
+                    allowance -= n;
+                    most = std::min(most, std::size_t(std::max(allowance, 0.0)));
+                }
                 std::lock_guard<std::mutex> guard(lock_);
                 connection.received += std::size_t(n);
+                if (options_.keepReceived)
+                    connection.kept.append(piece, std::size_t(n));
                 changed_.notify_all();
                 continue;
             }

@@ -14,8 +14,9 @@
 // to a backend (an RTMP test server), as the path to a push server does:
 // optionally terminating TLS with a given certificate and protocol version
 // (an rtmps:// server), and able to stop reading what the client sends (a
-// server, or a network, that stalls). Each connection runs on a thread of
-// its own; all of them end when the front goes.
+// server, or a network, that stalls) or to read it only slowly. Each
+// connection runs on a thread of its own; all of them end when the front
+// goes.
 class RtmpFront {
 public:
     struct Options {
@@ -29,6 +30,11 @@ public:
         // A small receive buffer, so that a client whose bytes are no longer
         // read finds the path full at once.
         bool smallReceiveBuffer = false;
+        // Reads at most this many of the client's bytes a second (a slow
+        // server or path); 0 for as fast as they come.
+        int readBytesPerSecond = 0;
+        // Keeps every byte read from each client (receivedBytes).
+        bool keepReceived = false;
     };
     explicit RtmpFront(const Options& options);
     ~RtmpFront();
@@ -48,6 +54,8 @@ public:
     // Bytes the client sent on that connection (0 is the first) that were
     // read so far.
     std::size_t received(int connection) const;
+    // Those bytes themselves, when the front keeps them.
+    std::string receivedBytes(int connection) const;
     // Waits until the client ended that connection (a close or a reset),
     // also while nothing is read; false after the bound.
     bool waitForClose(int connection, std::chrono::milliseconds bound) const;

@@ -15,14 +15,18 @@
 
 namespace {
 
-// The inode of the socket listening on 127.0.0.1:port, 0 when there is none.
-unsigned long listeningInode(int port)
+// The inode of the socket listening on address:port in the calling thread's
+// network namespace, 0 when there is none.
+unsigned long listeningInode(const std::string& listen, int port)
 {
+    in_addr address {};
+    if (inet_pton(AF_INET, listen.c_str(), &address) != 1)
+        return 0;
     // The kernel writes the address as the number in memory, the port in
     // the host's order; 0A is the listening state.
     char local[32];
-    std::snprintf(local, sizeof local, "%08X:%04X", unsigned(htonl(INADDR_LOOPBACK)), unsigned(port));
-    std::ifstream table("/proc/net/tcp");
+    std::snprintf(local, sizeof local, "%08X:%04X", unsigned(address.s_addr), unsigned(port));
+    std::ifstream table("/proc/thread-self/net/tcp");
     std::string line;
     std::getline(table, line); // the heading
     while (std::getline(table, line)) {
@@ -38,8 +42,9 @@ unsigned long listeningInode(int port)
 
 } // namespace
 
-RtmpTestServer::RtmpTestServer(const std::string& folder)
+RtmpTestServer::RtmpTestServer(const std::string& folder, const std::string& address)
     : folder_(folder)
+    , address_(address)
 {
     std::filesystem::create_directories(folder + "/rec");
     std::filesystem::create_directories(folder + "/logs");
@@ -49,7 +54,7 @@ RtmpTestServer::RtmpTestServer(const std::string& folder)
          << "pid " << folder << "/nginx.pid;\n"
          << "error_log " << folder << "/logs/error.log;\n"
          << "events { worker_connections 64; }\n"
-         << "rtmp { server { listen 127.0.0.1:" << port_.port() << "; application live { live on; record all; "
+         << "rtmp { server { listen " << address_ << ":" << port_.port() << "; application live { live on; record all; "
          << "record_path " << folder << "/rec; } } }\n";
     writeWholeFile(folder + "/nginx.conf", conf.str());
     started_ = port_.port() != 0
@@ -68,7 +73,7 @@ bool RtmpTestServer::ready() const
 {
     if (!started_ || !nginx_.running())
         return false;
-    const unsigned long inode = listeningInode(port_.port());
+    const unsigned long inode = listeningInode(address_, port_.port());
     if (inode == 0)
         return false;
     // The listening socket is one of nginx's descriptors (it runs as a
@@ -84,7 +89,7 @@ bool RtmpTestServer::ready() const
 
 std::string RtmpTestServer::url(const std::string& stream) const
 {
-    return "rtmp://127.0.0.1:" + std::to_string(port_.port()) + "/live/" + stream;
+    return "rtmp://" + address_ + ":" + std::to_string(port_.port()) + "/live/" + stream;
 }
 
 bool RtmpTestServer::writing(const std::string& stream) const

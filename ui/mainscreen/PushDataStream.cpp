@@ -7,7 +7,6 @@
 #include "src/pipeline/VideoDataProcess.h"
 #include "src/recorder/Record.h"
 #include "ui/mainscreen/MessageTipWidget.h"
-#include "ui/mainscreen/SoundCaptureEnd.h"
 #include "ui/mainscreen/core/ClockTexts.h"
 #include "ui/mainscreen/core/PushSettings.h"
 #include "widgets/OVButton.h"
@@ -152,12 +151,6 @@ void PushDataStream::startPush()
 
     HalvaneInterface& engine = HalvaneInterface::instance();
     const auto& record = engine.record();
-    const bool recording = record && record->is_recording();
-    // A running recording already captures the sound.
-    if (!recording && engine.kalaOK()) {
-        engine.kalaOK()->startCapture();
-        engine.kalaOK()->startRender();
-    }
     if (const auto& pipeline = engine.videoDataProcess()) {
         pipeline->setRtmpResolution(size.width(), size.height());
         pipeline->useRtmpResolution(true);
@@ -176,10 +169,6 @@ void PushDataStream::stopPush()
     if (record)
         record->stop_rtmp_push();
     const bool recording = record && record->is_recording();
-    // The push still sends the sound taken before the stop: the sound stops
-    // once it went.
-    if (!recording)
-        SoundCaptureEnd::stopOnceTaken(this, [this] { return btnStartPush->isChecked(); });
     // A recording under way encodes at the push's size (the recorder took it
     // for both): its pictures stay at that size until it ends, or they would
     // shrink into its frame with bars all round. The main screen returns to
@@ -214,6 +203,8 @@ void PushDataStream::onPushResult(int result)
     case 1:
     case 3:
     case 4:
+    case 5:
+    case 6:
         // A failure that crossed the user's own stop is none to them: the
         // idle page stays as the stop left it.
         if (!btnStartPush->isChecked())
@@ -221,6 +212,9 @@ void PushDataStream::onPushResult(int result)
         btnStartPush->click();
         showFailTip(result == 3 ? tr("push stream failed, server login is not supported")
                 : result == 4   ? tr("push stream failed, the server's certificate is not trusted")
+                : result == 5   ? tr("push stream failed, the url is longer than %1 characters")
+                                    .arg(Record::kMaxAddressLength)
+                : result == 6   ? tr("push stream failed, the server refused the stream key")
                                 : tr("push stream failed, please check url"));
         break;
     case 2:

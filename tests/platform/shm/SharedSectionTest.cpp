@@ -232,3 +232,34 @@ TEST_F(SharedSectionTest, ANameTakenByAnotherUserMovesTheAreaIntoOurRuntimeFolde
     first.reset();
     EXPECT_FALSE(access(ownFile.c_str(), F_OK) == 0) << "the last holder removes our file";
 }
+
+// Another process of the user cuts the object short (ftruncate) while the
+// area is mapped here: reads and writes of the lost pages go on, on zeroed
+// memory of this process's own, instead of ending it with SIGBUS; the
+// section says it was cut.
+TEST_F(SharedSectionTest, AnAreaCutShortByAnotherProcessEndsNothingHere)
+{
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    SharedFrameArea* area = section->area();
+    area->header.width = 1280;
+    area->pixels[100] = 7;
+    EXPECT_FALSE(section->cut());
+    ASSERT_EQ(ChildProcess::run("/usr/bin/truncate", {"-s", "0", "/dev/shm/" + name_}), 0);
+    volatile std::int32_t width = area->header.width;
+    EXPECT_EQ(width, 0);
+    EXPECT_TRUE(section->cut());
+    // The whole area is this process's now: every part of it reads and writes.
+    EXPECT_EQ(area->pixels[100], 0);
+    area->requestedWidth = 640;
+    area->clientCount = 1;
+    EXPECT_EQ(area->requestedWidth, 640);
+    // A holder that comes next is refused the short object; the next first
+    // holder makes it anew.
+    EXPECT_FALSE(SharedSection::attach());
+    section.reset();
+    auto again = SharedSection::attach();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->cut());
+    EXPECT_TRUE(onlyLoadValuesSet(*again->area()));
+}

@@ -1,9 +1,12 @@
 // The push's path to its server: a server (or a network) that stops reading
 // never costs the recording a picture or its sound, fails the push once
 // nothing moves for a few seconds, and neither Stop push nor the recorder's
-// end waits for it; rtmps:// goes only to a server whose certificate the
-// system trusts for its name, over TLS 1.2 or 1.3.
+// end waits for it; one that reads only a trickle is told; a far path that
+// carries the rate carries every picture; rtmps:// goes only to a server
+// whose certificate the system trusts for its name, over TLS 1.2 or 1.3, and
+// takes what the push said last at its stop.
 #include "src/recorder/Record.h"
+#include "tests/support/FarPath.h"
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
@@ -21,7 +24,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -260,10 +265,122 @@ TEST(PushPath, StopPushAndTheEndAreAtOnceWhileTheServerReadsNothing)
     }
 }
 
+// A server that reads 2 KB a second, at 2500 kb/s: the push gets almost
+// none of its pictures through, though the server acknowledges a trickle
+// all along (the stall bound never acts). The program is told within 30 s,
+// once, and the log says so; the push goes on.
+TEST(PushPath, AServerThatReadsATrickleIsToldWithinThirtySeconds)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
+#endif
+    TempXdgEnv env;
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    RtmpFront::Options options;
+    options.backendPort = server.port();
+    options.smallReceiveBuffer = true;
+    options.readBytesPerSecond = 2048;
+    RtmpFront front(options);
+    ASSERT_TRUE(front.listening());
+
+    LogCapture log;
+    Record record;
+    Events events;
+    record.set_event_callback(events.callback());
+    record.setRtmpUrl(front.url("trickle"));
+    const QSize size(1280, 720);
+    QSize pushSize = size;
+    ASSERT_TRUE(record.start_rtmp_push(pushSize, 2500));
+    ASSERT_TRUE(events.waitFor(Record::rtmp_connected, 60s));
+    NumberedFeeder feeder(record, size);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(feeder.runUntil([&] { return events.count(Record::rtmp_send_starved) > 0; }, 30s))
+        << "not told within 30 s";
+    std::cout << "told after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+              << " s of pushing\n";
+    EXPECT_TRUE(log.contains("push gets almost nothing through"));
+    // It goes on, and is not told again while nothing changes.
+    feeder.run(90);
+    EXPECT_TRUE(record.is_rtmp_pusing());
+    EXPECT_EQ(events.count(Record::rtmp_send_starved), 1);
+    EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
+    record.stop_rtmp_push();
+}
+
+// A far path: a round trip of 300 ms, carrying far more than the rate. A
+// push of 1280 x 720 grainy pictures at 8000 kb/s (one picture of 33 KB
+// every 33 ms: a round trip's worth is 300 KB) keeps every picture for its
+// 20 s: none is dropped on the way, the user is told of no trouble, and the
+// server's copy holds them all.
+TEST(PushPath, APushAt8000KbpsOverA300MsRoundTripKeepsEveryPicture)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
+#endif
+    FarPath path(150ms);
+    if (!path.ready())
+        GTEST_SKIP() << "no far path of the test's own: " << path.whyNot();
+    TempXdgEnv env;
+    std::unique_ptr<RtmpTestServer> server;
+    {
+        const FarPath::Inside far = path.enterFar();
+        server = std::make_unique<RtmpTestServer>(env.root() + "/nginx", FarPath::kFarAddress);
+        ASSERT_TRUE(server->ready());
+    }
+    LogCapture log;
+    std::unique_ptr<Record> record;
+    {
+        // The recorder's threads, and so its connections, are on the near side.
+        const FarPath::Inside near = path.enterNear();
+        record = std::make_unique<Record>();
+    }
+    Events events;
+    record->set_event_callback(events.callback());
+    record->setRtmpUrl(server->url("far"));
+    const QSize size(1280, 720);
+    QSize pushSize = size;
+    ASSERT_TRUE(record->start_rtmp_push(pushSize, 8000));
+    ASSERT_TRUE(events.waitFor(Record::rtmp_connected, 60s));
+    NumberedFeeder feeder(*record, size);
+    feeder.run(600);
+    const int handed = feeder.handed();
+    record->stop_rtmp_push();
+    for (int i = 0; i < 1500 && server->writing("far"); ++i)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(endsWithin(std::move(record), 10s));
+
+    const DecodedMedia copy = decodeMedia(server->recording("far"));
+    ASSERT_GE(copy.pictures.size(), 2u);
+    std::set<int> numbers;
+    for (const DecodedMedia::Picture& p : copy.pictures)
+        if (p.number >= 0)
+            numbers.insert(p.number);
+    ASSERT_FALSE(numbers.empty());
+    const double seconds = copy.pictures.back().time - copy.pictures.front().time;
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(server->recording("far"), error);
+    std::cout << copy.pictures.size() << " pictures of " << handed << " in the server's copy over " << seconds
+              << " s, " << (seconds > 0 ? double(bytes) * 8 / 1000 / seconds : 0) << " kb/s\n";
+    EXPECT_FALSE(log.contains("push falls behind")) << "pictures were dropped on the way";
+    EXPECT_EQ(events.count(Record::rtmp_send_starved), 0);
+    EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
+    // Every picture from the first to the last the copy holds (but those a
+    // machine too busy to encode them drops, which it says), up to the
+    // stop's last moments.
+    if (!log.contains("recorder falls behind")) {
+        for (int n = *numbers.begin(); n <= *numbers.rbegin(); ++n)
+            EXPECT_TRUE(numbers.count(n)) << "picture " << n << " is missing";
+    }
+    EXPECT_LE(*numbers.begin(), 1);
+    EXPECT_GE(*numbers.rbegin(), handed - 60);
+}
+
 // rtmps:// to a local TLS server: a certificate for another name, or one no
 // trusted authority issued, is refused before a byte of RTMP (the stream
 // key among them) goes out, with the push's own reason; a server the trust
-// store vouches for takes the push over TLS 1.2 and over TLS 1.3.
+// store vouches for takes the push over TLS 1.2 and over TLS 1.3, and its
+// goodbye at the stop (the unpublish and deleteStream) reaches the server.
 TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePush)
 {
 #ifdef VANTIRO_THREAD_SANITIZER
@@ -327,6 +444,7 @@ TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePus
             options.certificate = trusted.certificate;
             options.key = trusted.key;
             options.version = version;
+            options.keepReceived = true;
             RtmpFront front(options);
             ASSERT_TRUE(front.listening());
             const std::string stream = "secure-" + version + "-" + host;
@@ -345,6 +463,10 @@ TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePus
             ASSERT_TRUE(feeder.runUntil([&] { return feeder.handed() >= 45 && front.received(0) >= 96 * 1024; }));
             record.stop_rtmp_push();
             EXPECT_TRUE(front.waitForClose(0, 10s));
+            // The push's goodbye came through the TLS before its end.
+            const std::string said = front.receivedBytes(0);
+            EXPECT_NE(said.find("FCUnpublish"), std::string::npos) << "no unpublish reached the server";
+            EXPECT_NE(said.find("deleteStream"), std::string::npos) << "no deleteStream reached the server";
             for (int i = 0; i < 1500 && server.writing(stream); ++i)
                 std::this_thread::sleep_for(20ms);
             const DecodedMedia copy = decodeMedia(server.recording(stream));

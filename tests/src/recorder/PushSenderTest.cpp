@@ -87,7 +87,7 @@ boost::shared_ptr<audio_frame> sound(std::int64_t timestamp)
 
 } // namespace
 
-// While the server takes nothing, the frames wait up to a second of
+// While the server takes nothing, the frames wait up to kMaxPictureLagMs of
 // pictures; the pictures after that are dropped whole up to the next key
 // frame that fits (never a picture after a gap), the sound waits longer,
 // and once the server reads again everything kept goes out in order.
@@ -98,29 +98,37 @@ TEST(PushSender, BehindItDropsWholePicturesUpToTheNextKeyFrame)
     int failures = 0;
     PushSender sender(publisher, [&](PushSender::Failure) { ++failures; });
 
+    constexpr std::int64_t kLag = PushSender::kMaxPictureLagMs;
+    // The last picture that still fits (a key frame; the lag is measured
+    // from the oldest picture waiting, the one at 33: the one at 0 is under
+    // way), the last moment handed while stalled, and the moments after the
+    // server reads again.
+    const std::int64_t fitting = (kLag + 33) / 33 * 33;
+    const std::int64_t last = (kLag + 500) / 33 * 33;
+    const std::int64_t after = last + 100;
     impl->setOpen(false);
     sender.sendVideo(picture(true), 0);
     // The first picture's first message waits at the gate: the server stalls.
     ASSERT_TRUE(impl->waitUntil([&] { return impl->waiting == 1; }));
-    for (std::int64_t t = 33; t <= 2000; t += 33) {
-        sender.sendVideo(picture(t == 1023), t); // the key frame at 1023 still fits
+    for (std::int64_t t = 33; t <= last; t += 33) {
+        sender.sendVideo(picture(t == fitting), t);
         sender.sendAudio(sound(t), t);
     }
-    sender.sendVideo(picture(true), 2100); // more than a second behind: dropped too
+    sender.sendVideo(picture(true), after); // more than the bound behind: dropped too
     EXPECT_GT(sender.picturesDropped(), 0);
     impl->setOpen(true);
-    // Everything kept has gone: the last of it was the sound of 1980 ms.
+    // Everything kept has gone: the last of it was the sound of the last moment.
     ASSERT_TRUE(impl->waitUntil([&] {
-        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == 1980;
+        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == last;
     }));
     // Caught up: a picture before a key frame is still dropped, the key
     // frame and what follows go.
-    sender.sendVideo(picture(false), 2133);
-    sender.sendVideo(picture(true), 2166);
-    sender.sendVideo(picture(false), 2200);
-    sender.sendAudio(sound(2200), 2200);
+    sender.sendVideo(picture(false), after + 33);
+    sender.sendVideo(picture(true), after + 66);
+    sender.sendVideo(picture(false), after + 100);
+    sender.sendAudio(sound(after + 100), after + 100);
     ASSERT_TRUE(impl->waitUntil([&] {
-        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == 2200;
+        return !impl->sent.empty() && impl->sent.back().type == 8 && impl->sent.back().timestamp == after + 100;
     }));
 
     std::vector<std::int64_t> pictures;
@@ -134,16 +142,17 @@ TEST(PushSender, BehindItDropsWholePicturesUpToTheNextKeyFrame)
     // Each key picture brings its sequence header (type 9 too) first.
     pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
     std::vector<std::int64_t> expected {0};
-    for (std::int64_t t = 33; t <= 1023; t += 33)
+    for (std::int64_t t = 33; t <= fitting; t += 33)
         expected.push_back(t);
-    expected.push_back(2166);
-    expected.push_back(2200);
+    expected.push_back(after + 66);
+    expected.push_back(after + 100);
     EXPECT_EQ(pictures, expected);
     // Sound waits up to four seconds: none of it was dropped.
+    static_assert(PushSender::kMaxSoundLagMs > kLag + 700);
     std::vector<std::int64_t> expectedSound;
-    for (std::int64_t t = 33; t <= 2000; t += 33)
+    for (std::int64_t t = 33; t <= last; t += 33)
         expectedSound.push_back(t);
-    expectedSound.push_back(2200);
+    expectedSound.push_back(after + 100);
     sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
     EXPECT_EQ(sounds, expectedSound);
     EXPECT_EQ(failures, 0);

@@ -8,6 +8,7 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/RecorderEvents.h"
+#include "tests/support/SilentNameServer.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iostream>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -91,6 +93,8 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         {"an error to connect whose details are an ECMA array", Script::ErrorDetailsAsEcmaArray, 0, kBreaks},
         {"an error to connect whose description is an XML document", Script::ErrorDescriptionAsXml, 0, kBreaks},
         {"a plain error to connect", Script::RejectConnect, 0, "push server refused the connection"},
+        // librtmp's answers to the result fail as it writes them.
+        {"a result to connect and a reset at once", Script::ResultThenReset, 0, nullptr},
     };
     // librtmp's own complaints go to the log, never to the terminal.
     testing::internal::CaptureStderr();
@@ -228,4 +232,105 @@ TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIs
     EXPECT_LE(numbers.front(), 1);
     EXPECT_GE(*std::max_element(numbers.begin(), numbers.end()), kPictures - 31);
     EXPECT_GE(decoded.pictures.back().time - decoded.pictures.front().time, 2.0);
+}
+
+// A failure the push can name is told at once, with its reason, not after
+// the connect's bound of 15 s: a stream key the server refuses (an error
+// status in answer to the publish), an address longer than the push takes.
+// Neither puts the stream key into the log.
+TEST(PushServerReplies, AStreamKeyRefusedOrAnAddressTooLongFailsAtOnceSayingWhy)
+{
+    HostileRtmpServer server(Script::RefuseStreamName);
+    ASSERT_TRUE(server.listening());
+    const std::string longKey = "secret-" + std::string(Record::kMaxAddressLength, 'k');
+    const struct {
+        const char* what;
+        std::string url;
+        int payload;
+        const char* logged;
+    } cases[] = {
+        {"NetStream.Publish.BadName", server.url("secret-key"), Record::kStreamRefused,
+            "push server refused the stream (NetStream.Publish.BadName)"},
+        {"an address of 290 bytes", server.url(longKey), Record::kAddressTooLong,
+            "longer than the 255 taken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        Record record;
+        Events events;
+        record.set_event_callback(events.callback());
+        record.setRtmpUrl(c.url);
+        QSize size(320, 240);
+        const auto started = std::chrono::steady_clock::now();
+        record.start_rtmp_push(size, 100);
+        ASSERT_TRUE(events.waitFor(Record::rtmp_connect_failed, 3s));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        EXPECT_EQ(events.lastPayload(), c.payload);
+        EXPECT_EQ(events.count(Record::rtmp_connected), 0);
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_FALSE(log.contains("secret")) << "the stream key is in the log";
+    }
+}
+
+// The server's name is looked up at a name server that never answers (the
+// system's resolver would wait half a minute). Stop push ends the push at
+// once: a push to a server that answers, started right after it, reaches
+// its server at once, and the recorder's end after a Stop is prompt. A push
+// left alone fails at the connect's bound of 15 s, saying why.
+TEST(PushServerReplies, ANameServerThatNeverAnswersHoldsUpNeitherStopNorTheNextPushNorTheEnd)
+{
+    std::string why;
+    const bool ran = SilentNameServer::run(
+        [](SilentNameServer& names) {
+            const std::string unanswered = "rtmp://push.vantiro.test/live/key";
+            HostileRtmpServer server(Script::PingOnly);
+            ASSERT_TRUE(server.listening());
+            {
+                SCOPED_TRACE("Stop, a push to a server that answers, the end");
+                LogCapture log;
+                auto record = std::make_unique<Record>();
+                Events events;
+                record->set_event_callback(events.callback());
+                record->setRtmpUrl(unanswered);
+                QSize size(320, 240);
+                record->start_rtmp_push(size, 100);
+                ASSERT_TRUE(names.waitForQuery(10s));
+                record->stop_rtmp_push();
+                record->setRtmpUrl(server.url());
+                const auto restarted = std::chrono::steady_clock::now();
+                record->start_rtmp_push(size, 100);
+                EXPECT_TRUE(server.waitForCommand(0, 3s)) << "the next push waited behind the look-up";
+                std::cout << "the push after the Stop reached its server after "
+                          << std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count()
+                          << " s\n";
+                record->stop_rtmp_push();
+                const auto ending = std::chrono::steady_clock::now();
+                EXPECT_TRUE(endsWithin(std::move(record), 2s));
+                std::cout << "the end after the Stop took "
+                          << std::chrono::duration<double>(std::chrono::steady_clock::now() - ending).count() << " s\n";
+                // The user took both back: neither failed.
+                EXPECT_EQ(events.count(Record::rtmp_connect_failed), 0);
+            }
+            {
+                SCOPED_TRACE("left alone");
+                LogCapture log;
+                Record record;
+                Events events;
+                record.set_event_callback(events.callback());
+                record.setRtmpUrl(unanswered);
+                QSize size(320, 240);
+                const auto started = std::chrono::steady_clock::now();
+                record.start_rtmp_push(size, 100);
+                ASSERT_TRUE(events.waitFor(Record::rtmp_connect_failed, 25s));
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                std::cout << "the push failed after " << took << " s\n";
+                EXPECT_GE(took, 14.0);
+                EXPECT_LT(took, 16.5);
+                EXPECT_TRUE(log.contains("push server's name was not looked up in time"));
+            }
+        },
+        &why);
+    if (!ran)
+        GTEST_SKIP() << "no name server of the test's own: " << why;
 }

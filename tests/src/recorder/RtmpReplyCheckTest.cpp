@@ -132,3 +132,36 @@ TEST(RtmpReplyCheck, OnlyControlAndCommandsReachLibrtmp)
     for (std::uint8_t type : {1, 3, 5, 6, 8, 9, 15, 16, 17, 18, 19, 22})
         EXPECT_EQ(RtmpReplyCheck::verdict(type, ping, sizeof ping), RtmpReplyCheck::Verdict::Skip) << int(type);
 }
+
+// A status of level "error" is the server refusing what was asked (the
+// publish of a stream key it does not take); its code goes to the log only
+// in printable characters and cut short.
+TEST(RtmpReplyCheck, AnErrorStatusIsToldWithItsCode)
+{
+    const struct {
+        const char* what;
+        std::string body;
+        bool error;
+        std::string code;
+    } cases[] = {
+        {"a wrong stream key", kStatus + info("error", "NetStream.Publish.BadName", "in use"), true,
+            "NetStream.Publish.BadName"},
+        {"a code with control characters and no end",
+            kStatus + info("error", "Bad\nName\x01" + std::string(200, 'x'), "x"), true,
+            "Bad?Name?" + std::string(RtmpReplyCheck::kMaxCodeLength - 9, 'x')},
+        {"an error without a code", kStatus + object(property("level", string("error"))), true, ""},
+        {"a start", kStatus + info("status", "NetStream.Publish.Start", "go"), false, ""},
+        {"a warning", kStatus + info("warning", "NetStream.Publish.BadName", "x"), false, ""},
+        {"a status without details", kStatus, false, ""},
+        {"an error reply to a call", string("_error") + number(1) + null() + info("error", "x", "denied"), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string code = "unchanged";
+        EXPECT_EQ(RtmpReplyCheck::errorStatus(reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size(), &code),
+            c.error);
+        if (c.error) {
+            EXPECT_EQ(code, c.code);
+        }
+    }
+}

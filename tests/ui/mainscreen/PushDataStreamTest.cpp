@@ -50,9 +50,14 @@ void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delive
     QPointer<PushDataStream> guard(page);
     record.set_event_callback([guard, delivered](Record::record_event event, boost::any payload) {
         const int* reason = boost::any_cast<int>(&payload);
-        const bool loginAsked = reason && *reason == Record::kLoginAsked;
+        const int failure = !reason                 ? 1
+            : *reason == Record::kLoginAsked        ? 3
+            : *reason == Record::kNotTrusted        ? 4
+            : *reason == Record::kAddressTooLong    ? 5
+            : *reason == Record::kStreamRefused     ? 6
+                                                    : 1;
         const int result = event == Record::rtmp_connected ? 0
-            : event == Record::rtmp_connect_failed         ? (loginAsked ? 3 : 1)
+            : event == Record::rtmp_connect_failed         ? failure
             : event == Record::rtmp_send_failed            ? 2
                                                            : -1;
         QMetaObject::invokeMethod(
@@ -276,22 +281,50 @@ TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
     EXPECT_EQ(settingsMode(), kOwnerOnly);
 }
 
-// A server that asks for a login refuses the push: the page goes idle and
-// its tip says why, not that the address is wrong.
-TEST_F(PushDataStreamTest, AServerThatAsksForALoginIsSaidSo)
+// A push refused for a reason it can name: the page goes idle and its tip
+// says why, in the user's language, not that the address is wrong. A server
+// that asks for a login, one that refuses the stream key (at once, not at
+// the connect's bound), an address longer than the push takes.
+TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
 {
-    HostileRtmpServer server(HostileRtmpServer::Script::AskForCredentials);
-    ASSERT_TRUE(server.listening());
-    PushDataStream page;
-    bridgeEvents(*record, &page);
-    page.streamUrlEdit()->setText(QString::fromStdString(server.url()));
-    page.startButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.startButton()->isChecked(); }, 30000)) << "no result";
-    ASSERT_NE(page.tip(), nullptr);
-    EXPECT_TRUE(page.tip()->isVisible());
-    EXPECT_EQ(page.tip()->text(1), "push stream failed, server login is not supported");
-    EXPECT_FALSE(page.timer()->isActive());
-    EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
+    HostileRtmpServer login(HostileRtmpServer::Script::AskForCredentials);
+    HostileRtmpServer refusing(HostileRtmpServer::Script::RefuseStreamName);
+    ASSERT_TRUE(login.listening() && refusing.listening());
+    const struct {
+        const char* what;
+        std::string url;
+        QString tip;
+        QString chineseTip;
+    } cases[] = {
+        {"login", login.url(), "Streaming failed. Server login is not supported",
+            QStringLiteral("推流失败，不支持服务器要求的登录")},
+        {"stream-key-refused", refusing.url(), "Streaming failed. The server refused the stream key",
+            QStringLiteral("推流失败，服务器拒绝了推流密钥")},
+        {"address-too-long", refusing.url(std::string(300, 'k')), "Streaming failed. The URL is over 255 characters",
+            QStringLiteral("推流失败，推流地址超过 255 个字符")},
+    };
+    for (const int language : {0, 1}) {
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (language == 0 ? " in Chinese" : " in English"));
+            PushDataStream page;
+            bridgeEvents(*record, &page);
+            page.streamUrlEdit()->setText(QString::fromStdString(c.url));
+            page.show();
+            page.startButton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page.startButton()->isChecked(); }, 10000)) << "no result";
+            ASSERT_NE(page.tip(), nullptr);
+            EXPECT_TRUE(page.tip()->isVisible());
+            EXPECT_EQ(page.tip()->text(1), language == 0 ? c.chineseTip : c.tip);
+            EXPECT_EQ(ScreenTexts::cut(page.tip()), QStringList());
+            saveScreenshot(page.tip(), (std::string("push-failed-") + c.what + (language == 0 ? "-chinese" : "-english")).c_str());
+            EXPECT_FALSE(page.timer()->isActive());
+            EXPECT_TRUE(page.streamUrlEdit()->isEnabled());
+            page.tip()->hide();
+        }
+    }
 }
 
 TEST_F(PushDataStreamTest, ABitRateOutsideTheRangeOrNoAddressStartsNothing)
