@@ -192,6 +192,8 @@ void BasalWidget::resizeEvent(QResizeEvent* event)
             m_titleBar->setGeometry(0, 0, width(), 32);
         else if (m_fixedTitleBar)
             m_titleBar->setGeometry(456, 6, 460, 32);
+        else if (m_titleOnStrip)
+            m_titleBar->setGeometry(8, 0, width() - 14, 32);
         else
             m_titleBar->setGeometry(8, 6, width() - 14, 32);
     }

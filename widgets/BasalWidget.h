@@ -60,6 +60,10 @@ protected:
     bool m_stripExclusion = false;
     bool m_fixedTitleBar = false;
     bool m_fullWidthTitleBar = false;
+    // The background has a title strip at its top (the pictures of kind
+    // "window" and "titled": 32 pixels): the title bar lies on it, so that
+    // its text and buttons stand on the strip, not across its lower edge.
+    bool m_titleOnStrip = false;
 
 private:
     BasalHit::Code childHit(const QPoint& pos) const;

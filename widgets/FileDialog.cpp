@@ -1,5 +1,7 @@
 #include "widgets/FileDialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -13,7 +15,7 @@ const char* const kReadableStyle = "QDialog { background-color: palette(window);
 
 QFileDialog* FileDialog::makeOpenFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
-    auto* dialog = new QFileDialog(parent, title, folder, filter);
+    auto* dialog = new QFileDialog(parent, title, startFolder(folder), filter);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     makeReadable(*dialog);
@@ -32,7 +34,7 @@ QStringList FileDialog::openFileNames(QWidget* parent, const QString& title, con
 
 QString FileDialog::existingDirectory(QWidget* parent, const QString& title, const QString& folder)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, folder);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, startFolder(folder));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     makeReadable(*dialog);
@@ -41,6 +43,26 @@ QString FileDialog::existingDirectory(QWidget* parent, const QString& title, con
         chosen = dialog->selectedFiles().constFirst();
     delete dialog;
     return chosen;
+}
+
+QString FileDialog::startFolder(const QString& remembered, const QString& instead)
+{
+    const auto there = [](const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); };
+    QString path = QDir::cleanPath(QDir::fromNativeSeparators(remembered));
+    const bool absolute = !remembered.isEmpty() && !QDir::isRelativePath(path);
+    if (absolute && there(path))
+        return path;
+    if (there(instead))
+        return QDir::cleanPath(instead);
+    if (!absolute)
+        return QDir::homePath();
+    while (!there(path)) {
+        const QString up = QFileInfo(path).path();
+        if (up == path)
+            return QDir::homePath();
+        path = up;
+    }
+    return path;
 }
 
 void FileDialog::makeReadable(QFileDialog& dialog)

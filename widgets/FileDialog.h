@@ -15,12 +15,21 @@ class QWidget;
 // it opens.
 class FileDialog {
 public:
-    // A dialog to choose existing files, opening in `folder`; not yet shown.
+    // A dialog to choose existing files, opening in startFolder(folder); not
+    // yet shown.
     static QFileDialog* makeOpenFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
     // The files the user chose; empty when cancelled.
     static QStringList openFileNames(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
-    // The folder the user chose; empty when cancelled.
+    // The folder the user chose, from startFolder(folder) on; empty when cancelled.
     static QString existingDirectory(QWidget* parent, const QString& title, const QString& folder);
+
+    // The folder a dialog opens in for a remembered one: that one when it is
+    // there; else `instead` when that is there; else the nearest folder above
+    // the remembered one that is there; else the home folder. A folder that
+    // is not there (a default like ~/Videos on a desktop without it, a folder
+    // deleted since, a path of another system) would be taken by the dialog
+    // as a file name and typed into its name box.
+    static QString startFolder(const QString& remembered, const QString& instead = QString());
 
 private:
     static void makeReadable(QFileDialog& dialog);

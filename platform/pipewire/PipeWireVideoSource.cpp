@@ -61,6 +61,7 @@ struct PipeWireVideoSource::Loop {
     spa_hook streamListener {};
     spa_source* send = nullptr; // sendPicture() wakes the loop's thread with it
     spa_source* retry = nullptr; // connects again after the server went away
+    spa_source* rename = nullptr; // setDescription() wakes the loop's thread with it
     int watchFd = -1; // inotify on the watched file's folder
     spa_source* watch = nullptr;
     std::unique_ptr<PipeWireConsumers> consumers;
@@ -74,6 +75,7 @@ struct PipeWireVideoSource::Loop {
     bool settled = false;
     bool started = false; // start() has handed the node out
     bool away = false; // the server went away and the node is not back yet
+    bool remade = false; // the node was made again under a new name and is not there yet
     bool streaming = false;
 
     VideoBufferLayout layout; // the consumer's format; size 0 while none
@@ -95,6 +97,8 @@ struct PipeWireVideoSource::Loop {
     ~Loop();
     bool prepare(std::string* error);
     bool connect(std::string* error);
+    bool makeStream(std::string* error);
+    void dropStream();
     void disconnect();
     void lose(const std::string& reason);
     void retryIn(std::int64_t ns);
@@ -108,6 +112,7 @@ struct PipeWireVideoSource::Loop {
     static void onRemoveBuffer(void* data, pw_buffer* buffer);
     static void onSend(void* data, std::uint64_t count);
     static void onRetry(void* data, std::uint64_t expirations);
+    static void onRename(void* data, std::uint64_t count);
     static void onWatch(void* data, int fd, std::uint32_t mask);
 };
 
@@ -127,6 +132,8 @@ PipeWireVideoSource::Loop::~Loop()
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), send);
     if (retry)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), retry);
+    if (rename)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(thread), rename);
     if (watch)
         pw_loop_destroy_source(pw_thread_loop_get_loop(thread), watch);
     if (watchFd >= 0)
@@ -141,15 +148,16 @@ PipeWireVideoSource::Loop::~Loop()
         pw_thread_loop_destroy(thread);
 }
 
-// What stays from one server to the next: the wake-up for pictures, the
-// timer that connects again, the watch on the name's file and the offered
-// formats.
+// What stays from one server to the next: the wake-ups for pictures and
+// for a new name, the timer that connects again, the watch on the name's
+// file and the offered formats.
 bool PipeWireVideoSource::Loop::prepare(std::string* error)
 {
     pw_loop* loop = pw_thread_loop_get_loop(thread);
     send = pw_loop_add_event(loop, &Loop::onSend, this);
     retry = pw_loop_add_timer(loop, &Loop::onRetry, this);
-    if (!send || !retry) {
+    rename = pw_loop_add_event(loop, &Loop::onRename, this);
+    if (!send || !retry || !rename) {
         *error = std::string("cannot make the camera node's events: ") + std::strerror(errno);
         return false;
     }
@@ -179,7 +187,14 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
     consumers = std::make_unique<PipeWireConsumers>(core, [this](const std::string& program) {
         handler->consumerJoined(program);
     });
+    return makeStream(error);
+}
 
+// The node itself, under the name in the options. Its properties are fixed
+// in the graph's registry once it is made: programs that list cameras read
+// them there, so a new name takes a new node.
+bool PipeWireVideoSource::Loop::makeStream(std::string* error)
+{
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
         PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, options.nodeName.c_str(),
         PW_KEY_NODE_DESCRIPTION, options.description.c_str(), nullptr);
@@ -209,25 +224,31 @@ bool PipeWireVideoSource::Loop::connect(std::string* error)
     return true;
 }
 
-// Lets go of the server's objects, also those of a connect that failed
-// half-way. Nothing of them calls back afterwards.
-void PipeWireVideoSource::Loop::disconnect()
+// Takes the node out of the graph; nothing of it calls back afterwards.
+void PipeWireVideoSource::Loop::dropStream()
 {
     if (stream) {
         spa_hook_remove(&streamListener);
         pw_stream_destroy(stream);
         stream = nullptr;
     }
+    nodeId = SPA_ID_INVALID;
+    layout = {};
+    lastQueued = nullptr;
+    streaming = false;
+}
+
+// Lets go of the server's objects, also those of a connect that failed
+// half-way. Nothing of them calls back afterwards.
+void PipeWireVideoSource::Loop::disconnect()
+{
+    dropStream();
     consumers.reset();
     if (core) {
         spa_hook_remove(&coreListener);
         pw_core_disconnect(core);
         core = nullptr;
     }
-    nodeId = SPA_ID_INVALID;
-    layout = {};
-    lastQueued = nullptr;
-    streaming = false;
 }
 
 void PipeWireVideoSource::Loop::retryIn(std::int64_t ns)
@@ -277,6 +298,23 @@ void PipeWireVideoSource::Loop::onRetry(void* data, std::uint64_t)
         self->retryIn(kRetryNs);
     }
     // Connected: the node's new id comes with its first state change.
+}
+
+// The camera has a new name: the node goes and is made again under it. Its
+// consumers lose it as they would lose an unplugged camera, and pick it
+// again under the new name. While the server is away the next node takes
+// the name anyway.
+void PipeWireVideoSource::Loop::onRename(void* data, std::uint64_t)
+{
+    auto* self = static_cast<Loop*>(data);
+    if (!self->stream || self->away)
+        return;
+    self->setStreaming(false);
+    self->dropStream();
+    self->remade = true;
+    std::string error;
+    if (!self->makeStream(&error))
+        self->lose(error);
 }
 
 void PipeWireVideoSource::Loop::watchFile(pw_loop* loop)
@@ -349,8 +387,9 @@ void PipeWireVideoSource::Loop::onStateChanged(
         self->consumers->watchNode(self->nodeId);
         self->settled = true;
         pw_thread_loop_signal(self->thread, false);
-        if (self->away) {
+        if (self->away || self->remade) {
             self->away = false;
+            self->remade = false;
             self->handler->offeredAgain(self->nodeId);
         }
     } else if (state == PW_STREAM_STATE_STREAMING && old != state) {
@@ -519,11 +558,11 @@ bool PipeWireVideoSource::sendPicture()
 void PipeWireVideoSource::setDescription(const std::string& description)
 {
     pw_thread_loop_lock(loop_->thread);
+    const bool changed = loop_->options.description != description;
     loop_->options.description = description;
-    const spa_dict_item item = SPA_DICT_ITEM_INIT(PW_KEY_NODE_DESCRIPTION, loop_->options.description.c_str());
-    const spa_dict dict = SPA_DICT_INIT(&item, 1);
-    // While the server is away the next node takes the name.
-    if (loop_->stream)
-        pw_stream_update_properties(loop_->stream, &dict);
+    // The node is made again on the loop's thread, where the handler hears
+    // of its consumers leaving.
+    if (changed)
+        pw_loop_signal_event(pw_thread_loop_get_loop(loop_->thread), loop_->rename);
     pw_thread_loop_unlock(loop_->thread);
 }

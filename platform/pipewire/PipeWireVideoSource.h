@@ -17,6 +17,8 @@
 // consumer that has no free buffer loses that picture, nothing waits.
 // When the server goes away (restarted, killed), the node connects again
 // every half second and is offered again, under a new id, once it is back.
+// A new description makes the node again, under a new id: the graph's
+// registry, where programs list cameras, keeps a node's first properties.
 class PipeWireVideoSource {
 public:
     using Format = VideoBufferLayout::Format;
@@ -57,7 +59,8 @@ public:
         virtual void formatRefused() { }
         // The server went away; the node is offered again once it is back.
         virtual void serverLost(const std::string& reason) { (void)reason; }
-        // After serverLost: the node is in the graph again, under this id.
+        // After serverLost or a new description: the node is in the graph
+        // again, under this id.
         virtual void offeredAgain(std::uint32_t nodeId) { (void)nodeId; }
     };
 
@@ -73,6 +76,8 @@ public:
     // server is away.
     std::uint32_t nodeId() const;
     // What camera pickers show from now on; any thread, the handler's too.
+    // A description other than the node's makes the node again under it:
+    // its consumers lose it as they would an unplugged camera.
     void setDescription(const std::string& description);
     // One picture to the streaming consumers now: the node's thread asks the
     // handler for it and hands it on. Returns once it went out, or false

@@ -7,6 +7,7 @@
 #include "src/base/VideoData.h"
 #include "platform/threads/ThreadName.h"
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
@@ -149,6 +150,10 @@ void PictureSource::Impl::takePicture(const QImage& picture)
 
 void PictureSource::Impl::tick(const boost::system::error_code& error)
 {
+    // A wait cancelled is how a show ends: a stop, a new show that sets the
+    // timer again, or the source going away.
+    if (error == boost::asio::error::operation_aborted)
+        return;
     if (error) {
         OV_LOG(ov::logger::kFailure, kLogSource, 111, "async_wait timer failed error:" << error.category().name() << ':' << error.value());
         return;

@@ -4,9 +4,12 @@
 // wheel over the settings page scrolls it and changes no box it passes; the
 // menu's sound entry opens the dialog on its sound section; Esc closes the
 // dialog as its close button does, keeping what was changed; a hot-key box
-// entered and left without typing gives the global hot keys back.
+// entered and left without typing gives the global hot keys back; Change
+// Name renames the camera in every list of cameras.
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
+#include "tests/journeys/support/PipeWireCameraClient.h"
+#include "tests/support/PrivatePipeWire.h"
 
 #include <QColor>
 #include <QImage>
@@ -15,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +137,24 @@ protected:
     {
         program.display().click(dialog.rect.topLeft() + kCloseDialog);
         ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(dialog.id); }, 30s));
+    }
+
+    // With the page scrolled to where the Change Name row shows: the row's
+    // place in the page (its white name box from x 100, the blue Save button
+    // at x 320 to 390, and no box left of x 100, which tells it from the
+    // folder rows); -1 while it is out of sight.
+    static int nameRow(const QImage& page)
+    {
+        const auto white = [&](int x, int y) { return page.pixel(x, y) == qRgb(255, 255, 255); };
+        const auto blue = [&](int x, int y) {
+            const QColor c(page.pixel(x, y));
+            return c.blue() > 180 && c.red() < 100;
+        };
+        for (int y = 0; y < page.height(); ++y) {
+            if (white(110, y) && white(290, y) && !white(95, y) && blue(355, y))
+                return y;
+        }
+        return -1;
     }
 
     // Quits the program as the title bar's close button does when it is set
@@ -374,5 +397,65 @@ TEST_F(Settings, AHotKeyBoxLeftWithoutTypingGivesTheHotKeysBack)
                 << "the main screen does not come back with its hot key";
         }
     }
+    endProgram(program);
+}
+
+// Setting › Change Name, as a user renames the camera: every program that
+// lists cameras shows the new name, those that read PipeWire's registry
+// (`pw-cli ls Node`) as well, and the camera there still gives pictures.
+TEST_F(Settings, ChangeNameShowsTheNewNameInEveryCameraList)
+{
+    PrivatePipeWire graph;
+    ASSERT_TRUE(graph.ready()) << graph.error();
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return graph.listedCameras() == std::vector<std::string> {"Vantiro"}; }, 60s))
+        << graph.dump();
+
+    const JourneyDisplay::Window dialog = openSettings(program);
+    ASSERT_NE(dialog.id, 0u) << program.output();
+    // The row lies below the page's first view: from the Hotkey section,
+    // which starts just below it, the wheel brings it back.
+    const QRect page(dialog.rect.topLeft() + QPoint(80, 40), QSize(419, 358));
+    ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+    int row = -1;
+    for (int turn = 0; turn < 5 && row < 0; ++turn) {
+        const QImage before = display.grab(page);
+        display.wheel(page.center(), 1);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 30s))
+            << "the page does not move under the wheel";
+        row = nameRow(display.grab(page));
+    }
+    program.keepScreenshot("settings-change-name", dialog.rect);
+    ASSERT_GE(row, 0) << "the Change Name row does not come into sight";
+
+    display.click(page.topLeft() + QPoint(200, row + 13));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+    display.key("a", {"Control_L"});
+    display.type("Desk Camera");
+    display.click(page.topLeft() + QPoint(355, row + 13));
+    const JourneyDisplay::Window tip = program.waitForTip();
+    ASSERT_NE(tip.id, 0u) << "no question before the camera is renamed";
+    program.keepScreenshot("settings-change-name-question", tip.rect);
+    display.click(tip.rect.topLeft() + QPoint(101, 143));
+
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return graph.listedCameras() == std::vector<std::string> {"Desk Camera"}; }, 60s))
+        << graph.dump() << program.log();
+    std::string listed;
+    EXPECT_EQ(program.runTool("vcam-probe", {"--list"}, &listed), 0) << listed;
+    EXPECT_NE(listed.find("Desk Camera"), std::string::npos) << listed;
+    std::optional<PipeWireCameraClient> camera;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return (camera = PipeWireCameraClient::find(graph, "Desk Camera")).has_value(); }, 30s))
+        << graph.dump();
+    std::string log;
+    const QImage seen = camera->picture({"BGRx", 1280, 720}, program.profile().root(), 3, &log);
+    EXPECT_EQ(seen.size(), QSize(1280, 720)) << log;
+    EXPECT_NE(program.log().find("camera node renamed \"Desk Camera\""), std::string::npos) << program.log();
+    EXPECT_TRUE(program.running());
+    ASSERT_NO_FATAL_FAILURE(closeDialog(program, dialog));
     endProgram(program);
 }

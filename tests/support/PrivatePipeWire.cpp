@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -233,4 +234,42 @@ std::string PrivatePipeWire::dump() const
     std::string out;
     ChildProcess::run("/usr/bin/pw-dump", {}, &out, std::chrono::seconds(10));
     return out;
+}
+
+std::vector<std::string> PrivatePipeWire::listedCameras() const
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/pw-cli", {"ls", "Node"}, &out, std::chrono::seconds(10));
+    // Each object starts with its "id N, type ..." line, its properties
+    // below it as `key = "value"`.
+    std::vector<std::string> cameras;
+    std::string description;
+    bool source = false;
+    const auto objectEnds = [&] {
+        if (source)
+            cameras.push_back(description);
+        description.clear();
+        source = false;
+    };
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto key = line.find_first_not_of(" \t*");
+        if (key == std::string::npos)
+            continue;
+        if (line.compare(key, 3, "id ") == 0) {
+            objectEnds();
+            continue;
+        }
+        const auto equals = line.find(" = \"", key);
+        if (equals == std::string::npos || line.back() != '"')
+            continue;
+        const std::string name = line.substr(key, equals - key);
+        const std::string value = line.substr(equals + 4, line.size() - equals - 5);
+        if (name == "node.description")
+            description = value;
+        else if (name == "media.class")
+            source = value == "Video/Source";
+    }
+    objectEnds();
+    return cameras;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A PipeWire server and WirePlumber of one test's own, in a temporary folder
 // (runtime, config, state and home inside it), never the machine's graph.
@@ -24,6 +25,11 @@ public:
 
     // pw-dump's JSON of the whole graph.
     std::string dump() const;
+    // The descriptions of the "Video/Source" nodes as `pw-cli ls Node` lists
+    // them: the properties in the graph's registry, fixed when a node is made,
+    // which programs that list cameras read (pw-dump shows a node's info,
+    // which follows later changes).
+    std::vector<std::string> listedCameras() const;
 
     // Ends both daemons (as an update or a crash of the session would) and
     // starts them again on the same folders; false, with the reason in

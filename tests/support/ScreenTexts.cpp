@@ -1,9 +1,13 @@
 #include "tests/support/ScreenTexts.h"
 
+#include "widgets/OVLabel.h"
+#include "widgets/TitleBar.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -11,6 +15,8 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +102,48 @@ QStringList ScreenTexts::cut(const QWidget* root)
                          .arg(shown.room);
     }
     return found;
+}
+
+QString ScreenTexts::titleOffStrip(QWidget* window)
+{
+    // Rows of the strip wanted under the letters' lowest ink: letters that
+    // end on the strip's last row already run into the body to the eye.
+    constexpr int kRoom = 3;
+    const auto* bar = window->findChild<TitleBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const QLabel* label = bar ? bar->textLabel() : nullptr;
+    if (!label || !label->isVisibleTo(window) || label->text().isEmpty())
+        return {};
+    const QImage shot = window->grab().toImage();
+    const QRect place(label->mapTo(window, QPoint(0, 0)), label->size());
+    const int textLeft = place.left() + label->contentsRect().left();
+    const int textRight = std::min(textLeft + label->fontMetrics().horizontalAdvance(label->text()), place.right());
+    // A column of the label past its text shows what lies behind the title:
+    // the strip, then (where it ends) the light body.
+    const int empty = std::min(place.right() - 2, shot.width() - 1);
+    const auto light = [&](int y) {
+        const QColor c = shot.pixelColor(empty, y);
+        return c.red() > 220 && c.green() > 220 && c.blue() > 220;
+    };
+    if (empty <= textRight || place.top() < 0 || light(place.top()))
+        return {};
+    int stripEnd = place.top();
+    while (stripEnd < shot.height() && !light(stripEnd))
+        ++stripEnd;
+    int lastInk = -1;
+    for (int y = place.top(); y <= place.bottom() && y < shot.height(); ++y) {
+        for (int x = textLeft; x <= textRight; ++x) {
+            if (shot.pixel(x, y) != shot.pixel(empty, y)) {
+                lastInk = y;
+                break;
+            }
+        }
+    }
+    const int room = stripEnd - 1 - lastInk;
+    if (lastInk < 0 || room >= kRoom)
+        return {};
+    if (room < 0)
+        return QStringLiteral("%1: %2 rows below the strip").arg(label->text()).arg(-room);
+    return QStringLiteral("%1: %2 rows of the strip under its letters, %3 wanted").arg(label->text()).arg(room).arg(kRoom);
 }
 
 QStringList ScreenTexts::otherLanguage(const QWidget* root, int language, const QStringList& names)

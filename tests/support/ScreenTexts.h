@@ -29,6 +29,13 @@ public:
     // Chinese characters in English mode, or a Latin word in Chinese mode
     // except the names and units given in `names`.
     static QStringList otherLanguage(const QWidget* root, int language, const QStringList& names = {});
+    // Where the window's title is written on a coloured strip at its top (a
+    // title bar over a strip of its background picture): the title when its
+    // letters reach out of the strip onto the body below, or end so near its
+    // lower edge that they seem to ("Setting: 2 rows below the strip");
+    // empty when they stand on the strip with room under them, and for a
+    // window with no title or no strip.
+    static QString titleOffStrip(QWidget* window);
 
 private:
     std::unique_ptr<QTranslator> translator_;

@@ -3,8 +3,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,4 +72,59 @@ TEST(FileDialog, OpensReadableUnderAScreenWithTransparentBackgrounds)
     message.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&message, 30000));
     EXPECT_EQ(message.grab().toImage().pixelColor(2, 2), palette.color(QPalette::Window));
+}
+
+// A dialog opens in a folder that is there: a remembered folder that is gone
+// (a fresh profile's Videos, a folder deleted since, a path of another
+// system) gives the caller's other choice, else the nearest one above it.
+TEST(FileDialog, StartsInAFolderThatIsThere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir().mkpath(root + "/Videos"));
+    ASSERT_TRUE(QDir().mkpath(root + "/Music"));
+    QFile file(root + "/clip.mp4");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QString remembered;
+        QString instead;
+        QString opens;
+    } cases[] = {
+        {root + "/Videos", QString(), root + "/Videos"},
+        {root + "/Videos/", QString(), root + "/Videos"},
+        {root + "/Videos", root + "/Music", root + "/Videos"},
+        {root + "/Pictures", QString(), root},
+        {root + "/Pictures", root + "/Music", root + "/Music"},
+        {root + "/Pictures", root + "/Gone", root},
+        {root + "/gone/deeper/still", QString(), root},
+        {root + "/clip.mp4", QString(), root},
+        {QString(), QString(), QDir::homePath()},
+        {QString(), root + "/Music", root + "/Music"},
+        {QStringLiteral("Videos"), QString(), QDir::homePath()},
+        {QStringLiteral("D:\\Music"), root + "/Music", root + "/Music"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileDialog::startFolder(c.remembered, c.instead), c.opens)
+            << c.remembered.toStdString() << " / " << c.instead.toStdString();
+}
+
+// Handed a folder that is not there, the dialog opens in the nearest one
+// above it with its name box empty: the missing folder's name is not typed
+// in for the user as a file to open.
+TEST(FileDialog, AMissingFolderIsNotTypedInAsAFileName)
+{
+    ensureKitApp();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::unique_ptr<QFileDialog> dialog(FileDialog::makeOpenFiles(nullptr, QStringLiteral("add effects"),
+        home.filePath(QStringLiteral("Videos")), QStringLiteral("Effects files(*.png)")));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString());
 }

@@ -68,7 +68,7 @@ public:
     void vantiroSceneDisplay(QTableWidgetItem* cell);
     void layoutChips();
     void removeChipByPath(const QString& path);
-    // "Clean": every chip goes.
+    // "Clear": every chip goes.
     void onClearMgrList();
     void restoreAppliedEffects(std::list<UsedFilterEntry> entries);
 

@@ -427,5 +427,5 @@ void Ui_VideoEffectWidget::retranslateUi(QWidget* root)
     lbRecFun->setText(tr(" Hot"));
     lbLine3->setText(tr("TextLabel"));
     lbEffectMgr->setText(tr("Selected"));
-    btnCleanMgr->setText(tr("Clean"));
+    btnCleanMgr->setText(tr("Clear"));
 }

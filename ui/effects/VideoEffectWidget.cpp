@@ -6,6 +6,7 @@
 #include "ui/effects/EffectScrollArea.h"
 #include "ui/effects/LocalEffectCells.h"
 #include "ui/effects/MoreVideoSetting.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/FileDialog.h"
 #include "widgets/TextFit.h"
 #include "ui/effects/store/CameraNameText.h"
@@ -438,15 +439,13 @@ void VideoEffectWidget::catalogueDownloaded(bool ok)
         m_refreshButton->setGeometry(196, 280, 70, 30);
     }
     if (!m_failureText) {
-        m_failureText = new QLabel(this);
-        m_failureText->setObjectName(QStringLiteral("failureText"));
-        m_failureText->setTextFormat(Qt::PlainText);
-        m_failureText->setAlignment(Qt::AlignCenter);
-        m_failureText->setWordWrap(true);
-        m_failureText->setStyleSheet(QStringLiteral("color: rgb(102,102,102); background: transparent;"));
-        m_failureText->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_failureText->setGeometry(51, 244, 360, 34);
-        m_failureText->setText(tr("The effects could not be downloaded from the effect server."));
+        m_failureText = new EmptyPageNotice(this);
+        // Room for the reason and, after a retry, the time of the try.
+        m_failureText->setGeometry(51, 240, 360, 38);
+        m_failureText->setReason(tr("The effects could not be downloaded from the effect server."));
+    } else {
+        // Only a retry asks again once the words are there.
+        m_failureText->failedAgain();
     }
     updateStatusVisibility();
 }
@@ -1474,8 +1473,21 @@ void VideoEffectWidget::onReloadCameraInfo()
 
 void VideoEffectWidget::onAdjectImageData()
 {
-    if (m_hooks.camera)
+    if (!m_hooks.camera)
+        return;
+    if (m_hooks.camera->isCapturing()) {
         m_hooks.camera->showPropertyWindow();
+        return;
+    }
+    // The webcam's own settings are read from it while it runs: with the
+    // camera off there is nothing to open, and the user is told so.
+    if (!m_qualityTip)
+        m_qualityTip = new MessageTipWidget(this, 2);
+    m_qualityTip->clearTexts();
+    m_qualityTip->setTexts(QString(), tr("Quality needs the camera on."), tr("Turn the camera on first."), true);
+    m_qualityTip->move(
+        mapToGlobal(QPoint(width() / 2 - m_qualityTip->width() / 2, height() / 2 - m_qualityTip->height() / 2)));
+    m_qualityTip->showWindow();
 }
 
 void VideoEffectWidget::onSlect16To9State()

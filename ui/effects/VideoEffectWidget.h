@@ -31,6 +31,7 @@ class MoreVideoSetting;
 class OVButton;
 class MessageTipWidget;
 class OVSlider;
+class EmptyPageNotice;
 class QLabel;
 class QMovie;
 class QTableWidget;
@@ -105,7 +106,7 @@ public:
     QAbstractItemDelegate* gridDelegate() const { return m_gridDelegate; }
     QAbstractItemDelegate* configurationDelegate() const { return m_configDelegate; }
     OVButton* refreshButton() const { return m_refreshButton; }
-    QLabel* failureText() const { return m_failureText; }
+    EmptyPageNotice* failureText() const { return m_failureText; }
     QMovie* loadingMovie() const { return m_loadingMovie; }
     CatalogueLoadState::State catalogueState() const { return m_loadState.state(); }
     const EffectCatalogue& systemCatalogue() const { return m_systemCatalogue; }
@@ -116,6 +117,8 @@ public:
     bool localEffectsLoaded() const { return m_localLoaded; }
     // The tip shown when a picture's name is already in the grid (made on first use).
     MessageTipWidget* duplicateTip() const { return m_duplicateTip; }
+    // The tip Quality shows while the camera is off (made on first use).
+    MessageTipWidget* qualityTip() const { return m_qualityTip; }
 
     // The download of the catalogue package finished (ok: the download
     // succeeded). Fills the grids once the catalogue is readable; a failure
@@ -274,6 +277,7 @@ private:
     QAbstractItemDelegate* m_gridDelegate = nullptr;
     QAbstractItemDelegate* m_configDelegate = nullptr;
     MessageTipWidget* m_duplicateTip = nullptr;
+    MessageTipWidget* m_qualityTip = nullptr;
     MoreVideoSetting* m_colourDialog = nullptr;
     QTableWidgetItem* m_appliedConfigCell = nullptr;
     std::array<MenuButton*, TabCount> m_tabs{};
@@ -289,7 +293,7 @@ private:
     QMovie* m_loadingMovie = nullptr;
     OVButton* m_refreshButton = nullptr;
     // Under the no-network picture, above the retry button: what failed.
-    QLabel* m_failureText = nullptr;
+    EmptyPageNotice* m_failureText = nullptr;
     int m_language = 0;
 
 public:

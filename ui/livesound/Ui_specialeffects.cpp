@@ -2,6 +2,7 @@
 
 #include "ui/livesound/OvSpecialTablewidget.h"
 #include "widgets/BasalWidget.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVMenuAnimation.h"
@@ -203,12 +204,17 @@ void Ui_specialeffects::setupUi(BasalWidget* window)
     lbDownloadImg->setObjectName(QStringLiteral("lbDownloadImg"));
     lbDownloadImg->setGeometry(56, 110, 360, 260);
     lbDownloadImg->setAlignment(Qt::AlignCenter);
-    btnRefresh = button(window, "btnRefresh", QRect(206, 250, 60, 24));
+    btnRefresh = button(window, "btnRefresh", QRect(206, 266, 60, 24));
+    lbLibraryNotice = new EmptyPageNotice(window);
+    lbLibraryNotice->setObjectName(QStringLiteral("lbLibraryNotice"));
+    lbLibraryNotice->setGeometry(26, 112, 420, 52);
+    lbLibraryNotice->hide();
 
     lbDownloadImg->raise();
     stackedWidget->raise();
     menu_widget->raise();
     btnRefresh->raise();
+    lbLibraryNotice->raise();
 
     retranslateUi(window);
     stackedWidget->setCurrentIndex(0);
@@ -223,6 +229,7 @@ void Ui_specialeffects::retranslateUi(BasalWidget* window)
     label_5->setText(tr("Tip: Click the right mouse button to delete the sound"));
     keycbxanimate->setText(tr("Enable "));
     lbAnimationNotice->setText(tr("Animations cannot play on this system: it has no Flash player."));
+    lbLibraryNotice->setReason(tr("The sound effects could not be downloaded from the effect server."));
     for (OVButton* b : {btnadd, btnStop, btnVoice, stopbtnanimate, btnRefresh})
         b->setText(QString());
     lbBottom->setText(QString());

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 class BasalWidget;
+class EmptyPageNotice;
 class OVButton;
 class OVCheckBox;
 class OVMenuAnimation;
@@ -53,6 +54,8 @@ public:
     OVMenuAnimation* menu_widget = nullptr;
     QLabel* lbDownloadImg = nullptr;
     OVButton* btnRefresh = nullptr;
+    // Above the no-network picture: why the library's groups are empty.
+    EmptyPageNotice* lbLibraryNotice = nullptr;
 
     void setupUi(BasalWidget* window);
     void retranslateUi(BasalWidget* window);

@@ -14,6 +14,7 @@
 #include "ui/livesound/core/SoundPaths.h"
 #include "ui/livesound/generalSound.h"
 #include "ui/livesound/generalanimation.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVButton.h"
@@ -101,11 +102,17 @@ void removeQuickKeyHook()
     state.listener.reset();
 }
 
-// Where the add dialog first looks: the user's music folder, else home.
-QString defaultMusicFolder()
+// Where the add dialog looks when it remembers no folder that is there.
+QString musicLocation()
 {
-    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    return QFileInfo(music).isDir() ? music : QDir::homePath();
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
+// What went wrong with a request, in the transfer library's words.
+QString transferError(const ov::http::tools::http_result& result)
+{
+    const std::shared_ptr<std::string>& text = std::get<3>(result);
+    return text && !text->empty() ? QString::fromStdString(*text) : QStringLiteral("no reason given");
 }
 
 QString mmss(int seconds)
@@ -127,10 +134,11 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
     // window appears finds its sound ready. The area itself fills when the
     // library check has loaded the lists.
     prepareSavedQuickSounds();
-    m_musicFolder = defaultMusicFolder();
+    m_musicFolder = FileDialog::startFolder(musicLocation());
     ui.setupUi(this);
 
     setBackgroundPicture(QStringLiteral(":/Resources/mainui_image/live_effect_bg.png"));
+    m_titleOnStrip = true;
     setMinButtonVisible(false);
     m_resizable = false;
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -168,7 +176,7 @@ specialeffects::specialeffects(QWidget* parent, QObject* owner, std::shared_ptr<
     connect(ui.keycbxanimate, &QCheckBox::stateChanged, this, &specialeffects::checkUseKey);
     connect(ui.btnStop, &QAbstractButton::clicked, this, &specialeffects::stopSoundPlay);
     connect(ui.stopbtnanimate, &QAbstractButton::clicked, this, &specialeffects::onStopAnimatePlay);
-    connect(ui.btnRefresh, &QAbstractButton::clicked, this, &specialeffects::checkUpdateLive);
+    connect(ui.btnRefresh, &QAbstractButton::clicked, this, &specialeffects::refreshLibrary);
 
     for (QScrollArea* area : ui.groupScrollAreas)
         area->setVerticalScrollBar(new OVScrollBar(this));
@@ -352,22 +360,26 @@ void specialeffects::updateAnimationNotice()
 
 void specialeffects::showLoading()
 {
-    if (m_libraryState == LibraryState::Checking) {
-        ui.lbDownloadImg->clear();
-        if (!m_loadingMovie) {
-            m_loadingMovie = new QMovie(
-                picture(":/Resources/english_image/voice_loading.gif", ":/Resources/submainui_image/voice_loading.gif"),
-                QByteArray(), this);
-        }
-        // The animation fills the label.
-        ui.lbDownloadImg->setAlignment(Qt::AlignCenter);
-        ui.lbDownloadImg->setContentsMargins(0, 0, 0, 0);
-        ui.lbDownloadImg->setMovie(m_loadingMovie);
-        m_loadingMovie->start();
-    }
+    if (m_libraryState == LibraryState::Checking)
+        startLoadingMovie();
     updateAnimationNotice();
     updateStatusVisibility();
     showWindow();
+}
+
+void specialeffects::startLoadingMovie()
+{
+    ui.lbDownloadImg->clear();
+    if (!m_loadingMovie) {
+        m_loadingMovie = new QMovie(
+            picture(":/Resources/english_image/voice_loading.gif", ":/Resources/submainui_image/voice_loading.gif"),
+            QByteArray(), this);
+    }
+    // The animation fills the label.
+    ui.lbDownloadImg->setAlignment(Qt::AlignCenter);
+    ui.lbDownloadImg->setContentsMargins(0, 0, 0, 0);
+    ui.lbDownloadImg->setMovie(m_loadingMovie);
+    m_loadingMovie->start();
 }
 
 void specialeffects::loadLiveLists()
@@ -434,6 +446,7 @@ void specialeffects::updateStatusVisibility()
     const bool shown = m_libraryState != LibraryState::Ready && !ownMusic && empty;
     ui.lbDownloadImg->setVisible(shown);
     ui.btnRefresh->setVisible(shown && m_libraryState == LibraryState::NoNetwork);
+    ui.lbLibraryNotice->setVisible(shown && m_libraryState == LibraryState::NoNetwork);
 }
 
 void specialeffects::setTableRows(QTableWidget* table, int rows)
@@ -943,9 +956,8 @@ bool specialeffects::localNameExists(const QString& name)
 void specialeffects::addNewMusic()
 {
     // A folder that is gone (or a stored Windows path) starts in the user's music.
-    const QString start = QFileInfo(m_musicFolder).isDir() ? m_musicFolder : defaultMusicFolder();
-    const QStringList files
-        = FileDialog::openFileNames(this, tr("add music"), start, tr("Music(*.mp3)"));
+    const QStringList files = FileDialog::openFileNames(
+        this, tr("add music"), FileDialog::startFolder(m_musicFolder, musicLocation()), tr("Music(*.mp3)"));
     if (!files.isEmpty())
         addMusicFiles(files);
 }
@@ -1109,11 +1121,21 @@ void specialeffects::writeLiveLists()
 
 // ---- library update ----
 
+void specialeffects::refreshLibrary()
+{
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "live effect library: Refresh asks " << LiveLibrary::serverAddress().toStdString() << " again");
+    m_retrying = true;
+    checkUpdateLive();
+}
+
 void specialeffects::checkUpdateLive()
 {
+    // The loading picture stands in for the no-network one, and the words
+    // and the button go, until the answer.
     m_libraryState = LibraryState::Checking;
-    if (!ui.btnRefresh->isHidden())
-        ui.btnRefresh->hide();
+    startLoadingMovie();
+    updateStatusVisibility();
     QString version;
     QString log;
     const LiveLibrary::Step step = LiveLibrary::check(version, log);
@@ -1134,12 +1156,13 @@ void specialeffects::checkUpdateLive()
     QPointer<specialeffects> self(this);
     request.callback = [self](ov::http::tools::http_result result, ov::http::tools::http_body body) {
         const int status = std::get<0>(result);
-        qt_post::instance().post([self, status, body]() {
+        const QString error = transferError(result);
+        qt_post::instance().post([self, status, body, error]() {
             if (!self)
                 return;
             const QByteArray bytes
                 = body ? QByteArray(body->data(), static_cast<qsizetype>(body->size())) : QByteArray();
-            self->onLiveVersionReply(status, body ? &bytes : nullptr);
+            self->onLiveVersionReply(status, body ? &bytes : nullptr, error);
         });
     };
     ov::http::tools::start();
@@ -1170,9 +1193,10 @@ void specialeffects::requestLivePackage()
     QPointer<specialeffects> self(this);
     request.callback = [self, target](ov::http::tools::http_result result, ov::http::tools::http_body) {
         const int status = std::get<0>(result);
-        qt_post::instance().post([self, target, status]() {
+        const QString error = transferError(result);
+        qt_post::instance().post([self, target, status, error]() {
             if (self)
-                self->onLiveLibraryDownloaded(target, status);
+                self->onLiveLibraryDownloaded(target, status, error);
         });
     };
     ov::http::tools::start();
@@ -1181,7 +1205,7 @@ void specialeffects::requestLivePackage()
     ov::http::tools::http_send(id, request);
 }
 
-void specialeffects::onLiveVersionReply(int status, const QByteArray* body)
+void specialeffects::onLiveVersionReply(int status, const QByteArray* body, const QString& error)
 {
     QString log;
     const LiveLibrary::Reply reply = LiveLibrary::judgeVersionReply(status, body, m_updateVersion, log);
@@ -1189,7 +1213,8 @@ void specialeffects::onLiveVersionReply(int status, const QByteArray* body)
         OV_LOG(1, kLogSource, __LINE__, log.toStdString());
     switch (reply) {
     case LiveLibrary::Reply::NoNetwork:
-        enterNoNetwork();
+        enterNoNetwork(QStringLiteral("the version check failed: ")
+            + (error.isEmpty() ? log : error + QStringLiteral(" (status ") + QString::number(status) + QLatin1Char(')')));
         break;
     case LiveLibrary::Reply::Load:
         loadLiveLists();
@@ -1201,34 +1226,42 @@ void specialeffects::onLiveVersionReply(int status, const QByteArray* body)
     }
 }
 
-void specialeffects::onLiveLibraryDownloaded(const QString& zipPath, int status)
+void specialeffects::onLiveLibraryDownloaded(const QString& zipPath, int status, const QString& error)
 {
     if (status != 0 && status != 105) {
-        enterNoNetwork();
+        enterNoNetwork(QStringLiteral("the download failed: ") + error + QStringLiteral(" (status ")
+            + QString::number(status) + QLatin1Char(')'));
         return;
     }
-    QString error;
-    switch (LiveLibrary::install(zipPath, error)) {
+    QString refusal;
+    switch (LiveLibrary::install(zipPath, refusal)) {
     case LiveLibrary::Install::NoPackage:
         return;
     case LiveLibrary::Install::Installed:
         loadLiveLists();
         return;
     case LiveLibrary::Install::Failed:
-        OV_LOG(2, kLogSource, __LINE__, error.toStdString());
+        OV_LOG(2, kLogSource, __LINE__, refusal.toStdString());
         // The old library is untouched: it stays in use, and the user
         // learns that the update did not arrive.
         if (LiveLibrary::listHoldsLibrary())
             loadLiveLists();
         else
-            enterNoNetwork();
+            enterNoNetwork(QStringLiteral("the package could not be installed: ") + refusal);
         showTip(tr("live effect update failed"), tr("please try again later"));
         return;
     }
 }
 
-void specialeffects::enterNoNetwork()
+void specialeffects::enterNoNetwork(const QString& why)
 {
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "live effect library not fetched from " << LiveLibrary::serverAddress().toStdString() << ": "
+                                                << why.toStdString() << "; its groups stay empty until Refresh");
+    // A retry that failed too says so under the reason.
+    if (m_retrying)
+        ui.lbLibraryNotice->failedAgain();
+    m_retrying = false;
     ui.lbDownloadImg->clear();
     delete m_loadingMovie;
     m_loadingMovie = nullptr;

@@ -92,6 +92,9 @@ public slots:
     void onSetQuickKey(bool replaced, MusicType kind, int row, int column, generalSound* slot);
     void onExistInQuick(QString name, int key);
     void checkUpdateLive();
+    // The Refresh button: the library is asked for again, and the window
+    // shows that it is (see checkUpdateLive) and, when it fails again, when.
+    void refreshLibrary();
 
 private:
     void initPictures();
@@ -134,9 +137,12 @@ private:
     void downloadLiveLibrary();
     // Fetches the library's package; its arrival installs it.
     void requestLivePackage();
-    void onLiveVersionReply(int status, const QByteArray* body);
-    void onLiveLibraryDownloaded(const QString& zipPath, int status);
-    void enterNoNetwork();
+    void onLiveVersionReply(int status, const QByteArray* body, const QString& error);
+    void onLiveLibraryDownloaded(const QString& zipPath, int status, const QString& error);
+    // The library could not be had (`why`, for the log): the no-network
+    // picture, the words and the Refresh button on the groups it would fill.
+    void enterNoNetwork(const QString& why);
+    void startLoadingMovie();
     void removeLocalSound();
 
     Ui_specialeffects ui;
@@ -157,6 +163,7 @@ private:
     QString m_updateVersion;
     QString m_loudspeakerDevice;
     bool m_listsLoaded = false;
+    bool m_retrying = false; // Refresh asked, the answer not yet in
     LibraryState m_libraryState = LibraryState::Checking;
     // Every change of the lists reaches the files at once (a batch once).
     SaveCoalescer m_listSaver {[this] { writeLiveLists(); }};

@@ -3,7 +3,6 @@
 #include "ui/panels/BackgroundPlayer.h"
 #include "ui/panels/EngineMatLink.h"
 #include "ui/panels/MatEngine.h"
-#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/ScreenColourPicker.h"
@@ -756,7 +755,7 @@ void CameraVirtualBackground::addEffectItem()
     if (QApplication::mouseButtons() & Qt::RightButton)
         return;
     const QStringList files = FileDialog::openFileNames(this, tr("add effects"),
-        MediaFolders::dialogFolder(SettingConfig::instance().effectOpenPath()),
+        SettingConfig::instance().effectOpenPath(),
         tr("Effects files(*.bmp *.jpg *.gif *.jpeg *.png *.avi *.mp4 *.mov *.wmv *.rmvb *.mkv *.flv)"));
     addFiles(files);
 }

@@ -2,9 +2,6 @@
 
 #include "platform/basekit/AppPaths.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 QString dataFolder(const char* relative)
@@ -35,18 +32,4 @@ QString MediaFolders::videoListFolder()
 QString MediaFolders::photoListFolder()
 {
     return dataFolder("vantiro\\config\\LocalData\\PhotoList\\");
-}
-
-QString MediaFolders::dialogFolder(const QString& remembered)
-{
-    QString path = QDir::cleanPath(QDir::fromNativeSeparators(remembered));
-    if (remembered.isEmpty() || QDir::isRelativePath(path))
-        return QDir::homePath();
-    while (!QFileInfo(path).isDir()) {
-        const QString up = QFileInfo(path).path();
-        if (up == path)
-            return QDir::homePath();
-        path = up;
-    }
-    return path;
 }

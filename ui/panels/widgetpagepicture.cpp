@@ -4,7 +4,6 @@
 #include "app/settings/source_config.h"
 #include "ui/panels/FolderReveal.h"
 #include "ui/panels/MediaPanelEngine.h"
-#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/MediaTips.h"
@@ -212,7 +211,7 @@ void widgetpagepicture::listChanged()
 void widgetpagepicture::addNewPicture()
 {
     const QStringList chosen = FileDialog::openFileNames(this, tr("添加图片"),
-        MediaFolders::dialogFolder(SettingConfig::instance().pictureOpenPath()),
+        SettingConfig::instance().pictureOpenPath(),
         tr("Picture file(*.BMP *.JPG *.GIF *.JPEG *.JPE *.JFIF *.TIF *.TIFF *.PNG)"));
     if (!chosen.isEmpty())
         addFiles(chosen);

@@ -5,7 +5,6 @@
 #include "ui/panels/FolderReveal.h"
 #include "ui/panels/MediaDuration.h"
 #include "ui/panels/MediaPanelEngine.h"
-#include "ui/panels/MediaFolders.h"
 #include "ui/panels/MediaPictures.h"
 #include "ui/panels/MediaThumbnails.h"
 #include "ui/panels/MediaTips.h"
@@ -259,7 +258,7 @@ void widgetpagevideo::saveMediaList()
 void widgetpagevideo::addLocalSource()
 {
     const QStringList chosen = FileDialog::openFileNames(this, tr("addvideo"),
-        MediaFolders::dialogFolder(SettingConfig::instance().videoOpenPath()), tr("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
+        SettingConfig::instance().videoOpenPath(), tr("Media file(*.avi *.mp4 *.mov *.wmv *.rmvb *.mkv  *.flv)"));
     if (!chosen.isEmpty())
         addFiles(chosen);
 }

@@ -76,6 +76,7 @@ OvelaSetup::OvelaSetup(QWidget* parent)
     setupForm();
 
     setBackgroundPicture(QStringLiteral(":/Resources/setting_image/setting_background.png"));
+    m_titleOnStrip = true;
     m_resizable = false;
     setMouseTracking(true);
     setMinButtonVisible(false);
@@ -603,7 +604,7 @@ void OvelaSetup::audioDeviceChanged(QString)
 
 void OvelaSetup::soundWidgetDeleted()
 {
-    SetupEngine::current().stopCapture();
+    SetupEngine::current().endTestCapture();
     soundPage = nullptr;
 }
 

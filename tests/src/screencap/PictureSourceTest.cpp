@@ -1,9 +1,12 @@
 #include "src/screencap/PictureSource.h"
 #include "tests/src/screencap/ScreenTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+
+#include <log4cplus/loglevel.h>
 
 namespace {
 
@@ -99,4 +102,21 @@ TEST_F(PictureFixture, NoFramesOnceTheSinkIsGoneUntilStartedAfresh)
     source.setCurrentPixmap(testPicture(Qt::red));
     ASSERT_TRUE(replacement->waitFor(2));
     EXPECT_EQ(replacement->frames().back()->image.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+// Stopping a show and starting the next one ends the old timer's wait: that
+// is the show's normal end, not a failure of the timer.
+TEST_F(PictureFixture, AStopAndTheNextShowLogNoFailure)
+{
+    LogCapture log;
+    for (const QColor colour : {Qt::green, Qt::red, Qt::blue}) {
+        sink->clear();
+        source.setCurrentPixmap(testPicture(colour));
+        ASSERT_TRUE(sink->waitFor(2));
+        source.stopPictureSource();
+    }
+    source.setCurrentPixmap(testPicture(Qt::green));
+    ASSERT_TRUE(sink->waitFor(2));
+    for (const std::string& line : log.lines())
+        EXPECT_LT(log.levelOf(line), log4cplus::WARN_LOG_LEVEL) << line;
 }

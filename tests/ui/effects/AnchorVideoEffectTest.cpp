@@ -229,7 +229,7 @@ TEST_F(AnchorVideoEffectTest, RemovingAColourFilterBringsBackThePagesColours)
     const std::pair<const char*, std::function<void()>> removals[] = {
         {"the cell clicked again", [&] { chips->effectDisplay(grey); }},
         {"the chip's cross", [&] { emit chips->chipWidgets().front()->deleteEffect(); }},
-        {"Clean", [&] { chips->onClearMgrList(); }},
+        {"Clear", [&] { chips->onClearMgrList(); }},
     };
     for (const auto& [how, remove] : removals) {
         chips->effectDisplay(grey);
@@ -246,7 +246,7 @@ TEST_F(AnchorVideoEffectTest, RemovingAColourFilterBringsBackThePagesColours)
 
 // A usedEffect.xml that lists one of the user's own pendants twice (written
 // over by a crash mid-session): deleting the pendant's cell takes both chips
-// with it, and what comes after (saving, Clean, the next start) never reads
+// with it, and what comes after (saving, Clear, the next start) never reads
 // the deleted cell.
 TEST_F(AnchorVideoEffectTest, DeletingAnOwnEffectListedTwiceLeavesNoChipBehind)
 {

@@ -2,7 +2,9 @@
 #include "src/base/SourceDataCallBack.h"
 #include "src/capture/RealCamera.h"
 #include "src/capture/VideoDevice.h"
+#include "tests/support/ScreenTexts.h"
 #include "tests/ui/effects/EffectPageFixture.h"
+#include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/effects/RealCameraPanelDevice.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVComboBox.h"
@@ -309,5 +311,55 @@ TEST_F(EffectPageCamera, ACameraNameWithLineBreaksShowsOnOneLine)
             ui.cameraSetting, language == 0 ? "camera-name-one-line-chinese" : "camera-name-one-line-english");
         page.reset();
         QCoreApplication::removeTranslator(&catalogue);
+    }
+}
+
+namespace {
+
+// A webcam that is on or off as the test says, and counts the times its
+// settings window was asked for.
+class SwitchedCamera : public NamedCameras {
+public:
+    bool isCapturing() override { return on; }
+    void showPropertyWindow() override { ++settingsWindows; }
+    bool on = false;
+    int settingsWindows = 0;
+};
+
+} // namespace
+
+// Quality opens the webcam's own settings, which exist only while it runs:
+// with the camera off the page says, in the user's language, what Quality
+// needs instead of doing nothing; with it on the settings open, no tip.
+TEST_F(EffectPageCamera, QualityWithTheCameraOffSaysItNeedsTheCameraOn)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        auto device = std::make_shared<SwitchedCamera>();
+        cameraDevice = device;
+        VideoEffectWidget& p = make();
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 30000));
+        p.form().btnAdjust->click();
+        EXPECT_EQ(device->settingsWindows, 0);
+        MessageTipWidget* tip = p.qualityTip();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 30000));
+        EXPECT_FALSE(tip->text(1).isEmpty());
+        EXPECT_FALSE(tip->text(2).isEmpty());
+        EXPECT_EQ(ScreenTexts::cut(tip), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(tip, language), QStringList());
+        saveScreenshot(tip, language == 0 ? "quality-camera-off-chinese" : "quality-camera-off-english");
+        tip->sureButton()->click();
+        EXPECT_FALSE(tip->isVisible());
+
+        device->on = true;
+        p.form().btnAdjust->click();
+        EXPECT_EQ(device->settingsWindows, 1);
+        EXPECT_FALSE(tip->isVisible());
+        page.reset();
     }
 }

@@ -138,7 +138,7 @@ TEST_F(EffectPagePartsTest, GridsChipsDownloadsAndConfigurationsWorkOnThePage)
     EXPECT_EQ(configs.front().effects.front().name, "warm");
     EXPECT_EQ(configs.front().camera.properties[0].Value, 99);
 
-    // "Clean" removes both.
+    // "Clear" removes both.
     log.clear();
     ui.btnCleanMgr->click();
     EXPECT_EQ(parts->chips()->chipCount(), 0);

@@ -12,6 +12,7 @@
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
 #include "ui/mainscreen/MessageTipWidget.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OVMenuAnimation.h"
 #include "widgets/OVButton.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -115,7 +117,7 @@ TEST_F(EffectPageForm, ObjectNamesGeometryRangesAndTexts)
     }
     EXPECT_EQ(child<QAbstractButton>(p, "pixelcbx")->text(), QStringLiteral("16：9"));
     EXPECT_EQ(child<QAbstractButton>(p, "btnRecover")->text(), "Recover");
-    EXPECT_EQ(child<QAbstractButton>(p, "btnCleanMgr")->text(), "Clean");
+    EXPECT_EQ(child<QAbstractButton>(p, "btnCleanMgr")->text(), "Clear");
 
     auto* thin = child<OVComboBox>(p, "cbThin");
     EXPECT_EQ(thin->count(), 2);
@@ -651,7 +653,7 @@ public:
             {"Select Camera", "Choose a camera"}, {"Format", "Video format"}, {"Buffing", "Smoothing"},
             {"White", "Whitening"}, {"Horizon", "Horizontal"}, {"Vertical", "Vertical flip"},
             {"Deploy", "Saved looks"}, {"Eyes", "Bigger eyes"}, {"Chins", "Chin shape"}, {"Adjust Lens", "Lens distance"},
-            {"Recover", "Restore"}, {"Selected", "Applied effects"}, {"Clean", "Remove all"}, {"Saturat", "Saturation"},
+            {"Recover", "Restore"}, {"Selected", "Applied effects"}, {"Clear", "Remove all"}, {"Saturat", "Saturation"},
             {"Contrast", "Contrast level"}, {"Reset", "Default"}, {"classicslim", "classic slimming"}};
         const auto found = longer.find(source);
         return found == longer.end() ? QString() : QString::fromUtf8(found->second);
@@ -714,6 +716,24 @@ TEST_F(EffectPageForm, EveryTextShowsWholeInBothLanguages)
             }
         }
         saveScreenshot(&p, (std::string("effect_page_offline_") + l.shot).c_str());
+
+        // A retry that fails too keeps the reason and says under it when it
+        // was tried, in the same room.
+        const QString reason = p.failureText()->text();
+        p.refreshButton()->click();
+        EXPECT_FALSE(p.failureText()->isVisible()) << "the words go while it tries";
+        p.catalogueDownloaded(false);
+        QLabel* again = p.failureText();
+        EXPECT_TRUE(again->isVisible()) << l.shot;
+        EXPECT_TRUE(again->text().startsWith(reason + QLatin1Char('\n'))) << again->text().toStdString();
+        EXPECT_TRUE(again->text().contains(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d\\b"))))
+            << again->text().toStdString();
+        EXPECT_LE(again->heightForWidth(again->width()), again->height()) << l.shot << " " << again->text().toStdString();
+        EXPECT_FALSE(again->geometry().intersects(p.refreshButton()->geometry())) << l.shot;
+        if (l.language == 0) {
+            EXPECT_FALSE(again->text().contains(QStringLiteral("Tried"))) << again->text().toStdString();
+        }
+        saveScreenshot(&p, (std::string("effect_page_retried_") + l.shot).c_str());
         p.onCameraMenu(p.tabButton(VideoEffectWidget::GraphicsTab));
         EXPECT_FALSE(p.failureText()->isVisible()) << "the Graphics tab needs no catalogue";
 

@@ -2,6 +2,7 @@
 #include "platform/netpull/HttpTools.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/FreshSettings.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/livesound/CloseOwner.h"
@@ -17,6 +18,7 @@
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVMenuAnimation.h"
 #include "widgets/OVMessageBox.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/TitleBar.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMovie>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -239,6 +242,7 @@ TEST_F(LiveWindowTest, EveryTextShowsWholeInTheUsersLanguage)
             EXPECT_EQ(ScreenTexts::cut(window), QStringList());
             EXPECT_EQ(ScreenTexts::otherLanguage(window, language, {QStringLiteral("DJ")}), QStringList());
         }
+        EXPECT_EQ(ScreenTexts::titleOffStrip(window), QString());
         delete window;
         window = nullptr;
     }
@@ -686,18 +690,23 @@ TEST_F(LiveWindowTest, AnOwnSoundWithoutAnEnglishNameShowsItsNameInEnglish)
     EXPECT_EQ(common->soundAt(0, 0)->soundName(), QStringLiteral("mine"));
 }
 
-// Without the library and without a server the list area shows the
-// no-network picture and the Refresh button below it, apart and whole,
-// between the group row and the quick area, in either language.
-TEST_F(LiveWindowTest, TheNoNetworkPictureAndItsRefreshButtonShowApart)
+// Without the library and without a server the list area shows why in
+// words, the no-network picture and the Refresh button below it, apart and
+// whole, between the group row and the quick area, in either language.
+// Refresh is seen to try (the loading picture in place of the rest), logs
+// that it asked and why it failed, and then says when it tried.
+TEST_F(LiveWindowTest, TheNoNetworkPictureItsWordsAndItsRefreshButtonShowApart)
 {
     LoopbackHttpServer server;
     server.route("/static/config/LiveEffect.zip", {500, "", {}, false});
     QSettings(SettingConfig::settingFilePath(), QSettings::IniFormat)
         .setValue(QStringLiteral("service_address/effect_server"), QString::fromStdString(server.url("")));
+    const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
     for (const int language : {0, 1}) {
         SCOPED_TRACE(language);
         SettingConfig::instance().setLanguage(language);
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
         open();
         Ui_specialeffects& ui = window->form();
         ASSERT_TRUE(waitFor([&] { return ui.btnRefresh->isVisible(); }));
@@ -710,14 +719,54 @@ TEST_F(LiveWindowTest, TheNoNetworkPictureAndItsRefreshButtonShowApart)
         const QRect button = ui.btnRefresh->geometry();
         EXPECT_FALSE(picture.intersects(button)) << "picture " << picture.top() << ".." << picture.bottom()
                                                  << ", button " << button.top() << ".." << button.bottom();
+        QLabel* words = ui.lbLibraryNotice;
+        ASSERT_TRUE(words->isVisible());
+        EXPECT_FALSE(words->text().isEmpty());
+        const auto wordsFit = [&] {
+            EXPECT_LE(words->heightForWidth(words->width()), words->height()) << words->text().toStdString();
+            // The lines as drawn, centred in the label.
+            const int used = words->heightForWidth(words->width());
+            return QRect(words->x(), words->y() + (words->height() - used) / 2, words->width(), used);
+        };
+        const QRect said = wordsFit();
+        EXPECT_EQ(ScreenTexts::otherLanguage(window, language, {QStringLiteral("DJ")}), QStringList());
+        EXPECT_EQ(language == 0 && words->text().contains(latinWord), false) << words->text().toStdString();
         const int top = ui.subMenu->mapTo(window, QPoint(0, ui.subMenu->height())).y();
         const int bottom = ui.lbQuick->mapTo(window, QPoint(0, 0)).y();
-        for (const QRect& shown : {picture, button}) {
-            EXPECT_TRUE(label->geometry().contains(shown) || shown == button);
+        for (const QRect& shown : {picture, button, said}) {
+            EXPECT_TRUE(label->geometry().contains(shown) || shown == button || shown == said);
             EXPECT_GE(shown.top(), top);
             EXPECT_LT(shown.bottom(), bottom);
         }
+        EXPECT_FALSE(said.intersects(picture) || said.intersects(button));
+        // Every group the library fills says it; the user's own does not.
+        for (int group = MusicTypeCommon; group <= MusicTypeLocal; ++group) {
+            window->groupButton(group)->click();
+            EXPECT_EQ(words->isVisible(), group != MusicTypeLocal) << "group " << group;
+        }
+        window->groupButton(MusicTypeCommon)->click();
         saveScreenshot(window, language == 0 ? "livesound-no-network-zh" : "livesound-no-network-en");
+
+        LogCapture log;
+        const QString reason = words->text();
+        ui.btnRefresh->click();
+        EXPECT_EQ(window->libraryState(), specialeffects::LibraryState::Checking);
+        EXPECT_FALSE(words->isVisible());
+        EXPECT_FALSE(ui.btnRefresh->isVisible());
+        EXPECT_TRUE(ui.lbDownloadImg->isVisible());
+        EXPECT_NE(ui.lbDownloadImg->movie(), nullptr) << "the loading picture while it asks";
+        ASSERT_TRUE(waitFor([&] { return ui.btnRefresh->isVisible(); }));
+        EXPECT_TRUE(words->isVisible());
+        EXPECT_TRUE(words->text().startsWith(reason + QLatin1Char('\n'))) << words->text().toStdString();
+        EXPECT_TRUE(words->text().contains(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d\\b"))))
+            << words->text().toStdString();
+        const QRect saidAgain = wordsFit();
+        EXPECT_GE(saidAgain.top(), top);
+        EXPECT_FALSE(saidAgain.intersects(picture) || saidAgain.intersects(button));
+        EXPECT_EQ(language == 0 && words->text().contains(latinWord), false) << words->text().toStdString();
+        EXPECT_TRUE(log.contains("Refresh asks")) << "the press is logged";
+        EXPECT_GE(log.levelOf("live effect library not fetched"), log4cplus::INFO_LOG_LEVEL) << "and why it failed";
+        saveScreenshot(window, language == 0 ? "livesound-refreshed-zh" : "livesound-refreshed-en");
         delete window;
         window = nullptr;
     }

@@ -1,5 +1,4 @@
 #include "ui/panels/MediaFolderListing.h"
-#include "ui/panels/MediaFolders.h"
 
 #include "tests/ui/panels/MediaTestFiles.h"
 
@@ -83,31 +82,4 @@ TEST(MediaFolderListing, SymlinkLoopEndsAndListsEachFileOnce)
     const auto result = MediaFolderListing::list(root, MediaFolderListing::kSnapshotTypes);
     // "self" comes before "sub" by name, so the picture is found there first.
     EXPECT_EQ(names(result.files, root), QStringList({"self/one.jpg"}));
-}
-
-// An add dialog opens in a folder that is there: a remembered folder that
-// is gone (a fresh profile's Videos) gives the nearest one above it.
-TEST(MediaFolders, AddDialogsOpenInAFolderThatIsThere)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString root = dir.path();
-    ASSERT_TRUE(QDir().mkpath(root + "/Videos"));
-    QFile file(root + "/clip.mp4");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    struct Case {
-        QString remembered;
-        QString opens;
-    } cases[] = {
-        {root + "/Videos", root + "/Videos"},
-        {root + "/Videos/", root + "/Videos"},
-        {root + "/Pictures", root},
-        {root + "/gone/deeper/still", root},
-        {root + "/clip.mp4", root},
-        {QString(), QDir::homePath()},
-        {QStringLiteral("Videos"), QDir::homePath()},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MediaFolders::dialogFolder(c.remembered), c.opens) << c.remembered.toStdString();
 }
