@@ -120,8 +120,10 @@ endfunction()
 function(vantiro_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} vantiro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vantiro_testsupport vantiro_casewatchdog GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${VANTIRO_VERSION_DIR}")
+  # A case that hangs is ended by the program's own watchdog (270 s unless
+  # told otherwise), before this timeout, with what it waited for.
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS ${T_LABELS})

@@ -1,5 +1,7 @@
-/* Preloaded into the AddressSanitizer run only (scripts/asan): modules stay
- * mapped until the process ends. LibVLC unloads its plug-ins and the GL
+/* Preloaded into the sanitizer runs (scripts/asan, scripts/tsan): modules
+ * stay mapped until the process ends. Under ThreadSanitizer a report from a
+ * library already unloaded (PipeWire's D-Bus module) names no library, and
+ * the suppression of that library by name cannot match it. LibVLC unloads its plug-ins and the GL
  * dispatch unloads the Mesa driver before LeakSanitizer looks; a block such a
  * module keeps for life then has a stack of bare addresses ("<unknown
  * module>") that no suppression by library name can match, and what the

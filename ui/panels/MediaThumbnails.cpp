@@ -2,6 +2,7 @@
 
 #include "app/settings/WholeFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,15 @@ bool MediaThumbnails::moveThumbnail(const QString& folder, const QString& oldMed
 
 bool MediaThumbnails::store(const QImage& thumbnail, const QString& path)
 {
-    return !thumbnail.isNull()
-        && WholeFile::write(path, [&thumbnail](QIODevice& out) { return thumbnail.save(&out, "PNG"); });
+    if (thumbnail.isNull())
+        return false;
+    // Encoded whole in memory first: Qt's PNG writer, when the file under it
+    // fails mid-write (a full disk), leaves its encoder's memory behind.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !thumbnail.save(&buffer, "PNG"))
+        return false;
+    return WholeFile::write(path, [&png](QIODevice& out) { return out.write(png) == png.size(); });
 }
 
 QImage MediaThumbnails::decodePicture(const QString& path, QSize bound)

@@ -1,6 +1,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/HResult.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModalAnswer.h"
 #include "src/capture/RealCamera.h"
 #include "src/base/SourceDataCallBack.h"
 #include "tests/support/TempXdgEnv.h"
@@ -285,11 +286,9 @@ TEST_F(CameraFixture, PropertyWindowNeedsAGraphAndShowsTheControls)
     std::wstring front = displayNameOf(L"Front Cam");
     camera.startCapture(front);
     int sliders = 0;
-    QTimer::singleShot(200, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            sliders = static_cast<int>(dialog->findChildren<QSlider*>().size());
-            dialog->close();
-        }
+    ModalAnswer answer([&](QWidget* dialog) {
+        sliders = static_cast<int>(dialog->findChildren<QSlider*>().size());
+        dialog->close();
     });
     EXPECT_EQ(camera.showCamaraPropertyWindow(nullptr), 0);
     EXPECT_EQ(sliders, 14); // all controls of the device but iris, colour enable and roll

@@ -4,6 +4,7 @@
 #include "src/screencap/ScreenCutBar.h"
 #include "tests/src/screencap/ScreenTestSupport.h"
 #include "tests/support/TempXdgEnv.h"
+#include "tests/support/ModalAnswer.h"
 #include "src/screencap/WindowCapture.h"
 
 #include <QApplication>
@@ -150,9 +151,10 @@ TEST_F(CaptureFixture, ASecondCaptureStopsTheFirst)
 
 TEST_F(CaptureFixture, ClickInThePickerGivesTheMinimumRegionAndCastsAtOnce)
 {
-    QTimer::singleShot(200, [] {
-        auto* picker = qobject_cast<RegionSelect*>(QApplication::activeModalWidget());
-        ASSERT_NE(picker, nullptr);
+    ModalAnswer answer([](QWidget* window) {
+        auto* picker = qobject_cast<RegionSelect*>(window);
+        if (!picker)
+            return;
         sendMouse(picker, QEvent::MouseButtonPress, picker->mapToGlobal(QPoint(300, 200)), Qt::LeftButton);
         sendMouse(picker, QEvent::MouseButtonRelease, picker->mapToGlobal(QPoint(300, 200)), Qt::LeftButton);
     });
@@ -167,9 +169,7 @@ TEST_F(CaptureFixture, ClickInThePickerGivesTheMinimumRegionAndCastsAtOnce)
 
 TEST_F(CaptureFixture, EscInThePickerEndsTheCaptureWithEventTwo)
 {
-    QTimer::singleShot(200, [] {
-        QWidget* picker = QApplication::activeModalWidget();
-        ASSERT_NE(picker, nullptr);
+    ModalAnswer answer([](QWidget* picker) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(picker, &press);
     });

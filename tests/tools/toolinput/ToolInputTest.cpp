@@ -15,11 +15,15 @@
 
 #include <pwd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,6 +221,16 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         args.push_back(a);
     }
     std::string prog = program(c.tool, s);
+    // Every case without a home folder, in whichever test process, plants in
+    // /tmp/.local and removes it after: they take turns on it.
+    struct Turn {
+        int fd = -1;
+        ~Turn()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } turn;
     std::map<std::string, std::string> savedHome;
     bool madeTmpLocal = false;
     bool plantedBefore = false;
@@ -224,6 +238,10 @@ TEST_P(ToolInput, EndsCleanlyWithItsStatusAndOneLineNamingTheCause)
         if (geteuid() != 0)
             GTEST_SKIP() << "running as a user without a password entry needs root";
         ASSERT_FALSE(getpwuid(kUserWithoutEntry)) << "uid " << kUserWithoutEntry << " has a password entry here";
+        turn.fd = open("/tmp/vantiro-tests-tmp-local.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ASSERT_GE(turn.fd, 0) << strerror(errno);
+        while (flock(turn.fd, LOCK_EX) != 0)
+            ASSERT_EQ(errno, EINTR) << strerror(errno);
         // Another user's registry, naming the camera "Planted".
         registerCamera(s, "Planted");
         const std::string planted = s.env.root() + "/planted-registry.ini";

@@ -42,14 +42,18 @@ int main(int argc, char** argv)
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (int n = 0; seconds <= 0 || std::chrono::steady_clock::now() < end; ++n) {
-        header.sampleTime = n * 333333LL;
+        header.sampleTime = n * 1000000LL;
         std::memcpy(record.data(), &header, sizeof header);
         area->SetFrameData(record.data(), std::int32_t(record.size()));
         if (n == 0) {
             std::printf("writing\n");
             std::fflush(stdout);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Ten a second: a client takes a picture older than two seconds for
+        // an engine that is gone, and a writer that keeps the processor
+        // busy with 50 copies a second is the first to fall that far behind
+        // on a loaded machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     area->Release();
     return 0;

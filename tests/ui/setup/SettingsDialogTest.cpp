@@ -21,6 +21,7 @@
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreshSettings.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/ScreenTexts.h"
 #include "tests/support/TempXdgEnv.h"
 #include "tests/ui/setup/SetupTestSupport.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -168,23 +171,29 @@ TEST_F(SettingsDialogTest, GeneralChoicesAreStoredAsTheyAreMade)
     dialog->radioBtnCloseDirectly->click();
     EXPECT_EQ(storedValue("close_to_tray/close_to_tray_value"), QVariant(false));
 
-    // The folder, answered in the folder dialog as a user answers it.
+    // The folder, answered in the folder dialog as a user answers it: the
+    // folder typed into its name box, then Choose. A box the dialog raises
+    // is closed and named; the dialog is answered until it is gone.
     QTemporaryDir chosen;
     ASSERT_TRUE(chosen.isValid());
-    bool answered = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!box || answered)
+    QStringList boxes;
+    ModalAnswer answer([&](QWidget* window) {
+        if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            boxes << box->text();
+            box->done(0);
             return;
-        answered = true;
-        box->setDirectory(chosen.path());
-        box->selectFile(chosen.path());
-        static_cast<QDialog*>(box)->accept(); // as its Choose button does
+        }
+        auto* folders = qobject_cast<QFileDialog*>(window);
+        auto* name = folders ? folders->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        name->setText(chosen.path());
+        static_cast<QDialog*>(folders)->accept(); // as its Choose button does
     });
-    answer.start(20);
     dialog->videoselectbtn->click();
-    ASSERT_TRUE(answered);
+    ASSERT_GT(answer.answers(), 0);
+    EXPECT_EQ(answer.unanswered(), QStringList()) << "the folder dialog refused the typed folder";
+    EXPECT_EQ(boxes, QStringList()) << "boxes the folder dialog raised";
     EXPECT_EQ(dialog->videolineEdit->text(), chosen.path());
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedValue("DefaultVideo/SavePath").toString() == chosen.path(); }, 30000))
         << storedValue("DefaultVideo/SavePath").toString().toStdString();
@@ -590,6 +599,7 @@ TEST_F(SettingsDialogTest, APageWithoutEndIsSaidToBeTooLargeInTheUsersLanguage)
         EXPECT_EQ(window.size(), QSize(902, 633));
         EXPECT_EQ(status->geometry(), QRect(1, 32, window.width() - 2, window.height() - 33));
         EXPECT_EQ(ScreenTexts::cut(&window), QStringList());
+        EXPECT_EQ(ScreenTexts::titleOffStrip(&window), QString());
         EXPECT_EQ(ScreenTexts::otherLanguage(&window, language, {url, QStringLiteral("Feedback")}), QStringList());
         saveScreenshot(&window, language == 0 ? "page-too-large-chinese" : "page-too-large-english");
     }
@@ -631,6 +641,7 @@ TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
         OvelaSetup* dialog = SetupScreens::openSettings(nullptr, false);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
         EXPECT_EQ(ScreenTexts::cut(dialog), QStringList());
+        EXPECT_EQ(ScreenTexts::titleOffStrip(dialog), QString());
         // The product's name and the recording formats' file patterns are names.
         EXPECT_EQ(ScreenTexts::otherLanguage(
                       dialog, language, {QStringLiteral("Vantiro"), QStringLiteral("*.flv"), QStringLiteral("*.mp4")}),
@@ -640,6 +651,7 @@ TEST_F(SettingsDialogTest, EveryTextShowsWholeInTheUsersLanguage)
         ASSERT_NE(dialog->soundPage, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->soundPage.data(), 30000));
         EXPECT_EQ(ScreenTexts::cut(dialog->soundPage.data()), QStringList());
+        EXPECT_EQ(ScreenTexts::titleOffStrip(dialog->soundPage.data()), QString());
         EXPECT_EQ(ScreenTexts::otherLanguage(dialog->soundPage.data(), language), QStringList());
         saveScreenshot(dialog->soundPage.data(), language == 0 ? "sound-page-chinese" : "sound-page-english");
         delete dialog;
