@@ -15,8 +15,9 @@ struct LoopBackBlock {
     std::int32_t bytes;
     std::int32_t channels;
     std::int32_t rate;
-    // How long before the call the block's first sample was heard, in
-    // microseconds; -1 when the library cannot tell.
+    // How long before the call the block's first sample was heard at the
+    // least (it may have been heard earlier), in microseconds; -1 when the
+    // library cannot tell.
     std::int32_t heardAgoUs;
     const std::uint8_t* pcm;
 };

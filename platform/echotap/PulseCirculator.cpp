@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace ov::echotap {
@@ -39,7 +40,13 @@ bool PulseCirculator::GetFormat(WAVEFORMATEX* format)
 {
     if (!format)
         return false;
-    const std::optional<ov::pulse::SourceInfo> monitor = ov::pulse::defaultSinkMonitor();
+    std::optional<ov::pulse::SourceInfo> monitor = ov::pulse::defaultSinkMonitor();
+    waitForServer_ = !monitor && !ov::pulse::serverAnswers();
+    if (waitForServer_) {
+        // No server now: the monitor of whatever sink is the default once
+        // one is there, in stereo at 48 kHz (the server converts).
+        monitor = ov::pulse::SourceInfo {{}, {}, 2, 48000, true};
+    }
     if (!monitor || monitor->channels <= 0 || monitor->rate <= 0)
         return false;
     monitor_ = monitor->name;
@@ -57,7 +64,7 @@ bool PulseCirculator::Init(int channels, int sampleRate, int bitsPerSample)
 {
     if (channels <= 0 || sampleRate <= 0 || bitsPerSample != 16)
         return false;
-    if (monitor_.empty()) {
+    if (monitor_.empty() && !waitForServer_) {
         const std::optional<ov::pulse::SourceInfo> monitor = ov::pulse::defaultSinkMonitor();
         if (!monitor)
             return false;
@@ -143,8 +150,12 @@ void PulseCirculator::run()
         if (opened || !awaySince) {
             awaySince = Clock::now();
             handed = 0;
-            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
-                "loop-back of " << monitor_ << " went away (sound server gone?); silence until it is back");
+            if (opened)
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "loop-back of " << monitorText() << " went away (sound server gone?); silence until it is back");
+            else
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "loop-back of " << monitorText() << " is not there (no sound server?); silence until it is");
         }
         silence(*awaySince, handed, kReopenEveryMs);
     }
@@ -157,13 +168,20 @@ void PulseCirculator::run()
 
 bool PulseCirculator::record(pa_mainloop* loop, int waitMs, std::optional<Clock::time_point>& awaySince)
 {
+    if (waitForServer_ && monitor_.empty()) {
+        // The default sink's monitor, once a server names one.
+        const std::optional<ov::pulse::SourceInfo> monitor = ov::pulse::defaultSinkMonitor();
+        if (!monitor)
+            return false;
+        monitor_ = monitor->name;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "vantiro");
     pa_stream* stream = nullptr;
     bool opened = false;
     const int frame = channels_ * 2;
     // A server that went away is waited for, not started.
-    const pa_context_flags_t flags = awaySince ? PA_CONTEXT_NOAUTOSPAWN : PA_CONTEXT_NOFLAGS;
+    const pa_context_flags_t flags = awaySince || waitForServer_ ? PA_CONTEXT_NOAUTOSPAWN : PA_CONTEXT_NOFLAGS;
     if (context && pa_context_connect(context, nullptr, flags, nullptr) >= 0
         && waitUntilReady(loop, running_, deadline, [&] {
                const pa_context_state_t state = pa_context_get_state(context);
@@ -191,7 +209,7 @@ bool PulseCirculator::record(pa_mainloop* loop, int waitMs, std::optional<Clock:
                 const auto awayMs
                     = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *awaySince).count();
                 OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
-                    "loop-back of " << monitor_ << " is back after " << awayMs << " ms; recording it again");
+                    "loop-back of " << monitorText() << " is back after " << awayMs << " ms; recording it again");
                 awaySince.reset();
             }
             readBlocks(loop, stream, frame);
@@ -274,29 +292,33 @@ void PulseCirculator::readBlocks(pa_mainloop* loop, pa_stream* stream, int frame
                 known = pa_stream_get_latency(stream, &latency, &negative);
             }
             // When the block's last sample is heard: the server's timing
-            // tells it for the sample after all read so far.
+            // tells it for the sample after all read so far. A block yet
+            // to be heard is held until it is.
             const double blockMs = double(blockBytes) / frame * 1000.0 / rate_;
             const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
-            std::optional<Clock::time_point> endHeard;
             if (known == 0) {
                 const double afterMs = (negative ? double(latency) : -double(latency)) / 1000.0;
-                endHeard = Clock::now() + toDuration(afterMs - heldMs);
                 const double aheadMs = std::min(afterMs - heldMs, double(kMostAheadMs));
                 if (aheadMs > 0)
                     waitFor(aheadMs);
             }
-            std::int32_t heardAgoUs = -1;
-            if (endHeard) {
-                const double agoUs
-                    = std::chrono::duration<double, std::micro>(Clock::now() - *endHeard).count() + blockMs * 1000.0;
-                heardAgoUs = std::int32_t(std::clamp(agoUs, 0.0, 2e9));
-            }
-            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_, heardAgoUs, pending.data()};
+            // Heard by now, at the latest, and told so. (Where the server
+            // says it was heard earlier, it is not believed: its figures
+            // wander by tens of milliseconds and lie off by half a second
+            // while a stream settles, and the receiver counts a stream from
+            // its least late blocks.)
+            LoopBackBlock block {std::int32_t(blockBytes), channels_, rate_,
+                std::int32_t(std::llround(blockMs * 1000.0)), pending.data()};
             if (ILoopBackAudioEvent* sink = sink_)
                 sink->onLoopBackAudio(&block);
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(blockBytes));
         }
     }
+}
+
+std::string PulseCirculator::monitorText() const
+{
+    return monitor_.empty() ? std::string("the default sink") : monitor_;
 }
 
 void PulseCirculator::waitFor(double ms)

@@ -19,8 +19,9 @@ namespace ov::echotap {
 // Loop-back capture over PulseAudio: records the monitor source of the
 // default sink on a thread of its own ("echotap") and hands every block to
 // the event sink once it is heard. More than 2 channels are delivered as 2.
-// When the server goes away, silence is handed on at the pace of the clock
-// until the monitor of the default sink can be recorded again.
+// When the server goes away, or is not there when the capture starts,
+// silence is handed on at the pace of the clock until the monitor of the
+// default sink can be recorded again.
 class PulseCirculator final : public ILoopBackCirculator {
 public:
     static constexpr int kBlockBytes = 8192;
@@ -61,8 +62,12 @@ private:
     // Waits `ms` or until the circulator is stopped.
     void waitFor(double ms);
     static int pollWhileRunning(pollfd* fds, unsigned long count, int timeoutMs, void* self);
+    std::string monitorText() const;
 
     std::string monitor_;
+    // No server answered when the capture was set up: the default sink's
+    // monitor is looked up once one is there, and none is started for it.
+    bool waitForServer_ = false;
     int channels_ = 0;
     int rate_ = 0;
     std::atomic<ILoopBackAudioEvent*> sink_ {nullptr};

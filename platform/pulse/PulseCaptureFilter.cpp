@@ -81,7 +81,24 @@ HRESULT PulseCapturePin::OnThreadCreate()
     setThreadName("pulse-capture");
     reader_.resume();
     awaySince_.reset();
-    return reader_.open(kOpenWait, true) ? S_OK : E_FAIL;
+    if (reader_.open(kOpenWait, filter_->start() == PulseCaptureFilter::Start::MayStartServer))
+        return S_OK;
+    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+        "sound source " << sourceText() << " is not there (no sound server?); silence until it is");
+    goAway();
+    return S_OK;
+}
+
+std::string PulseCapturePin::sourceText() const
+{
+    return reader_.source().empty() ? std::string("(the server's default)") : reader_.source();
+}
+
+void PulseCapturePin::goAway()
+{
+    awaySince_ = Clock::now();
+    silentBytes_ = 0;
+    nextTry_ = *awaySince_ + kReopenEvery;
 }
 
 HRESULT PulseCapturePin::OnThreadDestroy()
@@ -108,7 +125,7 @@ void PulseCapturePin::tryReopen()
     }
     const auto awayMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - *awaySince_).count();
     OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
-        "sound source " << reader_.source() << " is back after " << awayMs << " ms; recording it again");
+        "sound source " << sourceText() << " is back after " << awayMs << " ms; recording it again");
     awaySince_.reset();
 }
 
@@ -146,10 +163,8 @@ HRESULT PulseCapturePin::FillBuffer(IMediaSample* sample)
             return S_FALSE;
         case PulseRecordStream::Read::Lost:
             OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
-                "sound source " << reader_.source() << " went away (sound server gone?); silence until it is back");
-            awaySince_ = Clock::now();
-            silentBytes_ = 0;
-            nextTry_ = *awaySince_ + kReopenEvery;
+                "sound source " << sourceText() << " went away (sound server gone?); silence until it is back");
+            goAway();
             break;
         }
     }
@@ -166,9 +181,11 @@ HRESULT PulseCapturePin::FillBuffer(IMediaSample* sample)
     return S_OK;
 }
 
-PulseCaptureFilter::PulseCaptureFilter(const std::string& sourceName, int channels, int rate, HRESULT* phr)
+PulseCaptureFilter::PulseCaptureFilter(
+    const std::string& sourceName, int channels, int rate, HRESULT* phr, Start start)
     : CSource("pulse capture", nullptr, CLSID_PulseCaptureFilter, phr)
     , sourceName_(sourceName)
+    , start_(start)
 {
     new PulseCapturePin(phr, this, pcmFormat(channels, rate));
 }

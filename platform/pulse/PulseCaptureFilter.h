@@ -20,10 +20,10 @@ class PulseCaptureFilter;
 // The capture pin: 16-bit PCM in the source's rate and channel count (at
 // most 2), read from the server in buffers of kBufferBytes on the streaming
 // thread ("pulse-capture"), each stamped with when its sound was taken (the
-// steady clock in 100-ns units). When the server (or the source) goes away the
-// pin goes on with silence at the pace of the clock, so that the sound of a
-// recording keeps its length, and opens the source again as soon as it is
-// back. Stopping interrupts a read that waits: a source that stopped
+// steady clock in 100-ns units). When the server (or the source) goes away,
+// or is not there when the capture starts, the pin goes on with silence at
+// the pace of the clock, so that the sound of a recording keeps its length,
+// and opens the source as soon as it is there. Stopping interrupts a read that waits: a source that stopped
 // delivering does not hold the stop.
 class PulseCapturePin final : public CSourceStream {
 public:
@@ -51,6 +51,10 @@ private:
     // interrupted first.
     bool fillSilence(BYTE* data, long size, Clock::time_point& taken);
     void tryReopen();
+    // Silence from now on, until the source can be opened again.
+    void goAway();
+    // The source as the log names it.
+    std::string sourceText() const;
 
     PulseCaptureFilter* filter_;
     WAVEFORMATEX format_;
@@ -62,15 +66,23 @@ private:
     Clock::time_point nextTry_ {};
 };
 
-// An audio capture source over one PulseAudio source.
+// An audio capture source over one PulseAudio source (an empty name: the
+// server's default source).
 class PulseCaptureFilter final : public CSource {
 public:
+    // Whether the first open may have the client library start a server
+    // where it would (a device the server just listed), or only waits for
+    // one (a server that is away).
+    enum class Start { MayStartServer, WaitForServer };
     // channels above 2 are captured as 2 (the server mixes them down).
-    PulseCaptureFilter(const std::string& sourceName, int channels, int rate, HRESULT* phr);
+    PulseCaptureFilter(const std::string& sourceName, int channels, int rate, HRESULT* phr,
+        Start start = Start::MayStartServer);
     const std::string& sourceName() const { return sourceName_; }
+    Start start() const { return start_; }
 
 private:
     std::string sourceName_;
+    Start start_;
 };
 
 } // namespace ov::pulse

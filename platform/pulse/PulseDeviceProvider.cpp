@@ -27,6 +27,25 @@ std::vector<DeviceEntry> pulseAudioInputDevices(const std::vector<SourceInfo>& s
     return entries;
 }
 
+IBaseFilter* awaitedCaptureFilter(const std::u16string& displayName)
+{
+    const std::u16string prefix(kPulseDisplayPrefix);
+    if (!(displayName.empty() || displayName.rfind(prefix, 0) == 0) || serverAnswers())
+        return nullptr;
+    const std::string source
+        = displayName.empty() ? std::string() : ov::common::tools::utf16_to_utf8(displayName.substr(prefix.size()));
+    HRESULT hr = S_OK;
+    // Stereo at 48 kHz: the server converts whatever the source turns out to
+    // take. No server is started for it: one that is away is waited for.
+    auto* filter = new PulseCaptureFilter(source, 2, 48000, &hr, PulseCaptureFilter::Start::WaitForServer);
+    filter->AddRef();
+    if (FAILED(hr)) {
+        filter->Release();
+        return nullptr;
+    }
+    return filter;
+}
+
 void providePulseDevices()
 {
     static std::once_flag once;

@@ -112,8 +112,7 @@ bool PulseRecordStream::open(std::chrono::milliseconds bound, bool mayStartServe
     stream_ = pa_stream_new(context_, "capture", &format, nullptr);
     if (!stream_
         || pa_stream_connect_record(stream_, source_.empty() ? nullptr : source_.c_str(), &attributes,
-               pa_stream_flags_t(
-                   PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE))
+               PA_STREAM_ADJUST_LATENCY)
             < 0) {
         close();
         return false;
@@ -179,17 +178,15 @@ PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, C
     }
     std::memcpy(out, pending_.data(), bytes);
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(bytes));
-    // The server says how long ago the sound after all taken from it was
-    // taken; the block and what is held after it lie before that. (Until
-    // the server has told the stream's timing, the sound counts as just
-    // taken.)
+    // The block and what is held after it were taken before now: the
+    // latest moment the block can have been taken. (The server's own
+    // latency figures would place it earlier, but they wander by tens of
+    // milliseconds from block to block and lie off by up to half a second
+    // while a stream settles; read at once, the sound is seldom more than a
+    // few milliseconds older than this, and never younger.)
     const Clock::time_point now = Clock::now();
-    pa_usec_t age = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream_, &age, &negative) != 0 || negative)
-        age = 0;
     const double bytesPerUs = double(rate_) * channels_ * 2 / 1e6;
-    const double beforeUs = double(age) + double(pending_.size() + bytes) / bytesPerUs;
+    const double beforeUs = double(pending_.size() + bytes) / bytesPerUs;
     taken = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(beforeUs));
     return Read::Done;
 }

@@ -43,8 +43,7 @@ public:
     const std::string& source() const { return source_; }
 
     // Fills all `bytes` of `data` (a whole number of frames) and tells when
-    // the first of them was taken, on the steady clock, as far as the
-    // server's timing shows.
+    // the first of them was taken, on the steady clock: at the latest.
     Read read(void* data, std::size_t bytes, std::chrono::steady_clock::time_point& taken);
     // Waits until `deadline`; false when interrupted first.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);

@@ -92,6 +92,11 @@ SourceInfo toInfo(const pa_source_info* info)
 
 } // namespace
 
+bool serverAnswers()
+{
+    return Query().ready();
+}
+
 std::vector<SourceInfo> listSources()
 {
     std::vector<SourceInfo> sources;

@@ -21,6 +21,8 @@ struct SinkInfo {
     std::string description;
 };
 
+// Whether a server answers now.
+bool serverAnswers();
 // The server's sources in its order; empty when no server answers.
 std::vector<SourceInfo> listSources();
 // The server's sinks in its order; nothing when no server answers in time.

@@ -293,6 +293,14 @@
         <source>The recording folder cannot be written</source>
         <translation>The recording folder cannot be written</translation>
     </message>
+    <message>
+        <source>Viewers get almost none of the live stream</source>
+        <translation>Viewers get almost none of the stream</translation>
+    </message>
+    <message>
+        <source>the network or the server is too slow</source>
+        <translation>The network or the server is too slow</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>
@@ -567,6 +575,13 @@
     <message>
         <source>%1</source>
         <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyPageNotice</name>
+    <message>
+        <source>Tried again at %1, without success.</source>
+        <translation>Tried again at %1, without success.</translation>
     </message>
 </context>
 <context>
@@ -1123,6 +1138,14 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
         <source>push stream failed, the server&apos;s certificate is not trusted</source>
         <translation>Streaming failed. Untrusted server certificate</translation>
     </message>
+    <message>
+        <source>push stream failed, the url is longer than %1 characters</source>
+        <translation>Streaming failed. The URL is over %1 characters</translation>
+    </message>
+    <message>
+        <source>push stream failed, the server refused the stream key</source>
+        <translation>Streaming failed. The server refused the stream key</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1598,16 +1621,24 @@ Esc or right-click to quit</translation>
         <translation>Selected</translation>
     </message>
     <message>
-        <source>Clean</source>
-        <translation>Clean</translation>
-    </message>
-    <message>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
         <translation>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
     </message>
     <message>
         <source>The effects could not be downloaded from the effect server.</source>
         <translation>The effects could not be downloaded from the effect server.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Quality needs the camera on.</source>
+        <translation>Quality needs the camera on.</translation>
+    </message>
+    <message>
+        <source>Turn the camera on first.</source>
+        <translation>Turn the camera on first.</translation>
     </message>
 </context>
 <context>
@@ -1821,6 +1852,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
     <message>
         <source>Animations cannot play on this system: it has no Flash player.</source>
         <translation>Animations cannot play on this system: it has no Flash player.</translation>
+    </message>
+    <message>
+        <source>The sound effects could not be downloaded from the effect server.</source>
+        <translation>The sound effects could not be downloaded from the effect server.</translation>
     </message>
 </context>
 <context>

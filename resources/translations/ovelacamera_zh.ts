@@ -293,6 +293,14 @@
         <source>The recording folder cannot be written</source>
         <translation>无法写入录制目录</translation>
     </message>
+    <message>
+        <source>Viewers get almost none of the live stream</source>
+        <translation>观众几乎看不到直播画面</translation>
+    </message>
+    <message>
+        <source>the network or the server is too slow</source>
+        <translation>网络或服务器跟不上所设的码率</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>
@@ -567,6 +575,13 @@
     <message>
         <source>%1</source>
         <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyPageNotice</name>
+    <message>
+        <source>Tried again at %1, without success.</source>
+        <translation>%1 已重试，仍未成功。</translation>
     </message>
 </context>
 <context>
@@ -1123,6 +1138,14 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <source>push stream failed, the server&apos;s certificate is not trusted</source>
         <translation>推流失败，服务器的证书不受信任</translation>
     </message>
+    <message>
+        <source>push stream failed, the url is longer than %1 characters</source>
+        <translation>推流失败，推流地址超过 %1 个字符</translation>
+    </message>
+    <message>
+        <source>push stream failed, the server refused the stream key</source>
+        <translation>推流失败，服务器拒绝了推流密钥</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1598,16 +1621,24 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <translation>已选</translation>
     </message>
     <message>
-        <source>Clean</source>
-        <translation>清空</translation>
-    </message>
-    <message>
         <source>Effects files(*.bmp *.jpg *.gif *.jpeg *.png)</source>
         <translation>特效文件(*.bmp *.jpg *.gif *.jpeg *.png)</translation>
     </message>
     <message>
         <source>The effects could not be downloaded from the effect server.</source>
         <translation>无法从特效服务器下载特效。</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Quality needs the camera on.</source>
+        <translation>画质调节需在摄像头打开时使用。</translation>
+    </message>
+    <message>
+        <source>Turn the camera on first.</source>
+        <translation>请先打开摄像头。</translation>
     </message>
 </context>
 <context>
@@ -1821,6 +1852,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
     <message>
         <source>Animations cannot play on this system: it has no Flash player.</source>
         <translation>本系统无法播放动画：没有 Flash 播放器。</translation>
+    </message>
+    <message>
+        <source>The sound effects could not be downloaded from the effect server.</source>
+        <translation>无法从特效服务器下载音效。</translation>
     </message>
 </context>
 <context>

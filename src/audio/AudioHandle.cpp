@@ -6,6 +6,7 @@
 #include "src/audio/SoundClock.h"
 #include "src/recorder/Record.h"
 #include "platform/threads/ThreadName.h"
+#include "platform/tracewell/Logger.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -33,15 +34,31 @@ constexpr auto kOpenDelay = std::chrono::milliseconds(500);
 // before the sound arrived, and not longer before than this.
 constexpr double kLongestToldAgeMs = 10000;
 constexpr double kTimelineLeadMs = 60000;
+// Sound the mixer had to leave out is told at most this often, with all
+// that was left out since the line before.
+constexpr double kDropReportMs = 1000;
+constexpr const char* kMixLogSource = "src\\AudioHandle";
+
+const char* sourceName(int type)
+{
+    switch (type) {
+    case 0:
+        return "microphone";
+    case 3:
+        return "computer's own sound";
+    default:
+        return "played media";
+    }
+}
 
 double steadyMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Where one source type's sound goes on the mix's timeline: told by the
-// source, or counted from when its blocks arrive (blocks whose place is not
-// known yet wait).
+// Where one source type's sound goes on the mix's timeline: counted from
+// when its blocks were taken at the latest, as the source tells or as they
+// arrive (blocks whose place is not known yet wait).
 struct SourceTiming {
     SoundFormat format {};
     bool told = false;
@@ -74,6 +91,8 @@ public:
 private:
     static void run(std::shared_ptr<StageThread> stage, CSoundMixer::IMixCallback* callback);
     void stageBlock(const AudioData& block, double arrivalMs);
+    // Mixer thread: tells the log of sound the mixer left out.
+    void reportDropped();
 
     std::shared_ptr<StageThread> stage_;
     std::thread thread_;
@@ -86,6 +105,7 @@ private:
     // while before the stage began, so that no sound handed to it lies
     // before (a block's first sample was taken well before it came).
     const double originMs_ = steadyMs() - kTimelineLeadMs;
+    double lastDropReportMs_ = 0; // mixer thread
 };
 
 AudioHandle::Impl::Impl()
@@ -172,8 +192,13 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         timing.waiting.clear();
     }
     const std::int64_t samples = bytes.size() / frameBytes;
+    // A capture source tells the latest moment its block can have been
+    // taken: when it read the block, less the sound read with and after it.
+    // Like an arrival, that is never early and now and then late (a busy
+    // machine), so it is counted from the same way, only closer to the
+    // sound.
     if (told)
-        timing.clock->blockTaken(takenMs, samples);
+        timing.clock->blockArrived(takenMs + double(samples) * 1000.0 / format.rate, samples);
     else
         timing.clock->blockArrived(arrivalMs, samples);
     timing.waiting.push_back(bytes);
@@ -199,8 +224,23 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     }
 }
 
+void AudioHandle::Impl::reportDropped()
+{
+    const double now = steadyMs();
+    if (now - lastDropReportMs_ < kDropReportMs)
+        return;
+    lastDropReportMs_ = now;
+    constexpr double kBytesPerMs = kMixFormat.rate / 1000.0 * kMixFormat.channels * kMixFormat.bits / 8;
+    for (const auto& [type, bytes] : stage_->mixer->queue().takeDropped())
+        if (bytes >= kBytesPerMs)
+            OV_LOG(ov::logger::kWarning, kMixLogSource, __LINE__,
+                "the mixer left out " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "
+                                      << sourceName(type) << ": it came after its moment was mixed");
+}
+
 void AudioHandle::Impl::onMixed(const char* data, int length, int, std::int64_t frame)
 {
+    reportDropped();
     length = std::min(length, kLongestMix);
     boost::shared_ptr<Record> recorder;
     {

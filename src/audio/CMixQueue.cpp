@@ -66,8 +66,12 @@ CMixQueue::MixSource* CMixQueue::findSource(int id)
 void CMixQueue::completePartial(MixSource& source, int user)
 {
     std::unique_ptr<MixBlock> block = std::move(source.partial);
-    if (!block || block->place < nextPlace_)
+    if (!block)
         return;
+    if (block->place < nextPlace_) {
+        dropped_[source.id] += block->filled;
+        return;
+    }
     std::memset(block->data.get() + block->filled, 0, std::size_t(source.blockSize - block->filled));
     block->filled = source.blockSize;
     block->user = user;
@@ -99,6 +103,8 @@ void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t
     // has gone past, is dropped.
     std::int64_t from = source->placed ? std::max(start, source->end) : start;
     from = std::max(from, mixed);
+    if (from > start)
+        dropped_[id] += std::min<std::int64_t>(from - start, length);
     if (from >= start + length)
         return;
     data += from - start;
@@ -197,8 +203,10 @@ CMixQueue::PassResult CMixQueue::mixPass(char* out, int room, const Awaited& awa
             return result;
         for (auto& entry : sources_) {
             MixSource& source = *entry;
-            while (!source.blocks.empty() && source.blocks.front()->place < next.place)
-                source.blocks.pop_front(); // its moment went by without it
+            while (!source.blocks.empty() && source.blocks.front()->place < next.place) {
+                dropped_[source.id] += blockBytes; // its moment went by without it
+                source.blocks.pop_front();
+            }
             if (!source.blocks.empty() && source.blocks.front()->place == next.place) {
                 taken.push_back(std::move(source.blocks.front()));
                 source.blocks.pop_front();
@@ -262,6 +270,14 @@ void CMixQueue::close()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     CAutoLock lock(&lock_);
     sources_.clear();
+}
+
+std::map<int, std::int64_t> CMixQueue::takeDropped()
+{
+    CAutoLock lock(&lock_);
+    std::map<int, std::int64_t> taken;
+    taken.swap(dropped_);
+    return taken;
 }
 
 int CMixQueue::queuedBlocks(int id)

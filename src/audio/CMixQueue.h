@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     void close();
 
     void setClock(Clock clock);
+    // Bytes of each source's sound left out since the last call (sound that
+    // came after its moment was mixed, or over the source's own sound),
+    // and forgets them; the owner tells the log.
+    std::map<int, std::int64_t> takeDropped();
     // Complete blocks waiting in source id (0 when it has no entry).
     int queuedBlocks(int id);
     bool hasSource(int id);
@@ -116,4 +121,5 @@ private:
     CSys_LockSection lock_;
     bool closing_ = false;
     Clock clock_;
+    std::map<int, std::int64_t> dropped_;
 };

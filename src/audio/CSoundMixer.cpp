@@ -15,9 +15,14 @@
 namespace {
 constexpr int kStagingBytes = 65536;
 constexpr int kShortestBlockMs = 5;
-// A source is waited for at least this many timer periods after its last
-// write, and never longer than kLongestWaitMs.
+// A source is waited for at least this many timer periods, and at least
+// kLeastWaitMs, after its last write, and never longer than kLongestWaitMs.
+// A busy machine holds a source's thread back for hundreds of milliseconds
+// now and then, and what it then hands on would come after its moment was
+// mixed: the mix goes only to the recorder, which takes it late as readily
+// as early, so the wait costs nothing but a later end.
 constexpr std::uint32_t kSilentPeriods = 2;
+constexpr std::uint32_t kLeastWaitMs = 1000;
 constexpr std::uint32_t kLongestWaitMs = 3000;
 } // namespace
 
@@ -193,7 +198,7 @@ bool CSoundMixer::stillDelivering(int id, std::uint32_t now)
     // Half as long again as the longest recent interval: a busy machine
     // wakes the source's thread late now and then.
     const std::uint32_t allowance
-        = std::min(std::max(kSilentPeriods * period, longest + longest / 2 + period), kLongestWaitMs);
+        = std::min(std::max({kSilentPeriods * period, kLeastWaitMs, longest + longest / 2 + period}), kLongestWaitMs);
     return now - d.lastWrite <= allowance;
 }
 

@@ -20,8 +20,8 @@ class CSoundConvert2;
 // of its own ("mixer"), woken by every write and by a periodic timer
 // ("mixer-timer"). A block is mixed once every source that still delivers
 // has its part of it: a source that hands its sound in large pieces, far
-// apart, is waited for as long as its pieces usually take, and only a
-// source that stays away longer counts as silent. Sources that stop
+// apart, is waited for as long as its pieces usually take (a second at the
+// least), and only a source that stays away longer counts as silent. Sources that stop
 // delivering whole blocks are dropped after 10 seconds. Sound written with
 // its place on the mix's timeline (the frame of the mix it starts at) is
 // mixed with the others' sound of that moment, and each mixed block is

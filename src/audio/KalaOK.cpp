@@ -129,6 +129,7 @@ public:
 
 private:
     IBaseFilter* findCaptureDevice();
+    IBaseFilter* awaitedCaptureDevice();
     void renderGrabberOutput(IBaseFilter* grabberFilter);
     IBasicAudio* basicAudio();
     bool applyVolume(long volume);
@@ -180,7 +181,7 @@ IBaseFilter* KalaOK::Impl::findCaptureDevice()
     devices->Release();
     if (hr != S_OK || !monikers) {
         OV_LOG(ov::logger::kFailure, kLogSource, __LINE__, "can not create audio device enumerator");
-        return nullptr;
+        return awaitedCaptureDevice();
     }
     IBaseFilter* filter = nullptr;
     IMoniker* moniker = nullptr;
@@ -197,7 +198,15 @@ IBaseFilter* KalaOK::Impl::findCaptureDevice()
         moniker->Release();
     }
     monikers->Release();
-    return filter;
+    return filter ? filter : awaitedCaptureDevice();
+}
+
+// A sound server that is away lists no device: the one asked for is
+// captured all the same, silent until the server is there, so that a
+// recording started meanwhile takes the microphone the moment it can.
+IBaseFilter* KalaOK::Impl::awaitedCaptureDevice()
+{
+    return ov::pulse::awaitedCaptureFilter(std::u16string(captureDevice_.begin(), captureDevice_.end()));
 }
 
 int KalaOK::Impl::buildGraph(bool testMode)

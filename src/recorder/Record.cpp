@@ -61,6 +61,11 @@ void Record::add_audio_data(void* pcm, int length, std::int64_t captureTime)
     d->addAudioData(pcm, length, captureTime);
 }
 
+void Record::picture_source_ended()
+{
+    d->pictureSourceEnded();
+}
+
 bool Record::is_recording()
 {
     return d->recording;

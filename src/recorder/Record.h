@@ -20,19 +20,29 @@ class HALVANE_API Record {
 public:
     // Events of the push; the file writer reports its own events (values
     // from 100 up) through the same callback, hence the whole int range.
-    // The payload of these three is an int: 0, but kLoginAsked for a connect
-    // that failed because the server asked for a login the push does not
-    // give, kNotTrusted for an rtmps:// connect refused because the server's
-    // certificate is not trusted for its name, and kServerStalled for a push
-    // that failed because the server took nothing for several seconds.
+    // The payload of these is an int: 0, but for a connect that failed
+    // kLoginAsked when the server asked for a login the push does not give,
+    // kNotTrusted when the rtmps:// server's certificate is not trusted for
+    // its name, kAddressTooLong when the address is longer than the push
+    // takes and kStreamRefused when the server refused the stream (its key),
+    // and kServerStalled for a push that failed because the server took
+    // nothing for several seconds. rtmp_send_starved: the push goes on, but
+    // most of its pictures of the last seconds were dropped, as the network
+    // or the server is far slower than its rate (told once, and again only
+    // after the push got through meanwhile).
     enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,
         rtmp_connected = 4,
+        rtmp_send_starved = 5,
     };
     static constexpr int kLoginAsked = 1;
     static constexpr int kNotTrusted = 2;
     static constexpr int kServerStalled = 3;
+    static constexpr int kAddressTooLong = 4;
+    static constexpr int kStreamRefused = 5;
+    // The longest push address taken, in bytes of its UTF-8.
+    static constexpr int kMaxAddressLength = 255;
     using EventCallback = boost::function<void(record_event, boost::any)>;
 
     Record();
@@ -79,6 +89,11 @@ public:
     // as the mixer tells it; -1 when unknown: the sound is then placed by
     // when it arrives). Sound of one recording or push comes one way, not both.
     virtual void add_audio_data(void* pcm, int length, std::int64_t captureTime = -1);
+    // No source shows (any more: the user turned it off, the camera went
+    // away; or yet): a recording shows the standby picture from now on until
+    // pictures come again, as camera programs soon do, and so does a push,
+    // also one that starts now.
+    virtual void picture_source_ended();
 
     virtual bool is_recording();
     virtual bool is_record_pause();

@@ -208,18 +208,25 @@ void Record::Impl::startRecord(const QSize& size)
     });
     lastHandedNs = nowNs();
     recordStartNs = lastHandedNs.load();
+    // The waits between sounds are learnt afresh from here (the recorder is
+    // handed no sound between recordings).
+    if (!pushing)
+        lastSoundNs = recordStartNs.load();
     recording = true;
-    boost::asio::post(io, [this] {
-        if (!keeping) {
-            keeping = true;
-            keepPictures();
-        }
-    });
+    boost::asio::post(io, [this] { startKeeping(); });
+}
+
+void Record::Impl::startKeeping()
+{
+    if (keeping)
+        return;
+    keeping = true;
+    keepPictures();
 }
 
 void Record::Impl::keepPictures()
 {
-    if (!recording) {
+    if (!recording && !pushing) {
         keeping = false;
         return;
     }
@@ -230,9 +237,14 @@ void Record::Impl::keepPictures()
     if (paused)
         lastHandedNs = std::max(lastHandedNs.load(), now);
     const std::int64_t handed = lastHandedNs.load();
-    // (Only once the recording has a picture of its own: its file begins
-    // with the first one.)
-    if (!paused && !lastPicture.isNull() && queuedPictures.load() == 0 && now - handed >= kPictureGapMs * kMs) {
+    const bool shows = sourceShows;
+    // The file takes stand-ins only once it has a picture of its own (it
+    // begins with the first one); a push takes the standby picture from its
+    // start while no source shows, so that viewers see a picture from its
+    // first second.
+    const bool toFile = recording && !paused && !lastPicture.isNull();
+    const bool toPush = pushing && !pushDraining && connected && !shows;
+    if ((toFile || toPush) && queuedPictures.load() == 0 && (!shows || now - handed >= kPictureGapMs * kMs)) {
         std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
         // A tick that came late (a busy machine) makes no long burst: the
         // picture of now stands for the moments it missed.
@@ -241,15 +253,15 @@ void Record::Impl::keepPictures()
         for (; at <= now; at += kPeriodNs) {
             lastKeptNs = at;
             const QImage last = lastPicture;
-            const bool fresh = !last.isNull() && at - handed < kFreshMs * kMs;
+            const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
             const QImage picture = fresh ? last : standbyPicture(width, height);
-            pictureTask(picture, 0, double(at) / 1e6, true);
+            pictureTask(picture, 0, double(at) / 1e6, toFile);
             lastPicture = last;
         }
     }
     // No sound at all for a long while (no sound server): the track is
     // silent there, so that the file's sound runs beside its pictures.
-    if (!paused && now - std::max(lastSoundNs.load(), recordStartNs.load()) >= kSilentAfterMs * kMs)
+    if (recording && !paused && now - std::max(lastSoundNs.load(), recordStartNs.load()) >= kSilentAfterMs * kMs)
         fileSilenceUntil(double(now) / 1e6 - kSilentAfterMs);
     keeper.expires_after(std::chrono::nanoseconds(kPeriodNs));
     keeper.async_wait([this](const boost::system::error_code& error) {
@@ -359,7 +371,7 @@ void Record::Impl::checkDrain()
     // follows the stop).
     const bool reached = end < 0 || (fileSoundNumber >= 0 && !fileSoundTaken)
         || (fileSoundNumber >= 0 && fileSound.endMs() >= end - SoundClock::kToldToleranceMs);
-    const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
+    const bool quiet = now - lastSoundNs.load() >= quietNs();
     const bool late = now - stop >= kSoundDrainMs * kMs;
     if (reached || quiet || late) {
         // The wait gave up on sound that was taken before the stop: silence
@@ -377,6 +389,17 @@ void Record::Impl::checkDrain()
         if (!error)
             checkDrain();
     });
+}
+
+std::int64_t Record::Impl::quietNs() const
+{
+    constexpr std::int64_t kMs = 1000000;
+    const std::int64_t since = nowNs() - kSoundGapMemoryMs * kMs;
+    std::int64_t longest = 0;
+    for (const SoundGap& gap : soundGaps)
+        if (gap.endNs >= since)
+            longest = std::max(longest, gap.lengthNs);
+    return std::clamp(longest + longest / 2, kQuietSoundMs * kMs, kSoundDrainMs * kMs);
 }
 
 void Record::Impl::finishNow()
@@ -422,6 +445,8 @@ void Record::Impl::finishRecording(bool onRecorderThread)
         }
     }
     flv.setFlvStatus(false, 0, 0);
+    earlyFileSound.clear();
+    earlyFileNumber = -1;
     if (!pushing)
         closeEncoder();
     finishing = false;
@@ -466,6 +491,7 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     // as taken now.
     const std::int64_t now = nowNs();
     lastHandedNs = now;
+    sourceShows = true;
     const std::int64_t t1 = captureTime >= 0 && captureTime * 100 <= now ? captureTime * 100 : now;
     if (resetTime.exchange(false))
         lastFrameTime = t1;
@@ -498,27 +524,37 @@ void Record::Impl::addAudioData(const void* pcm, int length, std::int64_t captur
     // there to where it belongs beside the pictures.
     const bool taken = captureTime >= 0;
     const std::int64_t now = nowNs();
-    lastSoundNs = now;
+    const std::int64_t gap = now - lastSoundNs.exchange(now);
     const double time = taken ? double(captureTime) / 1e4 : double(now) / 1e6;
     // Sound taken before a stop still belongs to the stopped recording.
     int number = recording ? recordingNumber.load() : -1;
     if (number < 0 && finishing && taken && time < double(stopNs.load()) / 1e6 + kStopSlackMs)
         number = recordingNumber.load();
-    boost::asio::post(io, [this, copy, time, taken, number] { soundTask(*copy, time, taken, number); });
+    boost::asio::post(io, [this, copy, time, taken, number, now, gap] {
+        constexpr std::int64_t kNoteworthyNs = 100 * 1000000LL;
+        if (gap >= kNoteworthyNs)
+            soundGaps.push_back({now, gap});
+        while (!soundGaps.empty() && now - soundGaps.front().endNs > kSoundGapMemoryMs * 1000000LL)
+            soundGaps.pop_front();
+        soundTask(*copy, time, taken, number);
+    });
 }
 
 void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival, bool toFile)
 {
     // A picture handed while the recording ran belongs to it, also when it
-    // is encoded after the stop (the stop finishes the file behind it).
-    if (!toFile && (!pushing || pushDraining))
+    // is encoded after the stop (the stop finishes the file behind it). A
+    // push takes the pictures taken since it started: one taken before (and
+    // encoded after, on a busy machine) would begin its copy at a moment
+    // whose sound the push never had.
+    const bool toPush = pushing && !pushDraining && arrival >= pushStartedMs;
+    if (!toFile && !toPush)
         return;
     // A picture of a moment the file already holds (a stand-in went in
     // while none came, then a stalled source handed its late ones) is left
     // out before it is encoded, where no push needs it: the file would
     // otherwise get a burst of them a millisecond apart.
-    if (toFile && (!pushing || pushDraining) && lastFilePictureMs >= 0
-        && arrival + fileSound.lagMs() <= lastFilePictureMs)
+    if (toFile && !toPush && lastFilePictureMs >= 0 && arrival + fileSound.lagMs() <= lastFilePictureMs)
         return;
     const int w = width;
     const int h = height;
@@ -564,10 +600,13 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         std::lock_guard<std::mutex> lock(encoderLock);
         if (encoderWidth != w || encoderHeight != h)
             return;
-        // A push that starts begins with a key frame at once: it is asked for
-        // before the push's first picture is encoded (a file under way gets
-        // the parameter sets with it, as the push may have changed them).
-        if (pushing && needHeaders.exchange(false))
+        // A push that starts, and a file that starts, begin with a key frame
+        // at once: it is asked for before its first picture is encoded (the
+        // encoder may have encoded pictures for the other one before, which
+        // this one does not hold; a file under way gets the parameter sets
+        // with it, as the push may have changed them).
+        const bool fileHeaders = toFile && fileNeedsHeaders.exchange(false);
+        if ((toPush && needHeaders.exchange(false)) || fileHeaders)
             encoder->headers(&parameterSets);
         char* data = nullptr;
         int length = 0;
@@ -577,9 +616,6 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         }
         // The encoder's output lives only until its next call.
         encoded.assign(data, std::size_t(length));
-        const bool fileHeaders = toFile && fileNeedsHeaders.exchange(false);
-        if (fileHeaders && parameterSets.empty())
-            encoder->headers(&parameterSets);
     }
 
     // Each output's pictures stay with the sound its track has written:
@@ -596,8 +632,10 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         record->arrival = arrival + fileSound.lagMs();
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
         lastFilePictureMs = record->arrival;
+        if (!earlyFileSound.empty())
+            fileEarlySound();
     }
-    if (pushing && !pushDraining) {
+    if (toPush) {
         auto picture = boost::make_shared<video_frame>();
         picture->setFrameFlag(key ? 1 : 0);
         picture->setWidth(w);
@@ -613,8 +651,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
             // that waited for it goes now.
             if (key && pushFirstPicture < 0) {
                 pushFirstPicture = double(ts);
-                std::vector<SoundTrack::Frame> none;
-                pushSound(none);
+                pushEarlySound();
             }
         }
     }
@@ -622,53 +659,131 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
 
 void Record::Impl::soundTask(const std::vector<char>& pcm, double time, bool taken, int number)
 {
-    const auto add = [&](SoundTrack& track, std::vector<SoundTrack::Frame>& frames) {
-        if (taken)
-            track.addTaken(pcm.data(), int(pcm.size()), time, frames);
-        else
-            track.add(pcm.data(), int(pcm.size()), time, frames);
-    };
-    std::vector<SoundTrack::Frame> frames;
     // (Sound that comes once the file is finished has no file.)
-    if (number >= 0 && (recording || finishing)) {
-        if (fileSoundNumber != number) {
-            fileSound.start();
-            fileSoundNumber = number;
-            fileSoundTaken = taken;
-            // The track starts with the pictures: silence up to the first
-            // sound when that comes after them (a sound server that hands
-            // its first sound late).
-            const double start = flv.pictureStartMs();
-            if (taken && start >= 0 && time > start + SoundClock::kToldToleranceMs)
-                fileSound.addSilence(start, time, frames);
-        }
-        add(fileSound, frames);
-        writeFileSound(frames, draining ? flv.pictureEndMs() : -1);
-    }
+    if (number >= 0 && (recording || finishing))
+        fileSoundTask(pcm.data(), int(pcm.size()), time, taken, number);
     // A push that stops takes only the sound taken before its stop.
     if (pushing && (!pushDraining || (taken && time < double(pushStopNs.load()) / 1e6 + kStopSlackMs))) {
-        if (!pushSoundTrack.running())
-            pushSoundTrack.start();
-        add(pushSoundTrack, frames);
-        pushSound(frames);
+        pushSoundTask(pcm.data(), int(pcm.size()), time, taken);
         if (pushDraining)
             checkPushDrain();
     }
 }
 
+void Record::Impl::startWithSilence(
+    SoundTrack& track, double start, double time, std::vector<SoundTrack::Frame>& frames)
+{
+    // A sound frame before the start, silent, which the output leaves out:
+    // the first frame it keeps then decodes whole (an AAC frame is decoded
+    // together with the one before it), and silence up to the first sound
+    // when that comes after the start (a sound server that hands its first
+    // sound late).
+    track.addSilence(start - SoundTrack::kFrameMs, time, frames);
+}
+
+bool Record::Impl::cutBefore(const char*& pcm, int& length, double& time, double start)
+{
+    if (time >= start)
+        return length > 0;
+    constexpr double kBytesPerMs = SoundTrack::kRate / 1000.0 * SoundTrack::kChannels * 2;
+    const int cut = std::min(length, int(std::llround((start - time) * kBytesPerMs / 4)) * 4);
+    pcm += cut;
+    length -= cut;
+    time += cut / kBytesPerMs;
+    return length > 0;
+}
+
+void Record::Impl::pushSoundTask(const char* pcm, int length, double time, bool taken)
+{
+    // The server's copy starts with the push's first key picture, and so
+    // does its sound track, as the file's does; sound that comes before
+    // that picture waits for it, two seconds at most (then no picture
+    // comes, and the sound goes alone).
+    if (pushFirstPicture < 0) {
+        pushEarly.push_back({std::vector<char>(pcm, pcm + length), time, taken});
+        if (pushEarly.back().time - pushEarly.front().time < kPushSoundWaitMs)
+            return;
+        pushFirstPicture = pushEarly.front().time;
+        pushEarlySound();
+        return;
+    }
+    std::vector<SoundTrack::Frame> frames;
+    if (!pushSoundTrack.running()) {
+        if (taken && !cutBefore(pcm, length, time, pushFirstPicture))
+            return;
+        pushSoundTrack.start();
+        if (taken)
+            startWithSilence(pushSoundTrack, pushFirstPicture, time, frames);
+    }
+    if (taken)
+        pushSoundTrack.addTaken(pcm, length, time, frames);
+    else
+        pushSoundTrack.add(pcm, length, time, frames);
+    pushSound(frames);
+}
+
+void Record::Impl::pushEarlySound()
+{
+    std::deque<EarlySound> early;
+    early.swap(pushEarly);
+    for (const EarlySound& sound : early)
+        pushSoundTask(sound.pcm.data(), int(sound.pcm.size()), sound.time, sound.taken);
+}
+
+void Record::Impl::fileSoundTask(const char* pcm, int length, double time, bool taken, int number)
+{
+    std::vector<SoundTrack::Frame> frames;
+    if (fileSoundNumber != number && taken) {
+        // The track starts at the file's first picture. Sound taken before
+        // it is cut off before it is encoded (an AAC stream whose head the
+        // file leaves out starts with a broken frame); sound that comes
+        // before that picture is in the file waits for it.
+        const double start = flv.pictureStartMs();
+        if (start < 0) {
+            if (earlyFileNumber != number)
+                earlyFileSound.clear();
+            earlyFileNumber = number;
+            earlyFileSound.push_back({std::vector<char>(pcm, pcm + length), time, true});
+            while (earlyFileSound.size() > kMostEarlySoundBlocks)
+                earlyFileSound.pop_front();
+            return;
+        }
+        if (!cutBefore(pcm, length, time, start))
+            return;
+        fileSound.start();
+        fileSoundNumber = number;
+        fileSoundTaken = true;
+        startWithSilence(fileSound, start, time, frames);
+    } else if (fileSoundNumber != number) {
+        fileSound.start();
+        fileSoundNumber = number;
+        fileSoundTaken = false;
+    }
+    if (taken)
+        fileSound.addTaken(pcm, length, time, frames);
+    else
+        fileSound.add(pcm, length, time, frames);
+    writeFileSound(frames, draining ? flv.pictureEndMs() : -1);
+}
+
+void Record::Impl::fileEarlySound()
+{
+    std::deque<EarlySound> early;
+    early.swap(earlyFileSound);
+    if (earlyFileNumber < 0 || flv.pictureStartMs() < 0)
+        return;
+    for (const EarlySound& sound : early)
+        fileSoundTask(sound.pcm.data(), int(sound.pcm.size()), sound.time, true, earlyFileNumber);
+    earlyFileNumber = -1;
+}
+
 void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames)
 {
-    for (SoundTrack::Frame& f : frames)
-        if (pushSoundEndMs < 0 || f.timeMs < pushSoundEndMs)
-            pushHeld.push_back(std::move(f));
-    if (pushFirstPicture < 0) {
-        if (pushHeld.empty() || pushHeld.back().timeMs - pushHeld.front().timeMs < kPushSoundWaitMs)
-            return;
-        pushFirstPicture = pushHeld.front().timeMs; // no picture comes: the sound goes alone
-    }
-    for (; !pushHeld.empty(); pushHeld.pop_front())
-        if (std::llround(pushHeld.front().timeMs) >= std::llround(pushFirstPicture))
-            sendPushSound(pushHeld.front());
+    // (The encoder's leading silence lies before the first picture.)
+    for (const SoundTrack::Frame& f : frames)
+        if ((pushSoundEndMs < 0 || f.timeMs < pushSoundEndMs) && std::llround(f.timeMs) >= std::llround(pushFirstPicture))
+            sendPushSound(f);
+    frames.clear();
 }
 
 void Record::Impl::sendPushSound(const SoundTrack::Frame& frame)
@@ -720,7 +835,12 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
         if (stopped)
             return;
         OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(address));
-        raise(rtmp_connect_failed, session->login_asked() ? kLoginAsked : session->not_trusted() ? kNotTrusted : 0);
+        raise(rtmp_connect_failed,
+            session->login_asked()             ? kLoginAsked
+                : session->not_trusted()       ? kNotTrusted
+                : session->address_too_long()  ? kAddressTooLong
+                : session->stream_refused()    ? kStreamRefused
+                                               : 0);
         return;
     }
     boost::asio::post(io, [this, size, rate, stopsSeen, session] { pushStartTask(size, rate, stopsSeen, session); });
@@ -748,9 +868,12 @@ void Record::Impl::pushStartTask(
         }
         // The push's frames go out on a path of their own: a server that
         // reads nothing, or slowly, never holds up the recorder thread.
-        sender = std::make_shared<PushSender>(session, [this](PushSender::Failure failure) {
-            raise(rtmp_send_failed, failure == PushSender::Failure::Stalled ? kServerStalled : 0);
-        });
+        sender = std::make_shared<PushSender>(
+            session,
+            [this](PushSender::Failure failure) {
+                raise(rtmp_send_failed, failure == PushSender::Failure::Stalled ? kServerStalled : 0);
+            },
+            [this] { raise(rtmp_send_starved); });
         liveSender = sender;
     }
     connected = true;
@@ -764,13 +887,17 @@ void Record::Impl::pushStartTask(
     dropLogged = false;
     pushEncoderOpen = openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
     needHeaders = true;
-    pushSoundTrack.start();
-    pushHeld.clear();
+    pushSoundTrack.stop();
+    pushEarly.clear();
     pushFirstPicture = -1;
     pushLastPictureMs = pushPictureEndMs = pushSoundEndMs = -1;
     lastPictureTime = lastSoundTime = 0;
+    if (!recording)
+        lastSoundNs = nowNs();
+    pushStartedMs = double(nowNs()) / 1e6;
     pushing = true;
     resetTime = true;
+    startKeeping();
     raise(rtmp_connected);
 }
 
@@ -804,7 +931,7 @@ void Record::Impl::checkPushDrain()
     const std::int64_t stop = pushStopNs.load();
     const bool reached = pushSoundEndMs < 0
         || (pushSoundTrack.running() && pushSoundTrack.endMs() >= pushSoundEndMs - SoundClock::kToldToleranceMs);
-    const bool quiet = now - lastSoundNs.load() >= kQuietSoundMs * kMs;
+    const bool quiet = now - lastSoundNs.load() >= quietNs();
     const bool late = now - stop >= kSoundDrainMs * kMs;
     if (reached || quiet || late) {
         // Sound that stayed away is silence up to the pictures' end, as in
@@ -834,7 +961,7 @@ void Record::Impl::pushStopTask()
         pushSound(frames);
     }
     pushSoundTrack.stop();
-    pushHeld.clear();
+    pushEarly.clear();
     pushing = false;
     disconnect();
     // A recording that starts as the push ends opens the encoder on its own

@@ -41,6 +41,7 @@ public:
     void stopRtmpPush();
     void addVideoData(const QImage& frame, std::int64_t captureTime);
     void addAudioData(const void* pcm, int length, std::int64_t captureTime);
+    void pictureSourceEnded() { sourceShows = false; }
 
     // Flags read by the callers' threads before they hand data.
     std::atomic<bool> recording {false};
@@ -70,21 +71,26 @@ private:
     // picture is dropped (the one before it then lasts longer in the file);
     // sound is never dropped.
     static constexpr int kMaxQueuedPictures = 30;
-    // A recording whose source stops handing pictures (a camera unplugged,
-    // a played clip that ended) goes on with what camera programs are shown
-    // meanwhile, at the recording's own rate: once no picture came for
+    // A recording whose source stops handing pictures (a played clip that
+    // ended, a source that stalls) goes on with what camera programs are
+    // shown meanwhile, at the recording's own rate: once no picture came for
     // kPictureGapMs, the last picture, while it is fresh for them
-    // (kFreshMs), then the standby picture.
+    // (kFreshMs), then the standby picture. A source known to be gone (the
+    // camera unplugged, turned off) is followed by the standby picture at
+    // once, in the recording and in a push.
     static constexpr int kPictureGapMs = 250;
     static constexpr int kFreshMs = 2000;
     // A stopped recording's file waits for the sound taken up to the end of
     // its pictures, which the mixer hands on late (sources that deliver in
     // pieces, a busy machine): at most kSoundDrainMs after the stop, and no
-    // longer than kQuietSoundMs after the last sound came. Sound taken up
+    // longer after the last sound came than kQuietSoundMs, or half as long
+    // again as the longest wait between sounds of the last kSoundGapMemoryMs
+    // (a source that hands its sound in blocks of seconds). Sound taken up
     // to kStopSlackMs after the stop is still the recording's: the last
     // picture lasts a little past it.
     static constexpr int kSoundDrainMs = 4000;
     static constexpr int kQuietSoundMs = 1500;
+    static constexpr int kSoundGapMemoryMs = 10000;
     static constexpr int kStopSlackMs = 100;
     static constexpr int kDrainCheckMs = 40;
     // Where no sound comes at all (no sound server), the file's track is
@@ -98,10 +104,13 @@ private:
     unsigned openEncoder(int rate);
     void closeEncoder();
     void pictureTask(const QImage& frame, double delta, double arrival, bool toFile);
-    // Recorder thread: checks at the recording's rate while a recording
-    // runs whether its pictures stopped coming, and records what camera
-    // programs are shown in their place; writes silence where no sound comes.
+    // Recorder thread: checks at the recording's rate while a recording or
+    // a push runs whether its pictures stopped coming, and records what
+    // camera programs are shown in their place; writes silence where no
+    // sound comes.
     void keepPictures();
+    // Recorder thread: keeps pictures from now on, unless it does already.
+    void startKeeping();
     // The standby picture at the recording's size, as camera programs get it.
     const QImage& standbyPicture(int w, int h);
     // Recorder thread, from the stop on: the file waits for its sound.
@@ -124,6 +133,22 @@ private:
     // `time` is when the sound's last sample arrived, or, when `taken`, when
     // its first one was taken.
     void soundTask(const std::vector<char>& pcm, double time, bool taken, int recordingNumber);
+    // Recorder thread: how long after the last sound came a stop's wait for
+    // sound gives up, in nanoseconds.
+    std::int64_t quietNs() const;
+    // Cuts off the sound taken before `start` (sound with the time it was
+    // taken); false when nothing is left.
+    static bool cutBefore(const char*& pcm, int& length, double& time, double start);
+    // A track that starts at `start` with its first sound at `time`.
+    static void startWithSilence(SoundTrack& track, double start, double time, std::vector<SoundTrack::Frame>& frames);
+    // Recorder thread: the push's sound into its track.
+    void pushSoundTask(const char* pcm, int length, double time, bool taken);
+    void pushEarlySound();
+    // Recorder thread: the recording's sound into the file's track.
+    void fileSoundTask(const char* pcm, int length, double time, bool taken, int recordingNumber);
+    // Recorder thread, once the file has its first picture: the sound that
+    // came before it goes into the track.
+    void fileEarlySound();
     void pushSound(std::vector<SoundTrack::Frame>& frames);
     void sendPushSound(const SoundTrack::Frame& frame);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t time);
@@ -159,7 +184,17 @@ private:
     // the last picture a recording took and when it was last recorded
     // again (recorder thread).
     std::atomic<std::int64_t> lastHandedNs {0};
+    // Whether a source shows: no one said it ended, or it handed a picture
+    // since.
+    std::atomic<bool> sourceShows {true};
     std::atomic<std::int64_t> lastSoundNs {0};
+    // The longer waits between sounds of the last kSoundGapMemoryMs, and
+    // when each ended (recorder thread).
+    struct SoundGap {
+        std::int64_t endNs;
+        std::int64_t lengthNs;
+    };
+    std::deque<SoundGap> soundGaps;
     QImage lastPicture;
     std::int64_t lastKeptNs = 0;
     // Where the file's newest picture lies (frame times), -1 before the
@@ -191,6 +226,16 @@ private:
     // it carries the number, so that the file's track belongs to one file.
     std::atomic<int> recordingNumber {0};
     int fileSoundNumber = -1;
+    // The recording's sound that came before its first picture was in the
+    // file (recorder thread), at most a few seconds of it.
+    struct EarlySound {
+        std::vector<char> pcm;
+        double time;
+        bool taken;
+    };
+    static constexpr std::size_t kMostEarlySoundBlocks = 160;
+    std::deque<EarlySound> earlyFileSound;
+    int earlyFileNumber = -1;
     boost::asio::io_context io;
     boost::asio::steady_timer keeper {io};
     boost::asio::steady_timer drainTimer {io};
@@ -214,7 +259,8 @@ private:
     std::int64_t lastPictureTime = 0;
     std::int64_t lastSoundTime = 0;
     double pushFirstPicture = -1;
-    std::deque<SoundTrack::Frame> pushHeld;
+    double pushStartedMs = 0; // steady clock
+    std::deque<EarlySound> pushEarly;
     // A push that stops (recorder thread, but the stop's moment): where
     // its pictures end, and that its sound is being awaited.
     std::atomic<std::int64_t> pushStopNs {0};

@@ -1,8 +1,9 @@
 // Effects as a user meets them on the camera's effect page: a filter that
 // comes off again, colours saved last time that are there at once, and an
-// own effect that survives the program being killed. What counts is the
-// picture a chat program receives from the virtual camera and what the user
-// finds on the page after a restart.
+// own effect that survives the program being killed; Quality, which needs
+// the camera on; Pendant › Add on a desktop without a Videos folder. What
+// counts is the picture a chat program receives from the virtual camera and
+// what the user finds on the page and in its dialogs.
 #include "tests/journeys/support/JourneyProgram.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ constexpr QPoint kAddButton = kEffectPage + QPoint(25 + 30, 46 + 12 + 13);
 // A point of the add button's blue face beside its caption.
 constexpr QPoint kAddButtonFace = kEffectPage + QPoint(25 + 5, 46 + 12 + 5);
 constexpr QPoint kFirstChipClose = kEffectPage + QPoint(25 + 88 + 8, 392 + 38 + 5 + 8);
+// The Graphics tab's Quality button, beside the camera's format.
+constexpr QPoint kQualityButton = kEffectPage + QPoint(365 + 35, 46 + 65 + 13);
 
 // The fake webcam's picture: red above, blue below.
 bool upright(const QImage& frame)
@@ -362,4 +365,72 @@ TEST(Effects, OfflineTheCatalogueTabsSayWhyTheyAreEmpty)
     program.keepScreenshot("effects-offline-pendant");
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// Quality opens the webcam's own settings, which it has only while it runs:
+// with the camera off a tip says what Quality needs; once the camera is on,
+// the camera's settings window opens.
+TEST(Effects, QualitySaysItNeedsTheCameraOnThenOpensTheCamerasSettings)
+{
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    const JourneyDisplay& display = program.display();
+    program.clickScreen(kQualityButton);
+    const JourneyDisplay::Window tip = program.waitForTip();
+    ASSERT_NE(tip.id, 0u) << "Quality with the camera off says nothing: " << program.output();
+    program.keepScreenshot("quality-camera-off", tip.rect);
+    EXPECT_NE(program.log().find("Quality needs the camera on."), std::string::npos) << program.log();
+    // Its OK button.
+    display.click(tip.rect.topLeft() + QPoint(116 + 30, 130 + 13));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(tip.id); }, 30s));
+
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    program.clickScreen(kQualityButton);
+    const JourneyDisplay::Window settings = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Camera properties"); }, 30s);
+    EXPECT_NE(settings.id, 0u) << "the camera's settings do not open: " << program.output();
+    program.keepScreenshot("quality-camera-on");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// Pendant › Add on a desktop without a Videos folder (where the dialog would
+// first look): the file dialog opens in a folder that is there, with nothing
+// typed in its name box, and the picture the user picks there is added.
+TEST(Effects, PendantAddOpensWithNothingTypedWhereNoVideosFolderIs)
+{
+    JourneyProgram program;
+    const std::string home = program.profile().root() + "/home";
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(home + "/Videos")));
+    writePicture(home + "/badge.png", QSize(640, 360), QColor(20, 200, 60));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(showLocalPage(program, kPendantTab)) << program.output();
+    program.clickScreen(kAddButton);
+    const JourneyDisplay& display = program.display();
+    const JourneyDisplay::Window dialog = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.title == QStringLiteral("Add effects"); }, 30s);
+    ASSERT_NE(dialog.id, 0u) << program.output();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+    // The name box, the dialog's second row from its foot, from past its
+    // text cursor to its right end: white, with nothing written or marked
+    // in it.
+    const QRect box = display.geometry(dialog.id);
+    const QRect inside(box.left() + 100, box.bottom() - 63, box.width() - 210, 12);
+    const auto nothingTyped = [&] {
+        const QImage area = display.grab(inside);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                if (qGray(area.pixel(x, y)) < 200)
+                    return false;
+        return true;
+    };
+    program.keepScreenshot("pendant-add-dialog", box);
+    EXPECT_TRUE(nothingTyped()) << "a name stands in the dialog's name box";
+    // The folder it lists holds the picture: its name is enough.
+    display.type("badge.png");
+    display.key("Return");
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(dialog.id); }, 30s));
+    const QPoint cell = program.onScreen(kFirstCell);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return nearColour(display.pixel(cell), 20, 200, 60, 60); }, 30s))
+        << "the picture's cell is in the sticker grid";
 }

@@ -2,6 +2,7 @@
 // `kill`, the updater) ends through the same quit: the recording is
 // finished and plays, the push says goodbye to its server, what was being
 // saved or downloaded leaves nothing half-done behind.
+#include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
@@ -33,9 +34,6 @@ constexpr QPoint kOpenCameraButton = kPreview + QPoint(229 + 91, 220 + 20);
 constexpr QPoint kRecordButton = kPreview + QPoint(335 + 35, 495 + 35);
 // The big layout button, which switches the screen between its two layouts.
 constexpr QPoint kLayoutButton = kPreview + QPoint(535 + 35, 495 + 35);
-// The panel's Live tab, and the start button of its page.
-constexpr QPoint kLiveTab(1054, 67);
-constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
 
 // Adds groups to the settings file a returning user has.
 void storeSettings(const JourneyProgram& program, const std::string& text)
@@ -157,27 +155,13 @@ TEST(EndTheSession, APushCutByTheSessionsEndLeavesAPlayableCopyOnTheServer)
     storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + server.url("desk") + "\n");
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
     ASSERT_TRUE(openCamera(program)) << program.output();
-    program.clickScreen(kLiveTab);
-    // The page is there once its blue start button shows.
-    const QPoint start = program.onScreen(kStartPushButton);
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] {
-            const QRgb colour = program.display().pixel(start);
-            return qBlue(colour) > 150 && qRed(colour) < 100;
-        },
-        30s));
+    ASSERT_TRUE(panels::showLivePage(program));
     program.keepScreenshot("push-page");
-    program.clickScreen(kStartPushButton);
+    program.clickScreen(panels::kStartPushButton);
 
     // Pictures reach the server's copy.
     const std::string copy = server.recording("desk");
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] {
-            std::error_code error;
-            return fs::file_size(copy, error) > 4096 && !error;
-        },
-        120s))
-        << program.output();
+    ASSERT_TRUE(panels::serverCopyGrows(copy)) << program.output();
     const auto cut = std::chrono::steady_clock::now() + 3s;
     JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= cut; }, 10s);
     program.keepScreenshot("pushing");

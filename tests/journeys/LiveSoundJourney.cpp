@@ -3,8 +3,9 @@
 // start; own music is added and plays without any sound library (offline);
 // the quick keys play the quick area's sounds from anywhere, the keypad only
 // while NumLock is on; the Animation page says that no animation can play
-// here. What plays is heard on a private
-// PulseAudio server's sink.
+// here; offline, the sound groups say why they are empty and Refresh says
+// when it tried again. What plays is heard on a private PulseAudio server's
+// sink.
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseTestServer.h"
 #include "tests/platform/pulse/SinkListener.h"
@@ -37,6 +38,10 @@ constexpr int kPageRowY = 38 + 18; // the row of the Audio and Animation page na
 // The Animation page's notice (408 x 40 at (26, 14) of the page, which
 // starts at (6, 74)).
 constexpr QRect kAnimationNotice(6 + 26, 74 + 14, 408, 40);
+// Offline, above the no-network picture: why the sound groups are empty;
+// below the picture the Refresh button.
+constexpr QRect kLibraryWords(26, 112, 420, 52);
+constexpr QPoint kRefreshButton(206 + 30, 266 + 12);
 
 // Peaks of the test tone (0.6 of full scale, both channels).
 bool toneHeard(int peak) { return peak > 16000 && peak < 21000; }
@@ -202,6 +207,29 @@ protected:
         return orange > 30;
     }
 
+    // The lines of grey writing on the light page where the window says why
+    // the sound groups are empty (0 while it says nothing).
+    int libraryWordLines(const JourneyDisplay::Window& window) const
+    {
+        const QImage area = display().grab(kLibraryWords.translated(window.rect.topLeft()));
+        int lines = 0, lastInk = -10, ground = 0;
+        for (int y = 0; y < area.height(); ++y) {
+            int ink = 0;
+            for (int x = 0; x < area.width(); ++x) {
+                const int grey = qGray(area.pixel(x, y));
+                ink += grey > 60 && grey < 170;
+                ground += grey > 220;
+            }
+            if (ink == 0)
+                continue;
+            // A gap of a few rows within a line's letters is no new line.
+            if (y - lastInk > 3)
+                ++lines;
+            lastInk = y;
+        }
+        return ground > area.width() * area.height() / 2 ? lines : 0;
+    }
+
     const JourneyDisplay& display() const { return program.display(); }
 
     PulseTestServer pulse;
@@ -333,4 +361,28 @@ TEST_F(LiveSound, TheAnimationPageSaysThatNoAnimationCanPlayHere)
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return animationNoticeShown(window); }, 30s));
     const std::string text = readWholeFile(log);
     EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+}
+
+// Offline, without the sound library: the sound groups say in words why they
+// are empty; Refresh tries again, logs it, and then says when it tried.
+TEST_F(LiveSound, OfflineTheSoundGroupsSayWhyAndRefreshSaysWhenItTried)
+{
+    const JourneyDisplay::Window window = startWithLiveEffects();
+    ASSERT_NE(window.id, 0u) << program.output();
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return libraryWordLines(window) == 1; }, 60s))
+        << libraryWordLines(window) << " lines " << program.output();
+    program.keepScreenshot("live-sound-offline", window.rect);
+    const std::string log = program.profile().stateHome() + "/vantiro/log/vantirolog.log";
+    const auto logged = [&](const char* line) { return readWholeFile(log).find(line) != std::string::npos; };
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return logged("live effect library not fetched"); }, 30s));
+    EXPECT_FALSE(logged("Refresh asks"));
+
+    display().click(window.rect.topLeft() + kRefreshButton);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return libraryWordLines(window) == 2; }, 60s))
+        << libraryWordLines(window) << " lines " << program.output();
+    program.keepScreenshot("live-sound-offline-refreshed", window.rect);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return logged("Refresh asks"); }, 30s)) << readWholeFile(log);
+    const std::string text = readWholeFile(log);
+    EXPECT_NE(text.find("live effect library not fetched"), text.rfind("live effect library not fetched"))
+        << "the second try's failure is logged too: " << text;
 }

@@ -222,6 +222,36 @@ inline std::string storedCaption(const JourneyProgram& program)
     return {};
 }
 
+// The Live tab (its name is shorter in Chinese) and the Live page's start
+// button, which stops a push that runs.
+constexpr QPoint kLiveTab(1054, 67);
+constexpr QPoint kChineseLiveTab(993, 67);
+constexpr QPoint kStartPushButton(646 + 175 + 55, 50 + 46 + 380 + 20);
+
+// Opens the Live tab; true once its blue start button shows.
+inline bool showLivePage(const JourneyProgram& program, QPoint tab = kLiveTab)
+{
+    program.clickScreen(tab);
+    const QPoint start = program.onScreen(kStartPushButton);
+    return JourneyDisplay::waitUntil(
+        [&] {
+            const QRgb colour = program.display().pixel(start);
+            return qBlue(colour) > 150 && qRed(colour) < 100;
+        },
+        30s);
+}
+
+// Whether the server's copy of a push comes to hold more than its header.
+inline bool serverCopyGrows(const std::string& copy)
+{
+    return JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return std::filesystem::file_size(copy, error) > 4096 && !error;
+        },
+        120s);
+}
+
 // Decodes every picture and sound block of a recording as a player does: the
 // end of the last picture, and what the decoder complained about.
 struct Played {

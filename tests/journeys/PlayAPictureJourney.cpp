@@ -197,6 +197,8 @@ void playAPicture(const Language& language)
     display.doubleClick(cell.center());
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return showsThePicture(display.grab(preview)); }, 60s))
         << program.output();
+    // The show's end, its timer's wait cancelled, is no failure in the log.
+    EXPECT_EQ(program.log().find("timer failed"), std::string::npos) << program.log();
 
     // Pushed live, the server gets the picture.
     RtmpTestServer server(program.profile().root() + "/nginx");

@@ -47,8 +47,8 @@ inline std::filesystem::path onlyFileIn(const std::string& folder)
 
 // Plays the Media tab's first clip, as a user does: the pointer over its
 // row shows the play button, a click plays it; its dark picture then shows
-// in the preview.
-inline void playTheClip(JourneyProgram& program)
+// in the preview. `mediaTab`: where the Media tab is in the user's language.
+inline void playTheClip(JourneyProgram& program, QPoint mediaTab = panels::tab(panels::MediaTab))
 {
     // A tab of the Media page is shown by the blue line below its name. A
     // click made before the page is there would be lost on a busy program,
@@ -65,7 +65,7 @@ inline void playTheClip(JourneyProgram& program)
                 return true;
         return false;
     };
-    program.clickScreen(panels::tab(panels::MediaTab));
+    program.clickScreen(mediaTab);
     ASSERT_TRUE(JourneyDisplay::waitUntil(mediaPageShown, 60s)) << program.output();
     program.clickScreen(kVideoListTab);
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return underlined(kVideoListTab); }, 60s)) << program.output();

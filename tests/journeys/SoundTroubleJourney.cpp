@@ -6,18 +6,18 @@
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/platform/pulse/TestTone.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NumberedMedia.h"
 
 #include <gtest/gtest.h>
-
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,14 +248,9 @@ TEST(SoundTrouble, UnderHeavyLoadEveryBeepStaysWithItsFlash)
     storeVideoList(program, clip);
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
 
-    // Two busy workers for each processor this test may use: the program
-    // gets the same share of the machine on two processors as on sixteen.
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 8;
-    ChildProcess load;
-    ASSERT_TRUE(load.start(
-        "/usr/bin/stress-ng", {"--cpu", std::to_string(2 * processors), "--timeout", "300s", "--quiet"}));
+    // Two busy workers for each processor this test may use.
+    std::optional<BusyMachine> load(std::in_place, 2);
+    ASSERT_TRUE(load->started());
     // The recording starts on the camera; the user then plays the clip, so
     // that the recording holds the clip from its first picture.
     ASSERT_TRUE(openCamera(program)) << program.output();
@@ -266,7 +261,7 @@ TEST(SoundTrouble, UnderHeavyLoadEveryBeepStaysWithItsFlash)
     letRun(std::chrono::seconds(kSeconds - 2));
     program.clickScreen(kRecordButton);
     const DecodedMedia media = decodeRecording(program, file, kSeconds - 10);
-    load.signal(SIGKILL);
+    load.reset();
     if (const char* keep = std::getenv("VANTIRO_JOURNEY_SHOTS"))
         fs::copy_file(
             file, fs::path(keep) / ("under-load" + file.extension().string()), fs::copy_options::overwrite_existing);

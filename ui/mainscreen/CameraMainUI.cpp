@@ -5,6 +5,7 @@
 #include "app/settings/SettingConfig.h"
 #include "app/settings/StaleTempFiles.h"
 #include "app/shell/HalvaneInterface.h"
+#include "src/recorder/Record.h"
 #include "app/shell/OvelaCameraApp.h"
 #include "platform/tracewell/Logger.h"
 #include "src/audio/KalaOK.h"
@@ -816,10 +817,20 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         const int result = !reason                       ? 1
             : *reason == Record::kLoginAsked             ? 3
             : *reason == Record::kNotTrusted             ? 4
+            : *reason == Record::kAddressTooLong         ? 5
+            : *reason == Record::kStreamRefused          ? 6
                                                          : 1;
         withPanel([result](TabPanel& panel) { panel.pushResult(result); });
         break;
     }
+    case Record::rtmp_send_starved:
+        // The push goes on; the user learns that viewers see next to nothing
+        // of it, and may lower the bit rate or look at the network.
+        OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
+            "push goes on, but viewers get almost none of its pictures");
+        showTip(m_messageTip, QString(), tr("Viewers get almost none of the live stream"),
+            tr("the network or the server is too slow"), true);
+        break;
     case Record::rtmp_connected:
         m_pushBreakLogged = false;
         withPanel([](TabPanel& panel) { panel.pushResult(0); });
@@ -1217,6 +1228,10 @@ void CameraMainUI::switchToPictures()
 
 void CameraMainUI::switchToNothing()
 {
+    // A recording or a push shows the standby picture from now on, as camera
+    // programs soon do.
+    if (Record* r = HalvaneInterface::instance().record().get())
+        r->picture_source_ended();
     m_video->setCursor(Qt::ArrowCursor);
     setShowBtnOpenCameraState();
     stopCamera();

@@ -111,6 +111,8 @@ public:
     QString recordFilePath() const { return m_recordFilePath; }
 
     // The controls around the preview.
+    // Whether the preview shows no source (none chosen yet, or it ended).
+    bool noSourceShows() const;
     void exchangeLayout();
     void applyMicVolumeSetting();
     void applyMediaVolumeSetting();

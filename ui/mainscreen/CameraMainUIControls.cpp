@@ -52,15 +52,20 @@ const QString& openMicTip()
 // The microphone calls go to the engine's sound capture, when there is one.
 class EngineMicrophone final : public MicrophoneSink {
 public:
-    void startCapture() override
+    bool startCapture() override
     {
-        if (KalaOK* k = sound())
-            k->startCapture();
+        KalaOK* k = sound();
+        return k && k->startCapture() == 0;
     }
     void stopCapture() override
     {
         if (KalaOK* k = sound())
             k->stopCapture();
+    }
+    bool startRender() override
+    {
+        KalaOK* k = sound();
+        return k && k->startRender() == 0;
     }
     void setSoundLevel(int level) override
     {
@@ -556,11 +561,15 @@ void CameraMainUI::onShowCameraScreen()
     m_displayTarget = 1;
     updatePreviewFeed();
     m_fullScreenWindow->setReturnFlag(true);
-    const bool noSource =
-        m_sourceMode == SourceBeforeFirstSwitch || m_sourceMode == SourceInitial || m_sourceMode == SourceNone;
+    const bool noSource = noSourceShows();
     m_fullScreenWindow->showFull(noSource);
     if (noSource)
         m_fullScreenWindow->setImage(m_defaultImage);
+}
+
+bool CameraMainUI::noSourceShows() const
+{
+    return m_sourceMode == SourceBeforeFirstSwitch || m_sourceMode == SourceInitial || m_sourceMode == SourceNone;
 }
 
 void CameraMainUI::onHideFullCameraScreen(bool)
@@ -639,6 +648,13 @@ void CameraMainUI::exchangeLayout()
 
 void CameraMainUI::onPushStreamState(bool bStart)
 {
+    // Told before the push starts: its sound is there from its first moment,
+    // and while no source shows its viewers see the standby picture.
+    if (bStart) {
+        m_mic->keep();
+        if (Record* r = HalvaneInterface::instance().record().get(); r && noSourceShows())
+            r->picture_source_ended();
+    }
     m_pushOn = bStart;
     m_changeModeButton->setEnabled(!bStart);
     // The recorder runs a recording and a push side by side: a push starting

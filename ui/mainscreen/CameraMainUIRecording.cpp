@@ -13,9 +13,9 @@
 #include "ui/mainscreen/CameraPopupWidget.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/mainscreen/PlayCameraFullSreen.h"
-#include "ui/mainscreen/SoundCaptureEnd.h"
 #include "ui/mainscreen/WidgetVideo.h"
 #include "ui/mainscreen/core/ClockTexts.h"
+#include "ui/mainscreen/core/MicrophoneState.h"
 #include "ui/mainscreen/core/MediaFileNames.h"
 #include "widgets/OVButton.h"
 #include "widgets/OvTimerLabel.h"
@@ -57,10 +57,7 @@ void CameraMainUI::onBtnScreenRecordClicked()
             return;
         }
         Record* r = recorder();
-        if (!(r && r->is_rtmp_pusing()) && sound()) {
-            sound()->startCapture();
-            sound()->startRender();
-        }
+        m_mic->keep();
         m_recordSeconds = 0;
         startRecording();
         m_recordTimer->start(kRecordTickMs);
@@ -78,11 +75,6 @@ void CameraMainUI::onBtnScreenRecordClicked()
         m_recordTime->hide();
         if (m_fullScreenWindow)
             m_fullScreenWindow->setRecordTime(QTime(), true);
-        // The recording's file still takes the sound taken before the stop:
-        // the sound stops once it came (a push keeps it).
-        Record* r = recorder();
-        if (!(r && r->is_rtmp_pusing()))
-            SoundCaptureEnd::stopOnceTaken(this, [this] { return m_recordButton->isChecked() || m_pushOn; });
     }
     if (ScreenCapture* c = capture())
         c->startRecord(m_recordButton->isChecked());

@@ -1,5 +1,6 @@
 #include "ui/setup/HolderSetupEngine.h"
 
+#include "app/settings/SettingConfig.h"
 #include "app/shell/HalvaneInterface.h"
 #include "src/audio/KalaOK.h"
 #include "src/capture/RealCamera.h"
@@ -97,10 +98,15 @@ void HolderSetupEngine::startTestCapture()
         sound->startTestCapture();
 }
 
-void HolderSetupEngine::stopCapture()
+void HolderSetupEngine::endTestCapture()
 {
-    if (auto& sound = holder().kalaOK())
+    auto& sound = holder().kalaOK();
+    if (!sound)
+        return;
+    if (SettingConfig::instance().m_micMuted)
         sound->stopCapture();
+    else
+        sound->startCapture();
 }
 
 void HolderSetupEngine::setTestSoundInLevel(int level)

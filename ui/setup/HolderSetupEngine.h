@@ -12,7 +12,7 @@ public:
     std::vector<Device> loudspeakers() override;
     bool setCaptureDevice(const QString& displayName) override;
     void startTestCapture() override;
-    void stopCapture() override;
+    void endTestCapture() override;
     void setTestSoundInLevel(int level) override;
     void setTestSoundOutLevel(int level) override;
     int soundInWaves() override;

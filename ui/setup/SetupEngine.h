@@ -29,7 +29,9 @@ public:
     // False when there is no microphone object.
     virtual bool setCaptureDevice(const QString& displayName) = 0;
     virtual void startTestCapture() = 0;
-    virtual void stopCapture() = 0;
+    // Ends the sound test: the microphone is captured again as the main
+    // screen keeps it (unless muted), for the recordings to come.
+    virtual void endTestCapture() = 0;
     virtual void setTestSoundInLevel(int level) = 0;
     virtual void setTestSoundOutLevel(int level) = 0;
     virtual int soundInWaves() = 0;

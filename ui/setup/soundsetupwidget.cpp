@@ -34,6 +34,7 @@ soundsetupwidget::soundsetupwidget(QWidget* parent)
 {
     setupForm();
     setBackgroundPicture(QStringLiteral(":/Resources/setting_image/voiceadjust_bg.png"));
+    m_titleOnStrip = true;
     setWindowModality(Qt::ApplicationModal);
     m_resizable = false;
     setMinButtonVisible(false);

@@ -80,7 +80,10 @@ JourneyDisplay::Window JourneyProgram::waitForScreen(std::chrono::milliseconds b
 JourneyDisplay::Window JourneyProgram::waitForTip(std::chrono::milliseconds bound) const
 {
     const JourneyDisplay::Window tip = display_.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.title == QLatin1String("Tip"); }, bound);
+        [](const JourneyDisplay::Window& w) {
+            return w.title == QLatin1String("Tip") || w.title == QStringLiteral("操作提示");
+        },
+        bound);
     if (tip.id)
         JourneyDisplay::waitUntil(
             [&] {

@@ -57,9 +57,10 @@ public:
     bool startAndShowScreen(std::chrono::milliseconds bound = std::chrono::seconds(60));
     // The shown main camera screen, waited for up to the bound.
     JourneyDisplay::Window waitForScreen(std::chrono::milliseconds bound = std::chrono::seconds(60)) const;
-    // The screen's "Tip" box, waited for up to the bound, then until it is
-    // drawn: dark lines on its own light ground (a box mapped but not yet
-    // drawn shows the dark screen behind it there). Its id is 0 if none came.
+    // The screen's "Tip" box ("操作提示" in Chinese), waited for up to the
+    // bound, then until it is drawn: dark lines on its own light ground (a
+    // box mapped but not yet drawn shows the dark screen behind it there).
+    // Its id is 0 if none came.
     JourneyDisplay::Window waitForTip(std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
     // A point given in the main screen's own coordinates, on the screen.
     QPoint onScreen(QPoint inScreen) const;

@@ -1,9 +1,13 @@
 #include "platform/echotap/LoopBackCirculator.h"
+#include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/platform/pulse/PulseTestServer.h"
+#include "tests/platform/pulse/TestTone.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 
 extern "C" ILoopBackCirculator* CreateACirculator();
@@ -20,10 +24,15 @@ public:
         changed_.notify_all();
     }
     void onLoopBackNotify(std::int32_t, std::int32_t) override { }
-    bool waitForSound()
+    bool waitForSound(int loud = 5000)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return loudest_ > 5000; });
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return loudest_ > loud; });
+    }
+    bool waitForBlocks(int blocks)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return blocks_ >= blocks; });
     }
 
 private:
@@ -56,15 +65,37 @@ TEST(Echotap, LoopBackCapturesWhatIsPlayedIntoTheDefaultSink)
     circulator->Release();
 }
 
-TEST(Echotap, WithoutServerTheFormatIsUnknown)
+// No sound server runs when the loop-back starts (it crashed a moment
+// before): it hands on silence in stereo at 48 kHz, and what is played once
+// a server is there.
+TEST(Echotap, ASoundServerThatComesLateIsRecordedOnceItIsThere)
 {
-    setenv("PULSE_SERVER", "unix:/nonexistent/vantiro-test/native", 1);
+    PulseServerProcess server({});
     ILoopBackCirculator* circulator = CreateACirculator();
+    ASSERT_NE(circulator, nullptr);
     WAVEFORMATEX format {};
-    EXPECT_FALSE(circulator->GetFormat(&format));
+    ASSERT_TRUE(circulator->GetFormat(&format));
+    EXPECT_EQ(format.nSamplesPerSec, 48000u);
+    EXPECT_EQ(format.nChannels, 2);
     EXPECT_FALSE(circulator->Init(2, 48000, 24)); // only 16-bit delivery exists
+    ASSERT_TRUE(circulator->Init(format.nChannels, int(format.nSamplesPerSec), format.wBitsPerSample));
+    Receiver receiver;
+    circulator->SetEventSink(&receiver);
+    ASSERT_EQ(circulator->Start(), 0);
+    EXPECT_TRUE(receiver.waitForBlocks(3)) << "silence while no server is there";
+    if (!server.start()) {
+        circulator->Release();
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    }
+    const std::string tone = server.folder() + "/tone.raw";
+    std::ofstream(tone, std::ios::binary) << toneBytes(30);
+    ChildProcess player;
+    ASSERT_TRUE(player.start("/usr/bin/pacat",
+        {"--playback", "--raw", "--device=test_sink", "--rate=48000", "--channels=2", "--format=s16le", tone}));
+    EXPECT_TRUE(receiver.waitForSound(3000));
+    circulator->Stop();
+    circulator->Uninit();
     circulator->Release();
-    unsetenv("PULSE_SERVER");
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <set>
+#include <utility>
 #include <filesystem>
 
 PulseServerProcess::PulseServerProcess(std::vector<std::string> modules)
@@ -55,11 +59,22 @@ bool PulseServerProcess::start()
     server_ = std::make_unique<ChildProcess>();
     if (!server_->start("/usr/bin/env", args))
         return false;
+    // Up once every source the modules make is listed (a sink's monitor
+    // among them).
+    std::set<std::string> awaited {"test_sink.monitor"};
+    for (const std::string& module : modules_)
+        for (const auto& [key, suffix] : {std::pair {"source_name=", ""}, std::pair {"sink_name=", ".monitor"}})
+            if (const std::size_t at = module.find(key); at != std::string::npos) {
+                const std::size_t from = at + std::strlen(key);
+                awaited.insert(module.substr(from, module.find(' ', from) - from) + suffix);
+            }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && server_->running()) {
+        std::set<std::string> listed;
         for (const ov::pulse::SourceInfo& source : ov::pulse::listSources())
-            if (source.name == "test_mic")
-                return true;
+            listed.insert(source.name);
+        if (std::includes(listed.begin(), listed.end(), awaited.begin(), awaited.end()))
+            return true;
         struct timespec pause {
             0, 20 * 1000 * 1000
         };

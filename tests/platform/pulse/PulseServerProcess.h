@@ -21,8 +21,8 @@ public:
     PulseServerProcess(const PulseServerProcess&) = delete;
     PulseServerProcess& operator=(const PulseServerProcess&) = delete;
 
-    // Starts the server and waits until it lists its sources; false when it
-    // does not (the test then skips or fails).
+    // Starts the server and waits until it lists the sources its modules
+    // make; false when it does not (the test then skips or fails).
     bool start();
     // Kills the server at once (SIGKILL), as a crash does.
     void kill();

@@ -87,9 +87,12 @@ TEST(KalaOK, LevelsAreHeldAndStoredWithoutAGraph)
     EXPECT_EQ(copy.getSoundLevel(), 73); // copies share one source
 }
 
+// A sound server that lists no microphone: the capture fails and says so.
 TEST(KalaOK, WithoutDevicesCaptureFailsAndTheListStaysAsItWas)
 {
-    NoServer none;
+    PulseServerProcess server({}); // a sink, and only its monitor as a source
+    if (!server.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
     LogCapture log;
     KalaOK sound;
     EXPECT_EQ(sound.startCapture(), E_FAIL);
@@ -98,7 +101,30 @@ TEST(KalaOK, WithoutDevicesCaptureFailsAndTheListStaysAsItWas)
     EXPECT_EQ(sound.EnumAudioCaptureDevice(list), 1);
     EXPECT_TRUE(log.contains("create class enumerator failed,hr:1"));
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(sound.startRender(), -1);
+}
+
+// No sound server at all (it crashed a moment before): the microphone and
+// the loop-back are captured all the same, silent until a server is there,
+// and the log says once what waits. The device list is the server's own.
+TEST(KalaOK, WithoutASoundServerTheCaptureRunsSilentUntilOneIsThere)
+{
+    NoServer none;
+    LogCapture log;
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> callback = sink;
+    KalaOK sound;
+    sound.setDataCallback(callback);
+    EXPECT_EQ(sound.startCapture(), 0);
+    EXPECT_EQ(sound.startRender(), 0);
+    EXPECT_TRUE(sink->waitUntil([](const Sink::Seen& mic, const Sink::Seen& loopBack) {
+        return mic.blocks >= 2 && loopBack.blocks >= 2 && mic.loudest == 0 && loopBack.loudest == 0;
+    })) << "silence from both";
+    EXPECT_TRUE(log.contains("sound source (the server's default) is not there"));
+    EXPECT_TRUE(log.contains("loop-back of the default sink is not there"));
+    std::vector<KalaOK::DeviceMsg> list {{L"kept", L"kept"}};
+    EXPECT_EQ(sound.EnumAudioCaptureDevice(list), 1);
+    EXPECT_EQ(list.size(), 1u);
+    sound.stopCapture();
     sound.stopRender();
     sound.stopRender();
 }

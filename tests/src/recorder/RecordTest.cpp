@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -437,7 +438,7 @@ std::int64_t stampOf(std::chrono::steady_clock::time_point t)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() / 100;
 }
 
-void recordWithLateSound(Record& record, const LateSoundRun& run, QImage (*pictureAt)(int))
+void recordWithLateSound(Record& record, const LateSoundRun& run, const std::function<QImage(int)>& pictureAt)
 {
     constexpr int kBlock = 2048;
     const auto start = std::chrono::steady_clock::now() + 30ms;
@@ -615,6 +616,155 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
     // stand-in.
     for (std::size_t i = 1; i < media.pictures.size(); ++i)
         EXPECT_GT(media.pictures[i].time - media.pictures[i - 1].time, 0.0015) << "picture " << i;
+}
+
+// A microphone that hands its sound in blocks of two seconds (PulseAudio's
+// sine source), captured since before the recording: the stop waits for its
+// last block, which comes up to two seconds after the one before, so that
+// the file's sound is the source's to the end, a recording shorter than a
+// block included.
+TEST(Record, ASourceThatHandsTwoSecondBlocksKeepsItsLastBlockAtTheStop)
+{
+    TempXdgEnv env;
+    for (const auto length : {1500ms, 3500ms}) {
+        SCOPED_TRACE(length.count());
+        const std::string path = recordFolder(env) + "/blocks-" + std::to_string(length.count()) + ".flv";
+        Events events;
+        Record record;
+        record.set_event_callback(events.callback());
+        record.set_record_file_path(path);
+        constexpr int kBlock = 2048; // the mixer's blocks
+        const auto soundFrom = std::chrono::steady_clock::now();
+        const auto recordFrom = soundFrom + 4s;
+        const auto stopAt = recordFrom + length;
+        // Each two seconds' sound is handed at once, at their end, as the
+        // mixer hands on such a source.
+        std::thread sound([&] {
+            for (std::int64_t first = 0;; first += kBlock) {
+                const auto taken = soundFrom + std::chrono::microseconds(first * 1000000 / 32000);
+                if (taken > stopAt + 200ms)
+                    return;
+                const auto blockEnd = taken + std::chrono::microseconds(kBlock * 1000000LL / 32000);
+                const auto sinceMs = std::chrono::duration_cast<std::chrono::milliseconds>(blockEnd - soundFrom).count();
+                std::this_thread::sleep_until(soundFrom + std::chrono::milliseconds((sinceMs + 1999) / 2000 * 2000));
+                std::vector<std::int16_t> block(2 * kBlock, 3000);
+                record.add_audio_data(block.data(), int(block.size() * 2), stampOf(taken));
+            }
+        });
+        std::this_thread::sleep_until(recordFrom);
+        QSize size = kMediaSize;
+        record.start_record(size);
+        for (auto at = recordFrom; at < stopAt; at += 33ms) {
+            std::this_thread::sleep_until(at);
+            QImage picture = greyPicture(0);
+            record.add_video_data(picture, stampOf(at));
+        }
+        record.stop_record();
+        sound.join();
+        ASSERT_TRUE(events.waitFor(101, 60s)) << "the file is finished";
+
+        const DecodedMedia media = decodeMedia(path);
+        ASSERT_GE(media.pictures.size(), 2u);
+        ASSERT_FALSE(media.sound.empty());
+        double firstLoud = -1, lastLoud = -1;
+        for (const auto& [time, value] : media.sound)
+            if (std::abs(value) > 0.05f) {
+                if (firstLoud < 0)
+                    firstLoud = time;
+                lastLoud = time;
+            }
+        const double end = pictureEnd(media);
+        EXPECT_LE(firstLoud, media.pictures.front().time + kSoundFrame) << "the source's sound from the start";
+        EXPECT_GE(lastLoud, end - kSoundFrame) << "to the end, pictures end at " << end << " s";
+    }
+}
+
+// The camera is unplugged a second in, and the program knows it at once:
+// the recording shows the standby picture from the camera's last picture
+// on, not that picture for the time it stays fresh for camera programs.
+TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the recording's own rate in the gap assumes an encoder that keeps up in real time";
+#endif
+    TempXdgEnv env;
+    const std::string path = recordFolder(env) + "/unplugged-known.mp4";
+    Events events;
+    Record record;
+    record.set_event_callback(events.callback());
+    record.set_record_file_path(path);
+    QSize size = kMediaSize;
+    record.start_record(size);
+    recordWithLateSound(record, {300ms, 4000ms}, [&](int n) {
+        if (n == 30)
+            record.picture_source_ended();
+        return n < 30 ? greyPicture(n) : QImage();
+    });
+    ASSERT_TRUE(events.waitFor(101));
+
+    const DecodedMedia media = decodeMedia(path);
+    ASSERT_GE(media.pictures.size(), 2u);
+    const double greyLuma = media.pictures.front().luma;
+    double lastGrey = -1, firstStandby = -1;
+    int standby = 0, greyAfter = 0;
+    for (const auto& p : media.pictures) {
+        const bool grey = std::abs(p.luma - greyLuma) <= 3;
+        if (grey && firstStandby < 0)
+            lastGrey = p.time;
+        greyAfter += grey && firstStandby >= 0;
+        if (!grey && ++standby == 1)
+            firstStandby = p.time;
+    }
+    ASSERT_GE(firstStandby, 0) << "the standby picture";
+    EXPECT_LE(firstStandby - lastGrey, 0.25) << "the standby picture follows the camera's last picture at once";
+    EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
+    EXPECT_GE(standby, int(10 * (pictureEnd(media) - firstStandby))) << "at the recording's rate";
+}
+
+// A push started while no source shows: the server's copy carries the
+// standby picture from its first second, then the source's pictures once it
+// shows.
+TEST(Record, APushStartedWithoutASourceCarriesTheStandbyPictureUntilOneShows)
+{
+#ifdef VANTIRO_THREAD_SANITIZER
+    GTEST_SKIP() << "the copy's pictures assume an encoder that keeps up in real time";
+#endif
+    TempXdgEnv env;
+    RtmpTestServer server(env.root() + "/nginx");
+    ASSERT_TRUE(server.ready());
+    Record record;
+    Events events;
+    record.set_event_callback(events.callback());
+    record.setRtmpUrl(server.url("standby"));
+    QSize size(640, 480);
+    record.picture_source_ended(); // as the main screen tells it while nothing shows
+    ASSERT_TRUE(record.start_rtmp_push(size, 800));
+    ASSERT_TRUE(events.waitFor(Record::rtmp_connected));
+    std::this_thread::sleep_for(2s); // the user turns the camera on two seconds in
+    for (int number = 0; number < 60; ++number) {
+        QImage picture = numbered_media::picture(size, number, false).convertToFormat(QImage::Format_ARGB32);
+        record.add_video_data(picture);
+        std::this_thread::sleep_for(33ms); // the pipeline's pace
+    }
+    record.stop_rtmp_push();
+    for (int i = 0; i < 1500 && server.writing("standby"); ++i)
+        std::this_thread::sleep_for(20ms);
+
+    const DecodedMedia copy = decodeMedia(server.recording("standby"));
+    ASSERT_FALSE(copy.pictures.empty()) << "the copy has pictures";
+    int standby = 0, numbered = 0;
+    double firstNumbered = -1;
+    for (const auto& p : copy.pictures) {
+        if (p.number < 0) {
+            EXPECT_LT(firstNumbered, 0) << "no standby picture once the source shows";
+            ++standby;
+        } else if (++numbered == 1) {
+            firstNumbered = p.time;
+        }
+    }
+    EXPECT_LE(copy.pictures.front().time, 1.0) << "a picture in the copy's first second";
+    EXPECT_GE(standby, 15) << "the standby picture while no source showed";
+    EXPECT_GE(numbered, 30) << "then the source's own pictures";
 }
 
 // The same for a push: the sound taken up to the push's stop, handed a

@@ -50,38 +50,6 @@
 
 namespace {
 
-// A tone at the mixer's pace (16-bit stereo at 32000 Hz, 8192-byte blocks
-// about every 64 ms) into the recorder, as the mixing stage hands it over.
-class ToneFeeder {
-public:
-    explicit ToneFeeder(Record& record)
-        : thread_([this, &record] {
-            std::vector<std::int16_t> block(8192 / 2);
-            double phase = 0;
-            auto next = std::chrono::steady_clock::now();
-            while (!stop_) {
-                for (std::size_t i = 0; i < block.size(); i += 2) {
-                    block[i] = block[i + 1] = std::int16_t(8000 * std::sin(phase));
-                    phase += 2 * M_PI * 440 / 32000;
-                }
-                record.add_audio_data(block.data(), int(block.size() * 2));
-                next += std::chrono::milliseconds(64);
-                std::this_thread::sleep_until(next); // the mixer's clock, not a wait for an outcome
-            }
-        })
-    {
-    }
-    ~ToneFeeder()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_ {false};
-    std::thread thread_;
-};
-
 // The fake camera's picture: red above, blue below.
 void expectCameraPicture(const QImage& upright)
 {
@@ -116,8 +84,9 @@ protected:
 
 TEST_F(ScreenRecordingTest, TheRecordButtonMakesAFileOfH264AndAacWithAPaddedName)
 {
+    // The sound is the engine's own: the screen captures it from its start
+    // (silence here, without a sound server).
     start();
-    ToneFeeder tone(recorder());
     QSignalSpy ticks(screen->recordTimer(), &QTimer::timeout);
     recordButton()->click();
     ASSERT_TRUE(recordButton()->isChecked());
@@ -170,7 +139,6 @@ TEST_F(ScreenRecordingTest, ARecordingOutlivesAPushStartingAndStopping)
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
     start();
-    ToneFeeder tone(recorder());
     recordButton()->click();
     ASSERT_TRUE(recorder().is_recording());
     // The file holds pictures before the push starts (one without any is

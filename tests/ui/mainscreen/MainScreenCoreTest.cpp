@@ -452,15 +452,28 @@ namespace {
 
 class RecordingSink : public MicrophoneSink {
 public:
-    void startCapture() override { calls.push_back("start"); }
+    bool startCapture() override
+    {
+        calls.push_back("start");
+        return startsLeftToFail-- <= 0;
+    }
     void stopCapture() override { calls.push_back("stop"); }
+    bool startRender() override
+    {
+        calls.push_back("render");
+        return true;
+    }
     void setSoundLevel(int level) override { calls.push_back("level " + std::to_string(level)); }
     void setTestSoundInLevel(int level) override { calls.push_back("test " + std::to_string(level)); }
     std::vector<std::string> calls;
+    int startsLeftToFail = 0;
 };
 
 } // namespace
 
+// The sound is captured from the start (the microphone unless muted), so
+// that a recording has it from its first moment; a recording's start only
+// starts what does not run, and never the muted microphone.
 TEST(MicrophoneState, CallsOfEachChange)
 {
     using Calls = std::vector<std::string>;
@@ -470,21 +483,46 @@ TEST(MicrophoneState, CallsOfEachChange)
         Calls calls;
         bool muted;
         int saved;
+        int failedStarts = 0;
     } cases[] = {
-        {"open at start", [](MicrophoneState& m) { m.apply(70, false); }, {"level 70"}, false, 70},
-        {"muted at start", [](MicrophoneState& m) { m.apply(70, true); }, {}, true, 70},
+        {"open at start", [](MicrophoneState& m) { m.apply(70, false); }, {"level 70", "start", "render"}, false, 70},
+        {"muted at start", [](MicrophoneState& m) { m.apply(70, true); }, {"render"}, true, 70},
         {"mute keeps the stored level",
             [](MicrophoneState& m) {
                 m.apply(70, false);
                 m.setMuted(true, 40);
             },
-            {"level 70", "stop"}, true, 40},
+            {"level 70", "start", "render", "stop"}, true, 40},
         {"unmute restores the kept level",
             [](MicrophoneState& m) {
                 m.apply(70, true);
                 m.setMuted(false, 10);
             },
-            {"start", "level 70"}, false, 70},
+            {"render", "start", "level 70"}, false, 70},
+        {"a recording finds the sound running",
+            [](MicrophoneState& m) {
+                m.apply(70, false);
+                m.keep();
+            },
+            {"level 70", "start", "render"}, false, 70},
+        {"a recording starts what failed to start",
+            [](MicrophoneState& m) {
+                m.apply(70, false);
+                m.keep();
+                m.keep();
+            },
+            {"level 70", "start", "render", "start"}, false, 70, 1},
+        {"a recording leaves the muted microphone off",
+            [](MicrophoneState& m) {
+                m.apply(70, true);
+                m.keep();
+            },
+            {"render"}, true, 70},
+        {"muted from the settings", [](MicrophoneState& m) {
+                m.apply(70, false);
+                m.apply(70, true);
+            },
+            {"level 70", "start", "render", "stop"}, true, 70},
         {"level from the visible pop-up",
             [](MicrophoneState& m) { EXPECT_TRUE(m.changeLevel(33, true)); }, {"level 33", "test 33"}, false, 33},
         {"level while the pop-up is hidden",
@@ -492,6 +530,7 @@ TEST(MicrophoneState, CallsOfEachChange)
     };
     for (const auto& c : cases) {
         RecordingSink sink;
+        sink.startsLeftToFail = c.failedStarts;
         MicrophoneState mic(sink);
         c.act(mic);
         EXPECT_EQ(sink.calls, c.calls) << c.what;

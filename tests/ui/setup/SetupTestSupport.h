@@ -55,7 +55,7 @@ public:
         return true;
     }
     void startTestCapture() override { ++testCaptures; }
-    void stopCapture() override { ++stops; }
+    void endTestCapture() override { ++stops; }
     void setTestSoundInLevel(int) override { }
     void setTestSoundOutLevel(int) override { }
     int soundInWaves() override { return 0; }

@@ -4,8 +4,13 @@ void MicrophoneState::apply(int storedLevel, bool storedMuted)
 {
     m_savedLevel = storedLevel;
     m_muted = storedMuted;
+    if (m_muted && m_capturing) {
+        m_sink.stopCapture();
+        m_capturing = false;
+    }
     if (!m_muted)
         m_sink.setSoundLevel(m_savedLevel);
+    keep();
 }
 
 void MicrophoneState::setMuted(bool muted, int storedLevel)
@@ -14,10 +19,11 @@ void MicrophoneState::setMuted(bool muted, int storedLevel)
         m_muted = true;
         m_savedLevel = storedLevel;
         m_sink.stopCapture();
+        m_capturing = false;
         return;
     }
-    m_sink.startCapture();
     m_muted = false;
+    m_capturing = m_sink.startCapture();
     m_sink.setSoundLevel(m_savedLevel);
 }
 
@@ -29,4 +35,12 @@ bool MicrophoneState::changeLevel(int level, bool popupVisible)
     m_sink.setSoundLevel(level);
     m_sink.setTestSoundInLevel(level);
     return true;
+}
+
+void MicrophoneState::keep()
+{
+    if (!m_muted && !m_capturing)
+        m_capturing = m_sink.startCapture();
+    if (!m_rendering)
+        m_rendering = m_sink.startRender();
 }

@@ -1,0 +1,328 @@
+// A user clicks Record and starts talking. Every word is in the recording,
+// from its first picture to its last, in FLV, in MP4 and in the push, on a
+// quiet machine and on a busy one, and a sound server that is down at the
+// click is taken into the recording the moment it is back. The microphone
+// is an ordinary one: a sink's monitor remapped as a source, handing its
+// sound in small blocks at ordinary latency, fed a continuous tone.
+#include "tests/journeys/PlayedClip.h"
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseServerProcess.h"
+#include "tests/platform/pulse/TestTone.h"
+#include "tests/support/BusyMachine.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/NumberedMedia.h"
+#include "tests/support/RtmpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace played_clip;
+
+// The tone reaches the file within this long of its first picture.
+constexpr double kToneStartSeconds = 0.2;
+// A hole in the tone longer than this is a lost piece of a word.
+constexpr double kLongestHoleSeconds = 0.005;
+
+void letRun(std::chrono::milliseconds time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= until; }, time + 10s);
+}
+
+void storeSettings(const JourneyProgram& program, const std::string& text)
+{
+    std::ofstream(program.configDir() + "/settingConfig.ini", std::ios::app) << text;
+}
+
+bool openCamera(const JourneyProgram& program)
+{
+    program.clickScreen(panels::kOpenCamera);
+    return JourneyDisplay::waitUntil(
+        [&] { return nearColour(program.display().pixel(program.onScreen(panels::kPreviewUpper)), 220, 40, 40); }, 60s);
+}
+
+// The microphone: a tone played into a sink of its own, whose monitor the
+// server offers as the source "test_mic". (The loop-back hears the default
+// sink, which stays silent: the same tone from both would drift in and out
+// of phase in the mix.)
+struct Microphone {
+    PulseServerProcess server {{"module-null-sink sink_name=mic_sink rate=48000",
+        "module-remap-source master=mic_sink.monitor source_name=test_mic"}};
+    std::string tone;
+    // A player for each start of the server: the one before went with it.
+    std::vector<std::unique_ptr<ChildProcess>> players;
+
+    bool start(const JourneyProgram& program)
+    {
+        if (!server.start())
+            return false;
+        if (tone.empty()) {
+            tone = program.profile().root() + "/tone.raw";
+            writeWholeFile(tone, toneBytes(180));
+        }
+        return play();
+    }
+    bool play()
+    {
+        return players.emplace_back(std::make_unique<ChildProcess>())->start("/usr/bin/pacat",
+            {"--playback", "--raw", "--device=mic_sink", "--rate=48000", "--channels=2", "--format=s16le", tone});
+    }
+};
+
+// Where the tone is heard in a recording, against its pictures.
+struct ToneInFile {
+    double pictureStart = 0;
+    double pictureEnd = 0; // the last picture's end
+    double toneStart = -1; // -1: never heard
+    double toneEnd = -1;
+    std::vector<std::pair<double, double>> holes; // (start, length) over kLongestHoleSeconds
+
+    std::string describe() const
+    {
+        std::ostringstream text;
+        text << "pictures " << pictureStart << "-" << pictureEnd << " s, tone " << toneStart << "-" << toneEnd << " s, "
+             << holes.size() << " hole(s)";
+        for (std::size_t i = 0; i < holes.size() && i < 8; ++i)
+            text << (i ? ", " : ": ") << std::llround(holes[i].second * 1000) << " ms at " << holes[i].first;
+        return text.str();
+    }
+};
+
+// The tone in 5-ms steps: a stretch of samples all near zero longer than a
+// step is a hole (the tone's own zero crossings last a fraction of a
+// millisecond).
+ToneInFile toneIn(const DecodedMedia& media)
+{
+    ToneInFile found;
+    if (media.pictures.size() < 2)
+        return found;
+    const auto& p = media.pictures;
+    found.pictureStart = p.front().time;
+    found.pictureEnd = p.back().time + (p.back().time - p[p.size() - 2].time);
+    constexpr float kQuiet = 0.02f;
+    double quietSince = -1;
+    for (const auto& [time, value] : media.sound) {
+        if (time > found.pictureEnd)
+            break;
+        if (std::fabs(value) <= kQuiet) {
+            if (quietSince < 0)
+                quietSince = time;
+            continue;
+        }
+        if (found.toneStart < 0)
+            found.toneStart = time;
+        else if (quietSince >= 0 && time - quietSince > kLongestHoleSeconds)
+            found.holes.emplace_back(quietSince, time - quietSince);
+        quietSince = -1;
+        found.toneEnd = time;
+    }
+    return found;
+}
+
+// Judges one recording (or the server's copy of a push): the tone from
+// within kToneStartSeconds of its first picture to its end, without a hole.
+void expectEveryWord(const std::string& file, const ToneInFile& tone)
+{
+    SCOPED_TRACE(file);
+    std::cout << fs::path(file).filename().string() << ": " << tone.describe() << "\n";
+    // Kept for a person to listen to, beside the journeys' screenshots.
+    if (const char* keep = std::getenv("VANTIRO_JOURNEY_SHOTS"))
+        fs::copy_file(file, fs::path(keep) / fs::path(file).filename(), fs::copy_options::overwrite_existing);
+    ASSERT_GE(tone.toneStart, 0) << "the tone is heard";
+    EXPECT_LE(tone.toneStart - tone.pictureStart, kToneStartSeconds) << tone.describe();
+    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
+    EXPECT_TRUE(tone.holes.empty()) << tone.describe();
+}
+
+// Records the user's voice five times in the program as started (the
+// format chosen in its settings), with the pauses users leave between
+// takes; each file once the program finished it.
+std::vector<fs::path> recordFiveTakes(const JourneyProgram& program)
+{
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    std::set<fs::path> seen;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        seen.insert(entry.path());
+    std::vector<fs::path> made;
+    // Pauses before each take: a new recording at once after the last one
+    // finished, and after a while.
+    const std::chrono::milliseconds pauses[] = {0ms, 300ms, 1500ms, 300ms, 3000ms};
+    const std::chrono::milliseconds lengths[] = {3000ms, 1200ms, 4000ms, 2500ms, 3000ms};
+    for (int take = 0; take < 5; ++take) {
+        letRun(pauses[take]);
+        program.clickScreen(kRecordButton);
+        fs::path file;
+        const bool started = JourneyDisplay::waitUntil(
+            [&] {
+                std::error_code error;
+                for (const auto& entry : fs::directory_iterator(folder, error))
+                    if (entry.is_regular_file() && !seen.count(entry.path())) {
+                        file = entry.path();
+                        return true;
+                    }
+                return false;
+            },
+            60s);
+        EXPECT_TRUE(started) << "take " << take << " made no file";
+        if (!started)
+            return made;
+        seen.insert(file);
+        letRun(lengths[take]);
+        program.clickScreen(kRecordButton);
+        EXPECT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
+            << "take " << take << " was not finished";
+        made.push_back(file);
+    }
+    return made;
+}
+
+// Pushes the user's voice for a few seconds and stops; the server's copy.
+std::string pushOnce(const JourneyProgram& program, RtmpTestServer& server)
+{
+    EXPECT_TRUE(panels::showLivePage(program)) << "the Live page shows its start button";
+    program.clickScreen(panels::kStartPushButton);
+    const std::string copy = server.recording("voice");
+    EXPECT_TRUE(panels::serverCopyGrows(copy)) << program.output();
+    letRun(4s);
+    program.clickScreen(panels::kStartPushButton);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !server.writing("voice"); }, 60s))
+        << "the server ends its copy";
+    return copy;
+}
+
+// Five FLV takes and a push, then five MP4 takes: the tone in each from its
+// first picture to its end.
+void recordEveryWord()
+{
+    JourneyProgram program;
+    Microphone mic;
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    for (const bool flv : {true, false}) {
+        SCOPED_TRACE(flv ? "FLV" : "MP4");
+        storeSettings(program,
+            std::string("[record_format]\nformat=") + (flv ? "true" : "false")
+                + "\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("voice") + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(openCamera(program)) << program.output();
+        // The user looks at the picture a moment before the first take.
+        // (This microphone, a sink's monitor fed by a player that asked for
+        // two seconds of latency, hands on nothing for up to two seconds
+        // after a capture opens; the program opened it as it started.)
+        letRun(4s);
+        const std::vector<fs::path> takes = recordFiveTakes(program);
+        std::string copy;
+        if (flv)
+            copy = pushOnce(program, server);
+        program.signal(SIGTERM);
+        ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+        // Sound the program had to leave out, it tells.
+        std::istringstream log(program.log());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("left out") != std::string::npos)
+                std::cout << line << "\n";
+        ASSERT_EQ(takes.size(), 5u);
+        for (const fs::path& take : takes)
+            expectEveryWord(take.string(), toneIn(decodeMedia(take.string())));
+        if (!copy.empty())
+            expectEveryWord(copy, toneIn(decodeMedia(copy)));
+    }
+}
+
+} // namespace
+
+TEST(RecordEveryWord, TheMicrophoneIsHeardFromTheFirstPictureToTheLastInFlvMp4AndThePush)
+{
+    recordEveryWord();
+}
+
+// The same while twice as many busy workers as processors load the
+// machine.
+TEST(RecordEveryWord, UnderLoadTheMicrophoneIsStillHeardFromTheFirstPictureToTheLast)
+{
+    const BusyMachine load(2);
+    ASSERT_TRUE(load.started());
+    recordEveryWord();
+}
+
+// The sound server is down when the user clicks Record (it crashed a moment
+// before) and comes back a few seconds in: the microphone is in the file
+// from within a second of its return (when a recording client gets its
+// first sound from it), silence before it.
+TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
+{
+    JourneyProgram program;
+    Microphone mic;
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    mic.server.kill();
+    letRun(1s);
+    const auto clicked = std::chrono::steady_clock::now();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    letRun(3s);
+    ASSERT_TRUE(mic.start(program));
+    // The microphone is back once a client records sound from it.
+    const std::string heard = program.profile().root() + "/witness.raw";
+    ChildProcess witness;
+    ASSERT_TRUE(witness.start("/usr/bin/parec", {"--raw", "--latency-msec=10", "--device=test_mic", heard}));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            return fs::file_size(heard, error) > 0 && !error;
+        },
+        30s))
+        << "the microphone delivers again";
+    const double back = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+    letRun(5s);
+    program.clickScreen(kRecordButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
+        << program.log();
+    const ToneInFile tone = toneIn(decodeMedia(file.string()));
+    std::cout << "the microphone back " << back << " s after the click; " << tone.describe() << "\n";
+    ASSERT_GE(tone.toneStart, 0) << "the microphone is heard once the server is back: " << tone.describe();
+    // The click lies no later than the file's first picture. (Before the
+    // microphone is back for every client, it may hand on a piece, then
+    // nothing for a while: a returning sound server's microphone settles.)
+    EXPECT_LE(tone.toneStart - tone.pictureStart, back + 1.0) << tone.describe();
+    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
+    for (const auto& [at, length] : tone.holes)
+        EXPECT_LT(at + length, tone.pictureStart + back + 1.0) << "a hole once the microphone is back: " << tone.describe();
+    // The log tells it once each way.
+    const std::string log = program.log();
+    const auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("sound source test_mic went away"), 1) << log;
+    EXPECT_EQ(count("sound source test_mic is back"), 1) << log;
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
