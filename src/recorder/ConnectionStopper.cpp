@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 ConnectionStopper::ConnectionStopper()
@@ -46,19 +47,39 @@ void ConnectionStopper::release()
 
 void ConnectionStopper::closeGracefully(int boundMs)
 {
-    const auto unacknowledged = [this] {
+    using Clock = std::chrono::steady_clock;
+    // True while written bytes wait for the server's acknowledgement;
+    // `shut` tells whether the server's window is closed meanwhile: it
+    // takes nothing, and nothing more will go while it stays so.
+    const auto waiting = [this](bool& shut) {
         std::lock_guard<std::mutex> guard(lock_);
         int queued = 0;
-        return own_ >= 0 && !stopped_ && ioctl(own_, SIOCOUTQ, &queued) == 0 && queued > 0;
+        if (own_ < 0 || stopped_ || ioctl(own_, SIOCOUTQ, &queued) != 0 || queued <= 0)
+            return false;
+        tcp_info info {};
+        socklen_t length = sizeof info;
+        shut = getsockopt(own_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+            && length >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd && info.tcpi_snd_wnd == 0;
+        return true;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    bool waiting = unacknowledged();
-    while (waiting && std::chrono::steady_clock::now() < end) {
+    const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+    // A window closed this long is a server that reads nothing, not one
+    // that is a moment behind.
+    constexpr auto kShutFor = std::chrono::milliseconds(100);
+    Clock::time_point shutSince {};
+    for (bool shut = false; waiting(shut) && Clock::now() < end;) {
+        const Clock::time_point now = Clock::now();
+        if (!shut)
+            shutSince = {};
+        else if (shutSince == Clock::time_point {})
+            shutSince = now;
+        else if (now - shutSince >= kShutFor)
+            break;
         // A stop from another thread wakes this wait at once.
         pollfd wake {wake_, POLLIN, 0};
         if (::poll(&wake, 1, 10) > 0)
             break;
-        waiting = unacknowledged();
+        shut = false;
     }
     std::lock_guard<std::mutex> guard(lock_);
     int queued = 0;

@@ -23,9 +23,11 @@ public:
     // The close of a connection that ends normally: waits, at most
     // `boundMs` and no longer than a stop, for the server to acknowledge
     // every byte written (the goodbye among them), then forgets the socket.
-    // Bytes still unacknowledged then never will be (a server that reads
-    // nothing): the server is sent a reset, as by stop(), rather than left
-    // with a connection that never ends on its side.
+    // A server whose window stays shut meanwhile reads nothing: it is not
+    // waited for. Bytes still unacknowledged at the end never will be: the
+    // server is sent a reset, as by stop(), rather than left with a
+    // connection that never ends on its side (its end would queue behind
+    // bytes it does not read).
     void closeGracefully(int boundMs);
     // The connection is made: a stop of the connecting no longer acts.
     void connected();

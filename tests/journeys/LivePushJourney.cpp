@@ -439,7 +439,8 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
         [&] { return occurrences(program.log(), "push falls behind") >= 2; }, 60s))
         << program.output();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n" << program.output();
+    EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n"
+                                          << program.output() << program.log();
     EXPECT_TRUE(front.waitForClose(1, 1s)) << program.log();
 }
 
