@@ -14,11 +14,23 @@ EmptyPageNotice::EmptyPageNotice(QWidget* parent)
 void EmptyPageNotice::setReason(const QString& reason)
 {
     m_reason = reason;
-    setText(reason);
+    sayIt();
 }
 
 void EmptyPageNotice::failedAgain(const QTime& when)
 {
+    m_triedAt = when;
+    sayIt();
+}
+
+// The reason, and under it the last try's time when there was one: a
+// reason said again (another page's) keeps the try.
+void EmptyPageNotice::sayIt()
+{
+    if (!m_triedAt.isValid()) {
+        setText(m_reason);
+        return;
+    }
     setText(m_reason + QLatin1Char('\n')
-        + tr("Tried again at %1, without success.").arg(when.toString(QStringLiteral("HH:mm:ss"))));
+        + tr("Tried again at %1, without success.").arg(m_triedAt.toString(QStringLiteral("HH:mm:ss"))));
 }

@@ -14,7 +14,7 @@ class EmptyPageNotice : public QLabel {
 public:
     explicit EmptyPageNotice(QWidget* parent);
 
-    // Shows the reason alone.
+    // Shows this reason (with the time of a failed try, when there was one).
     void setReason(const QString& reason);
     const QString& reason() const { return m_reason; }
     // Another try failed, at `when`: the reason stays, with the time of the
@@ -22,5 +22,8 @@ public:
     void failedAgain(const QTime& when = QTime::currentTime());
 
 private:
+    void sayIt();
+
     QString m_reason;
+    QTime m_triedAt;
 };

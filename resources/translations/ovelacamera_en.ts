@@ -1857,6 +1857,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <source>The sound effects could not be downloaded from the effect server.</source>
         <translation>The sound effects could not be downloaded from the effect server.</translation>
     </message>
+    <message>
+        <source>The animations could not be downloaded from the effect server.</source>
+        <translation>The animations could not be downloaded from the effect server.</translation>
+    </message>
 </context>
 <context>
     <name>videosources</name>

@@ -1857,6 +1857,10 @@ Move it away, or make it a folder of your own that only you can open, and start 
         <source>The sound effects could not be downloaded from the effect server.</source>
         <translation>无法从特效服务器下载音效。</translation>
     </message>
+    <message>
+        <source>The animations could not be downloaded from the effect server.</source>
+        <translation>无法从特效服务器下载动画。</translation>
+    </message>
 </context>
 <context>
     <name>videosources</name>

@@ -100,6 +100,8 @@ public:
 
     void setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback);
     int buildGraph(bool testMode);
+    int meterRunningCapture();
+    int captureWithoutTest();
     void stopCapture();
     int setCaptureDevice(const std::wstring& name);
     bool setSoundLevel(int level);
@@ -118,6 +120,7 @@ public:
     CAudioSampleGrabberCB grabberCallback_;
     std::wstring captureDevice_;
     bool capturing_ = false;
+    bool testGraph_ = false; // the running graph plays the microphone on the speakers
     int soundLevel_ = 50;
     int testOutLevel_ = 50;
     int testInLevel_ = 50;
@@ -304,6 +307,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
         renderGrabberOutput(grabberFilter);
         grabberCallback_.setTestMode(true);
     }
+    testGraph_ = testMode;
     grabberFilter->Release();
 
     auto* control = queryInterface<IMediaControl>(graph_, IID_IMediaControl);
@@ -371,6 +375,29 @@ void KalaOK::Impl::stopCapture()
         grabber_->SetCallback(nullptr, 1);
     releaseAndClear(grabber_);
     capturing_ = false;
+    testGraph_ = false;
+}
+
+// The meters on the capture that runs (a recording's): rebuilt, it would
+// lose the words of its first moments, and played on the speakers, the
+// microphone would come back in the computer's own sound.
+int KalaOK::Impl::meterRunningCapture()
+{
+    if (!capturing_)
+        return E_FAIL;
+    grabberCallback_.setTestMode(true);
+    return 0;
+}
+
+// Back from a test: a running capture graph only stops its meter; a test
+// graph, which plays the microphone, is built again as a capture.
+int KalaOK::Impl::captureWithoutTest()
+{
+    if (capturing_ && !testGraph_) {
+        grabberCallback_.setTestMode(false);
+        return 0;
+    }
+    return buildGraph(false);
 }
 
 int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
@@ -415,7 +442,8 @@ bool KalaOK::Impl::setSoundLevel(int level)
 bool KalaOK::Impl::setTestLevel(int& stored, int level)
 {
     stored = level;
-    if (!graph_)
+    // Only a test graph plays the microphone, at the test levels.
+    if (!graph_ || !testGraph_)
         return true;
     return applyVolume(sound_levels::volumeOfLevel(std::min(testOutLevel_, testInLevel_)));
 }
@@ -524,6 +552,16 @@ int KalaOK::startCapture()
 int KalaOK::startTestCapture()
 {
     return impl_->buildGraph(true);
+}
+
+int KalaOK::meterRunningCapture()
+{
+    return impl_->meterRunningCapture();
+}
+
+int KalaOK::captureWithoutTest()
+{
+    return impl_->captureWithoutTest();
 }
 
 void KalaOK::stopCapture()

@@ -31,6 +31,12 @@ public:
     void setDataCallback(boost::weak_ptr<SourceDataCallBack>& callback);
     int startCapture();
     int startTestCapture();
+    // The level meters on the capture already running, which goes on as it
+    // is (nothing played on the speakers); a failure code when none runs.
+    int meterRunningCapture();
+    // The end of a test: the capture without its meter. A running capture
+    // goes on untouched; a test graph is built again as a capture.
+    int captureWithoutTest();
     void stopCapture();
     int setCaptureDevice(const std::wstring& displayName);
     const std::wstring& getCaptureDevice();

@@ -455,8 +455,8 @@ TEST(LivePush, AnRtmpsServerNotTrustedForItsNameIsRefusedWithItsTip)
         QPoint liveTab;
         const char* tip;
     } cases[] = {
-        {"English", kLiveTab, "Streaming failed. Untrusted server certificate"},
-        {"Chinese", kChineseLiveTab, "推流失败，服务器的证书不受信任"},
+        {"English", kLiveTab, "Streaming failed / Untrusted server certificate"},
+        {"Chinese", kChineseLiveTab, "推流失败 / 服务器的证书不受信任"},
     };
     for (const auto& c : cases) {
         const std::string language = c.language;

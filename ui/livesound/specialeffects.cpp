@@ -436,14 +436,20 @@ void specialeffects::updateStatusVisibility()
 {
     bool empty = true;
     bool ownMusic = false;
-    if (ui.stackedWidget->currentWidget() == ui.soundpage) {
+    const bool soundPage = ui.stackedWidget->currentWidget() == ui.soundpage;
+    if (soundPage) {
         const int group = ui.subStackedWidget->currentIndex();
         ownMusic = group == MusicTypeLocal;
         empty = group < 0 || group >= Ui_specialeffects::kGroupCount || !ui.groupTables[group]->soundAt(0, 0);
     } else {
         empty = ui.anitableWidget->cellWidget(0, 0) == nullptr;
     }
-    const bool shown = m_libraryState != LibraryState::Ready && !ownMusic && empty;
+    // The Animation page of a system that cannot play animations says only
+    // that: no library would make them play.
+    const bool shown = m_libraryState != LibraryState::Ready && !ownMusic && empty
+        && (soundPage || m_engine->animationsPlayable());
+    ui.lbLibraryNotice->setReason(soundPage ? tr("The sound effects could not be downloaded from the effect server.")
+                                            : tr("The animations could not be downloaded from the effect server."));
     ui.lbDownloadImg->setVisible(shown);
     ui.btnRefresh->setVisible(shown && m_libraryState == LibraryState::NoNetwork);
     ui.lbLibraryNotice->setVisible(shown && m_libraryState == LibraryState::NoNetwork);

@@ -677,6 +677,13 @@ void CameraMainUI::registerEventCallbacks()
     }
     if (auto& recorder = HalvaneInterface::instance().record()) {
         recorder->set_event_callback([self](Record::record_event event, boost::any payload) {
+            // Said as the file is finished, on the recorder's thread: a quit
+            // ends the program before the screen would have said it.
+            if (int(event) == kFileFinished) {
+                const std::string* path = boost::any_cast<std::string>(&payload);
+                OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__,
+                    "recording finished: " << (path ? *path : std::string()));
+            }
             postToScreen(self, [event, payload](CameraMainUI* screen) { screen->onRecordEvent(event, payload); });
         });
     }
@@ -791,7 +798,6 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
         return;
     }
     if (int(event) == kFileFinished) {
-        OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__, "recording finished: " << file);
         withPanel([&filePath](TabPanel& panel) { panel.recordingFinished(filePath); });
         return;
     }

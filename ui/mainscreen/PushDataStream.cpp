@@ -230,7 +230,22 @@ void PushDataStream::showFailTip(const QString& text)
 {
     if (!failTip)
         failTip = new MessageTipWidget(this, 2);
-    failTip->setTexts(QString(), text, QString(), false);
+    // "Streaming failed" on the first line and the reason on the second, as
+    // the program's other two-line tips: one line would take a smaller font
+    // for the longer reasons.
+    QString title;
+    QString reason = text;
+    for (const QString& mark : {QStringLiteral(". "), QStringLiteral("，")}) {
+        const int at = text.indexOf(mark);
+        if (at > 0) {
+            title = text.left(at);
+            reason = text.mid(at + mark.size()).trimmed();
+            while (reason.endsWith(QLatin1Char('.')) || reason.endsWith(QChar(0x3002)))
+                reason.chop(1);
+            break;
+        }
+    }
+    failTip->setTexts(title, reason, QString(), false);
     const QPoint local(width() / 2 - failTip->width() / 2, height() / 2 - failTip->height() / 2);
     failTip->move(mapToGlobal(local));
     failTip->showWindow();

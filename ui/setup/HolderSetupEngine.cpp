@@ -6,6 +6,7 @@
 #include "src/capture/RealCamera.h"
 #include "src/media/PlayFileControl.h"
 #include "src/pipeline/VideoDataProcess.h"
+#include "src/recorder/Record.h"
 #include "src/screencap/PictureSource.h"
 #include "src/screencap/ScreenCapture.h"
 
@@ -94,8 +95,20 @@ bool HolderSetupEngine::setCaptureDevice(const QString& displayName)
 
 void HolderSetupEngine::startTestCapture()
 {
-    if (auto& sound = holder().kalaOK())
-        sound->startTestCapture();
+    auto& sound = holder().kalaOK();
+    if (!sound)
+        return;
+    // A recording or a push takes the microphone as it runs: the test shows
+    // the level of that capture instead of making its own, which would cut
+    // the words of its first moments out of the file and play the
+    // microphone into the computer's sound that the file also takes. A muted
+    // microphone stays out of it.
+    auto& recorder = holder().record();
+    if (recorder && (recorder->is_recording() || recorder->is_rtmp_pusing())) {
+        sound->meterRunningCapture();
+        return;
+    }
+    sound->startTestCapture();
 }
 
 void HolderSetupEngine::endTestCapture()
@@ -106,7 +119,7 @@ void HolderSetupEngine::endTestCapture()
     if (SettingConfig::instance().m_micMuted)
         sound->stopCapture();
     else
-        sound->startCapture();
+        sound->captureWithoutTest();
 }
 
 void HolderSetupEngine::setTestSoundInLevel(int level)

@@ -1,3 +1,4 @@
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "src/base/AudioData.h"
 #include "platform/com/HResult.h"
@@ -189,6 +190,54 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
     EXPECT_EQ(sink->loopBack.channels, 2);
     EXPECT_EQ(sink->loopBack.bits, 16);
     EXPECT_EQ(sink->loopBack.rate, 48000);
+}
+
+// The sound page's test while a recording runs: the capture the recording
+// takes goes on as it is (its record stream is never opened again, which
+// would cut words out of the file), the meters read it, and nothing is
+// played on the speakers; its end leaves the capture running.
+TEST(KalaOK, ATestBesideARunningCaptureMetersItWithoutOpeningItAgain)
+{
+    PulseTestServer server;
+    if (!server.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    const auto streams = [] {
+        std::string out;
+        ChildProcess::run("/usr/bin/pactl", {"list", "short", "source-outputs"}, &out);
+        return out;
+    };
+    const auto playing = [] {
+        std::string out;
+        ChildProcess::run("/usr/bin/pactl", {"list", "short", "sink-inputs"}, &out);
+        return out;
+    };
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> weak = sink;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    EXPECT_NE(sound.meterRunningCapture(), 0) << "no capture runs yet";
+    ASSERT_EQ(sound.startCapture(), 0);
+    server.startPlaying();
+    ASSERT_TRUE(sink->waitForSound(&Sink::microphone));
+    const std::string before = streams();
+    ASSERT_FALSE(before.empty());
+    const std::string played = playing(); // the test's own sine
+
+    LogCapture log;
+    ASSERT_EQ(sound.meterRunningCapture(), 0);
+    sound.setTestSoundInLevel(50);
+    sound.setTestSoundOutLevel(50);
+    const int blocks = sink->microphone.blocks;
+    ASSERT_TRUE(sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen&) { return mic.blocks > blocks + 5; }));
+    EXPECT_NEAR(sound.getSountInWaves(), 18, 1);
+    EXPECT_EQ(streams(), before);
+    EXPECT_EQ(playing(), played) << "the microphone is played on the speakers";
+    ASSERT_EQ(sound.captureWithoutTest(), 0);
+    EXPECT_EQ(streams(), before);
+    EXPECT_FALSE(log.contains("set play file sound level failed!"));
+    sound.stopCapture();
+    server.stopPlaying();
 }
 
 // The sound server killed and started again while both capture: silence

@@ -744,6 +744,21 @@ TEST_F(LiveWindowTest, TheNoNetworkPictureItsWordsAndItsRefreshButtonShowApart)
             window->groupButton(group)->click();
             EXPECT_EQ(words->isVisible(), group != MusicTypeLocal) << "group " << group;
         }
+        // The Animation page says what it lacks: animations, not sounds; on
+        // a system that cannot play them it says only that.
+        const QString soundWords = words->text();
+        window->pageButton(1)->click();
+        ASSERT_TRUE(words->isVisible());
+        EXPECT_NE(words->text(), soundWords);
+        EXPECT_EQ(ScreenTexts::otherLanguage(window, language, {QStringLiteral("DJ")}), QStringList());
+        engine->flashPlayable = false;
+        window->pageButton(0)->click();
+        window->pageButton(1)->click();
+        EXPECT_FALSE(words->isVisible());
+        EXPECT_FALSE(ui.btnRefresh->isVisible());
+        engine->flashPlayable = true;
+        window->pageButton(0)->click();
+        EXPECT_EQ(words->text(), soundWords);
         window->groupButton(MusicTypeCommon)->click();
         saveScreenshot(window, language == 0 ? "livesound-no-network-zh" : "livesound-no-network-en");
 

@@ -296,12 +296,11 @@ TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
         QString tip;
         QString chineseTip;
     } cases[] = {
-        {"login", login.url(), "Streaming failed. Server login is not supported",
-            QStringLiteral("推流失败，不支持服务器要求的登录")},
-        {"stream-key-refused", refusing.url(), "Streaming failed. The server refused the stream key",
-            QStringLiteral("推流失败，服务器拒绝了推流密钥")},
-        {"address-too-long", refusing.url(std::string(300, 'k')), "Streaming failed. The URL is over 255 characters",
-            QStringLiteral("推流失败，推流地址超过 255 个字符")},
+        {"login", login.url(), "Server login is not supported", QStringLiteral("不支持服务器要求的登录")},
+        {"stream-key-refused", refusing.url(), "The server refused the stream key",
+            QStringLiteral("服务器拒绝了推流密钥")},
+        {"address-too-long", refusing.url(std::string(300, 'k')), "The URL is over 255 characters",
+            QStringLiteral("推流地址超过 255 个字符")},
     };
     for (const int language : {0, 1}) {
         SettingConfig::instance().setLanguage(language);
@@ -317,7 +316,11 @@ TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !page.startButton()->isChecked(); }, 10000)) << "no result";
             ASSERT_NE(page.tip(), nullptr);
             EXPECT_TRUE(page.tip()->isVisible());
+            // "Streaming failed" above the reason, each at the tip's own font.
+            EXPECT_EQ(page.tip()->text(0), language == 0 ? QStringLiteral("推流失败") : QStringLiteral("Streaming failed"));
             EXPECT_EQ(page.tip()->text(1), language == 0 ? c.chineseTip : c.tip);
+            EXPECT_EQ(page.tip()->findChild<QLabel*>(QStringLiteral("lbText_2"))->font().pixelSize(),
+                page.tip()->findChild<QLabel*>(QStringLiteral("lbText_1"))->font().pixelSize());
             EXPECT_EQ(ScreenTexts::cut(page.tip()), QStringList());
             saveScreenshot(page.tip(), (std::string("push-failed-") + c.what + (language == 0 ? "-chinese" : "-english")).c_str());
             EXPECT_FALSE(page.timer()->isActive());
