@@ -18,12 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
 namespace {
 
-// What the watcher thread and the listener share. Made once and never freed:
+// What the watcher thread and the listener share. Made once, never destroyed:
 // the watcher is still waiting on it while static objects go at exit.
 struct Watch {
     std::chrono::seconds bound {};
@@ -121,17 +122,19 @@ std::chrono::seconds caseBound()
 }
 
 // Installed before main: gtest keeps the listeners appended before it is
-// initialised.
-// The watcher thread starts with the first case, not here: a program that
-// forks before its cases (a test's own helper child) has no thread to lose.
-[[maybe_unused]] Watch* const installedWatch = [] {
+// initialised. The watcher thread starts with the first case, not here: a
+// program that forks before its cases (a test's own helper child) has no
+// thread to lose. The watch lives in static storage and is never destroyed:
+// the watcher thread still waits on it as the program ends.
+alignas(Watch) unsigned char watchStorage[sizeof(Watch)];
+[[maybe_unused]] const bool installed = [] {
     const auto bound = caseBound();
     if (bound.count() <= 0)
-        return static_cast<Watch*>(nullptr);
-    auto* w = new Watch;
+        return false;
+    auto* w = new (watchStorage) Watch;
     w->bound = bound;
     testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(*w));
-    return w;
+    return true;
 }();
 
 } // namespace
