@@ -301,12 +301,26 @@ void Record::Impl::fileSilenceUntil(double untilMs)
     writeFileSound(frames, draining ? flv.pictureEndMs() : -1);
 }
 
-void Record::Impl::writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs)
+void Record::Impl::writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs, bool last)
 {
+    // The sound goes into the file no further than its pictures: pictures
+    // that come late (a machine that cannot keep up) would otherwise leave
+    // the sound running past the last picture at the stop, longer than the
+    // file says it lasts. Sound ahead of the pictures waits here for them
+    // (a few seconds of it at the most).
     for (SoundTrack::Frame& f : frames)
-        if (endMs < 0 || f.timeMs < endMs)
-            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
+        fileSoundAhead.push_back(std::move(f));
     frames.clear();
+    const double limit = endMs >= 0 ? endMs : flv.pictureEndMs();
+    while (!fileSoundAhead.empty()) {
+        SoundTrack::Frame& f = fileSoundAhead.front();
+        const bool fits = limit >= 0 ? f.timeMs < limit : last;
+        if (!fits && endMs < 0 && !last && fileSoundAhead.size() <= kMostSoundAhead)
+            break;
+        if (fits)
+            flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
+        fileSoundAhead.pop_front();
+    }
 }
 
 void Record::Impl::pauseRecord()
@@ -440,10 +454,11 @@ void Record::Impl::finishRecording(bool onRecorderThread)
         if (fileSoundNumber >= 0) {
             std::vector<SoundTrack::Frame> frames;
             fileSound.finish(frames);
-            writeFileSound(frames, end);
+            writeFileSound(frames, end, true);
             fileSoundNumber = -1;
         }
     }
+    fileSoundAhead.clear();
     flv.setFlvStatus(false, 0, 0);
     earlyFileSound.clear();
     earlyFileNumber = -1;

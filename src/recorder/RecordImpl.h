@@ -127,9 +127,12 @@ private:
     // Recorder thread: the file's sound track from where its sound ends up to
     // `untilMs` (frame times), silent.
     void fileSilenceUntil(double untilMs);
-    // Recorder thread: hands the file's sound frames to the file; once the
-    // recording stopped, only those that begin before its pictures end.
-    void writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs);
+    // Recorder thread: hands the file's sound frames to the file as far as
+    // its pictures reach, holding the rest until they do; once the
+    // recording stopped (endMs given), only those that begin before its
+    // pictures end. `last`: the file's end, where a file without pictures
+    // takes all its sound.
+    void writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs, bool last = false);
     // `time` is when the sound's last sample arrived, or, when `taken`, when
     // its first one was taken.
     void soundTask(const std::vector<char>& pcm, double time, bool taken, int recordingNumber);
@@ -235,6 +238,9 @@ private:
     };
     static constexpr std::size_t kMostEarlySoundBlocks = 160;
     std::deque<EarlySound> earlyFileSound;
+    // The file's sound frames that wait for its pictures to reach them.
+    static constexpr std::size_t kMostSoundAhead = 400;
+    std::deque<SoundTrack::Frame> fileSoundAhead;
     int earlyFileNumber = -1;
     boost::asio::io_context io;
     boost::asio::steady_timer keeper {io};

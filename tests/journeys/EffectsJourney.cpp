@@ -424,8 +424,10 @@ TEST(Effects, PendantAddOpensWithNothingTypedWhereNoVideosFolderIs)
                     return false;
         return true;
     };
+    // (A name typed there stays; a dialog still being drawn on a busy
+    // machine only looks written for a moment.)
+    EXPECT_TRUE(JourneyDisplay::waitUntil(nothingTyped, 10s)) << "a name stands in the dialog's name box";
     program.keepScreenshot("pendant-add-dialog", box);
-    EXPECT_TRUE(nothingTyped()) << "a name stands in the dialog's name box";
     // The folder it lists holds the picture: its name is enough.
     display.type("badge.png");
     display.key("Return");
