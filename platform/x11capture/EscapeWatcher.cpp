@@ -19,15 +19,19 @@ namespace {
 // or reads) freed it twice or used it freed: heap damage. One connection of
 // the process that registers first and stays open keeps the record for the
 // life of the process; it is made before any watcher's thread runs.
+// Kept in memory the leak check reads: the compiler would otherwise drop a
+// pointer nothing reads, and the connection held on purpose would look lost.
+[[gnu::used]] Display* heldConnection = nullptr;
+
 void holdInputExtensionRecord()
 {
-    static Display* const held = [] {
-        Display* display = XOpenDisplay(nullptr);
+    static const bool held = [] {
+        heldConnection = XOpenDisplay(nullptr);
         int opcode = 0, event = 0, error = 0;
         int major = 2, minor = 0;
-        if (display && XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
-            XIQueryVersion(display, &major, &minor);
-        return display;
+        if (heldConnection && XQueryExtension(heldConnection, "XInputExtension", &opcode, &event, &error))
+            XIQueryVersion(heldConnection, &major, &minor);
+        return true;
     }();
     (void)held;
 }
