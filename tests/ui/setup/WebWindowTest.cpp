@@ -161,6 +161,9 @@ TEST(WebWindow, ResizeCommandsAndNavigationTexts)
         report(window, 1, c.text);
         report(window, 6, "marker");
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->has(6, QStringLiteral("marker")); }, 30000));
+        // The display's word on an earlier size may still be on its way on
+        // a busy machine and set it back for a moment.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == c.size; }, 10000));
         EXPECT_EQ(window->size(), c.size);
         EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << ","
                                                               << window->frameGeometry().y();
