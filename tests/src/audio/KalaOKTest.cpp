@@ -228,7 +228,8 @@ TEST(KalaOK, ATestBesideARunningCaptureMetersItWithoutOpeningItAgain)
     ASSERT_EQ(sound.meterRunningCapture(), 0);
     sound.setTestSoundInLevel(50);
     sound.setTestSoundOutLevel(50);
-    const int blocks = sink->microphone.blocks;
+    int blocks = 0; // read under the sink's lock: the capture's thread counts
+    sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen&) { return (blocks = mic.blocks), true; });
     ASSERT_TRUE(sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen&) { return mic.blocks > blocks + 5; }));
     EXPECT_NEAR(sound.getSountInWaves(), 18, 1);
     EXPECT_EQ(streams(), before);
