@@ -315,9 +315,12 @@ void Record::Impl::writeFileSound(std::vector<SoundTrack::Frame>& frames, double
     while (!fileSoundAhead.empty()) {
         SoundTrack::Frame& f = fileSoundAhead.front();
         const bool fits = limit >= 0 ? f.timeMs < limit : last;
-        if (!fits && endMs < 0 && !last && fileSoundAhead.size() <= kMostSoundAhead)
+        const bool ending = endMs >= 0 || last;
+        if (!fits && !ending && fileSoundAhead.size() <= kMostSoundAhead)
             break;
-        if (fits)
+        // Past the bound the sound goes in all the same: sound is not lost
+        // for pictures that fell that far behind.
+        if (fits || !ending)
             flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
         fileSoundAhead.pop_front();
     }
@@ -792,13 +795,26 @@ void Record::Impl::fileEarlySound()
     earlyFileNumber = -1;
 }
 
-void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames)
+void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames, bool last)
 {
-    // (The encoder's leading silence lies before the first picture.)
-    for (const SoundTrack::Frame& f : frames)
-        if ((pushSoundEndMs < 0 || f.timeMs < pushSoundEndMs) && std::llround(f.timeMs) >= std::llround(pushFirstPicture))
-            sendPushSound(f);
+    // As in the file: the server's sound goes no further than its
+    // pictures, and sound ahead of pictures that come late waits for them.
+    // Before any picture the sound goes alone.
+    for (SoundTrack::Frame& f : frames)
+        pushSoundAhead.push_back(std::move(f));
     frames.clear();
+    const double limit = pushSoundEndMs >= 0 ? pushSoundEndMs : pushPictureEndMs;
+    const bool ending = pushSoundEndMs >= 0 || last;
+    while (!pushSoundAhead.empty()) {
+        const SoundTrack::Frame& f = pushSoundAhead.front();
+        const bool fits = limit < 0 || f.timeMs < limit;
+        if (!fits && !ending && pushSoundAhead.size() <= kMostSoundAhead)
+            break;
+        // (The encoder's leading silence lies before the first picture.)
+        if ((fits || !ending) && std::llround(f.timeMs) >= std::llround(pushFirstPicture))
+            sendPushSound(f);
+        pushSoundAhead.pop_front();
+    }
 }
 
 void Record::Impl::sendPushSound(const SoundTrack::Frame& frame)
@@ -903,6 +919,7 @@ void Record::Impl::pushStartTask(
     pushEncoderOpen = openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
     needHeaders = true;
     pushSoundTrack.stop();
+    pushSoundAhead.clear();
     pushEarly.clear();
     pushFirstPicture = -1;
     pushLastPictureMs = pushPictureEndMs = pushSoundEndMs = -1;
@@ -973,9 +990,10 @@ void Record::Impl::pushStopTask()
     if (pushing && pushSoundTrack.running()) {
         std::vector<SoundTrack::Frame> frames;
         pushSoundTrack.finish(frames);
-        pushSound(frames);
+        pushSound(frames, true);
     }
     pushSoundTrack.stop();
+    pushSoundAhead.clear();
     pushEarly.clear();
     pushing = false;
     disconnect();

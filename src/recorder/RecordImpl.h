@@ -152,7 +152,7 @@ private:
     // Recorder thread, once the file has its first picture: the sound that
     // came before it goes into the track.
     void fileEarlySound();
-    void pushSound(std::vector<SoundTrack::Frame>& frames);
+    void pushSound(std::vector<SoundTrack::Frame>& frames, bool last = false);
     void sendPushSound(const SoundTrack::Frame& frame);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t time);
     // Connects a push on the connect thread and hands the session to the
@@ -238,9 +238,11 @@ private:
     };
     static constexpr std::size_t kMostEarlySoundBlocks = 160;
     std::deque<EarlySound> earlyFileSound;
-    // The file's sound frames that wait for its pictures to reach them.
+    // The file's and the push's sound frames that wait for their pictures
+    // to reach them.
     static constexpr std::size_t kMostSoundAhead = 400;
     std::deque<SoundTrack::Frame> fileSoundAhead;
+    std::deque<SoundTrack::Frame> pushSoundAhead;
     int earlyFileNumber = -1;
     boost::asio::io_context io;
     boost::asio::steady_timer keeper {io};

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -682,48 +683,70 @@ TEST(Record, ASourceThatHandsTwoSecondBlocksKeepsItsLastBlockAtTheStop)
 // Pictures that reach the recorder late (a machine that cannot keep up: a
 // picture is handed a second and a half after it was taken, with the moment
 // it was taken), beside sound that comes on time, and a stop before the
-// last pictures came: the file's sound ends with its pictures, and the file
-// lasts as long as it says.
+// last pictures came: the sound of the file, and of the server's copy of a
+// push, ends with its pictures, and the file lasts as long as it says.
 TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
 {
-    TempXdgEnv env;
-    const std::string path = recordFolder(env) + "/late-pictures.flv";
-    Events events;
-    Record record;
-    record.set_event_callback(events.callback());
-    record.set_record_file_path(path);
-    constexpr int kBlock = 1024;
-    const auto from = std::chrono::steady_clock::now();
-    const auto stopAt = from + 4s;
-    QSize size = kMediaSize;
-    record.start_record(size);
-    std::thread sound([&] {
-        for (std::int64_t first = 0;; first += kBlock) {
-            const auto taken = from + std::chrono::microseconds(first * 1000000 / 32000);
-            if (taken >= stopAt)
-                return;
-            std::this_thread::sleep_until(taken + std::chrono::microseconds(kBlock * 1000000LL / 32000));
-            std::vector<std::int16_t> block(2 * kBlock, 3000);
-            record.add_audio_data(block.data(), int(block.size() * 2), stampOf(taken));
+    for (const bool push : {false, true}) {
+        SCOPED_TRACE(push ? "push" : "file");
+        TempXdgEnv env;
+        std::unique_ptr<RtmpTestServer> server;
+        const std::string path = recordFolder(env) + "/late-pictures.flv";
+        Events events;
+        Record record;
+        record.set_event_callback(events.callback());
+        QSize size = kMediaSize;
+        if (push) {
+            server = std::make_unique<RtmpTestServer>(env.root() + "/nginx");
+            ASSERT_TRUE(server->ready());
+            record.setRtmpUrl(server->url("late-pictures"));
+            ASSERT_TRUE(record.start_rtmp_push(size, 800));
+            ASSERT_TRUE(events.waitFor(Record::rtmp_connected));
+        } else {
+            record.set_record_file_path(path);
+            record.start_record(size);
         }
-    });
-    // The pictures of the last second and a half are still on their way
-    // when the user stops.
-    for (auto at = from; at + 1500ms < stopAt; at += 33ms) {
-        std::this_thread::sleep_until(at + 1500ms);
-        QImage picture = greyPicture(0);
-        record.add_video_data(picture, stampOf(at));
+        constexpr int kBlock = 1024;
+        const auto from = std::chrono::steady_clock::now();
+        const auto stopAt = from + 4s;
+        std::thread sound([&] {
+            for (std::int64_t first = 0;; first += kBlock) {
+                const auto taken = from + std::chrono::microseconds(first * 1000000 / 32000);
+                if (taken >= stopAt)
+                    return;
+                std::this_thread::sleep_until(taken + std::chrono::microseconds(kBlock * 1000000LL / 32000));
+                std::vector<std::int16_t> block(2 * kBlock, 3000);
+                record.add_audio_data(block.data(), int(block.size() * 2), stampOf(taken));
+            }
+        });
+        // The pictures of the last second and a half are still on their way
+        // when the user stops.
+        for (auto at = from; at + 1500ms < stopAt; at += 33ms) {
+            std::this_thread::sleep_until(at + 1500ms);
+            QImage picture = greyPicture(0);
+            record.add_video_data(picture, stampOf(at));
+        }
+        sound.join();
+        DecodedMedia media;
+        if (push) {
+            record.stop_rtmp_push();
+            for (int i = 0; i < 500 && record.is_rtmp_pusing(); ++i)
+                std::this_thread::sleep_for(20ms);
+            EXPECT_FALSE(record.is_rtmp_pusing());
+            for (int i = 0; i < 1500 && server->writing("late-pictures"); ++i)
+                std::this_thread::sleep_for(20ms);
+            media = decodeMedia(server->recording("late-pictures"));
+        } else {
+            record.stop_record();
+            ASSERT_TRUE(events.waitFor(101, 60s)) << "the file is finished";
+            media = decodeMedia(path);
+            EXPECT_NEAR(double(record.getFileTime()) / 1000.0, pictureEnd(media), 0.2);
+        }
+        ASSERT_GE(media.pictures.size(), 2u);
+        ASSERT_FALSE(media.sound.empty());
+        const double end = pictureEnd(media);
+        EXPECT_LE(media.sound.back().first, end + kSoundFrame) << "pictures end at " << end << " s";
     }
-    sound.join();
-    record.stop_record();
-    ASSERT_TRUE(events.waitFor(101, 60s)) << "the file is finished";
-
-    const DecodedMedia media = decodeMedia(path);
-    ASSERT_GE(media.pictures.size(), 2u);
-    ASSERT_FALSE(media.sound.empty());
-    const double end = pictureEnd(media);
-    EXPECT_LE(media.sound.back().first, end + kSoundFrame) << "pictures end at " << end << " s";
-    EXPECT_NEAR(double(record.getFileTime()) / 1000.0, end, 0.2);
 }
 
 // The camera is unplugged a second in, and the program knows it at once:
