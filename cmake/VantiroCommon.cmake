@@ -68,6 +68,8 @@ elseif(VANTIRO_SANITIZE)
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
   endif()
   add_link_options(-fsanitize=address,undefined)
+  # The few tests that judge keeping up in real time ask less of it here.
+  add_compile_definitions(VANTIRO_ADDRESS_SANITIZER=1)
 endif()
 if(VANTIRO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -79,6 +81,8 @@ if(VANTIRO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The few tests that judge keeping up in real time ask less of it here.
+  add_compile_definitions(VANTIRO_ADDRESS_SANITIZER=1)
 endif()
 
 find_package(PkgConfig REQUIRED)

@@ -439,8 +439,13 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
         [&] { return occurrences(program.log(), "push falls behind") >= 2; }, 60s))
         << program.output();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(2s), 0) << "the quit took longer than two seconds\n"
-                                          << program.output() << program.log();
+#ifdef VANTIRO_ADDRESS_SANITIZER
+    constexpr auto kQuitBound = 6s; // every destructor and free is checked there
+#else
+    constexpr auto kQuitBound = 2s;
+#endif
+    EXPECT_EQ(program.waitForExit(kQuitBound), 0) << "the quit took longer than " << kQuitBound.count() << " s\n"
+                                                  << program.output() << program.log();
     EXPECT_TRUE(front.waitForClose(1, 1s)) << program.log();
 }
 

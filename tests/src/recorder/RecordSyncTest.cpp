@@ -384,7 +384,7 @@ struct PlayerEnd {
 // heard, not when the sound server renders it.
 TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#if defined(VANTIRO_THREAD_SANITIZER) || defined(VANTIRO_ADDRESS_SANITIZER)
     GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
 #endif
     TempXdgEnv env;

@@ -76,8 +76,9 @@ protected:
             ASSERT_TRUE(ran.wait(5000)) << "no identifier reached the adapter";
     }
 
-    RecordingPipeline pipeline;
+    // The pipeline's thread posts its answers: it ends before the poster goes.
     GuiPoster poster;
+    RecordingPipeline pipeline;
     bool live = false;
     QTableWidgetItem* const fakeCell = reinterpret_cast<QTableWidgetItem*>(0x10);
     QHash<int, QVariant> cellRoles;
