@@ -119,6 +119,7 @@ public:
     ISampleGrabber* grabber_ = nullptr;
     CAudioSampleGrabberCB grabberCallback_;
     std::wstring captureDevice_;
+    std::wstring capturedDevice_; // the one the running capture opened
     bool capturing_ = false;
     bool testGraph_ = false; // the running graph plays the microphone on the speakers
     int soundLevel_ = 50;
@@ -193,8 +194,10 @@ IBaseFilter* KalaOK::Impl::findCaptureDevice()
         if (readNames(moniker, friendlyName, displayName)
             && (captureDevice_.empty() || displayName == captureDevice_)) {
             void* bound = nullptr;
-            if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, &bound)))
+            if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, &bound))) {
                 filter = static_cast<IBaseFilter*>(bound);
+                capturedDevice_ = displayName;
+            }
             moniker->Release();
             break;
         }
@@ -209,6 +212,7 @@ IBaseFilter* KalaOK::Impl::findCaptureDevice()
 // recording started meanwhile takes the microphone the moment it can.
 IBaseFilter* KalaOK::Impl::awaitedCaptureDevice()
 {
+    capturedDevice_ = captureDevice_;
     return ov::pulse::awaitedCaptureFilter(std::u16string(captureDevice_.begin(), captureDevice_.end()));
 }
 
@@ -402,6 +406,12 @@ int KalaOK::Impl::captureWithoutTest()
 
 int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
 {
+    // Naming the device that runs already keeps it running: a rebuild
+    // would cut the words of a recording.
+    if (capturing_ && name == capturedDevice_) {
+        captureDevice_ = name;
+        return 0;
+    }
     if (capturing_) {
         stopCapture();
         captureDevice_ = name;

@@ -3,7 +3,8 @@
 // quiet machine and on a busy one, and a sound server that is down at the
 // click is taken into the recording the moment it is back. The microphone
 // is an ordinary one: a sink's monitor remapped as a source, handing its
-// sound in small blocks at ordinary latency, fed a continuous tone.
+// sound in small blocks at ordinary latency, fed a continuous tone. The
+// sound settings looked at during a recording leave the microphone in it.
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
@@ -323,6 +324,54 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
     };
     EXPECT_EQ(count("sound source test_mic went away"), 1) << log;
     EXPECT_EQ(count("sound source test_mic is back"), 1) << log;
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// During a recording the user opens Settings › Sound and its Adjust window
+// to look at the microphone's level, then closes both and goes on talking:
+// the file has the microphone from its first picture to its last, without a
+// hole.
+TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneInIt)
+{
+    // In the settings dialog, with the page on its sound section: Adjust.
+    constexpr QPoint kAdjust(80 + 310 + 35, 40 + 664 - 626 + 13);
+    constexpr QPoint kCloseSettings(512 - 28, 24);
+    // In the sound window (512 x 412): Cancel.
+    constexpr QPoint kCancel(370 + 30, 360 + 13);
+    JourneyProgram program;
+    Microphone mic;
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    letRun(4s); // (this microphone's first seconds: see recordEveryWord)
+    const JourneyDisplay& display = program.display();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    letRun(1s);
+
+    const JourneyDisplay::Window settings = panels::openSettingsDialog(program, 1);
+    ASSERT_NE(settings.id, 0u) << program.output();
+    display.click(settings.rect.topLeft() + kAdjust);
+    const JourneyDisplay::Window sound = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 412) && !w.overrideRedirect; }, 30s);
+    ASSERT_NE(sound.id, 0u) << "Adjust opened no sound window\n" << program.output();
+    letRun(2s);
+    program.keepScreenshot("sound-window-during-a-recording", display.geometry(sound.id));
+    display.click(display.geometry(sound.id).topLeft() + kCancel);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(sound.id); }, 30s));
+    display.click(display.geometry(settings.id).topLeft() + kCloseSettings);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(settings.id); }, 30s));
+    letRun(2s);
+    program.clickScreen(kRecordButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
+        << program.log();
+    expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }

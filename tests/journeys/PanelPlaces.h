@@ -241,6 +241,36 @@ inline bool showLivePage(const JourneyProgram& program, QPoint tab = kLiveTab)
         30s);
 }
 
+// The main screen's title-bar gear, which opens the settings menu.
+constexpr QPoint kGear(1030, 20);
+
+// Opens the settings dialog (512 x 401) from the gear menu, by its first
+// entry (the settings) or its second (the sound); the dialog once it is
+// drawn where it stays, or no window.
+inline JourneyDisplay::Window openSettingsDialog(const JourneyProgram& program, int entry = 0)
+{
+    const JourneyDisplay& display = program.display();
+    program.clickScreen(kGear);
+    const JourneyDisplay::Window menu
+        = display.waitFor([](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 40; }, 30s);
+    if (menu.id == 0)
+        return {};
+    // Its entries, one below the other.
+    const int entryHeight = (menu.rect.height() - 8) / 3;
+    display.click(QPoint(menu.rect.center().x(), menu.rect.top() + 4 + entryHeight * entry + entryHeight / 2));
+    JourneyDisplay::Window dialog = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 401) && !w.overrideRedirect; }, 30s);
+    // Drawn where it stays: its blue title strip is on the screen there.
+    const auto drawn = [&] {
+        dialog.rect = display.geometry(dialog.id);
+        const QRgb strip = display.pixel(dialog.rect.topLeft() + QPoint(200, 10));
+        return !dialog.rect.isEmpty() && qBlue(strip) > 200 && qRed(strip) < 120;
+    };
+    if (dialog.id == 0 || !JourneyDisplay::waitUntil(drawn, 30s))
+        return {};
+    return dialog;
+}
+
 // Whether the server's copy of a push comes to hold more than its header.
 inline bool serverCopyGrows(const std::string& copy)
 {

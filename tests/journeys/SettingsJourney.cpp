@@ -26,8 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The main screen's title-bar gear, which opens the settings menu.
-constexpr QPoint kGear(1030, 20);
 // Places in the settings dialog (512 x 401) by its own coordinates: the
 // navigation's Hotkey entry, and with the page on its Hotkey section the
 // "Show" edit and the button that clears every hot key (the section's heading
@@ -53,30 +51,9 @@ QVariant stored(const JourneyProgram& program, const QString& key)
 
 class Settings : public ::testing::Test {
 protected:
-    // Opens the settings dialog from the main screen's gear menu, by its
-    // first entry (the settings) or its second (the sound).
     JourneyDisplay::Window openSettings(JourneyProgram& program, int entry = 0)
     {
-        const JourneyDisplay& display = program.display();
-        program.clickScreen(kGear);
-        const JourneyDisplay::Window menu
-            = display.waitFor([](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 40; }, 30s);
-        if (menu.id == 0)
-            return {};
-        // Its entries, one below the other.
-        const int entryHeight = (menu.rect.height() - 8) / 3;
-        display.click(QPoint(menu.rect.center().x(), menu.rect.top() + 4 + entryHeight * entry + entryHeight / 2));
-        JourneyDisplay::Window dialog = display.waitFor(
-            [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 401) && !w.overrideRedirect; }, 30s);
-        // Drawn where it stays: its blue title strip is on the screen there.
-        const auto drawn = [&] {
-            dialog.rect = display.geometry(dialog.id);
-            const QColor strip(display.pixel(dialog.rect.topLeft() + QPoint(200, 10)));
-            return !dialog.rect.isEmpty() && strip.blue() > 200 && strip.red() < 120;
-        };
-        if (dialog.id == 0 || !JourneyDisplay::waitUntil(drawn, 30s))
-            return {};
-        return dialog;
+        return panels::openSettingsDialog(program, entry);
     }
 
     // Moves the page to a section by its navigation entry and waits for the

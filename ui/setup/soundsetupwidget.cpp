@@ -152,29 +152,38 @@ void soundsetupwidget::loadDevices(OVComboBox* list, const std::vector<SetupEngi
     m_loading = false;
 }
 
+// While a list fills it passes through no device and through others than
+// the one it shows at the end; the device it shows is told once it is
+// whole (a capture that runs, a recording's, is not rebuilt on the way).
 void soundsetupwidget::loadMicDevices()
 {
     loadDevices(soundset_cbx, SetupEngine::current().microphones(), SettingConfig::instance().micDevice(),
         &SettingConfig::setMicDevice);
+    if (soundset_cbx->currentIndex() >= 0)
+        emit micDeviceChanged(deviceOf(soundset_cbx, soundset_cbx->currentIndex()));
 }
 
 void soundsetupwidget::loadSpeakerDevices()
 {
     loadDevices(soundset_cbx_2, SetupEngine::current().loudspeakers(), SettingConfig::instance().loudspeakerDevice(),
         &SettingConfig::setLoudspeakerDevice);
+    if (soundset_cbx_2->currentIndex() >= 0)
+        emit audioDeviceChanged(deviceOf(soundset_cbx_2, soundset_cbx_2->currentIndex()));
 }
 
 void soundsetupwidget::micDeviceIndexChanged(int index)
 {
-    if (!m_loading)
-        m_micChosen = true;
+    if (m_loading || index < 0)
+        return;
+    m_micChosen = true;
     emit micDeviceChanged(deviceOf(soundset_cbx, index));
 }
 
 void soundsetupwidget::audioDeviceIndexChanged(int index)
 {
-    if (!m_loading)
-        m_speakerChosen = true;
+    if (m_loading || index < 0)
+        return;
+    m_speakerChosen = true;
     emit audioDeviceChanged(deviceOf(soundset_cbx_2, index));
 }
 

@@ -173,10 +173,14 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
     // The test graph plays through the audio renderer, whose volume follows the levels.
     EXPECT_TRUE(sound.setSoundLevel(20));
     EXPECT_TRUE(sound.setTestSoundOutLevel(30));
-    // Changing the device while capturing restarts the capture, now without
-    // playback: no volume control, so a level change reports failure but
-    // keeps the level.
+    // Naming the device that runs keeps it as it is (the sound window names
+    // it as it opens).
     EXPECT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    EXPECT_TRUE(sound.setSoundLevel(30)) << "the test graph plays on";
+    // A capture without the test plays nothing: no volume control, so a
+    // level change reports failure but keeps the level.
+    sound.stopCapture();
+    ASSERT_EQ(sound.startCapture(), 0);
     LogCapture log;
     EXPECT_FALSE(sound.setSoundLevel(40));
     EXPECT_EQ(sound.getSoundLevel(), 40);
