@@ -260,6 +260,9 @@ TEST(RecordEveryWord, TheMicrophoneIsHeardFromTheFirstPictureToTheLastInFlvMp4An
 // machine.
 TEST(RecordEveryWord, UnderLoadTheMicrophoneIsStillHeardFromTheFirstPictureToTheLast)
 {
+#ifdef VANTIRO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "keeping up under load needs an uninstrumented build";
+#endif
     const BusyMachine load(2);
     ASSERT_TRUE(load.started());
     recordEveryWord();

@@ -643,7 +643,12 @@ TEST(LivePush, TheSoundOfTheRecordingAndOfThePushEndsWithTheirPictures)
         for (const std::string& made : {file.string(), copy}) {
             SCOPED_TRACE(made);
             const DecodedMedia media = decodeMedia(made);
-            ASSERT_GE(media.pictures.size(), 30u);
+#ifdef VANTIRO_ADDRESS_SANITIZER
+            constexpr std::size_t kFewestPictures = 10; // an instrumented encoder keeps a fraction of the pace
+#else
+            constexpr std::size_t kFewestPictures = 30;
+#endif
+            ASSERT_GE(media.pictures.size(), kFewestPictures);
             ASSERT_FALSE(media.sound.empty());
             const auto& p = media.pictures;
             const double end = p.back().time + (p.back().time - p[p.size() - 2].time);
