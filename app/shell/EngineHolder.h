@@ -40,8 +40,9 @@ public:
     void init(int mode);
     // Another mode: stopAll, then init for it; the same mode: nothing.
     void switchMode(int mode);
-    // Stops the sources (and a running recording or push) and releases the
-    // mode's objects; the mixer, the recorder and the callback stay.
+    // Finishes a running recording or push (waiting a moment for the sound
+    // still on its way to it), stops the sources and releases the mode's
+    // objects; the mixer, the recorder and the callback stay.
     void stopAll();
     // The program's end: stopAll, and the recorder goes too, its thread
     // joined. A picture still queued there would otherwise be drawn while
@@ -65,6 +66,8 @@ public:
     const std::shared_ptr<Link>& link() const { return m_link; }
 
 private:
+    // How long a stop waits for a finished recording's or push's last sound.
+    static constexpr int kLastSoundWaitMs = 1000;
     // Declaration order is release order in reverse, as the design keeps it.
     boost::shared_ptr<typename E::Camera> m_camera;
     boost::shared_ptr<typename E::Preview> m_preview;

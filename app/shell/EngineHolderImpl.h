@@ -2,6 +2,9 @@
 
 #include "app/shell/EngineHolder.h"
 
+#include <chrono>
+#include <thread>
+
 template <class E>
 EngineHolder<E>::~EngineHolder()
 {
@@ -70,6 +73,21 @@ void EngineHolder<E>::stopAll()
 {
     m_mode = 0;
     m_initialised = false;
+    // A recording or push that runs is finished first, while the sources
+    // still run: the sound taken before its stop is still on its way (the
+    // microphone's latency, the mixer's wait for it), and would otherwise be
+    // silence at the end of the file. It is given a moment to come; then the
+    // sources stop, and what has not come is finished without it.
+    if (m_recorder) {
+        if (m_recorder->is_recording())
+            m_recorder->stop_record();
+        if (m_recorder->is_rtmp_pusing())
+            m_recorder->stop_rtmp_push();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLastSoundWaitMs);
+        while ((m_recorder->is_record_finishing() || m_recorder->is_rtmp_pusing())
+            && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     m_link->stop();
     if (m_player && m_player->playState() != 2)
         m_player->stopPlay();
@@ -81,15 +99,6 @@ void EngineHolder<E>::stopAll()
         m_pictures->stopPictureSource();
     if (m_capture)
         m_capture->stopCapture();
-    // A recording or push that runs now would otherwise be cut off
-    // unfinished when the next mode replaces the recorder or the
-    // process ends.
-    if (m_recorder) {
-        if (m_recorder->is_recording())
-            m_recorder->stop_record();
-        if (m_recorder->is_rtmp_pusing())
-            m_recorder->stop_rtmp_push();
-    }
     m_camera.reset();
     m_preview.reset();
     m_pipeline.reset();

@@ -4,7 +4,8 @@
 // click is taken into the recording the moment it is back. The microphone
 // is an ordinary one: a sink's monitor remapped as a source, handing its
 // sound in small blocks at ordinary latency, fed a continuous tone. The
-// sound settings looked at during a recording leave the microphone in it.
+// sound settings looked at during a recording leave the microphone in it,
+// and a quit keeps the last words.
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
@@ -377,4 +378,42 @@ TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneIn
     expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// The user quits (SIGTERM, as the session's end sends it) while a push and a
+// recording run: both are finished with every word up to their last
+// picture, and the log says the recording was finished.
+TEST(RecordEveryWord, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
+{
+    JourneyProgram program;
+    Microphone mic;
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("quit") + "\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    letRun(4s); // (this microphone's first seconds: see recordEveryWord)
+    ASSERT_TRUE(panels::showLivePage(program));
+    program.clickScreen(panels::kStartPushButton);
+    const std::string copy = server.recording("quit");
+    ASSERT_TRUE(panels::serverCopyGrows(copy)) << program.output();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    letRun(3s);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    EXPECT_NE(program.log().find("recording finished: " + file.string()), std::string::npos) << program.log();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !server.writing("quit"); }, 60s)) << "the server ends its copy";
+    expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
+    const DecodedMedia pushed = decodeMedia(copy);
+    const ToneInFile tone = toneIn(pushed);
+    // The copy starts before the recording, with the microphone's first
+    // moments in it; judged here is its end.
+    ASSERT_GE(tone.toneStart, 0) << copy;
+    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << copy << ": " << tone.describe();
 }

@@ -133,19 +133,22 @@ TEST_F(EngineHolderTest, StopAllKeepsMixerRecorderAndCallbackAndDropsFrames)
     EXPECT_EQ(mixer->blocks, 1) << "sound in flight still reaches a live mixer";
 }
 
-TEST_F(EngineHolderTest, StopAllStopsAPlayingPlayerAndFinishesARecordingAndPush)
+// The recording and the push are stopped first, and the sources only once
+// the file has its last sound: the microphone still runs while it comes.
+TEST_F(EngineHolderTest, StopAllFinishesARecordingAndPushBeforeItStopsTheSources)
 {
     holder.init(1);
     holder.playFileControl()->state = 0;
     holder.record()->recording = true;
     holder.record()->pushing = true;
+    holder.record()->finishingLooks = 3;
     journal.take();
     holder.stopAll();
     const auto lines = journal.take();
-    const std::vector<std::string> stops(lines.begin(), lines.begin() + 7);
-    const std::vector<std::string> expected {"PlayFileControl::stopPlay", "KalaOK::stopCapture",
-        "RealCamera::stopCamera", "PictureSource::stopPictureSource", "ScreenCapture::stopCapture",
-        "Record::stop_record", "Record::stop_rtmp_push"};
+    const std::vector<std::string> stops(lines.begin(), lines.begin() + 8);
+    const std::vector<std::string> expected {"Record::stop_record", "Record::stop_rtmp_push", "Record::finished",
+        "PlayFileControl::stopPlay", "KalaOK::stopCapture", "RealCamera::stopCamera",
+        "PictureSource::stopPictureSource", "ScreenCapture::stopCapture"};
     EXPECT_EQ(stops, expected);
 }
 

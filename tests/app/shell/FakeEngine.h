@@ -53,11 +53,19 @@ public:
     Recorder() { journal.add("Record"); }
     bool is_recording() { return recording; }
     bool is_rtmp_pusing() { return pushing; }
+    // A stopped recording waits for its last sound for as many looks.
+    bool is_record_finishing()
+    {
+        if (finishingLooks > 0 && --finishingLooks == 0)
+            journal.add("Record::finished");
+        return finishingLooks > 0;
+    }
     void stop_record()
     {
         recording = false;
         journal.add("Record::stop_record");
     }
+    int finishingLooks = 0;
     void stop_rtmp_push()
     {
         pushing = false;
