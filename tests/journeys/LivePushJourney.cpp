@@ -35,6 +35,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// How long a quit may take with a push under way.
+#ifdef VANTIRO_ADDRESS_SANITIZER
+constexpr auto kQuitBound = 15s; // every destructor and free is checked there
+#else
+constexpr auto kQuitBound = 5s;
+#endif
+
 // Places in the main screen: the preview, its big open-camera button and
 // the record button below it; the panel's Live tab and its start button.
 constexpr QPoint kPreview(6, 96);
@@ -159,7 +166,7 @@ TEST(LivePush, AStopWhileTheServerOnlyPingsLetsTheProgramEndAtOnce)
     // time to show all the same.
     EXPECT_EQ(program.display().waitFor(isTip, 3s).id, 0u) << program.output();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
     EXPECT_EQ(program.log().find("rtmp connect failed"), std::string::npos) << program.log();
 }
 
@@ -189,7 +196,7 @@ TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
         EXPECT_NE(log.find("the server asks for a login"), std::string::npos) << log;
         EXPECT_EQ(log.find("breaks the protocol"), std::string::npos) << log;
         program.signal(SIGTERM);
-        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+        EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
     }
 }
 
@@ -251,7 +258,7 @@ TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
         EXPECT_TRUE(pushRunning(program));
         EXPECT_EQ(log.find("push stopped"), std::string::npos) << log;
         program.signal(SIGTERM);
-        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+        EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
     }
 }
 
@@ -284,7 +291,7 @@ TEST(LivePush, ARecordingWhileThePushConnectsIsWholeWhenTheSessionEnds)
     program.keepScreenshot("recording-while-the-push-connects");
     const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStarted).count();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
 
     const std::vector<double> times = pictureTimes(file);
     ASSERT_GE(times.size(), 2u) << file;
@@ -440,11 +447,11 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
         << program.output();
     program.signal(SIGTERM);
 #ifdef VANTIRO_ADDRESS_SANITIZER
-    constexpr auto kQuitBound = 6s; // every destructor and free is checked there
+    constexpr auto kPromptQuit = 6s; // every destructor and free is checked there
 #else
-    constexpr auto kQuitBound = 2s;
+    constexpr auto kPromptQuit = 2s;
 #endif
-    EXPECT_EQ(program.waitForExit(kQuitBound), 0) << "the quit took longer than " << kQuitBound.count() << " s\n"
+    EXPECT_EQ(program.waitForExit(kPromptQuit), 0) << "the quit took longer than " << kPromptQuit.count() << " s\n"
                                                   << program.output() << program.log();
     EXPECT_TRUE(front.waitForClose(1, 1s)) << program.log();
 }
@@ -499,7 +506,7 @@ TEST(LivePush, AnRtmpsServerNotTrustedForItsNameIsRefusedWithItsTip)
         EXPECT_EQ(server.received(0), 0u);
         EXPECT_EQ(backend.connections(), 0);
         program.signal(SIGTERM);
-        EXPECT_EQ(program.waitForExit(5s), 0) << program.output();
+        EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
     }
 }
 
