@@ -247,10 +247,11 @@ void Record::Impl::keepPictures()
     if ((toFile || toPush) && queuedPictures.load() == 0 && (!shows || now - handed >= kPictureGapMs * kMs)) {
         std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
         // A tick that came late (a busy machine) makes no long burst: the
-        // picture of now stands for the moments it missed.
-        if (now - at > 3 * kPeriodNs)
-            at = now;
-        for (; at <= now; at += kPeriodNs) {
+        // first picture still goes at its moment (the standby picture
+        // follows a source known gone at once), and the picture of now
+        // stands for the moments after it.
+        const bool late = now - at > 3 * kPeriodNs;
+        for (; at <= now; at = late && at < now ? now : at + kPeriodNs) {
             lastKeptNs = at;
             const QImage last = lastPicture;
             const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
