@@ -58,7 +58,7 @@ if(VANTIRO_SANITIZE STREQUAL "thread")
   endif()
   add_link_options(-fsanitize=thread)
   # Tests that measure keeping up in real time know they cannot here.
-  add_compile_definitions(VANTIRO_THREAD_SANITIZER=1)
+  add_compile_definitions(VANTIRO_THREAD_SANITIZER=1 VANTIRO_INSTRUMENTED=1)
 elseif(VANTIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -68,8 +68,9 @@ elseif(VANTIRO_SANITIZE)
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
   endif()
   add_link_options(-fsanitize=address,undefined)
-  # The few tests that judge keeping up in real time ask less of it here.
-  add_compile_definitions(VANTIRO_ADDRESS_SANITIZER=1)
+  # The few tests that judge keeping up in real time ask less of it here,
+  # and the recorder's own real-time cases are left to the normal build.
+  add_compile_definitions(VANTIRO_ADDRESS_SANITIZER=1 VANTIRO_INSTRUMENTED=1)
 endif()
 if(VANTIRO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -82,7 +83,7 @@ if(VANTIRO_FUZZ)
     -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # The few tests that judge keeping up in real time ask less of it here.
-  add_compile_definitions(VANTIRO_ADDRESS_SANITIZER=1)
+  add_compile_definitions(VANTIRO_ADDRESS_SANITIZER=1 VANTIRO_INSTRUMENTED=1)
 endif()
 
 find_package(PkgConfig REQUIRED)

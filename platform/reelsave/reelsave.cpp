@@ -572,7 +572,7 @@ void reelsave::add_video_data_thread(
         d->reachWholeState(pts);
 }
 
-void reelsave::add_audio_data_thread(void* aac, int length, double timeMs)
+void reelsave::add_audio_data_thread(const void* aac, int length, double timeMs)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->on || !d->headerWritten || !aac || length <= 0 || d->writeFailed)

@@ -54,7 +54,7 @@ public:
         std::list<nal_out> parameterSets);
     // timeMs: steady-clock milliseconds at which the frame's first sample
     // was taken; the frame is placed there beside the pictures.
-    void add_audio_data_thread(void* aac, int length, double timeMs);
+    void add_audio_data_thread(const void* aac, int length, double timeMs);
     // Where the current file's pictures start and end (the end of the last
     // picture, which lasts as long as the one before it), on the steady
     // clock in milliseconds as the frames' times are; -1 before the first

@@ -304,26 +304,36 @@ void Record::Impl::fileSilenceUntil(double untilMs)
 
 void Record::Impl::writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs, bool last)
 {
-    // The sound goes into the file no further than its pictures: pictures
-    // that come late (a machine that cannot keep up) would otherwise leave
-    // the sound running past the last picture at the stop, longer than the
-    // file says it lasts. Sound ahead of the pictures waits here for them
-    // (a few seconds of it at the most).
-    for (SoundTrack::Frame& f : frames)
-        fileSoundAhead.push_back(std::move(f));
-    frames.clear();
+    // Before the file's first picture its sound waits (up to the stop).
     const double limit = endMs >= 0 ? endMs : flv.pictureEndMs();
-    while (!fileSoundAhead.empty()) {
-        SoundTrack::Frame& f = fileSoundAhead.front();
-        const bool fits = limit >= 0 ? f.timeMs < limit : last;
-        const bool ending = endMs >= 0 || last;
-        if (!fits && !ending && fileSoundAhead.size() <= kMostSoundAhead)
-            break;
-        // Past the bound the sound goes in all the same: sound is not lost
-        // for pictures that fell that far behind.
-        if (fits || !ending)
+    holdSoundForPictures(fileSoundAhead, frames, limit, endMs >= 0 || last, last,
+        [this](const SoundTrack::Frame& f) {
             flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
-        fileSoundAhead.pop_front();
+        });
+}
+
+void Record::Impl::holdSoundForPictures(std::deque<SoundTrack::Frame>& ahead,
+    std::vector<SoundTrack::Frame>& frames, double limitMs, bool ending, bool goesWithoutPictures,
+    const std::function<void(const SoundTrack::Frame&)>& send)
+{
+    // Sound goes no further than its pictures: pictures that come late (a
+    // machine that cannot keep up) would otherwise leave the sound running
+    // past the last picture at the stop, longer than the file or the
+    // server's copy says it lasts. Sound ahead of the pictures waits here
+    // for them (a few seconds of it at the most).
+    for (SoundTrack::Frame& f : frames)
+        ahead.push_back(std::move(f));
+    frames.clear();
+    while (!ahead.empty()) {
+        const SoundTrack::Frame& f = ahead.front();
+        const bool fits = limitMs >= 0 ? f.timeMs < limitMs : goesWithoutPictures;
+        if (!fits && !ending && ahead.size() <= kMostSoundAhead)
+            break;
+        // Past the bound the sound goes all the same: sound is not lost for
+        // pictures that fell that far behind.
+        if (fits || !ending)
+            send(f);
+        ahead.pop_front();
     }
 }
 
@@ -798,24 +808,14 @@ void Record::Impl::fileEarlySound()
 
 void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames, bool last)
 {
-    // As in the file: the server's sound goes no further than its
-    // pictures, and sound ahead of pictures that come late waits for them.
-    // Before any picture the sound goes alone.
-    for (SoundTrack::Frame& f : frames)
-        pushSoundAhead.push_back(std::move(f));
-    frames.clear();
+    // As in the file, but before any picture the server's sound goes alone.
     const double limit = pushSoundEndMs >= 0 ? pushSoundEndMs : pushPictureEndMs;
-    const bool ending = pushSoundEndMs >= 0 || last;
-    while (!pushSoundAhead.empty()) {
-        const SoundTrack::Frame& f = pushSoundAhead.front();
-        const bool fits = limit < 0 || f.timeMs < limit;
-        if (!fits && !ending && pushSoundAhead.size() <= kMostSoundAhead)
-            break;
-        // (The encoder's leading silence lies before the first picture.)
-        if ((fits || !ending) && std::llround(f.timeMs) >= std::llround(pushFirstPicture))
-            sendPushSound(f);
-        pushSoundAhead.pop_front();
-    }
+    holdSoundForPictures(pushSoundAhead, frames, limit, pushSoundEndMs >= 0 || last, true,
+        [this](const SoundTrack::Frame& f) {
+            // (The encoder's leading silence lies before the first picture.)
+            if (std::llround(f.timeMs) >= std::llround(pushFirstPicture))
+                sendPushSound(f);
+        });
 }
 
 void Record::Impl::sendPushSound(const SoundTrack::Frame& frame)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -153,6 +154,9 @@ private:
     // came before it goes into the track.
     void fileEarlySound();
     void pushSound(std::vector<SoundTrack::Frame>& frames, bool last = false);
+    static void holdSoundForPictures(std::deque<SoundTrack::Frame>& ahead, std::vector<SoundTrack::Frame>& frames,
+        double limitMs, bool ending, bool goesWithoutPictures,
+        const std::function<void(const SoundTrack::Frame&)>& send);
     void sendPushSound(const SoundTrack::Frame& frame);
     static std::int64_t pushTime(std::int64_t& last, std::int64_t time);
     // Connects a push on the connect thread and hands the session to the

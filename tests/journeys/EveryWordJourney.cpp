@@ -51,11 +51,18 @@ void storeSettings(const JourneyProgram& program, const std::string& text)
     std::ofstream(program.configDir() + "/settingConfig.ini", std::ios::app) << text;
 }
 
-bool openCamera(const JourneyProgram& program)
+// The main screen up (the program opens the microphone as it starts) with
+// the camera's picture in the preview.
+::testing::AssertionResult showTheCamera(JourneyProgram& program)
 {
+    if (!program.startAndShowScreen())
+        return ::testing::AssertionFailure() << "the main screen did not show\n" << program.output();
     program.clickScreen(panels::kOpenCamera);
-    return JourneyDisplay::waitUntil(
-        [&] { return nearColour(program.display().pixel(program.onScreen(panels::kPreviewUpper)), 220, 40, 40); }, 60s);
+    if (!JourneyDisplay::waitUntil(
+            [&] { return nearColour(program.display().pixel(program.onScreen(panels::kPreviewUpper)), 220, 40, 40); },
+            60s))
+        return ::testing::AssertionFailure() << "the camera's picture did not show\n" << program.output();
+    return ::testing::AssertionSuccess();
 }
 
 // The microphone: a tone played into a sink of its own, whose monitor the
@@ -229,8 +236,7 @@ void recordEveryWord()
         storeSettings(program,
             std::string("[record_format]\nformat=") + (flv ? "true" : "false")
                 + "\n[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("voice") + "\n");
-        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-        ASSERT_TRUE(openCamera(program)) << program.output();
+        ASSERT_TRUE(showTheCamera(program));
         // The user looks at the picture a moment before the first take.
         // (This microphone, a sink's monitor fed by a player that asked for
         // two seconds of latency, hands on nothing for up to two seconds
@@ -284,8 +290,7 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
     Microphone mic;
     if (!mic.start(program))
         GTEST_SKIP() << "pulseaudio cannot start here";
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showTheCamera(program));
     mic.server.kill();
     letRun(1s);
     const auto clicked = std::chrono::steady_clock::now();
@@ -354,8 +359,7 @@ TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneIn
     Microphone mic;
     if (!mic.start(program))
         GTEST_SKIP() << "pulseaudio cannot start here";
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showTheCamera(program));
     letRun(4s); // (this microphone's first seconds: see recordEveryWord)
     const JourneyDisplay& display = program.display();
     program.clickScreen(kRecordButton);
@@ -399,8 +403,7 @@ TEST(RecordEveryWord, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
     RtmpTestServer server(program.profile().root() + "/rtmp");
     ASSERT_TRUE(server.ready());
     storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=" + server.url("quit") + "\n");
-    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
-    ASSERT_TRUE(openCamera(program)) << program.output();
+    ASSERT_TRUE(showTheCamera(program));
     letRun(4s); // (this microphone's first seconds: see recordEveryWord)
     ASSERT_TRUE(panels::showLivePage(program));
     program.clickScreen(panels::kStartPushButton);

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,6 +69,12 @@ RtmpFront::RtmpFront(const Options& options)
     if (options_.smallReceiveBuffer) {
         const int size = 4096;
         ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        // Segments of a network's size: the loop-back's 64-KB segments
+        // overflow so small a buffer, whose kernel then drops them, and a
+        // client's reset after such a drop lies beyond the window and is
+        // ignored (the server's side of a reset push would stay open).
+        const int segment = 1400;
+        ::setsockopt(s, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
     }
     // The port is held by a socket that never listens; this one may share it.
     if (s < 0 || port_.port() == 0 || ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0

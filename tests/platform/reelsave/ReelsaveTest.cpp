@@ -54,7 +54,7 @@ private:
 
 void handSound(reelsave& file, double takenMs)
 {
-    file.add_audio_data_thread(const_cast<unsigned char*>(kSilentAac), int(sizeof kSilentAac), takenMs);
+    file.add_audio_data_thread(kSilentAac, int(sizeof kSilentAac), takenMs);
 }
 
 } // namespace

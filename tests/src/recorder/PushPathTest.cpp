@@ -139,7 +139,7 @@ private:
 // The thread is joined either way: nothing of the recorder outlives the test.
 bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     // The instrumented recorder finishes its file's last pictures many
     // times slower; what is judged is that the push does not hold it up.
     limit *= 5;
@@ -164,7 +164,7 @@ bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit)
 // connection is cut.
 TEST(PushPath, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAndItsSound)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "every picture in the file assumes an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
@@ -271,7 +271,7 @@ TEST(PushPath, StopPushAndTheEndAreAtOnceWhileTheServerReadsNothing)
 // once, and the log says so; the push goes on.
 TEST(PushPath, AServerThatReadsATrickleIsToldWithinThirtySeconds)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
@@ -315,7 +315,7 @@ TEST(PushPath, AServerThatReadsATrickleIsToldWithinThirtySeconds)
 // server's copy holds them all.
 TEST(PushPath, APushAt8000KbpsOverA300MsRoundTripKeepsEveryPicture)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
 #endif
     FarPath path(150ms);
@@ -383,7 +383,7 @@ TEST(PushPath, APushAt8000KbpsOverA300MsRoundTripKeepsEveryPicture)
 // goodbye at the stop (the unpublish and deleteStream) reaches the server.
 TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePush)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the server's copy assumes an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;

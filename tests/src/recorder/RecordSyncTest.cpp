@@ -227,7 +227,7 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
 
 TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
 #endif
     TempXdgEnv env;
@@ -384,7 +384,7 @@ struct PlayerEnd {
 // heard, not when the sound server renders it.
 TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 {
-#if defined(VANTIRO_THREAD_SANITIZER) || defined(VANTIRO_ADDRESS_SANITIZER)
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
 #endif
     TempXdgEnv env;

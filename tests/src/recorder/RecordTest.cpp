@@ -101,7 +101,7 @@ std::string recordFolder(const TempXdgEnv& env)
 // meets its click within 40 ms all the way through.
 TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
 #endif
     TempXdgEnv env;
@@ -217,7 +217,7 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         EXPECT_EQ(p.width, 640);
         EXPECT_EQ(p.height, 480);
         EXPECT_GT(p.seconds, 1.0);
-#ifndef VANTIRO_THREAD_SANITIZER
+#ifndef VANTIRO_INSTRUMENTED
         // (An instrumented encoder falls behind the feed: the recording then
         // runs on with the standby picture until the stop.)
         EXPECT_LT(p.seconds, 2.5);
@@ -307,7 +307,7 @@ TEST(Record, WithoutAnEventCallbackNothingIsRaised)
 
 TEST(Record, LivePushReachesTheServer)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the server's clip lengths assume an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
@@ -375,7 +375,7 @@ TEST(Record, LivePushReachesTheServer)
 // during a recording (whose pictures keep coming while the push connects).
 TEST(Record, APushCopyBeginsWithThePushsFirstPicture)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the copy's first picture assumes an encoder that keeps up in real time";
 #endif
     for (bool duringRecording : {false, true}) {
@@ -503,7 +503,7 @@ constexpr double kSoundFrame = 1024.0 / 32000;
 // pictures, in FLV and MP4, and starts with them.
 TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the sound's end is judged against pictures handed in real time; an instrumented encoder falls behind them";
 #endif
     TempXdgEnv env;
@@ -563,7 +563,7 @@ TEST(Record, WithoutAnySoundTheFileCarriesSilenceAsLongAsItsPictures)
 // the last picture while it is fresh for them, then the standby picture.
 TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the recording's own rate in the gap assumes an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
@@ -626,7 +626,7 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 // block included.
 TEST(Record, ASourceThatHandsTwoSecondBlocksKeepsItsLastBlockAtTheStop)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "a recorder that falls behind its pictures finishes without the last sound; an instrumented encoder does";
 #endif
     TempXdgEnv env;
@@ -757,7 +757,7 @@ TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
 // on, not that picture for the time it stays fresh for camera programs.
 TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the recording's own rate in the gap assumes an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
@@ -799,7 +799,7 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
 // shows.
 TEST(Record, APushStartedWithoutASourceCarriesTheStandbyPictureUntilOneShows)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the copy's pictures assume an encoder that keeps up in real time";
 #endif
     TempXdgEnv env;
@@ -845,7 +845,7 @@ TEST(Record, APushStartedWithoutASourceCarriesTheStandbyPictureUntilOneShows)
 // one sound frame of its pictures.
 TEST(Record, SoundStillOnItsWayAtThePushsStopGoesToTheServer)
 {
-#ifdef VANTIRO_THREAD_SANITIZER
+#ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the sound's end is judged against pictures handed in real time; an instrumented encoder falls behind them";
 #endif
     TempXdgEnv env;
