@@ -251,7 +251,23 @@ TEST(PushPath, StopPushAndTheEndAreAtOnceWhileTheServerReadsNothing)
         feeder.run(15);
         front.stopReading();
         // The push's frames wait for the server: its send is blocked.
-        ASSERT_TRUE(feeder.runUntil([&] { return log.contains("push falls behind"); }));
+        ASSERT_TRUE(feeder.runUntil([&] {
+            return log.contains("push falls behind") || events.count(Record::rtmp_send_failed) > 0;
+        }));
+        if (events.count(Record::rtmp_send_failed) > 0) {
+#ifdef VANTIRO_INSTRUMENTED
+            // The instrumented encoder can fall so far behind that its
+            // pictures lag less than the bound in the stall's five seconds:
+            // the push ends stalled, its connection cut, and the end that
+            // follows is judged.
+            EXPECT_EQ(events.lastPayload(), Record::kServerStalled);
+            EXPECT_TRUE(front.waitForClose(0, 1s));
+            EXPECT_TRUE(endsWithin(std::move(record), 2s));
+            continue;
+#else
+            FAIL() << "the push failed before its pictures waited: " << events.lastPayload();
+#endif
+        }
         if (stopPush) {
             record->stop_rtmp_push();
             EXPECT_TRUE(front.waitForClose(0, 1s));
