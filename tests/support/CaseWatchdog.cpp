@@ -3,8 +3,10 @@
 // CTest's own timeout would end it without a word. A hang then fails in
 // seconds of its bound and says what it waited for.
 //
-// The bound is VANTIRO_CASE_BOUND_S seconds (CTest sets it below the test's
-// timeout); 270 when unset; 0 turns the watchdog off (a debugger session).
+// The bound is VANTIRO_CASE_BOUND_S seconds; 270 when unset, under CTest's
+// default 300-s timeout (the journeys' CTest properties and the sanitizer
+// scripts set it below their longer ones); 0 turns the watchdog off (a
+// debugger session).
 #include <gtest/gtest.h>
 
 #include <pthread.h>
