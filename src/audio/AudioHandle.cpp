@@ -11,7 +11,6 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 
 #include <array>
@@ -68,18 +67,13 @@ struct SourceTiming {
     std::deque<QByteArray> waiting; // blocks after those, not yet placed
 };
 
-// What the stage's thread needs; it outlives the implementation when the
-// last reference to that is dropped on the thread itself.
-struct StageThread {
-    boost::asio::io_context queue;
-    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
-    std::atomic<bool> stopped {false};
-    boost::shared_ptr<CSoundMixer> mixer;
-};
-
 } // namespace
 
-class AudioHandle::Impl : public CSoundMixer::IMixCallback, public boost::enable_shared_from_this<AudioHandle::Impl> {
+// The last copy of the facade ends the stage: the blocks still queued are
+// staged, the mixer is closed and the thread joined before this goes, so no
+// task or mix outlives the object and the thread never outlives its owner
+// (at the quit, nothing of the stage runs after the program's own end).
+class AudioHandle::Impl : public CSoundMixer::IMixCallback {
 public:
     Impl();
     ~Impl();
@@ -89,13 +83,14 @@ public:
     void onMixed(const char* data, int length, int user, std::int64_t frame) override;
 
 private:
-    static void run(std::shared_ptr<StageThread> stage, CSoundMixer::IMixCallback* callback);
+    void run();
     void stageBlock(const AudioData& block, double arrivalMs);
     // Mixer thread: tells the log of sound the mixer left out.
     void reportDropped();
 
-    std::shared_ptr<StageThread> stage_;
-    std::thread thread_;
+    boost::asio::io_context queue_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ {queue_.get_executor()};
+    const boost::shared_ptr<CSoundMixer> mixer_ = boost::make_shared<CSoundMixer>();
     std::mutex recorderMutex_;
     boost::weak_ptr<Record> recorder_;
     // One area per source type, indexed by the type.
@@ -106,48 +101,32 @@ private:
     // before (a block's first sample was taken well before it came).
     const double originMs_ = steadyMs() - kTimelineLeadMs;
     double lastDropReportMs_ = 0; // mixer thread
+    // Last, so that it starts once everything above is made.
+    std::thread thread_;
 };
 
 AudioHandle::Impl::Impl()
-    : stage_(std::make_shared<StageThread>())
+    : thread_(&Impl::run, this)
 {
-    stage_->mixer = boost::make_shared<CSoundMixer>();
-    stage_->work = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
-        stage_->queue.get_executor());
-    thread_ = std::thread(&Impl::run, stage_, static_cast<CSoundMixer::IMixCallback*>(this));
 }
 
-void AudioHandle::Impl::run(std::shared_ptr<StageThread> stage, CSoundMixer::IMixCallback* callback)
+void AudioHandle::Impl::run()
 {
     setThreadName("mixer-stage");
-    if (stage->stopped)
-        return;
-    stage->mixer->IO_Close();
+    mixer_->IO_Close();
     std::this_thread::sleep_for(kOpenDelay);
-    stage->mixer->setCallback(callback);
-    stage->mixer->setUserValue(0);
-    stage->mixer->IO_Open(kMixFormat, kMixBlockBytes);
-    stage->queue.run();
-    stage->mixer->IO_Close();
+    mixer_->setCallback(this);
+    mixer_->setUserValue(0);
+    mixer_->IO_Open(kMixFormat, kMixBlockBytes);
+    queue_.run();
+    mixer_->IO_Close();
 }
 
 AudioHandle::Impl::~Impl()
 {
-    if (stage_->stopped)
-        return;
-    stage_->work.reset();
-    stage_->stopped = true;
-    stage_->queue.stop();
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        // The last reference went with a task on the stage's own thread: it
-        // cannot wait for itself. The mixer is closed here, on its owner's
-        // thread, so that no mix reaches this object any more; the thread
-        // ends on its own once the task returns.
-        stage_->mixer->IO_Close();
-        thread_.detach();
-    } else if (thread_.joinable()) {
-        thread_.join();
-    }
+    // The queue runs dry and the thread closes the mixer and ends.
+    work_.reset();
+    thread_.join();
 }
 
 void AudioHandle::Impl::setRecorder(const boost::weak_ptr<Record>& recorder)
@@ -160,9 +139,9 @@ void AudioHandle::Impl::post(boost::shared_ptr<AudioData> block)
 {
     // Stamped on the source's own thread, as it hands the block.
     const double arrivalMs = steadyMs();
-    boost::asio::post(stage_->queue, [self = shared_from_this(), block, arrivalMs] {
+    boost::asio::post(queue_, [this, block, arrivalMs] {
         if (block)
-            self->stageBlock(*block, arrivalMs);
+            stageBlock(*block, arrivalMs);
     });
 }
 
@@ -203,7 +182,7 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         timing.clock->blockArrived(arrivalMs, samples);
     timing.waiting.push_back(bytes);
 
-    CSoundMixer& mixer = *stage_->mixer;
+    CSoundMixer& mixer = *mixer_;
     const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
         const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
         const double pieceMs = timing.clock->timeOf(timing.written);
@@ -231,7 +210,7 @@ void AudioHandle::Impl::reportDropped()
         return;
     lastDropReportMs_ = now;
     constexpr double kBytesPerMs = kMixFormat.rate / 1000.0 * kMixFormat.channels * kMixFormat.bits / 8;
-    for (const auto& [type, bytes] : stage_->mixer->queue().takeDropped())
+    for (const auto& [type, bytes] : mixer_->queue().takeDropped())
         if (bytes >= kBytesPerMs)
             OV_LOG(ov::logger::kWarning, kMixLogSource, __LINE__,
                 "the mixer left out " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "

@@ -125,17 +125,22 @@ TEST(AudioHandle, MixReachesTheRecorderOnlyWhileRecordingUnpausedOrPushing)
 TEST(AudioHandle, ReleasedRecorderAndLateReleaseAreHarmless)
 {
     auto recorder = boost::make_shared<FakeRecord>(true, false, false);
+    const auto sound = block(0, 16384, 1);
     {
         AudioHandle stage;
         boost::weak_ptr<Record> weak = recorder;
         stage.setRecorder(weak);
         recorder.reset();
         for (int i = 0; i < 4; ++i)
-            stage.onAudioSource(block(0, 16384, 1));
-        // The facade goes while blocks are still queued: the queued tasks
-        // hold the stage until they have run.
+            stage.onAudioSource(sound);
+        // The facade goes while the blocks are still queued, before the
+        // mixer has even opened.
     }
-    SUCCEED();
+    // By the time it has gone, the stage has staged them and ended: nothing
+    // of it holds the sound any more, and none of its threads runs on past
+    // its owner (at the quit, that would be past the program's end, where a
+    // late log line aborts).
+    EXPECT_EQ(sound.use_count(), 1);
 }
 
 } // namespace
