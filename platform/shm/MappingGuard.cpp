@@ -6,6 +6,11 @@
 #include <mutex>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
 namespace {
 
 constexpr int kPlaces = 16;
@@ -50,8 +55,18 @@ void onBusError(int signo, siginfo_t* info, void* context)
         const std::size_t size = place.size.load(std::memory_order_acquire);
         if (base == 0 || at < base || at - base >= size)
             continue;
+#if defined(__SANITIZE_THREAD__)
+        // The race detector takes a new mapping for a write of all of it by
+        // this thread, which every other thread that reads the area after
+        // it would race with. It is fresh memory, not a write: mapped while
+        // the thread's writes are ignored, it is forgotten as new memory is.
+        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
         void* own = mmap(reinterpret_cast<void*>(base), size, PROT_READ | PROT_WRITE,
             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+#if defined(__SANITIZE_THREAD__)
+        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+#endif
         if (own == MAP_FAILED)
             break;
         place.cut.store(true, std::memory_order_release);

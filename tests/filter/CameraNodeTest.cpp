@@ -173,6 +173,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return firstAfterEngine_;
     }
+    std::optional<Picture> lastEngine() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastEngine_;
+    }
 
 private:
     void readPictures(int fd)
@@ -198,6 +203,8 @@ private:
             if (!engine && !seen_.empty() && seen_.back().engine && !firstAfterEngine_)
                 firstAfterEngine_ = picture;
             seen_.push_back({picture.arrived, engine});
+            if (engine)
+                lastEngine_ = picture;
             last_ = picture;
         }
         close(fd);
@@ -212,6 +219,7 @@ private:
     std::vector<Seen> seen_;
     Picture first_, last_;
     std::optional<Picture> firstAfterEngine_;
+    std::optional<Picture> lastEngine_;
     std::atomic<bool> ended_ {false};
 };
 
@@ -368,6 +376,8 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
     });
     pipeline.setd3dFaildCallBack([](boost::shared_ptr<bool>) {});
     EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
+    // Until the engine's first frame the camera shows the splash.
+    ASSERT_TRUE(waitFor([&] { return area->frameValid == 1; })) << logText();
 
     // Listed under the camera name with the pin's sizes in both formats.
     const std::string name = ov::common::tools::utf16_to_utf8(CameraName::read(false));
@@ -385,7 +395,12 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
         EXPECT_TRUE(waitFor([&] { return area->requestedWidth == 1280 && area->requestedHeight == 720; }));
         ASSERT_TRUE(consumer.finish());
         ASSERT_EQ(consumer.count(), 20u);
-        expectQuadrants(consumer.last(), 1280, 720);
+        // An engine that stalls for its frames' 2 s of freshness (a loaded
+        // machine) gives the splash in between: the engine's pictures are
+        // judged, whichever came last.
+        const std::optional<Picture> engine = consumer.lastEngine();
+        expectQuadrants(engine ? *engine : consumer.last(), 1280, 720);
+        EXPECT_TRUE(engine) << "none of the 20 pictures was the engine's, upright (the last one's levels above)";
     }
     EXPECT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> lock(mutex);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -262,4 +263,38 @@ TEST_F(SharedSectionTest, AnAreaCutShortByAnotherProcessEndsNothingHere)
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->cut());
     EXPECT_TRUE(onlyLoadValuesSet(*again->area()));
+}
+
+// The cut met on one thread while another reads the area: the reader goes
+// on over the fresh memory, which holds nothing of before. Nothing orders the
+// reader after the cut but the cut itself (relaxed flags, as with another
+// process's truncation); the race check judges that reading it is no race.
+TEST_F(SharedSectionTest, AReaderOnAnotherThreadGoesOnOverTheMemoryACutLeaves)
+{
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    SharedFrameArea* area = section->area();
+    area->header.width = 1280;
+    std::atomic<bool> readBefore {false}, cutMet {false};
+    std::int32_t widthBefore = -1, widthAfter = -1;
+    std::thread reader([&] {
+        // At the area's start, as the write count is: the detector judges a
+        // new mapping's first and last pages, not the rest.
+        std::atomic_ref<std::int32_t> width(area->header.width);
+        widthBefore = width.load(std::memory_order_acquire);
+        readBefore.store(true, std::memory_order_relaxed);
+        while (!cutMet.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        widthAfter = width.load(std::memory_order_acquire);
+    });
+    while (!readBefore.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    ASSERT_EQ(ChildProcess::run("/usr/bin/truncate", {"-s", "0", "/dev/shm/" + name_}), 0);
+    volatile std::int32_t height = area->header.height; // met here, on this thread
+    cutMet.store(true, std::memory_order_relaxed);
+    reader.join();
+    EXPECT_EQ(height, 0);
+    EXPECT_TRUE(section->cut());
+    EXPECT_EQ(widthBefore, 1280);
+    EXPECT_EQ(widthAfter, 0);
 }
