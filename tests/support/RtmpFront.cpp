@@ -153,6 +153,15 @@ bool RtmpFront::waitForClose(int connection, std::chrono::milliseconds bound) co
         [&] { return connection < int(connections_.size()) && connections_[std::size_t(connection)]->closed; });
 }
 
+void RtmpFront::askAfterQuietClient(int socket)
+{
+    const int on = 1, idle = 1, interval = 1, count = 3;
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 bool RtmpFront::waitForBytes(int connection, std::size_t bytes, std::chrono::milliseconds bound) const
 {
     std::unique_lock<std::mutex> guard(lock_);
@@ -179,6 +188,8 @@ void RtmpFront::acceptLoop()
             ::close(s);
             return;
         }
+        if (options_.smallReceiveBuffer)
+            askAfterQuietClient(s);
         connections_.push_back(std::make_unique<Connection>());
         Connection& connection = *connections_.back();
         connection.client = s;

@@ -28,7 +28,8 @@ public:
         // "TLSv1.2" or "TLSv1.3": the one version spoken; empty for both.
         std::string version;
         // A small receive buffer, so that a client whose bytes are no longer
-        // read finds the path full at once.
+        // read finds the path full at once; the front then asks after a
+        // client that goes quiet (keep-alive probes, a second apart).
         bool smallReceiveBuffer = false;
         // Reads at most this many of the client's bytes a second (a slow
         // server or path); 0 for as fast as they come.
@@ -61,6 +62,14 @@ public:
     bool waitForClose(int connection, std::chrono::milliseconds bound) const;
     // Waits until that connection's client has sent `bytes` that were read.
     bool waitForBytes(int connection, std::size_t bytes, std::chrono::milliseconds bound) const;
+
+    // Keep-alive probes a second apart on a server's socket that reads
+    // nothing. A small receive buffer can make the kernel drop a segment
+    // it let in, and a client's reset that follows such a drop may lie past
+    // the window and be ignored; a client whose socket is gone answers a
+    // probe with a reset that lies exactly where it must, and a client that
+    // is still there answers it as usual.
+    static void askAfterQuietClient(int socket);
 
 private:
     struct Connection;

@@ -167,6 +167,8 @@ TEST(PushConnection, ACloseEndsTheConnectionOnTheServersSideWhetherItReadsOrNot)
         const int server = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         ASSERT_GE(server, 0);
         close(listener);
+        if (!reads)
+            RtmpFront::askAfterQuietClient(server); // as the test front does
 
         // What the client writes: while the server reads nothing, until
         // nothing more fits; while it reads, a quarter of a megabyte, beside
