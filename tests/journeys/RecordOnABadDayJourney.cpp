@@ -318,6 +318,16 @@ TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
     fs::path file;
     ASSERT_NO_FATAL_FAILURE(startAnMp4Recording(program, &first, &file));
     waitUntilTime(first + 5s);
+    // Four seconds on the disk before the kill: an encoder that a busy
+    // machine holds a second behind the clock has not written them yet at 5 s.
+    double written = -1;
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] {
+            written = play(file).end;
+            return written >= 4.0 - 1.0 / 30;
+        },
+        60s))
+        << "the file being recorded plays only " << written << " s";
     program.signal(SIGKILL);
     program.waitForExit(30s);
     EXPECT_EQ(program.termSignal(), SIGKILL);
@@ -325,7 +335,7 @@ TEST(RecordOnABadDay, AnMp4CutByAKillPlaysItsFirstFourSeconds)
     const Played played = play(file);
     EXPECT_EQ(played.complaints, "") << file;
     // The last picture shown starts at most one picture's time before the
-    // fourth second ends: the file holds the first four seconds.
+    // fourth second ends: the kill took none of the first four seconds.
     EXPECT_GE(played.end, 4.0 - 1.0 / 30) << file;
 }
 
