@@ -743,7 +743,11 @@ TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
             record.stop_record();
             ASSERT_TRUE(events.waitFor(101, 60s)) << "the file is finished";
             media = decodeMedia(path);
-            EXPECT_NEAR(double(record.getFileTime()) / 1000.0, pictureEnd(media), 0.2);
+            // The time told is the last picture's moment; that picture lasts
+            // as long as the gap before it, which a recorder that fell
+            // behind and dropped pictures makes long.
+            ASSERT_FALSE(media.pictures.empty());
+            EXPECT_NEAR(double(record.getFileTime()) / 1000.0, media.pictures.back().time, 0.2);
         }
         ASSERT_GE(media.pictures.size(), 2u);
         ASSERT_FALSE(media.sound.empty());
