@@ -1,5 +1,7 @@
 #include "platform/pulse/PulseServer.h"
 
+#include "platform/tracewell/Logger.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
@@ -9,6 +11,8 @@
 namespace ov::pulse {
 
 namespace {
+
+constexpr const char* kServerLogSource = "platform\\pulse\\server";
 
 // A short-lived blocking connection for one query: the main loop is run
 // until the query's callbacks mark it done.
@@ -27,7 +31,13 @@ public:
             const pa_context_state_t state = pa_context_get_state(context_);
             return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
         });
-        ready_ = pa_context_get_state(context_) == PA_CONTEXT_READY;
+        const pa_context_state_t state = pa_context_get_state(context_);
+        ready_ = state == PA_CONTEXT_READY;
+        // A server that is away is no news; one that connects and then
+        // takes too long leaves the caller's lists empty, and says so.
+        if (!ready_ && PA_CONTEXT_IS_GOOD(state))
+            OV_LOG(ov::logger::kWarning, kServerLogSource, __LINE__,
+                "the sound server did not finish the connection within " << kAnswerTime.count() << " s");
     }
     ~Query()
     {
@@ -50,8 +60,12 @@ public:
         if (!operation)
             return false;
         const bool finished = pump([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-        if (!finished)
+        if (!finished) {
+            // What the caller shows is then empty or short: the log says why.
+            OV_LOG(ov::logger::kWarning, kServerLogSource, __LINE__,
+                "the sound server did not answer a query within " << kAnswerTime.count() << " s");
             pa_operation_cancel(operation);
+        }
         pa_operation_unref(operation);
         return finished;
     }

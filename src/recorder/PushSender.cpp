@@ -104,7 +104,7 @@ bool PushSender::queue(Item item, bool picture, bool key)
         return false;
     }
     waitingBytes_ += item.bytes;
-    item.queued = Clock::now();
+    item.queuedAtServerTime = serverTimeLocked(Clock::now());
     waiting_.push_back(std::move(item));
     changed_.notify_all();
     return picture && notePictureLocked(false);
@@ -171,6 +171,7 @@ void PushSender::finish()
             return;
         finishing_ = true;
         finishedAt_ = Clock::now();
+        serverTimeAtFinish_ = serverTimeLocked(finishedAt_);
         // A server that is behind (or reads nothing) would keep the frames
         // waiting and the goodbye behind them: the push ends now all the
         // same. One that keeps up takes what waits (the last sound of a
@@ -195,15 +196,22 @@ bool PushSender::behind() const
     return behindLocked();
 }
 
+PushSender::Clock::duration PushSender::serverTimeLocked(Clock::time_point now) const
+{
+    return sendTime_ + (sending_ ? now - sendStarted_ : Clock::duration::zero());
+}
+
 bool PushSender::behindLocked() const
 {
     const auto limit = std::chrono::milliseconds(kBehindMs);
     // Measured in waiting, not in the frames' own times: the silence that
     // ends a stopped push comes as one burst spanning the sound that never
-    // came, and a server that keeps up takes it at once.
+    // came, and a server that keeps up takes it at once. And in waiting for
+    // the server only: a frame that waits while the sender's thread is
+    // not even running (a busy machine) says nothing of the server.
     const Clock::time_point now = Clock::now();
     return skippingToKey_ || (sending_ && now - sendStarted_ >= limit)
-        || (!waiting_.empty() && now - waiting_.front().queued >= limit);
+        || (!waiting_.empty() && serverTimeLocked(now) - waiting_.front().queuedAtServerTime >= limit);
 }
 
 bool PushSender::ended() const
@@ -241,13 +249,18 @@ void PushSender::sendLoop()
         Failure failure = Failure::Broken;
         {
             std::lock_guard<std::mutex> guard(lock_);
+            const Clock::time_point now = Clock::now();
+            sendTime_ += now - sendStarted_;
             sending_ = false;
             if (failed != 0) {
                 // A push the user stopped meanwhile did not fail to them.
                 report = !finishing_;
                 failure = stalled_ ? Failure::Stalled : Failure::Broken;
-                finishing_ = true;
-                finishedAt_ = Clock::now();
+                if (!finishing_) {
+                    finishing_ = true;
+                    finishedAt_ = now;
+                    serverTimeAtFinish_ = serverTimeLocked(now);
+                }
                 waiting_.clear();
                 waitingBytes_ = 0;
             }
@@ -265,10 +278,18 @@ void PushSender::sendLoop()
         }
     }
     // The goodbye (librtmp's unpublish and the close): a server that takes
-    // it has it; the watchdog cuts one that does not.
+    // it has it; the watchdog cuts one that does not. It waits for the
+    // server as a send does.
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        sending_ = true;
+        sendStarted_ = Clock::now();
+    }
     publisher_->close();
     publisher_->destroy();
     std::lock_guard<std::mutex> guard(lock_);
+    sendTime_ += Clock::now() - sendStarted_;
+    sending_ = false;
     ended_ = true;
     changed_.notify_all();
 }
@@ -286,8 +307,11 @@ void PushSender::watchLoop()
         bool cut = false;
         if (finishing_) {
             // The push is over: the goodbye, or the send still under way,
-            // gets its moment, and not more.
-            cut = !cut_ && now - finishedAt_ >= std::chrono::milliseconds(kGoodbyeMs);
+            // gets its moment of the server's time, and not more; a machine
+            // too busy to run the sender gets a longer one.
+            cut = !cut_
+                && (serverTimeLocked(now) - serverTimeAtFinish_ >= std::chrono::milliseconds(kGoodbyeMs)
+                    || now - finishedAt_ >= std::chrono::milliseconds(kLongestGoodbyeMs));
         } else if (!sending_) {
             lastProgress = now; // nothing waits for the server
         } else {

@@ -21,8 +21,11 @@ class video_frame;
 // gap could not be decoded), and sound once it lags much further. A send
 // that sees nothing acknowledged by the server for kStallMs fails the push;
 // so does a send that fails. finish() ends the push: a server that keeps up
-// gets what already waits and the goodbye, within kGoodbyeMs; one that is
-// behind has its connection cut there and then. A push that goes on while
+// gets what already waits and the goodbye, within kGoodbyeMs of waiting for
+// the server; one that is behind has its connection cut there and then.
+// Behind is judged by the time the sender waits for the server, never by
+// the time a frame waits for the sender's own thread: a busy machine that
+// wakes that thread late holds nothing up at a server that keeps up. A push that goes on while
 // the server gets almost none of its pictures (a path or a server far
 // slower than the rate: a trickle of acknowledgements keeps the stall bound
 // from acting) is told once, and again only after it got through meanwhile.
@@ -48,9 +51,12 @@ public:
     static constexpr std::int64_t kMaxPictureLagMs = 2000;
     static constexpr std::int64_t kMaxSoundLagMs = 4000;
     static constexpr std::size_t kMaxQueuedBytes = 8 << 20;
-    // A send waiting this long for the server, or a frame waiting this long
-    // to be sent, says the server is behind.
+    // A send waiting this long for the server, or a frame that has waited
+    // this long of the sender's time in sends, says the server is behind.
     static constexpr int kBehindMs = 250;
+    // However slowly the machine lets the sender go, a finished push has
+    // its connection cut this long after the finish.
+    static constexpr int kLongestGoodbyeMs = 4 * kGoodbyeMs;
     // The server gets almost nothing when at least kStarvedShare of the
     // pictures of the last kStarvedWindowMs were dropped; it gets through
     // again once at most kThroughShare of them were.
@@ -70,8 +76,8 @@ public:
     // Ends the push from any thread; returns at once.
     void finish();
     // Whether the server is behind: pictures are being dropped for it, a
-    // send has waited kBehindMs for it, or a frame has waited that long to
-    // be sent.
+    // send has waited kBehindMs for it, or a frame has waited that long
+    // while the sender was waiting for the server.
     bool behind() const;
     // Whether the connection is closed and the threads are done with it.
     bool ended() const;
@@ -86,9 +92,14 @@ private:
         boost::shared_ptr<audio_frame> audio;
         std::int64_t timestamp = 0;
         std::size_t bytes = 0;
-        std::chrono::steady_clock::time_point queued {};
+        // The sender's time in sends when the frame was queued.
+        std::chrono::steady_clock::duration queuedAtServerTime {};
     };
     using Clock = std::chrono::steady_clock;
+
+    // All the time the sender has waited for the server in sends (and the
+    // goodbye), the one under way included.
+    Clock::duration serverTimeLocked(Clock::time_point now) const;
 
     // True when the push is found to get almost nothing through just now.
     bool queue(Item item, bool picture, bool key);
@@ -124,8 +135,10 @@ private:
     bool soundDropLogged_ = false;
     bool sending_ = false;
     Clock::time_point sendStarted_ {};
+    Clock::duration sendTime_ {}; // the sends that have ended
     bool finishing_ = false;
     Clock::time_point finishedAt_ {};
+    Clock::duration serverTimeAtFinish_ {};
     bool cut_ = false;
     bool stalled_ = false;
     bool ended_ = false;

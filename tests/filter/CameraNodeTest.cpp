@@ -391,16 +391,19 @@ TEST_F(CameraNodeTest, EngineFramesReachAPipeWireClientUprightAndItsSizeIsProduc
 
     for (const char* format : {"I420", "BGRx"}) {
         SCOPED_TRACE(format);
-        GstConsumer consumer(node->id, format, 1280, 720, 20);
+        GstConsumer consumer(node->id, format, 1280, 720);
         EXPECT_TRUE(waitFor([&] { return area->requestedWidth == 1280 && area->requestedHeight == 720; }));
-        ASSERT_TRUE(consumer.finish());
-        ASSERT_EQ(consumer.count(), 20u);
         // An engine that stalls for its frames' 2 s of freshness (a loaded
-        // machine) gives the splash in between: the engine's pictures are
-        // judged, whichever came last.
+        // machine, an instrumented engine) gives the splash in between, for
+        // as long as the stall lasts: the consumer reads on until it has
+        // twenty pictures and the engine's among them, and the engine's
+        // pictures are judged, whichever came last.
+        const bool engineSeen = waitFor([&] { return consumer.count() >= 20 && consumer.lastEngine(); }, 60s);
+        consumer.stop();
         const std::optional<Picture> engine = consumer.lastEngine();
         expectQuadrants(engine ? *engine : consumer.last(), 1280, 720);
-        EXPECT_TRUE(engine) << "none of the 20 pictures was the engine's, upright (the last one's levels above)";
+        EXPECT_TRUE(engineSeen && engine) << "none of the " << consumer.count()
+                                          << " pictures was the engine's, upright (the last one's levels above)";
     }
     EXPECT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> lock(mutex);

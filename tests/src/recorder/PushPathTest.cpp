@@ -11,6 +11,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/RecorderEnd.h"
 #include "tests/support/RecorderEvents.h"
 #include "tests/support/RtmpFront.h"
 #include "tests/support/RtmpTestServer.h"
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -134,27 +134,6 @@ private:
     std::chrono::steady_clock::time_point start_ {};
 };
 
-// Ends the recorder on a thread of its own, its recording stopped first (as
-// the program's quit does); false when that did not return within the limit.
-// The thread is joined either way: nothing of the recorder outlives the test.
-bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit)
-{
-#ifdef VANTIRO_INSTRUMENTED
-    // The instrumented recorder finishes its file's last pictures many
-    // times slower; what is judged is that the push does not hold it up.
-    limit *= 5;
-#endif
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> ended = done->get_future();
-    std::thread ender([record = std::move(record), done]() mutable {
-        record->stop_record();
-        record.reset();
-        done->set_value();
-    });
-    const bool inTime = ended.wait_for(limit) == std::future_status::ready;
-    ender.join();
-    return inTime;
-}
 
 } // namespace
 

@@ -8,14 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -216,28 +224,111 @@ TEST(PushSender, AFailedSendEndsThePushOnceAndAFinishIsNoFailure)
     EXPECT_LE(gated->sent.size(), 2u); // the sound under way and its header; not the one waiting
 }
 
+// Holds threads of this process where they are, as a machine too busy to
+// run them would: a signal sent to each of them alone waits in its handler
+// until released. All threads that wait on one condition are held together
+// (a notify waits for a waiter held in its wait to take an earlier one).
+class ThreadFreezer {
+public:
+    // Holds every thread of this process that carries one of the names,
+    // once each name is carried (a new thread names itself when it runs);
+    // false when one of them stays unnamed.
+    bool freeze(const std::vector<std::string>& names)
+    {
+        std::vector<pid_t> tids;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (const std::string& name : names) {
+            const std::size_t before = tids.size();
+            while (tids.size() == before) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return false;
+                for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+                    std::ifstream comm(task.path() / "comm");
+                    std::string line;
+                    if (std::getline(comm, line) && line == name)
+                        tids.push_back(pid_t(std::stoi(task.path().filename().string())));
+                }
+                if (tids.size() == before)
+                    std::this_thread::sleep_for(1ms);
+            }
+        }
+        held().store(0);
+        released().store(false);
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            held().fetch_add(1);
+            while (!released().load())
+                sched_yield();
+        };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR2, &action, &previous_);
+        installed_ = true;
+        for (pid_t tid : tids)
+            if (syscall(SYS_tgkill, getpid(), tid, SIGUSR2) != 0)
+                return false;
+        while (held().load() < int(tids.size()))
+            sched_yield();
+        return true;
+    }
+    void release()
+    {
+        released().store(true);
+        if (installed_)
+            sigaction(SIGUSR2, &previous_, nullptr);
+        installed_ = false;
+    }
+    ~ThreadFreezer() { release(); }
+
+private:
+    static std::atomic<int>& held()
+    {
+        static std::atomic<int> value {0};
+        return value;
+    }
+    static std::atomic<bool>& released()
+    {
+        static std::atomic<bool> value {false};
+        return value;
+    }
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
 // A stopped push ends with a burst: the silence standing for the sound that
 // never came, queued at once just before the finish. A server that keeps up
-// is not behind for it and gets all of it before the goodbye.
+// is not behind for it and gets all of it before the goodbye, also when the
+// machine is too busy to run the sender for a while: frames that wait for
+// our own thread say nothing of the server.
 TEST(PushSender, AServerThatKeepsUpGetsTheBurstQueuedJustBeforeTheFinish)
 {
-    auto impl = boost::make_shared<GatedPublisher>();
-    {
-        PushSender sender(boost::make_shared<rtmp_publisher>(impl), [](PushSender::Failure) {});
-        sender.sendVideo(picture(true), 0);
-        for (std::int64_t t = 0; t <= 1000; t += 20)
-            sender.sendAudio(sound(t), t);
-        EXPECT_FALSE(sender.behind());
-        sender.finish();
+    for (const bool senderLate : {false, true}) {
+        SCOPED_TRACE(senderLate ? "the sender's thread held back" : "the sender's thread running");
+        auto impl = boost::make_shared<GatedPublisher>();
+        {
+            PushSender sender(boost::make_shared<rtmp_publisher>(impl), [](PushSender::Failure) {});
+            ThreadFreezer freezer;
+            if (senderLate) {
+                ASSERT_TRUE(freezer.freeze({"push-send", "push-watch"}));
+            }
+            sender.sendVideo(picture(true), 0);
+            for (std::int64_t t = 0; t <= 1000; t += 20)
+                sender.sendAudio(sound(t), t);
+            // Its frames wait longer than a server that is behind makes them.
+            if (senderLate)
+                std::this_thread::sleep_for(std::chrono::milliseconds(PushSender::kBehindMs + 100));
+            EXPECT_FALSE(sender.behind());
+            sender.finish();
+            freezer.release();
+        }
+        std::vector<std::int64_t> sounds;
+        for (const GatedPublisher::Message& m : impl->sent)
+            if (m.type == 8 && m.first == 0xAF)
+                sounds.push_back(m.timestamp);
+        sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds.back(), 1000);
+        EXPECT_GE(sounds.size(), std::size_t(51));
     }
-    std::vector<std::int64_t> sounds;
-    for (const GatedPublisher::Message& m : impl->sent)
-        if (m.type == 8 && m.first == 0xAF)
-            sounds.push_back(m.timestamp);
-    sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
-    ASSERT_FALSE(sounds.empty());
-    EXPECT_EQ(sounds.back(), 1000);
-    EXPECT_GE(sounds.size(), std::size_t(51));
 }
 
 // Sound is handed on later than the pictures of its moment. A sound still

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/RecorderEnd.h"
 #include "tests/support/RecorderEvents.h"
 #include "tests/support/SilentNameServer.h"
 #include "tests/support/TempXdgEnv.h"
@@ -22,7 +23,6 @@
 #include <condition_variable>
 #include <iostream>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,21 +49,6 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Ends the recorder on a thread of its own, first stopping its recording
-// when asked (as the program's quit does); false when that did not return
-// within the limit (the thread is then left to itself).
-bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit, bool stopRecordFirst = false)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> ended = done->get_future();
-    std::thread([record = std::move(record), done, stopRecordFirst]() mutable {
-        if (stopRecordFirst)
-            record->stop_record();
-        record.reset();
-        done->set_value();
-    }).detach();
-    return ended.wait_for(limit) == std::future_status::ready;
-}
 
 } // namespace
 
@@ -218,7 +203,7 @@ TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIs
         record->add_video_data(picture);
         std::this_thread::sleep_for(33ms); // the pipeline's pace
     }
-    ASSERT_TRUE(endsWithin(std::move(record), 5s, /*stopRecordFirst=*/true));
+    ASSERT_TRUE(endsWithin(std::move(record), 5s));
     EXPECT_EQ(events.count(Record::rtmp_connected), 0);
     EXPECT_EQ(events.count(Record::rtmp_connect_failed), 0);
 
