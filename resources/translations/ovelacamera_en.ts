@@ -1146,6 +1146,10 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
         <source>push stream failed, the server refused the stream key</source>
         <translation>Streaming failed. The server refused the stream key</translation>
     </message>
+    <message>
+        <source>push stream failed, a url with a login is not supported</source>
+        <translation>Streaming failed. URLs with a login are not supported</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

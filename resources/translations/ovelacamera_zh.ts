@@ -1146,6 +1146,10 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <source>push stream failed, the server refused the stream key</source>
         <translation>推流失败，服务器拒绝了推流密钥</translation>
     </message>
+    <message>
+        <source>push stream failed, a url with a login is not supported</source>
+        <translation>推流失败，不支持带登录信息的推流地址</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -871,6 +871,7 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
             session->login_asked()             ? kLoginAsked
                 : session->not_trusted()       ? kNotTrusted
                 : session->address_too_long()  ? kAddressTooLong
+                : session->address_has_login() ? kAddressHasLogin
                 : session->stream_refused()    ? kStreamRefused
                                                : 0);
         return;

@@ -12,6 +12,7 @@
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/QueueingListener.h"
 #include "tests/support/RtmpFront.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TestAuthority.h"
@@ -195,6 +196,52 @@ TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
         const std::string log = program.log();
         EXPECT_NE(log.find("the server asks for a login"), std::string::npos) << log;
         EXPECT_EQ(log.find("breaks the protocol"), std::string::npos) << log;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
+    }
+}
+
+// Start push to an address with a login in front of its host, as some
+// services hand it out (its user name an address where a listener waits):
+// the push is refused at once with its tip in the user's language; nothing
+// reaches the listener nor the host after the '@', and the log says why
+// without the password or the user name.
+TEST(LivePush, AnAddressWithALoginIsRefusedAtOnceAndReachesNoOne)
+{
+    const struct {
+        const char* language;
+        QPoint liveTab;
+        const char* tip;
+    } cases[] = {
+        {"English", kLiveTab, "tip shown: Streaming failed / URLs with a login are not supported"},
+        {"Chinese", kChineseLiveTab, "tip shown: 推流失败 / 不支持带登录信息的推流地址"},
+    };
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        QueueingListener decoy("127.0.0.2");
+        ASSERT_NE(decoy.port(), 0);
+        HostileRtmpServer named(HostileRtmpServer::Script::PingOnly);
+        ASSERT_TRUE(named.listening());
+        const std::string address = "rtmp://127.0.0.2:" + std::to_string(decoy.port())
+            + "secretpw@127.0.0.1:" + std::to_string(named.port()) + "/live/key";
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + address + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        program.clickScreen(kStartPushButton);
+        EXPECT_NE(program.waitForTip(30s).id, 0u) << program.output();
+        program.keepScreenshot("push-address-with-a-login-" + language);
+        EXPECT_TRUE(pushIdle(program));
+        const std::string log = program.log();
+        EXPECT_NE(log.find(c.tip), std::string::npos) << log;
+        EXPECT_NE(log.find("push address refused: it carries a login"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secretpw"), std::string::npos) << log;
+        EXPECT_EQ(log.find("127.0.0.2"), std::string::npos) << log;
+        EXPECT_FALSE(decoy.reached());
+        EXPECT_EQ(named.connections(), 0);
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
     }

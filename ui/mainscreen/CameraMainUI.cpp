@@ -820,12 +820,13 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
     }
     case Record::rtmp_connect_failed: {
         const int* reason = boost::any_cast<int>(&payload);
-        const int result = !reason                       ? 1
-            : *reason == Record::kLoginAsked             ? 3
-            : *reason == Record::kNotTrusted             ? 4
-            : *reason == Record::kAddressTooLong         ? 5
-            : *reason == Record::kStreamRefused          ? 6
-                                                         : 1;
+        const int result = !reason                ? 1
+            : *reason == Record::kLoginAsked      ? 3
+            : *reason == Record::kNotTrusted      ? 4
+            : *reason == Record::kAddressTooLong  ? 5
+            : *reason == Record::kStreamRefused   ? 6
+            : *reason == Record::kAddressHasLogin ? 7
+                                                  : 1;
         withPanel([result](TabPanel& panel) { panel.pushResult(result); });
         break;
     }
