@@ -294,12 +294,12 @@
         <translation>The recording folder cannot be written</translation>
     </message>
     <message>
-        <source>Viewers get almost none of the live stream</source>
-        <translation>Viewers get almost none of the stream</translation>
-    </message>
-    <message>
         <source>the network or the server is too slow</source>
         <translation>The network or the server is too slow</translation>
+    </message>
+    <message>
+        <source>Viewers miss %1% of the live stream</source>
+        <translation>Viewers miss %1% of the stream</translation>
     </message>
 </context>
 <context>

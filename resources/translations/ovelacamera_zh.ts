@@ -294,12 +294,12 @@
         <translation>无法写入录制目录</translation>
     </message>
     <message>
-        <source>Viewers get almost none of the live stream</source>
-        <translation>观众几乎看不到直播画面</translation>
-    </message>
-    <message>
         <source>the network or the server is too slow</source>
         <translation>网络或服务器跟不上所设的码率</translation>
+    </message>
+    <message>
+        <source>Viewers miss %1% of the live stream</source>
+        <translation>观众看不到 %1% 的直播画面</translation>
     </message>
 </context>
 <context>

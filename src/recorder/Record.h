@@ -29,9 +29,10 @@ public:
     // kStreamRefused when the server refused the stream (its key),
     // and kServerStalled for a push that failed because the server took
     // nothing for several seconds. rtmp_send_starved: the push goes on, but
-    // most of its pictures of the last seconds were dropped, as the network
-    // or the server is far slower than its rate (told once, and again only
-    // after the push got through meanwhile).
+    // a large share of its pictures of the last seconds were dropped (its
+    // payload: that share in percent), as the network or the server is
+    // slower than its rate (told once, and again only after the push got
+    // through meanwhile).
     enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,

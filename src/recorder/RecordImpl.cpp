@@ -906,7 +906,7 @@ void Record::Impl::pushStartTask(
             [this](PushSender::Failure failure) {
                 raise(rtmp_send_failed, failure == PushSender::Failure::Stalled ? kServerStalled : 0);
             },
-            [this] { raise(rtmp_send_starved); });
+            [this](int percentDropped) { raise(rtmp_send_starved, percentDropped); });
         liveSender = sender;
     }
     connected = true;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -250,9 +251,9 @@ TEST(LivePush, AnAddressWithALoginIsRefusedAtOnceAndReachesNoOne)
 // A grainy clip plays (as a camera's picture is: it takes the whole bit
 // rate), pushed at 2500 kb/s to a server that reads only 2 KB a second (as
 // a slow server, or a path of a few dozen kbit/s, does): the push runs on,
-// its clock counting, but its viewers get almost none of it. A tip says so,
-// in the user's language, within 30 s; the log says why; the push still
-// runs.
+// its clock counting, but its viewers get almost none of it. A tip says so
+// with the share they miss, in the user's language; the log says why; the
+// push still runs.
 TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
 {
     PulseTestServer sound;
@@ -265,8 +266,9 @@ TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
         const char* tip;
     } cases[] = {
         {"English", panels::tab(panels::MediaTab), kLiveTab,
-            "tip shown: Viewers get almost none of the stream / The network or the server is too slow"},
-        {"Chinese", QPoint(934, 70), kChineseLiveTab, "tip shown: 观众几乎看不到直播画面 / 网络或服务器跟不上所设的码率"},
+            "tip shown: Viewers miss (\\d+)% of the stream / The network or the server is too slow"},
+        {"Chinese", QPoint(934, 70), kChineseLiveTab,
+            "tip shown: 观众看不到 (\\d+)% 的直播画面 / 网络或服务器跟不上所设的码率"},
     };
     for (const auto& c : cases) {
         const std::string language = c.language;
@@ -299,8 +301,12 @@ TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
                   << " s after the push showed as running\n";
         program.keepScreenshot("push-gets-almost-nothing-through-" + language);
         const std::string log = program.log();
-        EXPECT_NE(log.find(c.tip), std::string::npos) << log;
-        EXPECT_NE(log.find("push gets almost nothing through"), std::string::npos) << log;
+        // The share viewers miss: almost all of it.
+        const QRegularExpressionMatch told
+            = QRegularExpression(QString::fromUtf8(c.tip)).match(QString::fromStdString(log));
+        ASSERT_TRUE(told.hasMatch()) << log;
+        EXPECT_GE(told.captured(1).toInt(), 75) << log;
+        EXPECT_NE(log.find("push loses a large share of its pictures"), std::string::npos) << log;
         // Told, not stopped: the push goes on.
         EXPECT_TRUE(pushRunning(program));
         EXPECT_EQ(log.find("push stopped"), std::string::npos) << log;
