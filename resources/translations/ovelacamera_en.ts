@@ -565,6 +565,10 @@
         <source>exist same name picture</source>
         <translation>A picture of this name exists.</translation>
     </message>
+    <message>
+        <source>The backgrounds could not be downloaded from the effect server.</source>
+        <translation>The backgrounds could not be downloaded from the effect server.</translation>
+    </message>
 </context>
 <context>
     <name>ChannelMicroSlider</name>

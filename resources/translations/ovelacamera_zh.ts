@@ -565,6 +565,10 @@
         <source>exist same name picture</source>
         <translation>已存在同名图片。</translation>
     </message>
+    <message>
+        <source>The backgrounds could not be downloaded from the effect server.</source>
+        <translation>无法从特效服务器下载背景。</translation>
+    </message>
 </context>
 <context>
     <name>ChannelMicroSlider</name>
