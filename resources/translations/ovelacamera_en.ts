@@ -608,6 +608,13 @@
     </message>
 </context>
 <context>
+    <name>MediaTips</name>
+    <message>
+        <source>No file manager opened the folder</source>
+        <translation>No file manager opened the folder</translation>
+    </message>
+</context>
+<context>
     <name>MessageInfoScreen</name>
     <message>
         <source>文件名称：</source>
