@@ -19,7 +19,11 @@ void LauncherStart::run(const std::string& modulePath)
     if (path.empty())
         return;
     // An argv array: blanks in the install path are just part of the path.
-    const pid_t pid = Process::start(path, {});
+    // The launcher becomes the product, which must outlive the client that
+    // woke it: a client run from a terminal is ended by the terminal's
+    // Ctrl+C and its pipes wait for every writer, so the product gets a
+    // session and standard streams of its own (it writes to its log file).
+    const pid_t pid = Process::startApart(path, {});
     if (pid <= 0)
         return;
     // A launcher that stays (it became the application) is reaped when it

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -9,8 +10,10 @@
 
 extern char** environ;
 
-pid_t Process::start(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDirectory)
+namespace {
+
+pid_t spawn(
+    const std::string& program, const std::vector<std::string>& args, const std::string& workingDirectory, bool apart)
 {
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -25,10 +28,32 @@ pid_t Process::start(const std::string& program, const std::vector<std::string>&
     if (!workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 #endif
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (apart) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+pid_t Process::start(
+    const std::string& program, const std::vector<std::string>& args, const std::string& workingDirectory)
+{
+    return spawn(program, args, workingDirectory, false);
+}
+
+pid_t Process::startApart(const std::string& program, const std::vector<std::string>& args)
+{
+    return spawn(program, args, {}, true);
 }
 
 int Process::wait(pid_t pid, int timeoutMs)

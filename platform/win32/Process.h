@@ -13,6 +13,14 @@ public:
     static pid_t start(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory = {});
 
+    // Starts `program` as a program of its own, not a part of the caller's
+    // job: in a session of its own (no controlling terminal, outside the
+    // caller's process group, so the Ctrl+C or hang-up of the caller's
+    // terminal does not reach it) with standard input, output and error on
+    // /dev/null (a pipe the caller writes into ends with the caller). It
+    // keeps the caller's environment. The child's pid, or -1.
+    static pid_t startApart(const std::string& program, const std::vector<std::string>& args);
+
     // Waits up to `timeoutMs` (negative: without limit) for the child to end.
     // Returns its exit status, -1 when it is still running at the deadline
     // (it is left running and reaped later), -2 when it died from a signal.

@@ -294,12 +294,12 @@
         <translation>The recording folder cannot be written</translation>
     </message>
     <message>
-        <source>Viewers get almost none of the live stream</source>
-        <translation>Viewers get almost none of the stream</translation>
-    </message>
-    <message>
         <source>the network or the server is too slow</source>
         <translation>The network or the server is too slow</translation>
+    </message>
+    <message>
+        <source>Viewers miss %1% of the live stream</source>
+        <translation>Viewers miss %1% of the stream</translation>
     </message>
 </context>
 <context>
@@ -565,6 +565,10 @@
         <source>exist same name picture</source>
         <translation>A picture of this name exists.</translation>
     </message>
+    <message>
+        <source>The backgrounds could not be downloaded from the effect server.</source>
+        <translation>The backgrounds could not be downloaded from the effect server.</translation>
+    </message>
 </context>
 <context>
     <name>ChannelMicroSlider</name>
@@ -601,6 +605,13 @@
     <message>
         <source>The page is larger than %1 MB and is not shown.</source>
         <translation>The page is larger than %1 MB and is not shown.</translation>
+    </message>
+</context>
+<context>
+    <name>MediaTips</name>
+    <message>
+        <source>No file manager opened the folder</source>
+        <translation>No file manager opened the folder</translation>
     </message>
 </context>
 <context>
@@ -1145,6 +1156,10 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
     <message>
         <source>push stream failed, the server refused the stream key</source>
         <translation>Streaming failed. The server refused the stream key</translation>
+    </message>
+    <message>
+        <source>push stream failed, a url with a login is not supported</source>
+        <translation>Streaming failed. URLs with a login are not supported</translation>
     </message>
 </context>
 <context>

@@ -294,12 +294,12 @@
         <translation>无法写入录制目录</translation>
     </message>
     <message>
-        <source>Viewers get almost none of the live stream</source>
-        <translation>观众几乎看不到直播画面</translation>
-    </message>
-    <message>
         <source>the network or the server is too slow</source>
         <translation>网络或服务器跟不上所设的码率</translation>
+    </message>
+    <message>
+        <source>Viewers miss %1% of the live stream</source>
+        <translation>观众看不到 %1% 的直播画面</translation>
     </message>
 </context>
 <context>
@@ -565,6 +565,10 @@
         <source>exist same name picture</source>
         <translation>已存在同名图片。</translation>
     </message>
+    <message>
+        <source>The backgrounds could not be downloaded from the effect server.</source>
+        <translation>无法从特效服务器下载背景。</translation>
+    </message>
 </context>
 <context>
     <name>ChannelMicroSlider</name>
@@ -601,6 +605,13 @@
     <message>
         <source>The page is larger than %1 MB and is not shown.</source>
         <translation>页面大于 %1 MB，不予显示。</translation>
+    </message>
+</context>
+<context>
+    <name>MediaTips</name>
+    <message>
+        <source>No file manager opened the folder</source>
+        <translation>没有文件管理器能打开该文件夹</translation>
     </message>
 </context>
 <context>
@@ -1145,6 +1156,10 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
     <message>
         <source>push stream failed, the server refused the stream key</source>
         <translation>推流失败，服务器拒绝了推流密钥</translation>
+    </message>
+    <message>
+        <source>push stream failed, a url with a login is not supported</source>
+        <translation>推流失败，不支持带登录信息的推流地址</translation>
     </message>
 </context>
 <context>

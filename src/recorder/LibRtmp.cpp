@@ -4,6 +4,7 @@
 #include "platform/tracewell/Logger.h"
 #include "src/recorder/ConnectionStopper.h"
 #include "src/recorder/Record.h"
+#include "src/recorder/RtmpAddress.h"
 #include "src/recorder/RtmpServerReplies.h"
 #include "src/recorder/TlsTunnel.h"
 
@@ -176,6 +177,7 @@ struct LibRtmp::Impl {
     bool loginAsked = false;
     bool notTrusted = false;
     bool addressTooLong = false;
+    bool addressHasLogin = false;
     bool streamRefused = false;
     // The stream's name as librtmp sends it, in memory of our own: librtmp
     // points into a copy it frees when its connection closes, which a write
@@ -397,9 +399,17 @@ bool LibRtmp::connect(const char* address)
     d->loginAsked = false;
     d->notTrusted = false;
     d->addressTooLong = false;
+    d->addressHasLogin = false;
     d->streamRefused = false;
     if (!d->rtmp || !address)
         return false;
+    if (rtmpUrlHasLogin(address)) {
+        d->addressHasLogin = true;
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push address refused: it carries a login (a user name, maybe a password, before an '@' in front of "
+            "the host), which the push does not give; nothing was looked up or connected to");
+        return false;
+    }
     // librtmp parses the address in place and keeps pointers into it; one
     // that does not fit whole is refused rather than cut.
     const std::size_t length = std::strlen(address);
@@ -485,6 +495,11 @@ bool LibRtmp::notTrusted() const
 bool LibRtmp::addressTooLong() const
 {
     return d->addressTooLong;
+}
+
+bool LibRtmp::addressHasLogin() const
+{
+    return d->addressHasLogin;
 }
 
 bool LibRtmp::streamRefused() const

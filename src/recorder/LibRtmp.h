@@ -31,6 +31,10 @@ public:
     // Whether the last connect failed because the address is longer than
     // kMaxUrlLength.
     bool addressTooLong() const;
+    // Whether the last connect failed because the address carries a login
+    // in front of its host (rtmpUrlHasLogin): refused before any look-up
+    // or connection, so neither the user name nor the password leaves.
+    bool addressHasLogin() const;
     // Whether the last connect failed because the server refused the stream
     // itself (an error status in answer to the publish: a wrong stream key,
     // or one already in use).

@@ -61,8 +61,9 @@ void PushSender::sendVideo(const boost::shared_ptr<video_frame>& frame, std::int
     item.video = frame;
     item.timestamp = timestamp;
     item.bytes = std::size_t(std::max(frame->size(), 0));
-    if (queue(std::move(item), true, frame->frameFlag() != 0) && starved_)
-        starved_();
+    const int dropped = queue(std::move(item), true, frame->frameFlag() != 0);
+    if (dropped > 0 && starved_)
+        starved_(dropped);
 }
 
 void PushSender::sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int64_t timestamp)
@@ -76,11 +77,11 @@ void PushSender::sendAudio(const boost::shared_ptr<audio_frame>& frame, std::int
     queue(std::move(item), false, false);
 }
 
-bool PushSender::queue(Item item, bool picture, bool key)
+int PushSender::queue(Item item, bool picture, bool key)
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (finishing_ || ended_)
-        return false;
+        return 0;
     const std::int64_t lag = lagLocked(item);
     const bool fits = waitingBytes_ + item.bytes <= kMaxQueuedBytes;
     if (picture) {
@@ -95,39 +96,42 @@ bool PushSender::queue(Item item, bool picture, bool key)
         }
         if (skippingToKey_) {
             ++picturesDropped_;
-            return notePictureLocked(true);
+            return notePictureLocked(true, item.timestamp);
         }
     } else if (!fits || lag > kMaxSoundLagMs) {
         if (!soundDropLogged_)
             OV_LOG(ov::logger::kWarning, kSource, __LINE__, "push falls far behind: sound dropped");
         soundDropLogged_ = true;
-        return false;
+        return 0;
     }
+    const std::int64_t at = item.timestamp;
     waitingBytes_ += item.bytes;
     item.queuedAtServerTime = serverTimeLocked(Clock::now());
     waiting_.push_back(std::move(item));
     changed_.notify_all();
-    return picture && notePictureLocked(false);
+    return picture ? notePictureLocked(false, at) : 0;
 }
 
 // Judged by pictures, not bytes: a server that takes the odd key frame gets
 // bytes all along, and its viewers still see one picture in many seconds.
-bool PushSender::notePictureLocked(bool dropped)
+// Judged over the pictures' own times (the moments they reached the
+// recorder), which a busy sender thread does not move.
+int PushSender::notePictureLocked(bool dropped, std::int64_t at)
 {
-    const Clock::time_point now = Clock::now();
-    if (firstPicture_ == Clock::time_point {})
-        firstPicture_ = now;
-    handed_.push_back({now, dropped});
+    if (!handed_.empty())
+        at = std::max(at, handed_.back().at);
+    if (!firstPictureMs_)
+        firstPictureMs_ = at;
+    handed_.push_back({at, dropped});
     handedDropped_ += dropped;
-    const auto window = std::chrono::milliseconds(kStarvedWindowMs);
-    while (!handed_.empty() && now - handed_.front().at > window) {
+    while (!handed_.empty() && at - handed_.front().at > kStarvedWindowMs) {
         handedDropped_ -= handed_.front().dropped;
         handed_.pop_front();
     }
     // Judged over a whole window only: the start of a push, whose first
     // pictures wait for the connection to open up, is no verdict.
-    if (now - firstPicture_ < window)
-        return false;
+    if (at - *firstPictureMs_ < kStarvedWindowMs)
+        return 0;
     const double share = double(handedDropped_) / double(handed_.size());
     if (starvedTold_) {
         if (share <= kThroughShare) {
@@ -136,16 +140,17 @@ bool PushSender::notePictureLocked(bool dropped)
                 "push gets through again: " << handedDropped_ << " of the last " << handed_.size()
                                             << " pictures dropped");
         }
-        return false;
+        return 0;
     }
     if (share < kStarvedShare)
-        return false;
+        return 0;
     starvedTold_ = true;
+    const int percent = int(share * 100 + 0.5);
     OV_LOG(ov::logger::kWarning, kSource, __LINE__,
-        "push gets almost nothing through: " << handedDropped_ << " of the " << handed_.size()
-                                             << " pictures of the last " << kStarvedWindowMs / 1000
-                                             << " s dropped; the network or the server is too slow for the bit rate");
-    return true;
+        "push loses a large share of its pictures: "
+            << handedDropped_ << " of the " << handed_.size() << " pictures of the last " << kStarvedWindowMs / 1000
+            << " s dropped (" << percent << " %); the network or the server is too slow for the bit rate");
+    return percent;
 }
 
 // Against the oldest waiting frame of the same kind: the sound of a moment

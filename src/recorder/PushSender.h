@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class audio_frame;
@@ -25,10 +26,11 @@ class video_frame;
 // the server; one that is behind has its connection cut there and then.
 // Behind is judged by the time the sender waits for the server, never by
 // the time a frame waits for the sender's own thread: a busy machine that
-// wakes that thread late holds nothing up at a server that keeps up. A push that goes on while
-// the server gets almost none of its pictures (a path or a server far
-// slower than the rate: a trickle of acknowledgements keeps the stall bound
-// from acting) is told once, and again only after it got through meanwhile.
+// wakes that thread late holds nothing up at a server that keeps up. A push
+// that goes on while its viewers miss a large share of its pictures (a path
+// or a server slower than the rate: a trickle of acknowledgements keeps the
+// stall bound from acting) is told once, and again only after it got
+// through meanwhile.
 class PushSender {
 public:
     enum class Failure {
@@ -37,8 +39,10 @@ public:
     };
     // Called once, on the sender's thread, unless finish() came first.
     using FailureCallback = std::function<void(Failure)>;
-    // Called on the caller's thread of sendVideo, without the sender's lock.
-    using StarvedCallback = std::function<void()>;
+    // Called on the caller's thread of sendVideo, without the sender's lock,
+    // with the share of the pictures of the last kStarvedWindowMs dropped,
+    // in percent.
+    using StarvedCallback = std::function<void(int percentDropped)>;
 
     static constexpr int kStallMs = 5000;
     static constexpr int kGoodbyeMs = 500;
@@ -57,12 +61,14 @@ public:
     // However slowly the machine lets the sender go, a finished push has
     // its connection cut this long after the finish.
     static constexpr int kLongestGoodbyeMs = 4 * kGoodbyeMs;
-    // The server gets almost nothing when at least kStarvedShare of the
-    // pictures of the last kStarvedWindowMs were dropped; it gets through
-    // again once at most kThroughShare of them were.
-    static constexpr int kStarvedWindowMs = 10000;
-    static constexpr double kStarvedShare = 0.75;
-    static constexpr double kThroughShare = 0.25;
+    // Viewers miss a large share when at least kStarvedShare of the
+    // pictures of the last kStarvedWindowMs (of push time) were dropped; the
+    // push gets through again once at most kThroughShare of them were. A
+    // drop lasts up to the next key frame, so a lone stall just short of
+    // kStallMs costs about 6 s of pictures: under the share over the window.
+    static constexpr int kStarvedWindowMs = 20000;
+    static constexpr double kStarvedShare = 0.4;
+    static constexpr double kThroughShare = 0.1;
 
     PushSender(boost::shared_ptr<rtmp_publisher> publisher, FailureCallback failed, StarvedCallback starved = {});
     // finish(), then waits for the threads (kGoodbyeMs at most, and the cut).
@@ -101,11 +107,11 @@ private:
     // goodbye), the one under way included.
     Clock::duration serverTimeLocked(Clock::time_point now) const;
 
-    // True when the push is found to get almost nothing through just now.
-    bool queue(Item item, bool picture, bool key);
-    // Notes whether a picture handed now was dropped; true when that makes
-    // the push one that gets almost nothing through.
-    bool notePictureLocked(bool dropped);
+    // The share of the last window's pictures dropped, in percent, when this
+    // picture makes the push one whose viewers miss a large share; else 0.
+    int queue(Item item, bool picture, bool key);
+    // Notes whether the picture of that push time was dropped; as queue().
+    int notePictureLocked(bool dropped, std::int64_t at);
     std::int64_t lagLocked(const Item& item) const;
     bool behindLocked() const;
     void sendLoop();
@@ -121,16 +127,17 @@ private:
     std::size_t waitingBytes_ = 0;
     bool skippingToKey_ = false;
     int picturesDropped_ = 0;
-    // The pictures handed over the last kStarvedWindowMs, and whether each
-    // was dropped; when the first picture came; whether the push was told it
-    // gets almost nothing through (and has not got through since).
+    // The pictures handed over the last kStarvedWindowMs of push time, and
+    // whether each was dropped; the first picture's time; whether the push
+    // was told its viewers miss a large share (and has not got through
+    // since).
     struct Handed {
-        Clock::time_point at;
+        std::int64_t at;
         bool dropped;
     };
     std::deque<Handed> handed_;
     int handedDropped_ = 0;
-    Clock::time_point firstPicture_ {};
+    std::optional<std::int64_t> firstPictureMs_;
     bool starvedTold_ = false;
     bool soundDropLogged_ = false;
     bool sending_ = false;

@@ -24,12 +24,15 @@ public:
     // kLoginAsked when the server asked for a login the push does not give,
     // kNotTrusted when the rtmps:// server's certificate is not trusted for
     // its name, kAddressTooLong when the address is longer than the push
-    // takes and kStreamRefused when the server refused the stream (its key),
+    // takes, kAddressHasLogin when the address carries a login in front of
+    // its host (refused before anything is looked up or connected to) and
+    // kStreamRefused when the server refused the stream (its key),
     // and kServerStalled for a push that failed because the server took
     // nothing for several seconds. rtmp_send_starved: the push goes on, but
-    // most of its pictures of the last seconds were dropped, as the network
-    // or the server is far slower than its rate (told once, and again only
-    // after the push got through meanwhile).
+    // a large share of its pictures of the last seconds were dropped (its
+    // payload: that share in percent), as the network or the server is
+    // slower than its rate (told once, and again only after the push got
+    // through meanwhile).
     enum record_event : int {
         rtmp_send_failed = 2,
         rtmp_connect_failed = 3,
@@ -41,6 +44,7 @@ public:
     static constexpr int kServerStalled = 3;
     static constexpr int kAddressTooLong = 4;
     static constexpr int kStreamRefused = 5;
+    static constexpr int kAddressHasLogin = 6;
     // The longest push address taken, in bytes of its UTF-8.
     static constexpr int kMaxAddressLength = 255;
     using EventCallback = boost::function<void(record_event, boost::any)>;

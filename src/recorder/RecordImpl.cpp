@@ -871,6 +871,7 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
             session->login_asked()             ? kLoginAsked
                 : session->not_trusted()       ? kNotTrusted
                 : session->address_too_long()  ? kAddressTooLong
+                : session->address_has_login() ? kAddressHasLogin
                 : session->stream_refused()    ? kStreamRefused
                                                : 0);
         return;
@@ -905,7 +906,7 @@ void Record::Impl::pushStartTask(
             [this](PushSender::Failure failure) {
                 raise(rtmp_send_failed, failure == PushSender::Failure::Stalled ? kServerStalled : 0);
             },
-            [this] { raise(rtmp_send_starved); });
+            [this](int percentDropped) { raise(rtmp_send_starved, percentDropped); });
         liveSender = sender;
     }
     connected = true;

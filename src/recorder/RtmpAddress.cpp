@@ -1,5 +1,7 @@
 #include "src/recorder/RtmpAddress.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kMask = "***";
 }
@@ -14,17 +16,24 @@ std::string maskRtmpUrl(const std::string& url)
         tail = std::string(" ") + kMask;
     }
     const auto scheme = head.find("://");
-    const std::size_t hostBegin = scheme == std::string::npos ? 0 : scheme + 3;
+    std::size_t hostBegin = scheme == std::string::npos ? 0 : scheme + 3;
+    std::string result = head.substr(0, hostBegin);
+    // A login runs to the last '@' before the path, a '?' or '#' in it
+    // included (see rtmpUrlHasLogin). Where it holds one of those, what
+    // follows its '@' may be the rest of a query: all of it is masked.
+    const std::size_t pathBegin = std::min(head.find('/', hostBegin), head.size());
+    const auto at = pathBegin > hostBegin ? head.rfind('@', pathBegin - 1) : std::string::npos;
+    if (at != std::string::npos && at >= hostBegin) {
+        const bool plain = head.find_first_of("?#", hostBegin) > at;
+        result += plain ? std::string(kMask) + '@' : std::string(kMask);
+        hostBegin = plain ? at + 1 : pathBegin;
+    }
     // The host ends at the path, a query or a fragment, whichever comes
     // first: a key may follow the host directly ("rtmp://host?key=...").
     std::size_t hostEnd = head.find_first_of("/?#", hostBegin);
     if (hostEnd == std::string::npos)
         hostEnd = head.size();
-    std::string authority = head.substr(hostBegin, hostEnd - hostBegin);
-    const auto at = authority.rfind('@');
-    if (at != std::string::npos)
-        authority = std::string(kMask) + authority.substr(at);
-    std::string result = head.substr(0, hostBegin) + authority;
+    result += head.substr(hostBegin, hostEnd - hostBegin);
     if (hostEnd < head.size() && head[hostEnd] != '/')
         return result + head[hostEnd] + kMask + tail;
     if (hostEnd < head.size()) {
@@ -39,4 +48,15 @@ std::string maskRtmpUrl(const std::string& url)
             result += head[appEnd] + std::string(kMask);
     }
     return result + tail;
+}
+
+bool rtmpUrlHasLogin(const std::string& url)
+{
+    const std::string head = url.substr(0, url.find_first_of(" \t"));
+    const auto scheme = head.find("://");
+    const std::size_t hostBegin = scheme == std::string::npos ? 0 : scheme + 3;
+    // librtmp's host and port run up to the first '/', whatever comes
+    // before it (a '?' included): an '@' anywhere there is a login.
+    const std::size_t hostEnd = std::min(head.find('/', hostBegin), head.size());
+    return head.find('@', hostBegin) < hostEnd;
 }

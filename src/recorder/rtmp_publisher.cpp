@@ -144,6 +144,11 @@ bool rtmp_publisher::address_too_long() const
     return d->LibRtmp::addressTooLong();
 }
 
+bool rtmp_publisher::address_has_login() const
+{
+    return d->LibRtmp::addressHasLogin();
+}
+
 bool rtmp_publisher::stream_refused() const
 {
     return d->LibRtmp::streamRefused();

@@ -23,6 +23,8 @@ public:
     bool not_trusted() const;
     // After a failed connect: the address is too long (LibRtmp::addressTooLong).
     bool address_too_long() const;
+    // After a failed connect: the address carries a login (LibRtmp::addressHasLogin).
+    bool address_has_login() const;
     // After a failed connect: the server refused the stream (LibRtmp::streamRefused).
     bool stream_refused() const;
     // The bytes the server has acknowledged so far (LibRtmp::bytesAcknowledged).

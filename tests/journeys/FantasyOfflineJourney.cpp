@@ -128,3 +128,75 @@ TEST_F(FantasyOffline, ABackgroundAddedBeforeAKillIsInItsGridAndUsable)
     program.clickScreen(backgroundCell(0, 0));
     EXPECT_TRUE(waitShows(kPreviewLower, 30, 200, 40)) << "and usable";
 }
+
+namespace {
+
+// Under the grid's no-network picture and its Refresh button: the words
+// that say why the catalogue's backgrounds are missing (two lines once a
+// retry failed too).
+constexpr QRect kFailureWords(kPage.x() + 16, kPage.y() + 330 + 95, 420, 38);
+constexpr QPoint kRefresh = kPage + QPoint(16 + 210 + 75 + 30, 330 + 35 + 12);
+
+// Lines of the page's grey words in the area, counted as bands of rows
+// that hold ink; 0 until the page's light ground is drawn there.
+int linesOfWords(const JourneyProgram& program, QRect area)
+{
+    const QImage shot = grabScreen(program, area);
+    int light = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            light += qGray(shot.pixel(x, y)) > 220;
+    if (light < shot.width() * shot.height() / 2)
+        return 0;
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < shot.width() && !ink; ++x)
+            ink = qGray(shot.pixel(x, y)) < 150;
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Offline (no effect server answers), the Fantasy tab says under its
+// no-network picture, in the user's language, why the catalogue's
+// backgrounds are missing. Refresh is seen to try: failing again, the words
+// say when it tried, and the log has the try and why it failed.
+TEST(FantasyOfflineRefresh, SaysWhyTheBackgroundsAreMissingAndWhenItTriedAgain)
+{
+    const struct {
+        const char* language;
+        QPoint fantasyTab;
+    } cases[] = {{"English", tab(FantasyTab)}, {"Chinese", QPoint(815, 70)}};
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        {
+            QSettings settings(
+                QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("service_address/effect_server"), QStringLiteral("http://127.0.0.1:9"));
+        }
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        program.clickScreen(c.fantasyTab);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return linesOfWords(program, kFailureWords) == 1; }, 30s))
+            << program.log();
+        program.keepScreenshot("fantasy-offline-" + language, program.waitForScreen().rect);
+
+        program.clickScreen(kRefresh);
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return linesOfWords(program, kFailureWords) == 2; }, 30s))
+            << program.log();
+        program.keepScreenshot("fantasy-offline-tried-again-" + language, program.waitForScreen().rect);
+        const std::string log = program.log();
+        EXPECT_NE(log.find("Fantasy tab: Refresh asks the effect server again"), std::string::npos) << log;
+        EXPECT_NE(log.find("the effect package was not downloaded from http://127.0.0.1:9"), std::string::npos) << log;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(), 0) << program.output();
+    }
+}

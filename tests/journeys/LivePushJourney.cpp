@@ -12,6 +12,7 @@
 #include "tests/support/HostileRtmpServer.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/QueueingListener.h"
 #include "tests/support/RtmpFront.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TestAuthority.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -200,12 +202,58 @@ TEST(LivePush, AServerThatAsksForALoginIsSaidSo)
     }
 }
 
+// Start push to an address with a login in front of its host, as some
+// services hand it out (its user name an address where a listener waits):
+// the push is refused at once with its tip in the user's language; nothing
+// reaches the listener nor the host after the '@', and the log says why
+// without the password or the user name.
+TEST(LivePush, AnAddressWithALoginIsRefusedAtOnceAndReachesNoOne)
+{
+    const struct {
+        const char* language;
+        QPoint liveTab;
+        const char* tip;
+    } cases[] = {
+        {"English", kLiveTab, "tip shown: Streaming failed / URLs with a login are not supported"},
+        {"Chinese", kChineseLiveTab, "tip shown: 推流失败 / 不支持带登录信息的推流地址"},
+    };
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        QueueingListener decoy("127.0.0.2");
+        ASSERT_NE(decoy.port(), 0);
+        HostileRtmpServer named(HostileRtmpServer::Script::PingOnly);
+        ASSERT_TRUE(named.listening());
+        const std::string address = "rtmp://127.0.0.2:" + std::to_string(decoy.port())
+            + "secretpw@127.0.0.1:" + std::to_string(named.port()) + "/live/key";
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\nstreamUrl=" + address + "\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        program.clickScreen(kStartPushButton);
+        EXPECT_NE(program.waitForTip(30s).id, 0u) << program.output();
+        program.keepScreenshot("push-address-with-a-login-" + language);
+        EXPECT_TRUE(pushIdle(program));
+        const std::string log = program.log();
+        EXPECT_NE(log.find(c.tip), std::string::npos) << log;
+        EXPECT_NE(log.find("push address refused: it carries a login"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secretpw"), std::string::npos) << log;
+        EXPECT_EQ(log.find("127.0.0.2"), std::string::npos) << log;
+        EXPECT_FALSE(decoy.reached());
+        EXPECT_EQ(named.connections(), 0);
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
+    }
+}
+
 // A grainy clip plays (as a camera's picture is: it takes the whole bit
 // rate), pushed at 2500 kb/s to a server that reads only 2 KB a second (as
 // a slow server, or a path of a few dozen kbit/s, does): the push runs on,
-// its clock counting, but its viewers get almost none of it. A tip says so,
-// in the user's language, within 30 s; the log says why; the push still
-// runs.
+// its clock counting, but its viewers get almost none of it. A tip says so
+// with the share they miss, in the user's language; the log says why; the
+// push still runs.
 TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
 {
     PulseTestServer sound;
@@ -218,8 +266,9 @@ TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
         const char* tip;
     } cases[] = {
         {"English", panels::tab(panels::MediaTab), kLiveTab,
-            "tip shown: Viewers get almost none of the stream / The network or the server is too slow"},
-        {"Chinese", QPoint(934, 70), kChineseLiveTab, "tip shown: 观众几乎看不到直播画面 / 网络或服务器跟不上所设的码率"},
+            "tip shown: Viewers miss (\\d+)% of the stream / The network or the server is too slow"},
+        {"Chinese", QPoint(934, 70), kChineseLiveTab,
+            "tip shown: 观众看不到 (\\d+)% 的直播画面 / 网络或服务器跟不上所设的码率"},
     };
     for (const auto& c : cases) {
         const std::string language = c.language;
@@ -252,8 +301,12 @@ TEST(LivePush, APushThatGetsAlmostNothingThroughIsSaidSo)
                   << " s after the push showed as running\n";
         program.keepScreenshot("push-gets-almost-nothing-through-" + language);
         const std::string log = program.log();
-        EXPECT_NE(log.find(c.tip), std::string::npos) << log;
-        EXPECT_NE(log.find("push gets almost nothing through"), std::string::npos) << log;
+        // The share viewers miss: almost all of it.
+        const QRegularExpressionMatch told
+            = QRegularExpression(QString::fromUtf8(c.tip)).match(QString::fromStdString(log));
+        ASSERT_TRUE(told.hasMatch()) << log;
+        EXPECT_GE(told.captured(1).toInt(), 75) << log;
+        EXPECT_NE(log.find("push loses a large share of its pictures"), std::string::npos) << log;
         // Told, not stopped: the push goes on.
         EXPECT_TRUE(pushRunning(program));
         EXPECT_EQ(log.find("push stopped"), std::string::npos) << log;

@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -48,6 +50,14 @@ constexpr QPoint kStartPushButton = kPanel + QPoint(0, 46) + QPoint(175 + 55, 38
 constexpr QPoint kVerticalContent(6, 6);
 constexpr QPoint kVerticalLayoutButton = kVerticalContent + QPoint(45, 110 + 35);
 constexpr QPoint kVerticalPanel(456, 50);
+
+// The Media tab: the Video list page's Add button, shown first; the tab's
+// own menu (Video list, Picture, Record, Snapshot), whose Snapshot entry is
+// further left in Chinese; the first cell of the Snapshot grid.
+constexpr QPoint kVideoListAdd = kPanel + QPoint(0, 46) + QPoint(24 + 8, 46 + 12 + 13);
+constexpr QPoint kSnapshotMenu = kPanel + QPoint(0, 46) + QPoint(330, 23);
+constexpr QPoint kChineseSnapshotMenu = kPanel + QPoint(0, 46) + QPoint(266, 23);
+constexpr QPoint kFirstSnapshot = kPanel + QPoint(0, 46) + QPoint(24 + 52, 46 + 56 + 42);
 
 constexpr QSize kHorizontalScreen(1112, 682);
 constexpr QSize kVerticalScreen(922, 652);
@@ -437,4 +447,62 @@ TEST(FantasyHelp, HowToUseShowsTheSteps)
     EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return holdsText(program.display().grab(body)); }, 20s));
     program.keepScreenshot("how-to-use", help.rect);
     expectNoMissingNames(program);
+}
+
+// A snapshot in the Media tab's Snapshot grid, its menu's "Open the folder"
+// on a desktop where no file manager answers and nothing opens folders: a
+// tip names the folder (in the user's language), so that the user can go
+// there.
+TEST(Snapshot, OpenTheFolderWhereNoFileManagerAnswersNamesTheFolder)
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-open is there to open folders";
+    const struct {
+        const char* language;
+        QPoint mediaTab;
+        QPoint snapshotMenu;
+        const char* tip; // UTF-8
+    } cases[] = {
+        {"English", panels::tab(panels::MediaTab), kSnapshotMenu, "tip shown: No file manager opened the folder / "},
+        {"Chinese", QPoint(934, 70), kChineseSnapshotMenu, "tip shown: 没有文件管理器能打开该文件夹 / "},
+    };
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        const QString photos = QString::fromStdString(program.profile().dataHome()) + "/vantiro/UserPhoto";
+        ASSERT_TRUE(QDir().mkpath(photos));
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(QColor(30, 200, 40));
+        ASSERT_TRUE(photo.save(photos + "/shot.png"));
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        program.clickScreen(c.mediaTab);
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return nearColour(program.display().pixel(program.onScreen(kVideoListAdd)), 20, 130, 230, 60); },
+            30s))
+            << program.output();
+        program.clickScreen(c.snapshotMenu);
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return nearColour(program.display().pixel(program.onScreen(kFirstSnapshot)), 30, 200, 40); }, 30s))
+            << program.output();
+        program.display().rightClick(program.onScreen(kFirstSnapshot));
+        const JourneyDisplay::Window menu = program.display().waitFor(
+            [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 60; }, 20s);
+        ASSERT_NE(menu.id, 0u) << program.output();
+        program.keepScreenshot("snapshot-menu-" + language);
+        // Its second item of five: Preview, Open the folder, Add to playlist,
+        // Rename, Delete.
+        program.display().click(QPoint(menu.rect.center().x(), menu.rect.top() + menu.rect.height() * 3 / 10));
+        const JourneyDisplay::Window tip = program.waitForTip();
+        ASSERT_NE(tip.id, 0u) << program.log();
+        program.keepScreenshot("snapshot-open-the-folder-" + language, tip.rect);
+        const std::string log = program.log();
+        EXPECT_NE(log.find(c.tip), std::string::npos) << log;
+        EXPECT_NE(log.find("open the folder: no file manager answered"), std::string::npos) << log;
+        EXPECT_TRUE(program.running());
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(), 0) << program.output();
+    }
 }

@@ -28,7 +28,7 @@ ChildProcess::~ChildProcess()
         std::remove(outputPath_.c_str());
 }
 
-bool ChildProcess::start(const std::string& program, const std::vector<std::string>& args)
+bool ChildProcess::start(const std::string& program, const std::vector<std::string>& args, bool ownSession)
 {
     char tmpl[] = "/tmp/vantiro-child-XXXXXX";
     int fd = mkstemp(tmpl);
@@ -49,8 +49,12 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_addclose(&actions, fd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    if (ownSession) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    } else {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     int rc = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

@@ -17,7 +17,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool start(const std::string& program, const std::vector<std::string>& args);
+    // ownSession: the child leads a session of its own (as a program run
+    // from a terminal of its own does), and so its process group.
+    bool start(const std::string& program, const std::vector<std::string>& args, bool ownSession = false);
     // Exit status, or -1 when the child did not end in time (it is then killed)
     // or died from a signal.
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));

@@ -820,23 +820,27 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
     }
     case Record::rtmp_connect_failed: {
         const int* reason = boost::any_cast<int>(&payload);
-        const int result = !reason                       ? 1
-            : *reason == Record::kLoginAsked             ? 3
-            : *reason == Record::kNotTrusted             ? 4
-            : *reason == Record::kAddressTooLong         ? 5
-            : *reason == Record::kStreamRefused          ? 6
-                                                         : 1;
+        const int result = !reason                ? 1
+            : *reason == Record::kLoginAsked      ? 3
+            : *reason == Record::kNotTrusted      ? 4
+            : *reason == Record::kAddressTooLong  ? 5
+            : *reason == Record::kStreamRefused   ? 6
+            : *reason == Record::kAddressHasLogin ? 7
+                                                  : 1;
         withPanel([result](TabPanel& panel) { panel.pushResult(result); });
         break;
     }
-    case Record::rtmp_send_starved:
-        // The push goes on; the user learns that viewers see next to nothing
-        // of it, and may lower the bit rate or look at the network.
+    case Record::rtmp_send_starved: {
+        // The push goes on; the user learns how much of it viewers miss, and
+        // may lower the bit rate or look at the network.
+        const int* percent = boost::any_cast<int>(&payload);
+        const int missed = percent ? *percent : 0;
         OV_LOG(ov::logger::kWarning, "ui\\CameraMainUI", __LINE__,
-            "push goes on, but viewers get almost none of its pictures");
-        showTip(m_messageTip, QString(), tr("Viewers get almost none of the live stream"),
+            "push goes on, but viewers miss " << missed << " % of its pictures");
+        showTip(m_messageTip, QString(), tr("Viewers miss %1% of the live stream").arg(missed),
             tr("the network or the server is too slow"), true);
         break;
+    }
     case Record::rtmp_connected:
         m_pushBreakLogged = false;
         withPanel([](TabPanel& panel) { panel.pushResult(0); });

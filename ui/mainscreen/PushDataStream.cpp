@@ -205,6 +205,7 @@ void PushDataStream::onPushResult(int result)
     case 4:
     case 5:
     case 6:
+    case 7:
         // A failure that crossed the user's own stop is none to them: the
         // idle page stays as the stop left it.
         if (!btnStartPush->isChecked())
@@ -215,6 +216,7 @@ void PushDataStream::onPushResult(int result)
                 : result == 5   ? tr("push stream failed, the url is longer than %1 characters")
                                     .arg(Record::kMaxAddressLength)
                 : result == 6   ? tr("push stream failed, the server refused the stream key")
+                : result == 7   ? tr("push stream failed, a url with a login is not supported")
                                 : tr("push stream failed, please check url"));
         break;
     case 2:

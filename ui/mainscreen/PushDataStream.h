@@ -22,7 +22,9 @@ public:
     // The recorder's answer to a start, on the GUI thread: 0 started,
     // 1 failed to start, 2 sending failed during the push, 3 failed to start
     // because the server asks for a login, 4 failed to start because the
-    // rtmps:// server's certificate is not trusted.
+    // rtmps:// server's certificate is not trusted, 5 the address is too
+    // long, 6 the server refused the stream key, 7 the address carries a
+    // login in front of its host.
     void onPushResult(int result);
 
     // Read back by the tab panel and by tests.

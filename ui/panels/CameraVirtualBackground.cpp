@@ -10,11 +10,13 @@
 #include "ui/panels/VsChildDelegate.h"
 
 #include "app/settings/SettingConfig.h"
+#include "platform/tracewell/Logger.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/EffectType.h"
 #include "ui/effects/store/effects_config.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/panels/MediaTips.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/FileDialog.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
@@ -35,6 +37,7 @@
 #include <cmath>
 
 namespace {
+const char* const kLogSource = "ui\\cameravirtualbackground";
 const char* const kPictureFolder = ":/Resources/submainui_image/";
 enum Parameter { Similarity = 0, Blend = 1, ReduceFlow = 2, EdgeSmooth = 3 };
 } // namespace
@@ -512,6 +515,11 @@ void CameraVirtualBackground::layoutContent()
         if (m_refreshButton)
             m_refreshButton->move(16 + kColumns * kColumnWidth / 2 + 75, top + (kStatusHeight - m_refreshButton->height()) / 2);
         height = std::max(height, top + kStatusHeight);
+        if (m_failureText) {
+            m_failureText->setGeometry(16, top + kStatusHeight, kColumns * kColumnWidth, kFailureTextHeight);
+            if (!m_failureText->isHidden())
+                height = std::max(height, top + kStatusHeight + kFailureTextHeight);
+        }
     }
     MatscrollAreaWidget->setFixedHeight(height);
 }
@@ -690,6 +698,8 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
         m_loadingLabel = nullptr;
         delete m_refreshButton;
         m_refreshButton = nullptr;
+        delete m_failureText;
+        m_failureText = nullptr;
         // A catalogue already shown is replaced by the one just unpacked.
         takeInCatalogue();
         return;
@@ -706,16 +716,29 @@ void CameraVirtualBackground::effectPackageLoaded(bool ok)
             m_refreshButton->setPicture(MediaPictures::byLanguage("refresh_network_small.png"));
         connect(m_refreshButton, &QPushButton::clicked, this, &CameraVirtualBackground::onRefreshDownload);
     }
+    // The words stand under the no-network picture, and say why it is there.
+    if (m_loadingLabel && !m_failureText) {
+        m_failureText = new EmptyPageNotice(MatscrollAreaWidget);
+        m_failureText->setReason(tr("The backgrounds could not be downloaded from the effect server."));
+    } else if (m_failureText) {
+        // Only a retry asks again once the words are there.
+        m_failureText->failedAgain();
+    }
+    if (m_failureText)
+        m_failureText->show();
     layoutContent();
     m_refreshButton->show();
     m_refreshButton->raise();
-    MatscrollArea->ensureWidgetVisible(m_refreshButton, 0, 0);
+    MatscrollArea->ensureWidgetVisible(m_failureText ? static_cast<QWidget*>(m_failureText) : m_refreshButton, 0, 0);
 }
 
 void CameraVirtualBackground::onRefreshDownload()
 {
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "Fantasy tab: Refresh asks the effect server again");
     if (m_refreshButton)
         m_refreshButton->hide();
+    if (m_failureText)
+        m_failureText->hide();
     if (m_loadingLabel)
         showLoadingStatus();
     emit eRefreshDownloadEffect();

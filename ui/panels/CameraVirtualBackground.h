@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class EmptyPageNotice;
 class MatEngine;
 class MessageTipWidget;
 class OVButton;
@@ -51,6 +52,9 @@ public:
     // The catalogue's loading or no-network picture, and the refresh button
     // beside it, take a row's room after the last row of cells.
     static constexpr int kStatusHeight = kRowHeight;
+    // Under them, once the catalogue could not be had: why, and when a
+    // retry failed.
+    static constexpr int kFailureTextHeight = 38;
 
     enum class CatalogueState { Loaded, Loading, Failed };
 
@@ -78,6 +82,7 @@ public:
     QColor keyColour() const { return m_keyColour; }
     QLabel* swatch() const { return Matcolorlabel; }
     OVButton* refreshButton() const { return m_refreshButton; }
+    EmptyPageNotice* failureText() const { return m_failureText; }
     QLabel* statusLabel() const { return m_loadingLabel; }
     ScreenColourPicker* colourPicker() const { return m_picker; }
     // The grid's local backgrounds in reading order.
@@ -183,6 +188,7 @@ private:
     QLabel* m_loadingLabel = nullptr;
     QMovie* m_loadingMovie = nullptr;
     OVButton* m_refreshButton = nullptr;
+    EmptyPageNotice* m_failureText = nullptr;
     MessageTipWidget* m_sameNameTip = nullptr;
     QPixmap m_straw;
     ScreenColourPicker* m_picker = nullptr;

@@ -79,6 +79,10 @@ void EffectPackageCheck::complete(int status, const QString& archiveName)
 {
     m_running = false;
     bool ok = status == ov::http::tools::http_status_ok || status == ov::http::tools::http_status_ok_cached;
+    if (!ok)
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+            "the effect package was not downloaded from " << m_places.url.toStdString() << " (status " << status
+                                                          << "); the pages offer Refresh");
     if (ok) {
         const QString archive = QDir(m_places.configFolder).filePath(archiveName);
         const EffectPackageUnpack::Result unpacked = EffectPackageUnpack::unpack(archive, m_places.configFolder);

@@ -1,6 +1,11 @@
 #include "ui/panels/MediaTips.h"
 
+#include "platform/tracewell/Logger.h"
 #include "ui/mainscreen/MessageTipWidget.h"
+#include "ui/panels/FolderReveal.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 void MediaTips::showCentred(QWidget* page, MessageTipWidget* tip)
 {
@@ -26,4 +31,14 @@ void MediaTips::tell(QWidget* page, MessageTipWidget*& tip, const QString& secon
         tip = new MessageTipWidget(page, 2);
     tip->setTexts(QString(), second, third, true);
     showCentred(page, tip);
+}
+
+void MediaTips::showInFolder(QWidget* page, MessageTipWidget*& tip, const QString& file)
+{
+    if (FolderReveal::showInFolder(file) != FolderReveal::Way::Failed)
+        return;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(QDir::fromNativeSeparators(file)).absolutePath());
+    OV_LOG(ov::logger::kNotice, "ui\\mediatips", __LINE__,
+        "open the folder: no file manager answered, nor a handler for folders: " << folder.toStdString());
+    tell(page, tip, tr("No file manager opened the folder"), folder);
 }

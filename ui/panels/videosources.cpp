@@ -482,7 +482,7 @@ void videosources::runMenuCommand(QTableWidgetItem* item, const QString& text)
     if (text == tr("Preview") && rules.preview) {
         FolderReveal::openFile(path);
     } else if (text == tr("Open the folder")) {
-        FolderReveal::showInFolder(path);
+        MediaTips::showInFolder(this, m_folderTip, path);
     } else if (text == tr("Add to playlist") && rules.addToPlaylist) {
         if (recordGrid)
             m_videoPage->addFromRecord(item);

@@ -119,6 +119,7 @@ private:
     QLabel* m_emptyRecord = nullptr;
     QLabel* m_emptyPhoto = nullptr;
     MessageTipWidget* m_deleteTip = nullptr;
+    MessageTipWidget* m_folderTip = nullptr;
 
     OVMenuAnimation* m_menuWidget = nullptr;
     QStackedWidget* m_stack = nullptr;

@@ -463,7 +463,7 @@ void widgetpagepicture::menuCmd(QAction* action)
     else if (text == tr("Preview") && !path.isEmpty())
         FolderReveal::openFile(path);
     else if (text == tr("Open the folder") && !path.isEmpty())
-        FolderReveal::showInFolder(path);
+        MediaTips::showInFolder(this, m_folderTip, path);
     else if (text == tr("Delete"))
         DeletePictureItem(m_menuItem);
 }

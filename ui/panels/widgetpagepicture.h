@@ -103,6 +103,7 @@ private:
     bool m_loading = false;
     MessageTipWidget* m_clearTip = nullptr;
     MessageTipWidget* m_sameNameTip = nullptr;
+    MessageTipWidget* m_folderTip = nullptr;
     OVButton* m_btnAddPicture = nullptr;
     OVButton* m_btnPlay = nullptr;
     QSpinBox* m_picspinBox = nullptr;

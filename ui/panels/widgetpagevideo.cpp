@@ -2,7 +2,6 @@
 
 #include "app/settings/SettingConfig.h"
 #include "app/settings/source_config.h"
-#include "ui/panels/FolderReveal.h"
 #include "ui/panels/MediaDuration.h"
 #include "ui/panels/MediaPanelEngine.h"
 #include "ui/panels/MediaPictures.h"
@@ -434,7 +433,7 @@ void widgetpagevideo::menuCmd(QAction* action)
     if (text == tr("Play") || text == tr("Pause"))
         ClickedMediaItem(item);
     else if (text == tr("Open the folder") && item)
-        FolderReveal::showInFolder(item->data(PathRole).toString());
+        MediaTips::showInFolder(this, m_folderTip, item->data(PathRole).toString());
     else if (text == tr("Delete"))
         deleteItem(item);
 }

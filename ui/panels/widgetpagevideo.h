@@ -110,4 +110,5 @@ private:
     bool m_loading = false;
     MessageTipWidget* m_clearTip = nullptr;
     MessageTipWidget* m_sameNameTip = nullptr;
+    MessageTipWidget* m_folderTip = nullptr;
 };

@@ -365,9 +365,38 @@ TEST(RtmpAddress, StreamKeysAndCredentialsAreMaskedInLogs)
         {"rtmp://host:1935#SECRET", "rtmp://host:1935#***"},
         {"rtmp://u:SECRET@host?k=SECRET", "rtmp://***@host?***"},
         {"rtmp://host/app#SECRET", "rtmp://host/app#***"},
+        // A login that holds a '?': what follows its '@' may be a query's.
+        {"rtmp://user:pa?SECRET@host:1935/app/key", "rtmp://***/app/***"},
+        {"rtmp://host?key=SECRET@SECRET", "rtmp://***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(maskRtmpUrl(c.url), c.masked) << c.url;
+}
+
+// librtmp's host and port run up to the first '/': an '@' there is a login,
+// wherever it stands; one in the path or in librtmp's options is none.
+TEST(RtmpAddress, ALoginInFrontOfTheHostIsFoundWhereverItsAtStands)
+{
+    const struct {
+        const char* url;
+        bool login;
+    } cases[] = {
+        {"rtmp://user:pass@host:1935/app/key", true},
+        {"rtmps://user:pass@host/app/key", true},
+        {"rtmp://user@host/app/key", true},
+        {"rtmp://127.0.0.2:4000pw@127.0.0.1:5000/live/key", true},
+        {"rtmp://user:pa?ss@host/app", true},
+        {"rtmp://user:pass@host", true},
+        {"rtmp://@host/app", true},
+        {"rtmp://host/app/key", false},
+        {"rtmp://host:1935/app/key@2x", false},
+        {"rtmp://host/app@x/key", false},
+        {"rtmp://host/app/key pubUser=a@b pubPasswd=c", false},
+        {"rtmp://host", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rtmpUrlHasLogin(c.url), c.login) << c.url;
 }
 
 namespace {

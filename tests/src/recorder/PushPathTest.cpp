@@ -294,7 +294,9 @@ TEST(PushPath, AServerThatReadsATrickleIsToldWithinThirtySeconds)
         << "not told within 30 s";
     std::cout << "told after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
               << " s of pushing\n";
-    EXPECT_TRUE(log.contains("push gets almost nothing through"));
+    EXPECT_TRUE(log.contains("push loses a large share of its pictures"));
+    // Almost all of them.
+    EXPECT_GE(events.lastPayload(), 75);
     // It goes on, and is not told again while nothing changes.
     feeder.run(90);
     EXPECT_TRUE(record.is_rtmp_pusing());

@@ -367,3 +367,111 @@ TEST(PushSender, SoundHandedOnLateIsNoLagOfThePictures)
     EXPECT_EQ(pictures, (std::vector<std::int64_t> {2000, 2033, 2066}));
     EXPECT_TRUE(soundSent);
 }
+
+namespace {
+
+// Pictures at the pipeline's pace in push time (one every 33 ms, a key frame
+// every 30), handed as fast as the sender takes them: only the gate decides
+// what is dropped, never the machine's pace. Records what the push is told.
+class PictureFeed {
+public:
+    PictureFeed()
+        : impl_(boost::make_shared<GatedPublisher>())
+        , sender_(boost::make_shared<rtmp_publisher>(impl_), [this](PushSender::Failure) { ++failures; },
+              [this](int percent) { told.push_back({now(), percent}); })
+    {
+    }
+
+    // The server reads: each picture has gone out before the next comes
+    // (but those up to a key frame after a stall, which are dropped).
+    void flowing(std::int64_t ms)
+    {
+        for (const std::int64_t end = now() + ms; now() < end; ++number_) {
+            const int dropped = sender_.picturesDropped();
+            sender_.sendVideo(picture(number_ % 30 == 0), now());
+            if (sender_.picturesDropped() == dropped) {
+                ASSERT_TRUE(sentLast(now()));
+            }
+        }
+    }
+    // The server reads nothing for a while (the first picture's send waits
+    // at the gate), then reads again and takes what was kept.
+    void stalled(std::int64_t ms)
+    {
+        impl_->setOpen(false);
+        std::int64_t lastKept = -1;
+        for (const std::int64_t end = now() + ms; now() < end; ++number_) {
+            const int dropped = sender_.picturesDropped();
+            sender_.sendVideo(picture(number_ % 30 == 0), now());
+            if (sender_.picturesDropped() == dropped)
+                lastKept = now();
+        }
+        impl_->setOpen(true);
+        if (lastKept >= 0) {
+            ASSERT_TRUE(sentLast(lastKept));
+        }
+    }
+    std::int64_t now() const { return number_ * 33; }
+    int dropped() const { return sender_.picturesDropped(); }
+
+    struct Told {
+        std::int64_t at; // push time of the picture that made it
+        int percent;
+    };
+    std::vector<Told> told;
+    std::atomic<int> failures {0};
+
+private:
+    bool sentLast(std::int64_t timestamp)
+    {
+        return impl_->waitUntil([&] {
+            return !impl_->sent.empty() && impl_->sent.back().type == 9 && impl_->sent.back().timestamp == timestamp;
+        });
+    }
+
+    boost::shared_ptr<GatedPublisher> impl_;
+    std::int64_t number_ = 0;
+    PushSender sender_;
+};
+
+} // namespace
+
+// A push whose server takes about half of its pictures, for as long as it
+// runs (here: a stall of 4 s again and again, of which the pictures of 2 s
+// wait and the rest are dropped), is told once, with the share its viewers
+// miss, once a whole window of it is seen; not again while nothing changes;
+// again only after the push got through meanwhile.
+TEST(PushSender, ViewersMissingAboutHalfThePicturesAreToldOnceAndAgainOnlyAfterThePushGotThrough)
+{
+    PictureFeed feed;
+    const auto halfLost = [&](std::int64_t ms) {
+        for (const std::int64_t end = feed.now() + ms; feed.now() < end;)
+            ASSERT_NO_FATAL_FAILURE(feed.stalled(3960));
+    };
+    ASSERT_NO_FATAL_FAILURE(halfLost(40000));
+    ASSERT_EQ(feed.told.size(), 1u);
+    EXPECT_GE(feed.told[0].at, PushSender::kStarvedWindowMs);
+    EXPECT_LT(feed.told[0].at, PushSender::kStarvedWindowMs + 4000);
+    EXPECT_GE(feed.told[0].percent, 40);
+    EXPECT_LE(feed.told[0].percent, 60);
+
+    ASSERT_NO_FATAL_FAILURE(feed.flowing(PushSender::kStarvedWindowMs + 2000));
+    ASSERT_NO_FATAL_FAILURE(halfLost(PushSender::kStarvedWindowMs + 4000));
+    ASSERT_EQ(feed.told.size(), 2u);
+    EXPECT_GE(feed.told[1].percent, 40);
+    EXPECT_EQ(feed.failures, 0);
+}
+
+// A stall now and then (4 s in every 20, nearly the stall bound) costs
+// viewers a few seconds of pictures each time: no share worth telling.
+TEST(PushSender, AStallNowAndThenIsNotTold)
+{
+    PictureFeed feed;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NO_FATAL_FAILURE(feed.flowing(16000));
+        ASSERT_NO_FATAL_FAILURE(feed.stalled(4950));
+    }
+    EXPECT_GT(feed.dropped(), 0);
+    EXPECT_TRUE(feed.told.empty());
+    EXPECT_EQ(feed.failures, 0);
+}

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/QueueingListener.h"
 #include "tests/support/RecorderEnd.h"
 #include "tests/support/RecorderEvents.h"
 #include "tests/support/SilentNameServer.h"
@@ -318,4 +319,66 @@ TEST(PushServerReplies, ANameServerThatNeverAnswersHoldsUpNeitherStopNorTheNextP
         &why);
     if (!ran)
         GTEST_SKIP() << "no name server of the test's own: " << why;
+}
+
+// An address with a login in front of its host, as some services hand it
+// out: librtmp knows no such part, so it would take the user name for the
+// host (a listener there got the stream key, the password in the connect's
+// tcUrl) and send a user name that is a name to the name server. The push
+// refuses it at once and says why; nothing reaches the listener where the
+// user name leads nor the host after the '@', no name is looked up, and
+// neither the password nor the user name is in the log.
+TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingWhy)
+{
+    const auto refuse = [](SilentNameServer* names) {
+        QueueingListener decoy("127.0.0.2");
+        ASSERT_NE(decoy.port(), 0);
+        HostileRtmpServer named(Script::PingOnly);
+        ASSERT_TRUE(named.listening());
+        const std::string decoyPort = std::to_string(decoy.port());
+        const std::string namedAt = "@127.0.0.1:" + std::to_string(named.port()) + "/live/key";
+        const struct {
+            const char* what;
+            std::string url;
+        } cases[] = {
+            {"a password whose digits are the decoy's port", "rtmp://127.0.0.2:" + decoyPort + "secretpw" + namedAt},
+            {"a password of letters", "rtmp://127.0.0.2:secretpw" + namedAt},
+            {"rtmps://", "rtmps://127.0.0.2:" + decoyPort + "secretpw" + namedAt},
+            {"a user name alone", "rtmp://127.0.0.2" + namedAt},
+            {"a user name that is a name", "rtmp://pusher.vantiro.test:secretpw" + namedAt},
+            {"a password with a '?'", "rtmp://127.0.0.2:" + decoyPort + "?secretpw" + namedAt},
+            {"librtmp's options after it", "rtmp://127.0.0.2:" + decoyPort + "secretpw" + namedAt + " live=1"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            LogCapture log;
+            Record record;
+            Events events;
+            record.set_event_callback(events.callback());
+            record.setRtmpUrl(c.url);
+            QSize size(320, 240);
+            const auto started = std::chrono::steady_clock::now();
+            record.start_rtmp_push(size, 100);
+            // Within the connect's bound, so that what a push that was not
+            // refused would do is seen as well.
+            ASSERT_TRUE(events.waitFor(Record::rtmp_connect_failed, 30s));
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "not at once";
+            EXPECT_EQ(events.lastPayload(), Record::kAddressHasLogin);
+            EXPECT_EQ(events.count(Record::rtmp_connected), 0);
+            EXPECT_FALSE(decoy.reached());
+            EXPECT_EQ(named.connections(), 0);
+            if (names) {
+                EXPECT_FALSE(names->waitForQuery(0ms)) << "a name was looked up";
+            }
+            EXPECT_TRUE(log.contains("push address refused: it carries a login"));
+            EXPECT_FALSE(log.contains("secretpw")) << "the password is in the log";
+            EXPECT_FALSE(log.contains("127.0.0.2")) << "the user name is in the log";
+            EXPECT_FALSE(log.contains("pusher.vantiro.test")) << "the user name is in the log";
+        }
+    };
+    std::string why;
+    if (!SilentNameServer::run([&](SilentNameServer& names) { refuse(&names); }, &why)) {
+        std::cout << "no name server of the test's own (" << why << "): no look-up is judged\n";
+        refuse(nullptr);
+    }
 }

@@ -50,12 +50,13 @@ void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delive
     QPointer<PushDataStream> guard(page);
     record.set_event_callback([guard, delivered](Record::record_event event, boost::any payload) {
         const int* reason = boost::any_cast<int>(&payload);
-        const int failure = !reason                 ? 1
-            : *reason == Record::kLoginAsked        ? 3
-            : *reason == Record::kNotTrusted        ? 4
-            : *reason == Record::kAddressTooLong    ? 5
-            : *reason == Record::kStreamRefused     ? 6
-                                                    : 1;
+        const int failure = !reason               ? 1
+            : *reason == Record::kLoginAsked      ? 3
+            : *reason == Record::kNotTrusted      ? 4
+            : *reason == Record::kAddressTooLong  ? 5
+            : *reason == Record::kStreamRefused   ? 6
+            : *reason == Record::kAddressHasLogin ? 7
+                                                  : 1;
         const int result = event == Record::rtmp_connected ? 0
             : event == Record::rtmp_connect_failed         ? failure
             : event == Record::rtmp_send_failed            ? 2
@@ -284,7 +285,8 @@ TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
 // A push refused for a reason it can name: the page goes idle and its tip
 // says why, in the user's language, not that the address is wrong. A server
 // that asks for a login, one that refuses the stream key (at once, not at
-// the connect's bound), an address longer than the push takes.
+// the connect's bound), an address longer than the push takes, one with a
+// login in front of its host.
 TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
 {
     HostileRtmpServer login(HostileRtmpServer::Script::AskForCredentials);
@@ -301,6 +303,8 @@ TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
             QStringLiteral("服务器拒绝了推流密钥")},
         {"address-too-long", refusing.url(std::string(300, 'k')), "The URL is over 255 characters",
             QStringLiteral("推流地址超过 255 个字符")},
+        {"address-with-login", "rtmp://user:secret@127.0.0.1:" + std::to_string(refusing.port()) + "/live/key",
+            "URLs with a login are not supported", QStringLiteral("不支持带登录信息的推流地址")},
     };
     for (const int language : {0, 1}) {
         SettingConfig::instance().setLanguage(language);

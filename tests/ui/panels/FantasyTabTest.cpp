@@ -1,12 +1,14 @@
 #include "ui/panels/CameraVirtualBackground.h"
 
 #include "app/settings/SettingConfig.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTexts.h"
 #include "tests/ui/panels/PanelTestSupport.h"
 #include "ui/effects/store/EffectFilePaths.h"
 #include "ui/effects/store/effects_config.h"
 #include "ui/mainscreen/MessageTipWidget.h"
 #include "ui/panels/VsChildDelegate.h"
+#include "widgets/EmptyPageNotice.h"
 #include "widgets/OVButton.h"
 #include "widgets/OVCheckBox.h"
 #include "widgets/OVSlider.h"
@@ -16,6 +18,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTableWidgetItem>
@@ -451,18 +454,47 @@ TEST_F(FantasyTabTest, OfflineTheOwnBackgroundsAreThereAndTheRememberedOneWaitsF
     ASSERT_NE(page.refreshButton(), nullptr);
     EXPECT_TRUE(page.refreshButton()->isVisible());
     statusClear();
+    // Words under the status say why the catalogue's backgrounds are
+    // missing, whole, where they can be seen, over no cell and not under
+    // the button.
+    const auto saysWhy = [&] {
+        QLabel* why = page.failureText();
+        ASSERT_NE(why, nullptr);
+        EXPECT_TRUE(why->isVisible());
+        EXPECT_FALSE(why->text().isEmpty());
+        EXPECT_LE(why->heightForWidth(why->width()), why->height()) << why->text().toStdString();
+        EXPECT_FALSE(why->geometry().intersects(page.refreshButton()->geometry()));
+        EXPECT_GE(why->geometry().top(), page.statusLabel()->geometry().top());
+        QWidget* view = why->parentWidget()->parentWidget(); // the scroll area's viewport
+        const QRect shown(why->mapTo(view, QPoint()), why->size());
+        EXPECT_TRUE(view->rect().contains(shown)) << "scrolled out of sight";
+    };
+    saysWhy();
     saveScreenshot(&page, "fantasy-tab-failed");
 
+    // Refresh is seen and logged; one that fails again says when it tried.
+    LogCapture log;
+    const QString reason = page.failureText()->text();
     QSignalSpy refresh(&page, &CameraVirtualBackground::eRefreshDownloadEffect);
     QTest::mouseClick(page.refreshButton(), Qt::LeftButton);
     EXPECT_EQ(refresh.count(), 1);
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loading);
+    EXPECT_FALSE(page.failureText()->isVisible()) << "the words go while it tries";
+    EXPECT_TRUE(log.contains("Refresh asks the effect server again"));
+    page.effectPackageLoaded(false);
+    saysWhy();
+    EXPECT_TRUE(page.failureText()->text().startsWith(reason + QLatin1Char('\n')));
+    EXPECT_TRUE(page.failureText()->text().contains(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d\\b"))))
+        << page.failureText()->text().toStdString();
+    saveScreenshot(&page, "fantasy-tab-failed-again");
+    QTest::mouseClick(page.refreshButton(), Qt::LeftButton);
 
     writeCatalogue(1);
     page.effectPackageLoaded(true);
     EXPECT_EQ(page.catalogueState(), CameraVirtualBackground::CatalogueState::Loaded);
     EXPECT_EQ(page.refreshButton(), nullptr);
     EXPECT_EQ(page.statusLabel(), nullptr);
+    EXPECT_EQ(page.failureText(), nullptr);
     EXPECT_EQ(gridNames(page),
         (QStringList {QStringLiteral("s0"), QStringLiteral("clip"), QStringLiteral("mine"), QStringLiteral("more")}));
     ASSERT_EQ(page.chosenCell(), cellNamed(page, QStringLiteral("s0")));

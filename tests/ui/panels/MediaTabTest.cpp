@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -181,6 +182,40 @@ TEST_F(MediaTab, MenuEnablingTable)
         EXPECT_EQ(on, c.enabled) << c.what;
         EXPECT_EQ(off, c.disabled) << c.what;
     }
+}
+
+// Where no file manager answers and nothing on the desktop opens folders
+// (no launcher on the PATH either), "Open the folder" on a recording or a
+// snapshot says so in a tip that names the folder, so that the user can go
+// there.
+TEST_F(MediaTab, OpenTheFolderWhereNothingOpensFoldersNamesTheFolderInATip)
+{
+    writeRecording(records() + "a.mp4");
+    writePicture(photos() + "s.jpg", Qt::green);
+    auto tab = make();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(env.root() + "/no-programs"));
+    for (QTableWidgetItem* cell : {tab->cells(tab->recordGrid())[0], tab->cells(tab->photoGrid())[0]}) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(cell->data(35).toString()).absolutePath());
+        SCOPED_TRACE(folder.toStdString());
+        tab->runMenuCommand(cell, "Open the folder");
+        MessageTipWidget* shown = nullptr;
+        for (MessageTipWidget* tip : tab->findChildren<MessageTipWidget*>())
+            if (tip->isVisible())
+                shown = tip;
+        ASSERT_NE(shown, nullptr) << "nothing said";
+        EXPECT_EQ(shown->text(1), "No file manager opened the folder");
+        // A long folder is shortened in its middle: its start and its own
+        // name still show.
+        const QString named = shown->text(2);
+        EXPECT_TRUE(named == folder
+            || (named.contains(QChar(0x2026)) && folder.startsWith(named.section(QChar(0x2026), 0, 0))
+                && folder.endsWith(named.section(QChar(0x2026), 1))))
+            << named.toStdString();
+        saveScreenshot(shown, "media-tab-no-file-manager");
+        shown->hide();
+    }
+    qputenv("PATH", path);
 }
 
 TEST_F(MediaTab, AddDeleteAndRenameActOnTheClickedCell)
