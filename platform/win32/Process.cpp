@@ -53,7 +53,9 @@ pid_t Process::start(
 
 pid_t Process::startApart(const std::string& program, const std::vector<std::string>& args)
 {
-    return spawn(program, args, {}, true);
+    // In the root folder, as a program of its own: the caller's folder (a
+    // drive the user may want to unmount) is not kept in use.
+    return spawn(program, args, "/", true);
 }
 
 int Process::wait(pid_t pid, int timeoutMs)

@@ -17,8 +17,8 @@ public:
     // job: in a session of its own (no controlling terminal, outside the
     // caller's process group, so the Ctrl+C or hang-up of the caller's
     // terminal does not reach it) with standard input, output and error on
-    // /dev/null (a pipe the caller writes into ends with the caller). It
-    // keeps the caller's environment. The child's pid, or -1.
+    // /dev/null (a pipe the caller writes into ends with the caller), in the
+    // root folder. It keeps the caller's environment. The child's pid, or -1.
     static pid_t startApart(const std::string& program, const std::vector<std::string>& args);
 
     // Waits up to `timeoutMs` (negative: without limit) for the child to end.

@@ -410,6 +410,12 @@ bool LibRtmp::connect(const char* address)
             "the host), which the push does not give; nothing was looked up or connected to");
         return false;
     }
+    if (!rtmpUrlPortIsWhole(address)) {
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push address refused: its port is not a number from 1 to 65535 alone; nothing was looked up or "
+            "connected to");
+        return false;
+    }
     // librtmp parses the address in place and keeps pointers into it; one
     // that does not fit whole is refused rather than cut.
     const std::size_t length = std::strlen(address);

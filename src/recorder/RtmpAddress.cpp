@@ -33,7 +33,10 @@ std::string maskRtmpUrl(const std::string& url)
     std::size_t hostEnd = head.find_first_of("/?#", hostBegin);
     if (hostEnd == std::string::npos)
         hostEnd = head.size();
-    result += head.substr(hostBegin, hostEnd - hostBegin);
+    // A port that is not a number may hold a login written another way
+    // ("user:pass%40host"): the whole host part is masked then.
+    const std::string hostPart = head.substr(hostBegin, hostEnd - hostBegin);
+    result += rtmpUrlPortIsWhole("rtmp://" + hostPart) ? hostPart : std::string(kMask);
     if (hostEnd < head.size() && head[hostEnd] != '/')
         return result + head[hostEnd] + kMask + tail;
     if (hostEnd < head.size()) {
@@ -59,4 +62,22 @@ bool rtmpUrlHasLogin(const std::string& url)
     // before it (a '?' included): an '@' anywhere there is a login.
     const std::size_t hostEnd = std::min(head.find('/', hostBegin), head.size());
     return head.find('@', hostBegin) < hostEnd;
+}
+
+bool rtmpUrlPortIsWhole(const std::string& url)
+{
+    const std::string head = url.substr(0, url.find_first_of(" \t"));
+    const auto scheme = head.find("://");
+    const std::size_t hostBegin = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t hostEnd = std::min(head.find('/', hostBegin), head.size());
+    const std::size_t colon = head.find(':', hostBegin);
+    if (colon >= hostEnd)
+        return true;
+    const std::string port = head.substr(colon + 1, hostEnd - colon - 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
+        return false;
+    const int value = std::stoi(port);
+    return value >= 1 && value <= 65535;
 }

@@ -13,3 +13,9 @@ std::string maskRtmpUrl(const std::string& url);
 // the whole in the connect command's tcUrl, so such an address is never
 // handed to it. The options librtmp takes after a space are not looked at.
 bool rtmpUrlHasLogin(const std::string& url);
+
+// Whether the port, where the address names one (":port" after the host),
+// is a whole number from 1 to 65535 and nothing else. librtmp reads the
+// digits that open it and ignores the rest, so "host:1935%40other:1936"
+// would reach the host in front; such an address is never handed to it.
+bool rtmpUrlPortIsWhole(const std::string& url);

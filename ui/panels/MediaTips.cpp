@@ -40,5 +40,10 @@ void MediaTips::showInFolder(QWidget* page, MessageTipWidget*& tip, const QStrin
     const QString folder = QDir::toNativeSeparators(QFileInfo(QDir::fromNativeSeparators(file)).absolutePath());
     OV_LOG(ov::logger::kNotice, "ui\\mediatips", __LINE__,
         "open the folder: no file manager answered, nor a handler for folders: " << folder.toStdString());
-    tell(page, tip, tr("No file manager opened the folder"), folder);
+    // The tip's line is short: a folder in the home folder is named from
+    // there ("~/..."), so that its own part is seen whole.
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    const QString shown = folder.startsWith(home + QDir::separator()) ? QStringLiteral("~") + folder.mid(home.size())
+                                                                      : folder;
+    tell(page, tip, tr("No file manager opened the folder"), shown);
 }

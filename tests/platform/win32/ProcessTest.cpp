@@ -32,14 +32,15 @@ TEST(Process, FailuresAndTimeouts)
 }
 
 // A program started apart is no part of the caller's job: a session (and so
-// a process group) of its own, the standard streams on /dev/null, the
-// caller's environment. One started plainly shares the caller's session,
-// group and streams.
+// a process group) of its own, the standard streams on /dev/null, the root
+// folder, the caller's environment. One started plainly shares the caller's
+// session, group, streams and folder.
 TEST(Process, AProgramStartedApartHasASessionAndStreamsOfItsOwnAndTheEnvironment)
 {
     TempXdgEnv env;
     setenv("VANTIRO_PROCESS_TEST", "kept", 1);
     const auto link = [](const std::string& path) { return std::filesystem::read_symlink(path).string(); };
+    const std::string ownFolder = link("/proc/self/cwd");
     const std::string ownStreams
         = link("/proc/self/fd/0") + "\n" + link("/proc/self/fd/1") + "\n" + link("/proc/self/fd/2") + "\n";
     for (const bool apart : {true, false}) {
@@ -50,7 +51,8 @@ TEST(Process, AProgramStartedApartHasASessionAndStreamsOfItsOwnAndTheEnvironment
         // they are) before the file is opened.
         const std::vector<std::string> args {"-c",
             "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); p=$(cut -d' ' -f5,6 /proc/$$/stat); "
-            "printf '%s\\n%s\\n%s\\n' \"$s\" \"$p\" \"$VANTIRO_PROCESS_TEST\" > \"$0\"",
+            "w=$(readlink /proc/$$/cwd); "
+            "printf '%s\\n%s\\n%s\\n%s\\n' \"$s\" \"$p\" \"$VANTIRO_PROCESS_TEST\" \"$w\" > \"$0\"",
             out};
         const pid_t pid = apart ? Process::startApart("/bin/sh", args) : Process::start("/bin/sh", args);
         ASSERT_GT(pid, 0);
@@ -58,9 +60,9 @@ TEST(Process, AProgramStartedApartHasASessionAndStreamsOfItsOwnAndTheEnvironment
         const std::string own = std::to_string(pid) + " " + std::to_string(pid);
         const std::string callers = std::to_string(getpgrp()) + " " + std::to_string(getsid(0));
         if (apart)
-            EXPECT_EQ(readWholeFile(out), "/dev/null\n/dev/null\n/dev/null\n" + own + "\nkept\n");
+            EXPECT_EQ(readWholeFile(out), "/dev/null\n/dev/null\n/dev/null\n" + own + "\nkept\n/\n");
         else
-            EXPECT_EQ(readWholeFile(out), ownStreams + callers + "\nkept\n");
+            EXPECT_EQ(readWholeFile(out), ownStreams + callers + "\nkept\n" + ownFolder + "\n");
     }
     unsetenv("VANTIRO_PROCESS_TEST");
     EXPECT_EQ(Process::startApart("/no/such/program", {}), -1);

@@ -368,6 +368,7 @@ TEST(RtmpAddress, StreamKeysAndCredentialsAreMaskedInLogs)
         // A login that holds a '?': what follows its '@' may be a query's.
         {"rtmp://user:pa?SECRET@host:1935/app/key", "rtmp://***/app/***"},
         {"rtmp://host?key=SECRET@SECRET", "rtmp://***"},
+        {"rtmp://user:SECRET%40host/app/key", "rtmp://***/app/***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(maskRtmpUrl(c.url), c.masked) << c.url;
@@ -397,6 +398,32 @@ TEST(RtmpAddress, ALoginInFrontOfTheHostIsFoundWhereverItsAtStands)
     };
     for (const auto& c : cases)
         EXPECT_EQ(rtmpUrlHasLogin(c.url), c.login) << c.url;
+}
+
+// librtmp reads the digits that open a port and drops the rest: a port is
+// taken only whole.
+TEST(RtmpAddress, APortIsTakenOnlyWhole)
+{
+    const struct {
+        const char* url;
+        bool whole;
+    } cases[] = {
+        {"rtmp://host:1935/app/key", true},
+        {"rtmp://host/app/key", true},
+        {"rtmp://host:65535", true},
+        {"rtmp://host/app/key:1935x", true},
+        {"rtmp://host/app/key pubUser=a:b", true},
+        {"rtmp://127.0.0.2:1935%40127.0.0.1:19350/live/key", false},
+        {"rtmp://host:19351abc/live/key", false},
+        {"rtmp://host:/app", false},
+        {"rtmp://host:0/app", false},
+        {"rtmp://host:65536/app", false},
+        {"rtmp://host:123456/app", false},
+        {"rtmp://host:-1/app", false},
+        {"rtmps://[::1]:1935/app", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rtmpUrlPortIsWhole(c.url), c.whole) << c.url;
 }
 
 namespace {

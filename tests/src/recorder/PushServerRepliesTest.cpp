@@ -340,6 +340,8 @@ TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingW
         const struct {
             const char* what;
             std::string url;
+            int reason = Record::kAddressHasLogin;
+            const char* logged = "push address refused: it carries a login";
         } cases[] = {
             {"a password whose digits are the decoy's port", "rtmp://127.0.0.2:" + decoyPort + "secretpw" + namedAt},
             {"a password of letters", "rtmp://127.0.0.2:secretpw" + namedAt},
@@ -348,6 +350,10 @@ TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingW
             {"a user name that is a name", "rtmp://pusher.vantiro.test:secretpw" + namedAt},
             {"a password with a '?'", "rtmp://127.0.0.2:" + decoyPort + "?secretpw" + namedAt},
             {"librtmp's options after it", "rtmp://127.0.0.2:" + decoyPort + "secretpw" + namedAt + " live=1"},
+            // librtmp reads a port's first digits and drops the rest: an
+            // '@' written as %40 would lead to the host in front of it.
+            {"an encoded '@' after the port", "rtmp://127.0.0.2:" + decoyPort + "%40127.0.0.1:"
+                    + std::to_string(named.port()) + "/live/key", 0, "push address refused: its port is not a number"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
@@ -363,14 +369,14 @@ TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingW
             // refused would do is seen as well.
             ASSERT_TRUE(events.waitFor(Record::rtmp_connect_failed, 30s));
             EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "not at once";
-            EXPECT_EQ(events.lastPayload(), Record::kAddressHasLogin);
+            EXPECT_EQ(events.lastPayload(), c.reason);
             EXPECT_EQ(events.count(Record::rtmp_connected), 0);
             EXPECT_FALSE(decoy.reached());
             EXPECT_EQ(named.connections(), 0);
             if (names) {
                 EXPECT_FALSE(names->waitForQuery(0ms)) << "a name was looked up";
             }
-            EXPECT_TRUE(log.contains("push address refused: it carries a login"));
+            EXPECT_TRUE(log.contains(c.logged));
             EXPECT_FALSE(log.contains("secretpw")) << "the password is in the log";
             EXPECT_FALSE(log.contains("127.0.0.2")) << "the user name is in the log";
             EXPECT_FALSE(log.contains("pusher.vantiro.test")) << "the user name is in the log";

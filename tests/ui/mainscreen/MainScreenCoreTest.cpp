@@ -485,14 +485,14 @@ TEST(MicrophoneState, CallsOfEachChange)
         int saved;
         int failedStarts = 0;
     } cases[] = {
-        {"open at start", [](MicrophoneState& m) { m.apply(70, false); }, {"level 70", "start", "render"}, false, 70},
+        {"open at start", [](MicrophoneState& m) { m.apply(70, false); }, {"start", "level 70", "render"}, false, 70},
         {"muted at start", [](MicrophoneState& m) { m.apply(70, true); }, {"render"}, true, 70},
         {"mute keeps the stored level",
             [](MicrophoneState& m) {
                 m.apply(70, false);
                 m.setMuted(true, 40);
             },
-            {"level 70", "start", "render", "stop"}, true, 40},
+            {"start", "level 70", "render", "stop"}, true, 40},
         {"unmute restores the kept level",
             [](MicrophoneState& m) {
                 m.apply(70, true);
@@ -504,14 +504,16 @@ TEST(MicrophoneState, CallsOfEachChange)
                 m.apply(70, false);
                 m.keep();
             },
-            {"level 70", "start", "render"}, false, 70},
-        {"a recording starts what failed to start",
+            {"start", "level 70", "render"}, false, 70},
+        // The sound engine comes after the screen: the level given at the
+        // start reaches the capture when it first starts.
+        {"a recording starts what failed to start, with the stored level",
             [](MicrophoneState& m) {
                 m.apply(70, false);
                 m.keep();
                 m.keep();
             },
-            {"level 70", "start", "render", "start"}, false, 70, 1},
+            {"start", "render", "start", "level 70"}, false, 70, 1},
         {"a recording leaves the muted microphone off",
             [](MicrophoneState& m) {
                 m.apply(70, true);
@@ -522,7 +524,7 @@ TEST(MicrophoneState, CallsOfEachChange)
                 m.apply(70, false);
                 m.apply(70, true);
             },
-            {"level 70", "start", "render", "stop"}, true, 70},
+            {"start", "level 70", "render", "stop"}, true, 70},
         {"level from the visible pop-up",
             [](MicrophoneState& m) { EXPECT_TRUE(m.changeLevel(33, true)); }, {"level 33", "test 33"}, false, 33},
         {"level while the pop-up is hidden",

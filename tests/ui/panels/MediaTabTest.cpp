@@ -194,28 +194,36 @@ TEST_F(MediaTab, OpenTheFolderWhereNothingOpensFoldersNamesTheFolderInATip)
     writePicture(photos() + "s.jpg", Qt::green);
     auto tab = make();
     const QByteArray path = qgetenv("PATH");
+    const QByteArray home = qgetenv("HOME");
     qputenv("PATH", QByteArray::fromStdString(env.root() + "/no-programs"));
-    for (QTableWidgetItem* cell : {tab->cells(tab->recordGrid())[0], tab->cells(tab->photoGrid())[0]}) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(cell->data(35).toString()).absolutePath());
-        SCOPED_TRACE(folder.toStdString());
-        tab->runMenuCommand(cell, "Open the folder");
-        MessageTipWidget* shown = nullptr;
-        for (MessageTipWidget* tip : tab->findChildren<MessageTipWidget*>())
-            if (tip->isVisible())
-                shown = tip;
-        ASSERT_NE(shown, nullptr) << "nothing said";
-        EXPECT_EQ(shown->text(1), "No file manager opened the folder");
-        // A long folder is shortened in its middle: its start and its own
-        // name still show.
-        const QString named = shown->text(2);
-        EXPECT_TRUE(named == folder
-            || (named.contains(QChar(0x2026)) && folder.startsWith(named.section(QChar(0x2026), 0, 0))
-                && folder.endsWith(named.section(QChar(0x2026), 1))))
-            << named.toStdString();
-        saveScreenshot(shown, "media-tab-no-file-manager");
-        shown->hide();
+    // A folder in the home folder is named from there; another one whole.
+    for (const bool inHome : {false, true}) {
+        for (QTableWidgetItem* cell : {tab->cells(tab->recordGrid())[0], tab->cells(tab->photoGrid())[0]}) {
+            const QString whole = QDir::toNativeSeparators(QFileInfo(cell->data(35).toString()).absolutePath());
+            qputenv("HOME", inHome ? QByteArray::fromStdString(env.root()) : home);
+            const QString folder = inHome ? "~" + whole.mid(int(env.root().size())) : whole;
+            ASSERT_TRUE(!inHome || whole.startsWith(QString::fromStdString(env.root() + "/")));
+            SCOPED_TRACE(folder.toStdString());
+            tab->runMenuCommand(cell, "Open the folder");
+            MessageTipWidget* shown = nullptr;
+            for (MessageTipWidget* tip : tab->findChildren<MessageTipWidget*>())
+                if (tip->isVisible())
+                    shown = tip;
+            ASSERT_NE(shown, nullptr) << "nothing said";
+            EXPECT_EQ(shown->text(1), "No file manager opened the folder");
+            // A long folder is shortened in its middle: its start and its own
+            // name still show.
+            const QString named = shown->text(2);
+            EXPECT_TRUE(named == folder
+                || (named.contains(QChar(0x2026)) && folder.startsWith(named.section(QChar(0x2026), 0, 0))
+                    && folder.endsWith(named.section(QChar(0x2026), 1))))
+                << named.toStdString();
+            saveScreenshot(shown, "media-tab-no-file-manager");
+            shown->hide();
+        }
     }
     qputenv("PATH", path);
+    qputenv("HOME", home);
 }
 
 TEST_F(MediaTab, AddDeleteAndRenameActOnTheClickedCell)

@@ -8,7 +8,7 @@ void MicrophoneState::apply(int storedLevel, bool storedMuted)
         m_sink.stopCapture();
         m_capturing = false;
     }
-    if (!m_muted)
+    if (!m_muted && m_capturing)
         m_sink.setSoundLevel(m_savedLevel);
     keep();
 }
@@ -39,8 +39,13 @@ bool MicrophoneState::changeLevel(int level, bool popupVisible)
 
 void MicrophoneState::keep()
 {
-    if (!m_muted && !m_capturing)
+    // The level goes with the capture that starts: one given before the
+    // sound engine was there (the screen is built first) was lost.
+    if (!m_muted && !m_capturing) {
         m_capturing = m_sink.startCapture();
+        if (m_capturing)
+            m_sink.setSoundLevel(m_savedLevel);
+    }
     if (!m_rendering)
         m_rendering = m_sink.startRender();
 }
