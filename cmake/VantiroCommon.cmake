@@ -119,12 +119,23 @@ function(vantiro_deliverable target where)
     INSTALL_RPATH "${rpath}")
 endfunction()
 
+# A test's own sources are compiled at -O1, which takes a quarter less time
+# than -O2 for code that runs as fast where it matters: the program and the
+# tests' shared support (decoders, fixtures) keep -O2. The tests are most of
+# what CI compiles on its two processors.
+function(vantiro_test_optimisation target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # Tests: vantiro_test(NAME [SERIAL] SOURCES a.cpp b.cpp LIBS x y [LABELS gui])
 # Each test binary runs its cases through CTest; discovery happens at test
 # time so GUI tests are never started at build time without a display.
 function(vantiro_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  vantiro_test_optimisation(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vantiro_testsupport vantiro_casewatchdog GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${VANTIRO_VERSION_DIR}")
   # A case that hangs is ended by the program's own watchdog (270 s unless

@@ -412,6 +412,12 @@ TEST_F(Settings, ChangeNameShowsTheNewNameInEveryCameraList)
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
     display.key("a", {"Control_L"});
     display.type("Desk Camera");
+    // The name box taking the focus scrolls the page until the whole box
+    // shows (a row the wheel left at the page's edge): the Save button is
+    // found again where the page now has it.
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return nameRow(display.grab(page)) >= 0; }, 30s))
+        << "the Change Name row went out of sight";
+    row = nameRow(display.grab(page));
     display.click(page.topLeft() + QPoint(355, row + 13));
     const JourneyDisplay::Window tip = program.waitForTip();
     ASSERT_NE(tip.id, 0u) << "no question before the camera is renamed";
