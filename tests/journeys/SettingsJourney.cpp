@@ -62,9 +62,14 @@ protected:
     {
         const JourneyDisplay& display = program.display();
         const QRect page(dialog.rect.topLeft() + QPoint(80, 40), QSize(419, 358));
-        const QImage before = display.grab(page);
+        // The section shows when the scroll bar's handle has moved: the
+        // page changes its look for other reasons too (the pointer over it,
+        // a box drawn late), and a click read after the next step's look
+        // moves the page under that step.
+        const int before = handleTop(display.grab(page));
         display.click(dialog.rect.topLeft() + entry);
-        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 30s));
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return handleTop(display.grab(page)) != before; }, 30s))
+            << "the page does not move to the section";
     }
     void showHotkeys(const JourneyProgram& program, const JourneyDisplay::Window& dialog)
     {
@@ -129,6 +134,18 @@ protected:
         };
         for (int y = 0; y < page.height(); ++y) {
             if (white(110, y) && white(290, y) && !white(95, y) && blue(355, y))
+                return y;
+        }
+        return -1;
+    }
+
+    // The top of the page's scroll bar handle (blue-grey on the light
+    // groove at the page's right edge), or -1.
+    static int handleTop(const QImage& page)
+    {
+        for (int y = 0; y < page.height(); ++y) {
+            const QColor c(page.pixel(412, y));
+            if (c.red() > 120 && c.red() < 175 && c.blue() > c.red() + 20)
                 return y;
         }
         return -1;
@@ -397,11 +414,12 @@ TEST_F(Settings, ChangeNameShowsTheNewNameInEveryCameraList)
     // which starts just below it, the wheel brings it back.
     const QRect page(dialog.rect.topLeft() + QPoint(80, 40), QSize(419, 358));
     ASSERT_NO_FATAL_FAILURE(showHotkeys(program, dialog));
+    // Each wheel turn is read when the scroll bar's handle moves.
     int row = -1;
     for (int turn = 0; turn < 5 && row < 0; ++turn) {
-        const QImage before = display.grab(page);
+        const int handleBefore = handleTop(display.grab(page));
         display.wheel(page.center(), 1);
-        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.grab(page) != before; }, 30s))
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return handleTop(display.grab(page)) != handleBefore; }, 30s))
             << "the page does not move under the wheel";
         row = nameRow(display.grab(page));
     }
@@ -409,20 +427,27 @@ TEST_F(Settings, ChangeNameShowsTheNewNameInEveryCameraList)
     ASSERT_GE(row, 0) << "the Change Name row does not come into sight";
 
     display.click(page.topLeft() + QPoint(200, row + 13));
+    display.move(awayFrom(dialog));
     ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return display.hasKeyboardFocus(dialog.id); }, 30s));
+    // The name box taking the focus scrolls the page until the whole box
+    // shows (a row the wheel left at the page's edge): its text cursor says
+    // the click was read, and the Save button is found where the page then
+    // has it.
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return (row = nameRow(display.grab(page))) >= 0; }, 30s))
+        << "the Change Name row went out of sight";
+    const QRect nameBox(page.topLeft() + QPoint(102, row + 2), QSize(200, 20));
+    ASSERT_TRUE(panels::waitForBlinkingCursor(program, nameBox.translated(-program.onScreen(QPoint(0, 0)))))
+        << "the Change Name box shows no text cursor";
+    row = nameRow(display.grab(page));
+    ASSERT_GE(row, 0) << "the Change Name row went out of sight";
     display.key("a", {"Control_L"});
     display.type("Desk Camera");
-    // The name box taking the focus scrolls the page until the whole box
-    // shows (a row the wheel left at the page's edge): the Save button is
-    // found again where the page now has it.
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return nameRow(display.grab(page)) >= 0; }, 30s))
-        << "the Change Name row went out of sight";
-    row = nameRow(display.grab(page));
     display.click(page.topLeft() + QPoint(355, row + 13));
     const JourneyDisplay::Window tip = program.waitForTip();
     ASSERT_NE(tip.id, 0u) << "no question before the camera is renamed";
     program.keepScreenshot("settings-change-name-question", tip.rect);
     display.click(tip.rect.topLeft() + QPoint(101, 143));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(tip.id); }, 30s)) << "the question stays";
 
     EXPECT_TRUE(JourneyDisplay::waitUntil(
         [&] { return graph.listedCameras() == std::vector<std::string> {"Desk Camera"}; }, 60s))
