@@ -167,8 +167,20 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     SourceTiming& timing = timing_[std::size_t(type)];
     const double takenMs = double(block.captureTime) / 1e4;
     const bool told = block.captureTime >= 0 && takenMs <= arrivalMs && arrivalMs - takenMs < kLongestToldAgeMs;
+    CSoundMixer& mixer = *mixer_;
+    const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
+        const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
+        const double pieceMs = timing.clock->timeOf(timing.written);
+        const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
+        timing.written += length / pieceFrameBytes;
+        mixer.IO_Write(id, data, length, &pieceFormat, frame);
+    };
     if (!timing.clock || !(timing.format == format) || timing.told != told) {
-        // Another format, or another way of timing: the count starts again.
+        // Another format, or another way of timing (another microphone
+        // took over): what is staged of the sound before goes at its place
+        // in its format, and the count starts again.
+        if (timing.clock)
+            areas_[std::size_t(type)].flush(write);
         timing.clock = std::make_unique<SoundClock>(format.rate);
         timing.format = format;
         timing.told = told;
@@ -187,14 +199,6 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         timing.clock->blockArrived(arrivalMs, samples);
     timing.waiting.push_back(bytes);
 
-    CSoundMixer& mixer = *mixer_;
-    const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
-        const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
-        const double pieceMs = timing.clock->timeOf(timing.written);
-        const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
-        timing.written += length / pieceFrameBytes;
-        mixer.IO_Write(id, data, length, &pieceFormat, frame);
-    };
     // What has its place goes on; a block that came so late that it may
     // follow a time without sound waits until that is known.
     while (!timing.waiting.empty()) {
