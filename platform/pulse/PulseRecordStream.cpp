@@ -128,6 +128,7 @@ bool PulseRecordStream::open(std::chrono::milliseconds bound, bool mayStartServe
         return false;
     }
     pending_.clear();
+    pieces_.clear();
     return true;
 }
 
@@ -144,12 +145,20 @@ void PulseRecordStream::close()
         context_ = nullptr;
     }
     pending_.clear();
+    pieces_.clear();
 }
 
 PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, Clock::time_point& taken)
 {
     auto* out = static_cast<std::uint8_t*>(data);
-    while (pending_.size() < bytes) {
+    // Everything that came is taken as it is seen, not only what this block
+    // needs: a source that hands seconds at once (PulseAudio's sine source
+    // hands two) has all of them here, and each piece is timed by when it
+    // came rather than by a later read.
+    // Whether the loop has looked for what the server sent since the last
+    // piece was taken.
+    bool looked = false;
+    for (;;) {
         if (interrupted_)
             return Read::Interrupted;
         if (!contextGood() || !streamGood()) {
@@ -162,32 +171,56 @@ PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, C
             close();
             return Read::Lost;
         }
-        if (length == 0) {
-            if (!iterate(-1)) {
-                close();
-                return Read::Lost;
-            }
+        if (length > 0) {
+            if (fragment)
+                pending_.insert(pending_.end(), static_cast<const std::uint8_t*>(fragment),
+                    static_cast<const std::uint8_t*>(fragment) + length);
+            else
+                pending_.resize(pending_.size() + length, 0); // a hole in the stream: silence
+            pieces_.push_back({pending_.size(), Clock::now()});
+            pa_stream_drop(stream_);
+            looked = false;
             continue;
         }
-        if (fragment)
-            pending_.insert(pending_.end(), static_cast<const std::uint8_t*>(fragment),
-                static_cast<const std::uint8_t*>(fragment) + length);
-        else
-            pending_.resize(pending_.size() + length, 0); // a hole in the stream: silence
-        pa_stream_drop(stream_);
+        if (pending_.size() >= bytes && looked)
+            break;
+        // What the server sent meanwhile, without waiting, until nothing
+        // more is there (a large piece comes over the socket in parts, and
+        // a part taken later would seem taken later); then, when the block
+        // is still short, until more comes.
+        if (!iterate(pending_.size() >= bytes ? 0 : -1)) {
+            close();
+            return Read::Lost;
+        }
+        looked = true;
     }
     std::memcpy(out, pending_.data(), bytes);
-    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(bytes));
-    // The block and what is held after it were taken before now: the
-    // latest moment the block can have been taken. (The server's own
-    // latency figures would place it earlier, but they wander by tens of
-    // milliseconds from block to block and lie off by up to half a second
-    // while a stream settles; read at once, the sound is seldom more than a
-    // few milliseconds older than this, and never younger.)
-    const Clock::time_point now = Clock::now();
+    // The block's first sound was taken before each piece from it on came,
+    // by at least the sound up to that piece's end: the earliest such
+    // moment is the latest the block can have been taken. A read whose
+    // blocks do not match the server's pieces (the server rounds the asked
+    // size to its own time units: 8190 bytes for 8192 at 44.1 kHz mono)
+    // waits for part of the next piece, ever longer until it has waited a
+    // whole piece; counted from when the read ends, its blocks would seem
+    // taken later and later, and then, all at once, a piece earlier.
+    // (The server's own latency figures wander by tens of milliseconds from
+    // block to block, lie off by up to half a second while a stream
+    // settles, and for a sink's monitor run ahead of the sound; the pieces'
+    // arrivals are seldom more than a few milliseconds after the sound.)
     const double bytesPerUs = double(rate_) * channels_ * 2 / 1e6;
-    const double beforeUs = double(pending_.size() + bytes) / bytesPerUs;
-    taken = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(beforeUs));
+    Clock::time_point latest = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double, std::micro>(double(pending_.size()) / bytesPerUs));
+    for (const Piece& piece : pieces_)
+        latest = std::min(latest,
+            piece.came
+                - std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double, std::micro>(double(piece.end) / bytesPerUs)));
+    taken = latest;
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(bytes));
+    while (!pieces_.empty() && pieces_.front().end <= bytes)
+        pieces_.pop_front();
+    for (Piece& piece : pieces_)
+        piece.end -= bytes;
     return Read::Done;
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,8 +34,8 @@ constexpr auto kOpenDelay = std::chrono::milliseconds(500);
 // before the sound arrived, and not longer before than this.
 constexpr double kLongestToldAgeMs = 10000;
 constexpr double kTimelineLeadMs = 60000;
-// Sound the mixer had to leave out is told at most this often, with all
-// that was left out since the line before.
+// Sound the mixer had to leave out is told as it happens, and then at most
+// this often, with all that was left out since the line before.
 constexpr double kDropReportMs = 1000;
 constexpr const char* kMixLogSource = "src\\AudioHandle";
 
@@ -85,7 +86,8 @@ public:
 private:
     void run();
     void stageBlock(const AudioData& block, double arrivalMs);
-    // Mixer thread: tells the log of sound the mixer left out.
+    // Tells the log of sound the mixer left out and of holes it made (the
+    // stage's thread after a write, the mixer's after a mix).
     void reportDropped();
 
     boost::asio::io_context queue_;
@@ -100,7 +102,9 @@ private:
     // while before the stage began, so that no sound handed to it lies
     // before (a block's first sample was taken well before it came).
     const double originMs_ = steadyMs() - kTimelineLeadMs;
-    double lastDropReportMs_ = 0; // mixer thread
+    std::mutex reportMutex_;
+    double lastDropReportMs_ = -kDropReportMs; // under reportMutex_
+    std::map<int, std::int64_t> droppedToTell_, holesToTell_, overlapToTell_; // likewise
     // Last, so that it starts once everything above is made.
     std::thread thread_;
 };
@@ -117,6 +121,7 @@ void AudioHandle::Impl::run()
     std::this_thread::sleep_for(kOpenDelay);
     mixer_->setCallback(this);
     mixer_->setUserValue(0);
+    mixer_->setTimelineOrigin(originMs_);
     mixer_->IO_Open(kMixFormat, kMixBlockBytes);
     queue_.run();
     mixer_->IO_Close();
@@ -162,8 +167,20 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     SourceTiming& timing = timing_[std::size_t(type)];
     const double takenMs = double(block.captureTime) / 1e4;
     const bool told = block.captureTime >= 0 && takenMs <= arrivalMs && arrivalMs - takenMs < kLongestToldAgeMs;
+    CSoundMixer& mixer = *mixer_;
+    const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
+        const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
+        const double pieceMs = timing.clock->timeOf(timing.written);
+        const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
+        timing.written += length / pieceFrameBytes;
+        mixer.IO_Write(id, data, length, &pieceFormat, frame);
+    };
     if (!timing.clock || !(timing.format == format) || timing.told != told) {
-        // Another format, or another way of timing: the count starts again.
+        // Another format, or another way of timing (another microphone
+        // took over): what is staged of the sound before goes at its place
+        // in its format, and the count starts again.
+        if (timing.clock)
+            areas_[std::size_t(type)].flush(write);
         timing.clock = std::make_unique<SoundClock>(format.rate);
         timing.format = format;
         timing.told = told;
@@ -182,14 +199,6 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         timing.clock->blockArrived(arrivalMs, samples);
     timing.waiting.push_back(bytes);
 
-    CSoundMixer& mixer = *mixer_;
-    const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
-        const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
-        const double pieceMs = timing.clock->timeOf(timing.written);
-        const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
-        timing.written += length / pieceFrameBytes;
-        mixer.IO_Write(id, data, length, &pieceFormat, frame);
-    };
     // What has its place goes on; a block that came so late that it may
     // follow a time without sound waits until that is known.
     while (!timing.waiting.empty()) {
@@ -201,20 +210,43 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         timing.staged += n;
         timing.waiting.pop_front();
     }
+    reportDropped();
 }
 
 void AudioHandle::Impl::reportDropped()
 {
+    std::lock_guard lock(reportMutex_);
+    for (const auto& [type, bytes] : mixer_->queue().takeDropped())
+        droppedToTell_[type] += bytes;
+    for (const auto& [type, bytes] : mixer_->queue().takeWentOnWithout())
+        holesToTell_[type] += bytes;
+    for (const auto& [type, bytes] : mixer_->queue().takeOverlapped())
+        overlapToTell_[type] += bytes;
     const double now = steadyMs();
-    if (now - lastDropReportMs_ < kDropReportMs)
+    if (now - lastDropReportMs_ < kDropReportMs
+        || (droppedToTell_.empty() && holesToTell_.empty() && overlapToTell_.empty()))
         return;
     lastDropReportMs_ = now;
     constexpr double kBytesPerMs = kMixFormat.rate / 1000.0 * kMixFormat.channels * kMixFormat.bits / 8;
-    for (const auto& [type, bytes] : mixer_->queue().takeDropped())
+    for (const auto& [type, bytes] : holesToTell_)
+        if (bytes >= kBytesPerMs)
+            OV_LOG(ov::logger::kWarning, kMixLogSource, __LINE__,
+                "the mixer went on without the " << sourceName(type) << " for "
+                                                 << std::llround(double(bytes) / kBytesPerMs)
+                                                 << " ms: its sound did not come in time");
+    for (const auto& [type, bytes] : droppedToTell_)
         if (bytes >= kBytesPerMs)
             OV_LOG(ov::logger::kWarning, kMixLogSource, __LINE__,
                 "the mixer left out " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "
                                       << sourceName(type) << ": it came after its moment was mixed");
+    for (const auto& [type, bytes] : overlapToTell_)
+        if (bytes >= kBytesPerMs)
+            OV_LOG(ov::logger::kNotice, kMixLogSource, __LINE__,
+                "the mixer left out " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "
+                                      << sourceName(type) << " over its own sound of the same moment");
+    holesToTell_.clear();
+    droppedToTell_.clear();
+    overlapToTell_.clear();
 }
 
 void AudioHandle::Impl::onMixed(const char* data, int length, int, std::int64_t frame)

@@ -35,3 +35,12 @@ void AudioStagingArea::writePieces(const Writer& write)
         staged_ -= offset;
     }
 }
+
+void AudioStagingArea::flush(const Writer& write)
+{
+    const int frame = std::max(format_.channels * format_.bits / 8, 1);
+    const int whole = staged_ / frame * frame;
+    if (whole > 0)
+        write(sourceType_, buffer_.get(), whole, format_);
+    staged_ = 0;
+}

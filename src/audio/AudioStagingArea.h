@@ -22,6 +22,10 @@ public:
     // taken in parts, so nothing is lost and the buffer is never overrun.
     void stage(int sourceType, const SoundFormat& format, const char* data, int length, const Writer& write);
 
+    // Writes what is staged (less than a piece) as a last piece of its
+    // format: the source's sound changes format or timing after it.
+    void flush(const Writer& write);
+
     int staged() const { return staged_; }
     const SoundFormat& format() const { return format_; }
     int sourceType() const { return sourceType_; }

@@ -47,6 +47,13 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
         return E_POINTER;
     if (length < 0)
         length = 0;
+    if (delivering_) {
+        int newest = delivering_->load();
+        if (generation_ < newest)
+            return S_OK; // a newer capture has taken over
+        if (generation_ > newest && delivering_->compare_exchange_strong(newest, generation_) && tookOver_)
+            tookOver_();
+    }
     if (meterEnabled_ && testMode_)
         peak_ = sound_levels::measurePeak(buffer, length);
     if (!scratch_ || length > scratchCapacity_) {

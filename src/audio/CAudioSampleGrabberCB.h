@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class SourceDataCallBack;
 
@@ -36,6 +38,17 @@ public:
     void setFormat(const WAVEFORMATEX& format) { format_ = format; }
     void setSourceType(std::int32_t type) { sourceType_ = type; }
     void setTimeCarrier(bool on) { timeCarrier_ = on; }
+    // Several captures handing over to one another (another microphone
+    // chosen while one records): each has its generation, and `delivering`
+    // the newest that has handed on sound. A capture's blocks go on until
+    // a newer one hands on its first; that first block calls `tookOver`
+    // (on this capture's streaming thread). Set before the capture runs.
+    void setHandover(std::shared_ptr<std::atomic<int>> delivering, int generation, std::function<void()> tookOver)
+    {
+        delivering_ = std::move(delivering);
+        generation_ = generation;
+        tookOver_ = std::move(tookOver);
+    }
 
 private:
     std::atomic<bool> testMode_ {false};
@@ -46,6 +59,9 @@ private:
     WAVEFORMATEX format_ {};
     std::int32_t sourceType_ = 0;
     bool timeCarrier_ = false;
+    std::shared_ptr<std::atomic<int>> delivering_;
+    int generation_ = 0;
+    std::function<void()> tookOver_;
     std::uint8_t* scratch_ = nullptr;
     long scratchCapacity_ = 0;
 };

@@ -103,8 +103,16 @@ void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t
     // has gone past, is dropped.
     std::int64_t from = source->placed ? std::max(start, source->end) : start;
     from = std::max(from, mixed);
-    if (from > start)
-        dropped_[id] += std::min<std::int64_t>(from - start, length);
+    if (from > start) {
+        // Over its own sound (the same moment handed twice: a microphone
+        // that took over from another), or after its moment was mixed.
+        const std::int64_t overlap
+            = source->placed ? std::clamp<std::int64_t>(source->end - start, 0, length) : 0;
+        if (overlap > 0)
+            overlapped_[id] += overlap;
+        if (std::min<std::int64_t>(from - start, length) > overlap)
+            dropped_[id] += std::min<std::int64_t>(from - start, length) - overlap;
+    }
     if (from >= start + length)
         return;
     data += from - start;
@@ -171,7 +179,7 @@ CMixQueue::Next CMixQueue::nextPass(const Awaited& awaited) const
     const std::int64_t placeEnd = (next.place + 1) * blockSize_;
     for (const auto& entry : sources_) {
         full = full || entry->blocks.size() >= kMostWaiting;
-        missing = missing || (entry->end < placeEnd && awaited(entry->id));
+        missing = missing || (entry->end < placeEnd && awaited(entry->id, next.place));
     }
     next.mayMix = !missing || full;
     return next;
@@ -203,6 +211,11 @@ CMixQueue::PassResult CMixQueue::mixPass(char* out, int room, const Awaited& awa
             return result;
         for (auto& entry : sources_) {
             MixSource& source = *entry;
+            // The last sound of a source that stopped (or that the pass no
+            // longer waits for) goes with this place, silent after it,
+            // rather than being left out when its block fills later.
+            if (awaited && source.blocks.empty() && source.partial && source.partial->place == next.place)
+                completePartial(source, source.partial->user);
             while (!source.blocks.empty() && source.blocks.front()->place < next.place) {
                 dropped_[source.id] += blockBytes; // its moment went by without it
                 source.blocks.pop_front();
@@ -210,6 +223,13 @@ CMixQueue::PassResult CMixQueue::mixPass(char* out, int room, const Awaited& awa
             if (!source.blocks.empty() && source.blocks.front()->place == next.place) {
                 taken.push_back(std::move(source.blocks.front()));
                 source.blocks.pop_front();
+            } else if (awaited && source.placed && source.end < (next.place + 1) * blockBytes
+                && awaited(source.id, next.place)) {
+                // Mixed without a source that still had sound to come (the
+                // others held as many blocks as they may): a hole in it,
+                // told as it is made.
+                const std::int64_t from = next.place * blockBytes;
+                wentOnWithout_[source.id] += from + blockBytes - std::max(source.end, from);
             }
         }
         nextPlace_ = next.place + 1;
@@ -277,6 +297,22 @@ std::map<int, std::int64_t> CMixQueue::takeDropped()
     CAutoLock lock(&lock_);
     std::map<int, std::int64_t> taken;
     taken.swap(dropped_);
+    return taken;
+}
+
+std::map<int, std::int64_t> CMixQueue::takeOverlapped()
+{
+    CAutoLock lock(&lock_);
+    std::map<int, std::int64_t> taken;
+    taken.swap(overlapped_);
+    return taken;
+}
+
+std::map<int, std::int64_t> CMixQueue::takeWentOnWithout()
+{
+    CAutoLock lock(&lock_);
+    std::map<int, std::int64_t> taken;
+    taken.swap(wentOnWithout_);
     return taken;
 }
 

@@ -50,14 +50,16 @@ public:
     // frames; kNoPlace: after the source's earlier bytes), starting a source
     // entry on its first write.
     void put(int id, const char* data, int length, int user, std::int64_t at = kNoPlace);
-    // Whether a pass must wait for a source that has no whole block: the
-    // source still delivers and its next block is only late. Called under
-    // the queue's lock.
-    using Awaited = std::function<bool(int id)>;
+    // Whether a pass must wait for a source that has no sound for the end
+    // of the place it would mix: the source still delivers and its next
+    // block is only late, or the place is so recent that a source coming
+    // back may still hand sound for it. Called under the queue's lock.
+    using Awaited = std::function<bool(int id, std::int64_t place)>;
     // Blocks a source may hold while a pass waits for another; beyond them
     // the pass goes on without the missing source (a clock that runs faster
-    // than another's must not build up an ever longer delay).
-    static constexpr std::size_t kMostWaiting = 48;
+    // than another's must not build up an ever longer delay). More than the
+    // longest wait for a late source (four seconds of 64-ms blocks).
+    static constexpr std::size_t kMostWaiting = 80;
 
     // Mixes into out the blocks of the earliest place any source has a
     // whole block for (at most one block per source). Given `awaited`,
@@ -72,10 +74,18 @@ public:
     void close();
 
     void setClock(Clock clock);
-    // Bytes of each source's sound left out since the last call (sound that
-    // came after its moment was mixed, or over the source's own sound),
-    // and forgets them; the owner tells the log.
+    // Bytes of each source's sound left out since the last call because it
+    // came after its moment was mixed, and forgets them; the owner tells
+    // the log.
     std::map<int, std::int64_t> takeDropped();
+    // Likewise, sound left out because it lay over the source's own sound
+    // of the same moment (beyond the tolerance).
+    std::map<int, std::int64_t> takeOverlapped();
+    // Bytes of the mix made since the last call without a source that still
+    // had sound to come (a pass gave up waiting for it), by source, and
+    // forgets them: the owner tells the log as the hole is made, before the
+    // late sound comes and is left out.
+    std::map<int, std::int64_t> takeWentOnWithout();
     // Complete blocks waiting in source id (0 when it has no entry).
     int queuedBlocks(int id);
     bool hasSource(int id);
@@ -122,4 +132,6 @@ private:
     bool closing_ = false;
     Clock clock_;
     std::map<int, std::int64_t> dropped_;
+    std::map<int, std::int64_t> wentOnWithout_;
+    std::map<int, std::int64_t> overlapped_;
 };

@@ -9,21 +9,35 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace {
 constexpr int kStagingBytes = 65536;
 constexpr int kShortestBlockMs = 5;
-// A source is waited for at least this many timer periods, and at least
-// kLeastWaitMs, after its last write, and never longer than kLongestWaitMs.
-// A busy machine holds a source's thread back for hundreds of milliseconds
-// now and then, and what it then hands on would come after its moment was
-// mixed: the mix goes only to the recorder, which takes it late as readily
-// as early, so the wait costs nothing but a later end.
+// A source is waited for half as long again as the longest of its recent
+// intervals between pieces (a source of two-second pieces three seconds),
+// at least this many timer periods and kLeastWaitMs after its last write,
+// and never longer than kLongestWaitMs. A busy machine holds a source's
+// thread back for hundreds of milliseconds now and then, and what it then
+// hands on would come after its moment was mixed: the mix goes only to the
+// recorder, which takes it late as readily as early, so the wait costs
+// nothing but a later end.
 constexpr std::uint32_t kSilentPeriods = 2;
 constexpr std::uint32_t kLeastWaitMs = 1000;
-constexpr std::uint32_t kLongestWaitMs = 3000;
+constexpr std::uint32_t kLongestWaitMs = 4000;
+// A source that has stopped delivering is still waited for this long after
+// the moment of a place: a stream that opens (the sound server back,
+// another microphone) hands its first sound late, by a block and the
+// mixing stage's piece, and that sound belongs at its moment.
+constexpr double kFirstSoundGraceMs = 1000;
+
+double steadyMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 struct CSoundMixer::WriteSlot {
@@ -198,7 +212,7 @@ bool CSoundMixer::stillDelivering(int id, std::uint32_t now)
     // Half as long again as the longest recent interval: a busy machine
     // wakes the source's thread late now and then.
     const std::uint32_t allowance
-        = std::min(std::max({kSilentPeriods * period, kLeastWaitMs, longest + longest / 2 + period}), kLongestWaitMs);
+        = std::min(std::max({kSilentPeriods * period, kLeastWaitMs, longest + longest / 2}), kLongestWaitMs);
     return now - d.lastWrite <= allowance;
 }
 
@@ -210,7 +224,15 @@ void CSoundMixer::mixThread()
     const int blockMs = std::max(kShortestBlockMs, perSecond > 0 ? blockSize_ * 1000 / perSecond : 0);
     const int frameBytes = output_.channels * output_.bits / 8;
     event_.waitFor(std::chrono::milliseconds(blockMs / 2));
-    const auto awaited = [this](int id) { return stillDelivering(id, tickCount()); };
+    const auto awaited = [this, perSecond](int id, std::int64_t place) {
+        if (stillDelivering(id, tickCount()))
+            return true;
+        const double origin = timelineOriginMs_;
+        if (std::isnan(origin) || perSecond <= 0)
+            return false;
+        const double placeEndMs = origin + double(place + 1) * blockSize_ * 1000.0 / perSecond;
+        return steadyMs() - placeEndMs < kFirstSoundGraceMs;
+    };
     while (open_) {
         const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_, awaited);
         if (pass.bytes > 0)

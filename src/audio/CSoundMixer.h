@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -20,8 +21,9 @@ class CSoundConvert2;
 // of its own ("mixer"), woken by every write and by a periodic timer
 // ("mixer-timer"). A block is mixed once every source that still delivers
 // has its part of it: a source that hands its sound in large pieces, far
-// apart, is waited for as long as its pieces usually take (a second at the
-// least), and only a source that stays away longer counts as silent. Sources that stop
+// apart, is waited for half as long again as its pieces usually take (a
+// second at the least, four at the most), and only a source that stays away
+// longer counts as silent. Sources that stop
 // delivering whole blocks are dropped after 10 seconds. Sound written with
 // its place on the mix's timeline (the frame of the mix it starts at) is
 // mixed with the others' sound of that moment, and each mixed block is
@@ -47,6 +49,11 @@ public:
     CSoundMixer& operator=(const CSoundMixer&) = delete;
 
     void setCallback(IMixCallback* callback) { callback_ = callback; }
+    // Where frame 0 of the mix's timeline lies on the steady clock, in
+    // milliseconds: with it, a source that stopped delivering is still
+    // waited for a while after a place's moment, so that the late first
+    // sound of a stream that opens is mixed at its moment.
+    void setTimelineOrigin(double steadyMs) { timelineOriginMs_ = steadyMs; }
     void setUserValue(int user) { user_ = user; }
 
     // 1 opened, 0 when already open or the thread could not start.
@@ -107,5 +114,6 @@ private:
     AutoResetEvent event_;
     SoundFormat output_;
     std::atomic<int> period_ {0};
+    std::atomic<double> timelineOriginMs_ {std::numeric_limits<double>::quiet_NaN()};
     std::atomic<bool> open_ {false};
 };

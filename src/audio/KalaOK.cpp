@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -106,7 +109,7 @@ public:
     int setCaptureDevice(const std::wstring& name);
     bool setSoundLevel(int level);
     bool setTestLevel(int& stored, int level);
-    short waves(int testLevel) const { return short(grabberCallback_.peak() * testLevel / 100); }
+    short waves(int testLevel) const { return short(grabberCallback_->peak() * testLevel / 100); }
     int startRender();
     void stopRender();
     long enumDevices(std::vector<KalaOK::DeviceMsg>& list);
@@ -117,7 +120,7 @@ public:
     boost::weak_ptr<SourceDataCallBack> dataCallback_;
     IGraphBuilder* graph_ = nullptr;
     ISampleGrabber* grabber_ = nullptr;
-    CAudioSampleGrabberCB grabberCallback_;
+    std::unique_ptr<CAudioSampleGrabberCB> grabberCallback_ = std::make_unique<CAudioSampleGrabberCB>();
     std::wstring captureDevice_;
     std::wstring capturedDevice_; // the one the running capture opened
     bool capturing_ = false;
@@ -132,6 +135,28 @@ public:
     bool libraryMissing_ = false;
 
 private:
+    // A capture the microphone chosen during a recording takes over from:
+    // it goes on until the new one hands on its first sound.
+    struct Retiring {
+        IGraphBuilder* graph = nullptr;
+        ISampleGrabber* grabber = nullptr;
+        std::unique_ptr<CAudioSampleGrabberCB> callback;
+    };
+    static void stopGraph(IGraphBuilder*& graph, ISampleGrabber*& grabber);
+    void stopCurrent();
+    // The GUI thread: ends the capture being taken over from, if any, and
+    // waits for one being ended in the background.
+    void stopRetiring();
+    // The new capture's streaming thread, at its first sound.
+    void retireInBackground();
+    std::unique_ptr<CAudioSampleGrabberCB> newCallback(int generation, float gain);
+
+    std::mutex retireMutex_;
+    Retiring retiring_; // under retireMutex_
+    std::thread retirer_; // likewise
+    const std::shared_ptr<std::atomic<int>> delivering_ = std::make_shared<std::atomic<int>>(0);
+    int generation_ = 0;
+
     IBaseFilter* findCaptureDevice();
     IBaseFilter* awaitedCaptureDevice();
     void renderGrabberOutput(IBaseFilter* grabberFilter);
@@ -143,8 +168,7 @@ KalaOK::Impl::Impl()
 {
     CoInitialize(nullptr);
     ov::pulse::providePulseDevices();
-    grabberCallback_.setSourceType(0);
-    grabberCallback_.setMeterEnabled(true);
+    grabberCallback_ = newCallback(generation_, 1.0f);
     const std::string folder = ModulePath::folderOf(reinterpret_cast<const void*>(&sound_levels::volumeOfLevel));
     const std::string path = (folder.empty() ? std::string() : folder + "/") + kLoopBackLibrary;
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -166,10 +190,21 @@ KalaOK::Impl::~Impl()
     stopCapture();
 }
 
+std::unique_ptr<CAudioSampleGrabberCB> KalaOK::Impl::newCallback(int generation, float gain)
+{
+    auto callback = std::make_unique<CAudioSampleGrabberCB>();
+    callback->setSourceType(0);
+    callback->setMeterEnabled(true);
+    callback->setDataCallback(dataCallback_);
+    callback->setGain(gain);
+    callback->setHandover(delivering_, generation, [this] { retireInBackground(); });
+    return callback;
+}
+
 void KalaOK::Impl::setDataCallback(const boost::weak_ptr<SourceDataCallBack>& callback)
 {
     dataCallback_ = callback;
-    grabberCallback_.setDataCallback(callback);
+    grabberCallback_->setDataCallback(callback);
 }
 
 IBaseFilter* KalaOK::Impl::findCaptureDevice()
@@ -218,7 +253,7 @@ IBaseFilter* KalaOK::Impl::awaitedCaptureDevice()
 
 int KalaOK::Impl::buildGraph(bool testMode)
 {
-    stopCapture();
+    stopCurrent();
     void* p = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &p);
     if (FAILED(hr) || !p) {
@@ -300,16 +335,16 @@ int KalaOK::Impl::buildGraph(bool testMode)
     WAVEFORMATEX format {};
     if (connected.pbFormat)
         std::memcpy(&format, connected.pbFormat, std::min<std::size_t>(connected.cbFormat, sizeof(format)));
-    grabberCallback_.setFormat(format);
+    grabberCallback_->setFormat(format);
     FreeMediaType(connected);
 
     grabber_->SetBufferSamples(FALSE);
     grabber_->SetOneShot(FALSE);
-    grabber_->SetCallback(&grabberCallback_, 1);
-    grabberCallback_.setTestMode(false);
+    grabber_->SetCallback(grabberCallback_.get(), 1);
+    grabberCallback_->setTestMode(false);
     if (testMode) {
         renderGrabberOutput(grabberFilter);
-        grabberCallback_.setTestMode(true);
+        grabberCallback_->setTestMode(true);
     }
     testGraph_ = testMode;
     grabberFilter->Release();
@@ -366,20 +401,61 @@ IBasicAudio* KalaOK::Impl::basicAudio()
     return audio;
 }
 
-void KalaOK::Impl::stopCapture()
+void KalaOK::Impl::stopGraph(IGraphBuilder*& graph, ISampleGrabber*& grabber)
 {
-    if (graph_) {
-        if (auto* control = queryInterface<IMediaControl>(graph_, IID_IMediaControl)) {
+    if (graph) {
+        if (auto* control = queryInterface<IMediaControl>(graph, IID_IMediaControl)) {
             control->Stop();
             control->Release();
         }
-        releaseAndClear(graph_);
+        releaseAndClear(graph);
     }
-    if (grabber_)
-        grabber_->SetCallback(nullptr, 1);
-    releaseAndClear(grabber_);
+    if (grabber)
+        grabber->SetCallback(nullptr, 1);
+    releaseAndClear(grabber);
+}
+
+void KalaOK::Impl::stopCurrent()
+{
+    stopGraph(graph_, grabber_);
     capturing_ = false;
     testGraph_ = false;
+}
+
+void KalaOK::Impl::stopCapture()
+{
+    stopRetiring();
+    stopCurrent();
+}
+
+void KalaOK::Impl::stopRetiring()
+{
+    std::thread retirer;
+    Retiring retiring;
+    {
+        std::lock_guard lock(retireMutex_);
+        retirer = std::move(retirer_);
+        retiring = std::move(retiring_);
+        retiring_ = {};
+    }
+    if (retirer.joinable())
+        retirer.join();
+    stopGraph(retiring.graph, retiring.grabber);
+}
+
+void KalaOK::Impl::retireInBackground()
+{
+    // Stopping a capture waits for its streaming thread: not this one's
+    // work, and not the GUI thread's.
+    std::lock_guard lock(retireMutex_);
+    if (!retiring_.graph || retirer_.joinable())
+        return;
+    auto retiring = std::make_shared<Retiring>(std::move(retiring_));
+    retiring_ = {};
+    retirer_ = std::thread([retiring] {
+        stopGraph(retiring->graph, retiring->grabber);
+        OV_LOG(ov::logger::kNotice, kLogSource, __LINE__, "the microphone chosen took over; the one before is closed");
+    });
 }
 
 // The meters on the capture that runs (a recording's): rebuilt, it would
@@ -389,7 +465,7 @@ int KalaOK::Impl::meterRunningCapture()
 {
     if (!capturing_)
         return E_FAIL;
-    grabberCallback_.setTestMode(true);
+    grabberCallback_->setTestMode(true);
     return 0;
 }
 
@@ -398,7 +474,7 @@ int KalaOK::Impl::meterRunningCapture()
 int KalaOK::Impl::captureWithoutTest()
 {
     if (capturing_ && !testGraph_) {
-        grabberCallback_.setTestMode(false);
+        grabberCallback_->setTestMode(false);
         return 0;
     }
     return buildGraph(false);
@@ -411,6 +487,43 @@ int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
     if (capturing_ && name == capturedDevice_) {
         captureDevice_ = name;
         return 0;
+    }
+    if (capturing_ && !testGraph_) {
+        // Another microphone during a recording: the one that runs stays
+        // in it until the new one hands on its first sound (a stream that
+        // opens hands it late), then the new one takes over.
+        stopRetiring();
+        const bool metering = grabberCallback_->testMode();
+        const float gain = grabberCallback_->gain();
+        {
+            std::lock_guard lock(retireMutex_);
+            retiring_.graph = graph_;
+            retiring_.grabber = grabber_;
+            retiring_.callback = std::move(grabberCallback_);
+        }
+        graph_ = nullptr;
+        grabber_ = nullptr;
+        capturing_ = false;
+        grabberCallback_ = newCallback(++generation_, gain);
+        const std::wstring before = captureDevice_;
+        captureDevice_ = name;
+        const int hr = buildGraph(false);
+        if (hr == 0) {
+            grabberCallback_->setTestMode(metering);
+            return 0;
+        }
+        // The new one cannot capture: the one before goes on.
+        stopCurrent();
+        std::lock_guard lock(retireMutex_);
+        if (retiring_.callback) {
+            graph_ = retiring_.graph;
+            grabber_ = retiring_.grabber;
+            grabberCallback_ = std::move(retiring_.callback);
+            retiring_ = {};
+            capturing_ = true;
+            captureDevice_ = before;
+        }
+        return hr;
     }
     if (capturing_) {
         stopCapture();
@@ -443,7 +556,7 @@ bool KalaOK::Impl::setSoundLevel(int level)
     if (level == soundLevel_)
         return true;
     soundLevel_ = level;
-    grabberCallback_.setGain(float(level) / 100.0f);
+    grabberCallback_->setGain(float(level) / 100.0f);
     if (!graph_)
         return true;
     return applyVolume(sound_levels::volumeOfLevel(level));

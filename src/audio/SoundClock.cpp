@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Stretches kept for samples asked for late (frames held in an encoder).
@@ -89,12 +90,26 @@ void SoundClock::accept(const Block& block)
     while (!recent_.empty() && block.arrivalMs - recent_.front().arrivalMs > kDriftWindowMs)
         recent_.pop_front();
     if (block.arrivalMs - current.firstArrivalMs >= kDriftWindowMs) {
-        // Late all along for the whole window: the source's clock is slower
-        // than ours, and the count has run ahead of the sound.
-        double earliest = allowed;
-        for (const Block& b : recent_)
-            earliest = std::min(earliest, allowedStart(b, current.firstSample));
-        if (earliest - current.startMs > kDriftMs) {
+        // Late all along for the whole window, and later and later: the
+        // source's clock is slower than ours, and the count has run ahead of
+        // the sound. A source held back by a step (a busy machine, a server
+        // whose pieces do not match the reads, so that every read waits for
+        // part of the next piece) is late by as much at the window's end as
+        // at its start, and later comes back: its sound is all there, and
+        // moving the start would leave a hole and then drop as much sound
+        // when it comes back.
+        const double quarter = kDriftWindowMs / 4;
+        const double inf = std::numeric_limits<double>::infinity();
+        double earliest = allowed, oldest = inf, newest = inf;
+        for (const Block& b : recent_) {
+            const double start = allowedStart(b, current.firstSample);
+            earliest = std::min(earliest, start);
+            if (b.arrivalMs <= block.arrivalMs - kDriftWindowMs + quarter)
+                oldest = std::min(oldest, start);
+            if (b.arrivalMs >= block.arrivalMs - quarter)
+                newest = std::min(newest, start);
+        }
+        if (earliest - current.startMs > kDriftMs && newest - oldest > kDriftMs / 2) {
             const double moved = earliest + double(block.begin - current.firstSample) * 1000.0 / rate_;
             startStretch(block.begin, moved, block.arrivalMs);
             recent_.push_back(block);

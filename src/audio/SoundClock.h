@@ -17,7 +17,9 @@
 // arrivals pass without the count being shown right, a new stretch starts at
 // the time the held sound allows, so time without sound stays without sound.
 // A stream whose clock runs slower than the steady clock moves its start on
-// once every block of the last kDriftWindowMs has come kDriftMs late. The
+// once every block of the last kDriftWindowMs has come kDriftMs late, and
+// the blocks have come later and later over the window (a source held back
+// by a step is as late at the window's end as at its start). The
 // window is long: a busy machine holds every block back for a while, and
 // some sources hand their sound on late for seconds and then catch up, all
 // without any sound missing; a real difference of clocks (a tenth of a

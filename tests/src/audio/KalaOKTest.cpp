@@ -17,6 +17,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -318,6 +319,80 @@ TEST(KalaOK, StopReturnsAtOnceWhenTheMicrophoneDeliversNothing)
         EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     }
     EXPECT_EQ(sink->microphone.blocks, 0);
+}
+
+// Each microphone block in order: its rate (which microphone), when its
+// sound was taken and how long it lasts, in milliseconds.
+class BlockLog : public SourceDataCallBack {
+public:
+    struct Block {
+        int rate;
+        double takenMs, lengthMs;
+    };
+    void onVideoSource(boost::shared_ptr<VideoData>&) override { }
+    void onAudioSource(boost::shared_ptr<AudioData>& data) override
+    {
+        if (data->sourceType != 0 || data->sampleRate <= 0 || data->channels <= 0)
+            return;
+        std::lock_guard lock(mutex_);
+        const double frames = double(data->pcm.data().size()) / (2 * data->channels);
+        blocks_.push_back({data->sampleRate, double(data->captureTime) / 1e4, frames * 1000 / data->sampleRate});
+        changed_.notify_all();
+    }
+    template <typename Condition> bool waitUntil(Condition condition)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(15), [&] { return condition(blocks_); });
+    }
+    std::vector<Block> blocks()
+    {
+        std::lock_guard lock(mutex_);
+        return blocks_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Block> blocks_;
+};
+
+// Another microphone is chosen while one records. Both deliver, in
+// two-second pieces (PulseAudio's sine source): the one that runs goes on
+// until the new one hands on its first sound, so the sound runs on without
+// a hole of more than 50 ms; then only the new one is heard, and the one
+// before is closed.
+TEST(KalaOK, AnotherMicrophoneChosenWhileOneRecordsTakesOverAtItsFirstSound)
+{
+    PulseServerProcess server({"module-sine-source source_name=test_mic rate=48000 frequency=440",
+        "module-sine-source source_name=other_mic rate=44100 frequency=880"});
+    if (!server.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    auto log = boost::make_shared<BlockLog>();
+    boost::weak_ptr<SourceDataCallBack> weak = log;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    LogCapture lines;
+    ASSERT_EQ(sound.startCapture(), 0);
+    ASSERT_TRUE(log->waitUntil([](const std::vector<BlockLog::Block>& b) { return b.size() > 30; }));
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:other_mic"), 0);
+    EXPECT_EQ(sound.getCaptureDevice(), L"@device:pulse:other_mic");
+    ASSERT_TRUE(log->waitUntil([](const std::vector<BlockLog::Block>& b) {
+        return std::count_if(b.begin(), b.end(), [](const BlockLog::Block& x) { return x.rate == 44100; }) > 30;
+    })) << "the new microphone is heard";
+    sound.stopCapture();
+
+    const std::vector<BlockLog::Block> blocks = log->blocks();
+    const auto first = std::find_if(blocks.begin(), blocks.end(), [](const auto& b) { return b.rate == 44100; });
+    ASSERT_NE(first, blocks.begin());
+    EXPECT_TRUE(std::all_of(first, blocks.end(), [](const auto& b) { return b.rate == 44100; }))
+        << "the microphone before is not heard after the new one took over";
+    // Where the sound before ends and the new one's begins.
+    double before = 0;
+    for (auto b = blocks.begin(); b != first; ++b)
+        before = std::max(before, b->takenMs + b->lengthMs);
+    EXPECT_LE(first->takenMs - before, 50) << "a hole at the change";
+    EXPECT_TRUE(lines.contains("the one before is closed"));
 }
 
 } // namespace

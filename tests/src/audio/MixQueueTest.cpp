@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -163,6 +164,47 @@ TEST(MixQueue, SoundIsMixedWithTheOthersOfTheSameMoment)
     pass = queue.mixPass(out.data(), kBlock);
     EXPECT_EQ(pass.at, 6 * kBlock);
     EXPECT_EQ(pcm::readSample16(out.data()), 10) << "continued: no silence before it";
+
+    // Left out, told apart: sound after its moment was mixed, and sound
+    // over the source's own of the same moment (another microphone that
+    // took over hands a moment the one before handed already).
+    EXPECT_EQ(queue.takeDropped(), (std::map<int, std::int64_t> {{5, kBlock}}));
+    queue.put(3, b.data(), kBlock, 0, 7 * kBlock);
+    queue.put(3, b.data(), kBlock, 0, 7 * kBlock + kBlock / 2);
+    EXPECT_EQ(queue.takeOverlapped(), (std::map<int, std::int64_t> {{3, kBlock / 2}}));
+    EXPECT_TRUE(queue.takeDropped().empty());
+}
+
+// A pass holds at a place a source that still delivers has no sound for
+// yet; when the others hold as many blocks as they may, it goes on without
+// it and tells the hole as it makes it. A source no longer awaited (it
+// stopped) is not waited for, and its absence is no hole to tell.
+TEST(MixQueue, APassWaitsForAnAwaitedSourceAndTellsTheHoleWhenItGivesUp)
+{
+    CMixQueue queue;
+    queue.reset(kBlock, 2);
+    std::vector<char> out(kBlock);
+    const std::vector<char> mic = filled16(kBlock, 100), other = filled16(kBlock, 10);
+    queue.put(0, mic.data(), kBlock, 0, 0);
+    for (std::size_t place = 0; place < 3; ++place)
+        queue.put(3, other.data(), kBlock, 0, std::int64_t(place) * kBlock);
+    bool micAwaited = true;
+    const CMixQueue::Awaited awaited = [&](int id, std::int64_t) { return id != 0 || micAwaited; };
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock, awaited).at, 0);
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock, awaited).bytes, 0) << "waits for the microphone's next block";
+    EXPECT_TRUE(queue.takeWentOnWithout().empty());
+
+    for (std::size_t place = 3; place < CMixQueue::kMostWaiting + 1; ++place)
+        queue.put(3, other.data(), kBlock, 0, std::int64_t(place) * kBlock);
+    const CMixQueue::PassResult pass = queue.mixPass(out.data(), kBlock, awaited);
+    EXPECT_EQ(pass.at, kBlock) << "gave up waiting";
+    const std::map<int, std::int64_t> holes = queue.takeWentOnWithout();
+    ASSERT_EQ(holes.count(0), 1u);
+    EXPECT_EQ(holes.at(0), kBlock);
+
+    micAwaited = false;
+    EXPECT_EQ(queue.mixPass(out.data(), kBlock, awaited).at, 2 * kBlock);
+    EXPECT_TRUE(queue.takeWentOnWithout().empty()) << "a source that stopped leaves no hole to tell";
 }
 
 } // namespace

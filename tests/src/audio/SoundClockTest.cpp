@@ -64,6 +64,18 @@ std::vector<double> busyStretch()
     return late;
 }
 
+// A microphone read in blocks that are not a whole number of the server's
+// pieces (at 44.1 kHz mono an 8192-byte read against pieces the server
+// rounds to 8190 bytes): every read waits for part of the next piece, and
+// after a while the blocks come a piece's length (45 ms) later than they
+// did, and stay so for a minute; none of the sound is missing.
+std::vector<double> heldBackByAStep()
+{
+    std::vector<double> late(160, 0);
+    late.resize(1100, 45);
+    return late;
+}
+
 } // namespace
 
 // Blocks are late by varying amounts and never early: the clock keeps the
@@ -80,6 +92,7 @@ TEST(SoundClock, StartIsWhatTheLeastLateBlockAllows)
         {"two-second pieces", {2000}, twoSecondPieces(), 10, 1.0, 0},
         {"late for seconds, then catching up", {2048}, lateThenCatchingUp(), 30, 1.0, 0},
         {"a busy stretch", {2048}, busyStretch(), 10, 1.0, 0},
+        {"held back by a step for a minute", {2048}, heldBackByAStep(), 70, 1.0, 0},
     };
     for (const Delivery& d : cases) {
         SCOPED_TRACE(d.name);

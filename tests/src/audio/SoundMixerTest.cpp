@@ -185,6 +185,43 @@ TEST(SoundMixer, SoundInLargePiecesIsMixedWithTheOthersOfTheSameMoment)
     EXPECT_EQ(silent, 0) << "of " << blocks.size() << " blocks";
 }
 
+// A microphone stops delivering (the sound server went away) for longer
+// than it is waited for, while the loop-back goes on; its stream opens
+// again and hands its first sound 400 ms after it was taken: that sound is
+// mixed at its moment, none of it is left out.
+TEST(SoundMixer, TheLateFirstSoundOfAStreamThatOpensIsMixedAtItsMoment)
+{
+    Collector collector;
+    CSoundMixer mixer;
+    mixer.setCallback(&collector);
+    const auto start = std::chrono::steady_clock::now();
+    mixer.setTimelineOrigin(std::chrono::duration<double, std::milli>(start.time_since_epoch()).count());
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    constexpr int kFramesPerMs = 32;
+    const std::vector<char> quiet = level(10 * kFramesPerMs * 4, 0); // 10 ms
+    const std::vector<char> mic = level(10 * kFramesPerMs * 4, 1000);
+    for (int tick = 0; tick < 300; ++tick) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * tick));
+        mixer.IO_Write(3, quiet.data(), int(quiet.size()), &kMix, std::int64_t(tick) * 10 * kFramesPerMs);
+        // The microphone's first half second, then nothing until, at 2.4 s,
+        // the sound it took from 2 s on.
+        if (tick < 50)
+            mixer.IO_Write(0, mic.data(), int(mic.size()), &kMix, std::int64_t(tick) * 10 * kFramesPerMs);
+        if (tick >= 240)
+            mixer.IO_Write(0, mic.data(), int(mic.size()), &kMix, std::int64_t(tick - 40) * 10 * kFramesPerMs);
+    }
+    // Up to 2.4 s: the microphone's sound from 2 s on is in the mix.
+    ASSERT_TRUE(collector.waitFor(2400 * kFramesPerMs * 4 / kBlock));
+    mixer.IO_Close();
+    const auto blocks = collector.blocks();
+    const auto dropped = mixer.queue().takeDropped();
+    EXPECT_EQ(dropped.count(0), 0u) << dropped.begin()->second << " bytes left out";
+    const std::size_t from = 2100 * kFramesPerMs * 4 / kBlock, to = 2300 * kFramesPerMs * 4 / kBlock;
+    ASSERT_GT(blocks.size(), to);
+    for (std::size_t b = from; b < to; ++b)
+        EXPECT_EQ(pcm::readSample16(blocks[b].data()), 1000) << "block " << b;
+}
+
 TEST(SoundMixer, WritesWhileClosedAndBlocksFromBeforeACloseAreNotMixed)
 {
     Collector collector;

@@ -66,4 +66,25 @@ TEST(StagingArea, LatestBlockFormatLabelsTheStagedBytes)
     EXPECT_EQ(written[0].format, (SoundFormat {1, 16, 8000}));
 }
 
+// Before another microphone's sound (another format) is staged, what is
+// staged of the one before goes as a last piece in its own format, in whole
+// frames, and nothing of it is left to be read in the new one's.
+TEST(StagingArea, AFlushWritesTheRestInItsOwnFormat)
+{
+    AudioStagingArea area;
+    std::vector<Written> written;
+    auto writer = [&written](int type, const char* data, int length, const SoundFormat& format) {
+        written.push_back({type, length, format, data[0]});
+    };
+    std::vector<char> block(10002, 7);
+    area.stage(0, {2, 16, 48000}, block.data(), 10002, writer);
+    area.flush(writer);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].length, 10000);
+    EXPECT_EQ(written[0].format, (SoundFormat {2, 16, 48000}));
+    EXPECT_EQ(area.staged(), 0);
+    area.flush(writer);
+    EXPECT_EQ(written.size(), 1u) << "nothing staged, nothing written";
+}
+
 } // namespace

@@ -1,0 +1,188 @@
+#pragma once
+
+// A microphone fed a continuous tone, and where the tone is heard in a
+// recording: helpers of the journeys that judge every word the microphone
+// hands (a hole of 5 ms is a lost piece of a word).
+#include "tests/journeys/PlayedClip.h"
+#include "tests/journeys/support/JourneyProgram.h"
+#include "tests/platform/pulse/PulseServerProcess.h"
+#include "tests/platform/pulse/TestTone.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/NumberedMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace heard_tone {
+
+using namespace std::chrono_literals;
+using namespace played_clip;
+namespace fs = std::filesystem;
+
+// The tone reaches the file within this long of its first picture.
+constexpr double kToneStartSeconds = 0.2;
+// A hole in the tone longer than this is a lost piece of a word.
+constexpr double kLongestHoleSeconds = 0.005;
+
+inline void letRun(std::chrono::milliseconds time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= until; }, time + 10s);
+}
+
+inline void storeSettings(const JourneyProgram& program, const std::string& text)
+{
+    std::ofstream(program.configDir() + "/settingConfig.ini", std::ios::app) << text;
+}
+
+// The main screen up (the program opens the microphone as it starts) with
+// the camera's picture in the preview.
+inline ::testing::AssertionResult showTheCamera(JourneyProgram& program)
+{
+    if (!program.startAndShowScreen())
+        return ::testing::AssertionFailure() << "the main screen did not show\n" << program.output();
+    program.clickScreen(panels::kOpenCamera);
+    if (!JourneyDisplay::waitUntil(
+            [&] { return nearColour(program.display().pixel(program.onScreen(panels::kPreviewUpper)), 220, 40, 40); },
+            60s))
+        return ::testing::AssertionFailure() << "the camera's picture did not show\n" << program.output();
+    return ::testing::AssertionSuccess();
+}
+
+// The null sink `sink` at the given rate and channels, whose monitor the
+// server offers as the plain source `source`: a microphone of that format
+// handing its sound in small blocks at ordinary latency.
+inline std::vector<std::string> toneSourceModules(
+    const std::string& sink, const std::string& source, int rate = 48000, int channels = 2)
+{
+    return {"module-null-sink sink_name=" + sink + " rate=" + std::to_string(rate) + " channels=" + std::to_string(channels),
+        "module-remap-source master=" + sink + ".monitor source_name=" + source};
+}
+
+// The microphone: a tone played into a sink of its own, whose monitor the
+// server offers as the source "test_mic". (The loop-back hears the default
+// sink, which stays silent: the same tone from both would drift in and out
+// of phase in the mix.) Other microphones: other modules, each sink named
+// fed the tone.
+struct Microphone {
+    PulseServerProcess server;
+    std::vector<std::string> sinks;
+    std::string tone;
+    // A player for each sink and each start of the server: the ones before
+    // went with it.
+    std::vector<std::unique_ptr<ChildProcess>> players;
+
+    explicit Microphone(int rate = 48000, int channels = 2)
+        : Microphone(toneSourceModules("mic_sink", "test_mic", rate, channels), {"mic_sink"})
+    {
+    }
+    Microphone(std::vector<std::string> modules, std::vector<std::string> fed)
+        : server(std::move(modules))
+        , sinks(std::move(fed))
+    {
+    }
+
+    bool start(const JourneyProgram& program)
+    {
+        if (!server.start())
+            return false;
+        if (tone.empty()) {
+            tone = program.profile().root() + "/tone.raw";
+            writeWholeFile(tone, toneBytes(180));
+        }
+        return play();
+    }
+    bool play()
+    {
+        for (const std::string& sink : sinks)
+            if (!players.emplace_back(std::make_unique<ChildProcess>())
+                     ->start("/usr/bin/pacat",
+                         {"--playback", "--raw", "--device=" + sink, "--rate=48000", "--channels=2", "--format=s16le",
+                             tone}))
+                return false;
+        return true;
+    }
+};
+
+// Where the tone is heard in a recording, against its pictures.
+struct ToneInFile {
+    double pictureStart = 0;
+    double pictureEnd = 0; // the last picture's end
+    double toneStart = -1; // -1: never heard
+    double toneEnd = -1;
+    std::vector<std::pair<double, double>> holes; // (start, length) over kLongestHoleSeconds
+
+    std::string describe() const
+    {
+        std::ostringstream text;
+        text << "pictures " << pictureStart << "-" << pictureEnd << " s, tone " << toneStart << "-" << toneEnd << " s, "
+             << holes.size() << " hole(s)";
+        for (std::size_t i = 0; i < holes.size() && i < 8; ++i)
+            text << (i ? ", " : ": ") << std::llround(holes[i].second * 1000) << " ms at " << holes[i].first;
+        return text.str();
+    }
+};
+
+// The tone in 5-ms steps: a stretch of samples all near zero longer than a
+// step is a hole (the tone's own zero crossings last a fraction of a
+// millisecond).
+inline ToneInFile toneIn(const DecodedMedia& media)
+{
+    ToneInFile found;
+    if (media.pictures.size() < 2)
+        return found;
+    const auto& p = media.pictures;
+    found.pictureStart = p.front().time;
+    found.pictureEnd = p.back().time + (p.back().time - p[p.size() - 2].time);
+    constexpr float kQuiet = 0.02f;
+    double quietSince = -1;
+    for (const auto& [time, value] : media.sound) {
+        if (time > found.pictureEnd)
+            break;
+        if (std::fabs(value) <= kQuiet) {
+            if (quietSince < 0)
+                quietSince = time;
+            continue;
+        }
+        if (found.toneStart < 0)
+            found.toneStart = time;
+        else if (quietSince >= 0 && time - quietSince > kLongestHoleSeconds)
+            found.holes.emplace_back(quietSince, time - quietSince);
+        quietSince = -1;
+        found.toneEnd = time;
+    }
+    return found;
+}
+
+// Judges one recording (or the server's copy of a push): the tone from
+// within kToneStartSeconds of its first picture to its end, without a hole.
+inline void expectEveryWord(const std::string& file, const ToneInFile& tone)
+{
+    SCOPED_TRACE(file);
+    std::cout << fs::path(file).filename().string() << ": " << tone.describe() << "\n";
+    // Kept for a person to listen to, beside the journeys' screenshots.
+    if (const char* keep = std::getenv("VANTIRO_JOURNEY_SHOTS"))
+        fs::copy_file(file, fs::path(keep) / fs::path(file).filename(), fs::copy_options::overwrite_existing);
+    ASSERT_GE(tone.toneStart, 0) << "the tone is heard";
+#ifdef VANTIRO_ADDRESS_SANITIZER
+    // Whether an instrumented program on a loaded machine hands its sound
+    // on in time is no finding of the address check.
+    return;
+#endif
+    EXPECT_LE(tone.toneStart - tone.pictureStart, kToneStartSeconds) << tone.describe();
+    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
+    EXPECT_TRUE(tone.holes.empty()) << tone.describe();
+}
+
+} // namespace heard_tone

@@ -1,0 +1,182 @@
+// A user records with another microphone than the usual one: a USB or
+// headset microphone at 44.1 or 48 kHz in mono, a source that hands its
+// sound in two-second blocks, or a second microphone chosen in the sound
+// settings while the recording runs. Every word is in the recording: no
+// hole of 5 ms anywhere (50 ms at the change of microphone), and the last
+// block at the Stop.
+#include "tests/journeys/HeardTone.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace heard_tone;
+
+// Records once in the program as started, for `length`; the file once the
+// program finished it.
+fs::path recordOnce(const JourneyProgram& program, std::chrono::milliseconds length)
+{
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    const fs::path before = onlyFileIn(folder);
+    program.clickScreen(kRecordButton);
+    fs::path file;
+    const bool started = JourneyDisplay::waitUntil(
+        [&] {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(folder, error))
+                if (entry.is_regular_file() && entry.path() != before) {
+                    file = entry.path();
+                    return true;
+                }
+            return false;
+        },
+        60s);
+    EXPECT_TRUE(started) << "the recording made no file\n" << program.output();
+    if (!started)
+        return {};
+    letRun(length);
+    program.clickScreen(kRecordButton);
+    EXPECT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
+        << "the recording was not finished\n"
+        << program.log();
+    return file;
+}
+
+// Sound the program had to leave out, it tells: the lines, for the reader.
+void printLeftOut(const JourneyProgram& program)
+{
+    std::istringstream log(program.log());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("left out") != std::string::npos || line.find("went on without") != std::string::npos)
+            std::cout << line << "\n";
+}
+
+// A minute in FLV and a minute in MP4 with a mono microphone at `rate`.
+void recordTwoMinutesInMono(int rate)
+{
+    JourneyProgram program;
+    Microphone mic(rate, 1);
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    for (const bool flv : {true, false}) {
+        SCOPED_TRACE(flv ? "FLV" : "MP4");
+        storeSettings(program, std::string("[record_format]\nformat=") + (flv ? "true" : "false") + "\n");
+        ASSERT_TRUE(showTheCamera(program));
+        letRun(4s); // (this microphone's first seconds: see the every-word journey)
+        const fs::path file = recordOnce(program, 60s);
+        program.signal(SIGTERM);
+        ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+        printLeftOut(program);
+        ASSERT_FALSE(file.empty());
+        expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
+    }
+}
+
+} // namespace
+
+TEST(OtherMicrophones, A44kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
+{
+    recordTwoMinutesInMono(44100);
+}
+
+TEST(OtherMicrophones, A48kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
+{
+    recordTwoMinutesInMono(48000);
+}
+
+// PulseAudio's sine source hands its sound in two-second blocks: thirty
+// seconds are recorded without a hole, up to the block under way at the
+// Stop.
+TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
+{
+    JourneyProgram program;
+    Microphone mic({"module-sine-source source_name=test_mic rate=48000 frequency=440"}, {});
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(3s);
+    const fs::path file = recordOnce(program, 30s);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    printLeftOut(program);
+    ASSERT_FALSE(file.empty());
+    expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
+}
+
+// During a recording the user opens Settings › Sound › Adjust, picks the
+// other microphone (both hear the tone) and confirms: the recording goes on
+// from one to the other without a hole of more than 50 ms, and ends with
+// the one chosen.
+TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
+{
+    // In the settings dialog, with the page on its sound section: Adjust.
+    constexpr QPoint kAdjust(80 + 310 + 35, 40 + 664 - 626 + 13);
+    constexpr QPoint kCloseSettings(512 - 28, 24);
+    // In the sound window (512 x 412): the microphone list and OK.
+    constexpr QPoint kMicrophoneList(110 + 160, 70 + 13);
+    constexpr QPoint kOk(270 + 30, 360 + 13);
+    std::vector<std::string> modules = toneSourceModules("mic_sink", "test_mic");
+    for (const std::string& m : toneSourceModules("other_sink", "other_mic", 44100, 1))
+        modules.push_back(m);
+    JourneyProgram program;
+    Microphone mics(modules, {"mic_sink", "other_sink"});
+    if (!mics.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    storeSettings(program, "[record_format]\nformat=false\n");
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(4s);
+    const JourneyDisplay& display = program.display();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    fs::path file;
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
+        << program.output();
+    letRun(2s);
+
+    const JourneyDisplay::Window settings = panels::openSettingsDialog(program, 1);
+    ASSERT_NE(settings.id, 0u) << program.output();
+    display.click(settings.rect.topLeft() + kAdjust);
+    const JourneyDisplay::Window sound = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 412) && !w.overrideRedirect; }, 30s);
+    ASSERT_NE(sound.id, 0u) << "Adjust opened no sound window\n" << program.output();
+    letRun(1s);
+    // The list's next entry: the other microphone.
+    display.click(display.geometry(sound.id).topLeft() + kMicrophoneList);
+    letRun(500ms);
+    display.key("Down");
+    display.key("Return");
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("the microphone chosen took over") != std::string::npos; }, 30s))
+        << "the other microphone did not take over\n"
+        << program.log();
+    program.keepScreenshot("another-microphone-chosen", display.geometry(sound.id));
+    display.click(display.geometry(sound.id).topLeft() + kOk);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(sound.id); }, 30s));
+    display.click(display.geometry(settings.id).topLeft() + kCloseSettings);
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(settings.id); }, 30s));
+    letRun(3s);
+    program.clickScreen(kRecordButton);
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
+        << program.log();
+    printLeftOut(program);
+    const ToneInFile tone = toneIn(decodeMedia(file.string()));
+    std::cout << file.filename().string() << ": " << tone.describe() << "\n";
+    ASSERT_GE(tone.toneStart, 0) << "the tone is heard";
+#ifndef VANTIRO_ADDRESS_SANITIZER // (where the sound is in time: see expectEveryWord)
+    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
+    for (const auto& [at, length] : tone.holes)
+        EXPECT_LE(length, 0.050) << "a hole at " << at << " s: " << tone.describe();
+#endif
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
