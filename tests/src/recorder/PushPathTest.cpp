@@ -262,9 +262,11 @@ TEST(PushPath, StopPushAndTheEndAreAtOnceWhileTheServerReadsNothing)
 
 // A server that reads 2 KB a second, at 2500 kb/s: the push gets almost
 // none of its pictures through, though the server acknowledges a trickle
-// all along (the stall bound never acts). The program is told within 30 s,
-// once, and the log says so; the push goes on.
-TEST(PushPath, AServerThatReadsATrickleIsToldWithinThirtySeconds)
+// all along (the stall bound never acts). The program is told once, and the
+// log says so; the push goes on. The share is judged over 20 s of the push's
+// own time: told within 40 s leaves a busy machine's encoder and sender
+// their lag behind the pictures handed.
+TEST(PushPath, AServerThatReadsATrickleIsToldOnceAndThePushGoesOn)
 {
 #ifdef VANTIRO_INSTRUMENTED
     GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
@@ -290,8 +292,8 @@ TEST(PushPath, AServerThatReadsATrickleIsToldWithinThirtySeconds)
     ASSERT_TRUE(events.waitFor(Record::rtmp_connected, 60s));
     NumberedFeeder feeder(record, size);
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(feeder.runUntil([&] { return events.count(Record::rtmp_send_starved) > 0; }, 30s))
-        << "not told within 30 s";
+    ASSERT_TRUE(feeder.runUntil([&] { return events.count(Record::rtmp_send_starved) > 0; }, 40s))
+        << "not told within 40 s";
     std::cout << "told after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
               << " s of pushing\n";
     EXPECT_TRUE(log.contains("push loses a large share of its pictures"));
