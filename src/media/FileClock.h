@@ -21,6 +21,9 @@ public:
     static constexpr std::int64_t kDriftWindow = 20000000; // 2 s
     // The most the spacing is changed by at once, as a part of it.
     static constexpr double kMostSpacingChange = 0.02;
+    // How early against the phase learnt so far a picture may be shown and
+    // still belong to the next lattice point, as a part of the period.
+    static constexpr double kEarlyPart = 0.25;
 
     // Starts again with pictures `period` apart; 0 (unknown) passes the
     // times through.

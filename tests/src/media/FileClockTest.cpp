@@ -22,8 +22,9 @@ struct Showing {
 
 } // namespace
 
-// Shown late by varying amounts (and some never), pictures are placed on
-// the file's own clock, at the least lateness any of them showed.
+// Shown late by varying amounts (up to most of a period, and some never),
+// pictures are placed on the file's own clock, at the least lateness any of
+// them showed.
 TEST(FileClock, ShownPicturesArePlacedOnTheFilesOwnClock)
 {
     std::vector<int> every, someDropped, lateStart {0};
@@ -39,6 +40,10 @@ TEST(FileClock, ShownPicturesArePlacedOnTheFilesOwnClock)
         {"jitter", every, {120000, 40000, 90000, 10000, 150000}, true, 1.0, 10000},
         {"first shown late", lateStart, {900000, 20000}, false, 1.0, 20000},
         {"some dropped", someDropped, {60000, 5000, 30000}, true, 1.0, 5000},
+        // A busy machine shows some pictures most of a period late: each is
+        // still its own, not the next one shown early.
+        {"most of a period late", every, {30000, 240000, 60000, 200000, 120000}, true, 1.0, 30000},
+        {"late and dropped", someDropped, {240000, 30000, 180000}, true, 1.0, 30000},
     };
     for (const Showing& c : cases) {
         SCOPED_TRACE(c.name);
