@@ -236,30 +236,7 @@ void Record::Impl::keepPictures()
     // A pause is no gap: the wait for pictures starts again when it ends.
     if (paused)
         lastHandedNs = std::max(lastHandedNs.load(), now);
-    const std::int64_t handed = lastHandedNs.load();
-    const bool shows = sourceShows;
-    // The file takes stand-ins only once it has a picture of its own (it
-    // begins with the first one); a push takes the standby picture from its
-    // start while no source shows, so that viewers see a picture from its
-    // first second.
-    const bool toFile = recording && !paused && !lastPicture.isNull();
-    const bool toPush = pushing && !pushDraining && connected && !shows;
-    if ((toFile || toPush) && queuedPictures.load() == 0 && (!shows || now - handed >= kPictureGapMs * kMs)) {
-        std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
-        // A tick that came late (a busy machine) makes no long burst: the
-        // first picture still goes at its moment (the standby picture
-        // follows a source known gone at once), and the picture of now
-        // stands for the moments after it.
-        const bool late = now - at > 3 * kPeriodNs;
-        for (; at <= now; at = late && at < now ? now : at + kPeriodNs) {
-            lastKeptNs = at;
-            const QImage last = lastPicture;
-            const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
-            const QImage picture = fresh ? last : standbyPicture(width, height);
-            pictureTask(picture, 0, double(at) / 1e6, toFile);
-            lastPicture = last;
-        }
-    }
+    fillPictureGap(now, false);
     // No sound at all for a long while (no sound server): the track is
     // silent there, so that the file's sound runs beside its pictures.
     if (recording && !paused && now - std::max(lastSoundNs.load(), recordStartNs.load()) >= kSilentAfterMs * kMs)
@@ -271,6 +248,40 @@ void Record::Impl::keepPictures()
         else
             keeping = false;
     });
+}
+
+void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
+{
+    constexpr std::int64_t kMs = 1000000;
+    constexpr std::int64_t kPeriodNs = 1000 * kMs / kFrameRate;
+    const std::int64_t handed = lastHandedNs.load();
+    const bool shows = sourceShows;
+    // The file takes stand-ins only once it has a picture of its own (it
+    // begins with the first one); a push takes the standby picture from its
+    // start while no source shows, so that viewers see a picture from its
+    // first second.
+    const bool toFile = (recording || stopping) && !paused && !lastPicture.isNull();
+    const bool toPush = !stopping && pushing && !pushDraining && connected && !shows;
+    if (!(toFile || toPush) || queuedPictures.load() != 0 || (shows && upToNs - handed < kPictureGapMs * kMs))
+        return;
+    // While a source shows, the pictures of the gap may still come late:
+    // the stand-ins wait for them (the standby picture follows a source
+    // known gone at once).
+    const std::int64_t until = shows && !stopping ? upToNs - kLatePictureMs * kMs : upToNs;
+    std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
+    // A tick that came late (a busy machine) makes no long burst: the
+    // first picture still goes at its moment, and the picture of the last
+    // moment stands for the moments after it. (The stop fills the file's
+    // last moments at the recording's rate.)
+    const bool late = !stopping && until - at > 3 * kPeriodNs;
+    for (; at <= until; at = late && at < until ? until : at + kPeriodNs) {
+        lastKeptNs = at;
+        const QImage last = lastPicture;
+        const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
+        const QImage picture = fresh ? last : standbyPicture(width, height);
+        pictureTask(picture, 0, double(at) / 1e6, toFile);
+        lastPicture = last;
+    }
 }
 
 const QImage& Record::Impl::standbyPicture(int w, int h)
@@ -378,6 +389,8 @@ void Record::Impl::beginDrain()
 {
     if (!finishing)
         return; // finished already: a new recording or the end came first
+    // A gap at the end (a source that stalled) lasts to the stop.
+    fillPictureGap(stopNs.load(), true);
     draining = true;
     checkDrain();
 }
