@@ -32,6 +32,7 @@ std::int64_t FileClock::place(std::int64_t shownAt)
     // (the phase learnt so far may itself still lie a little late).
     std::int64_t k = std::int64_t(std::floor((double(shownAt) - phase_) / period_ + kEarlyPart));
     k = std::max(k, index_ + 1);
+    leftOut_ += k - index_ - 1;
     const double allowed = double(shownAt) - double(k) * period_;
     phase_ = std::min(phase_, allowed);
     // Late all along for a whole window: the player's clock is the slower.

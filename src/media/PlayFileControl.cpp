@@ -267,6 +267,11 @@ private:
     std::mutex fileClockMutex_;
     FileClock fileClock_;
     double picturePeriod_ = 0;
+    // What the log was last told of pictures the player left out, and when
+    // (video thread).
+    std::int64_t leftOutReported_ = 0;
+    std::int64_t leftOutReportedAt_ = 0;
+    void reportLeftOut(std::int64_t leftOut, std::int64_t now);
     void restartFileClock()
     {
         std::lock_guard<std::mutex> lock(fileClockMutex_);
@@ -323,12 +328,32 @@ void PlayFileControl::Impl::displayFrame(void* opaque, void*)
     // The picture's time on the file's clock, not the moment the player got
     // round to it: the frame sink thins by it and the recorder places it so.
     std::int64_t at = 0;
+    std::int64_t leftOut = 0;
+    const std::int64_t now = self->clock_.now100ns();
     {
         std::lock_guard<std::mutex> lock(self->fileClockMutex_);
-        at = self->fileClock_.place(self->clock_.now100ns());
+        at = self->fileClock_.place(now);
+        leftOut = self->fileClock_.leftOut();
     }
+    self->reportLeftOut(leftOut, now);
     self->frames_->sink->BufferCB(double(at), self->frames_->pixels.get(),
         static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
+}
+
+// A player on a busy machine leaves out pictures it could not show in
+// time; the log says so (at most every few seconds), so that a recording
+// with fewer of the clip's pictures is explained.
+void PlayFileControl::Impl::reportLeftOut(std::int64_t leftOut, std::int64_t now)
+{
+    constexpr std::int64_t kEvery = 50000000; // 5 s in 100-ns units
+    if (leftOut <= leftOutReported_ || (leftOutReportedAt_ != 0 && now - leftOutReportedAt_ < kEvery))
+        return;
+    const std::int64_t since = leftOutReportedAt_ != 0 ? now - leftOutReportedAt_ : 0;
+    OV_LOG(ov::logger::kWarning, "src\\playfilecontrol", __LINE__,
+        "the clip's player fell behind (a busy machine): " << (leftOut - leftOutReported_) << " of its pictures left out"
+            << (since > 0 ? " in the last " + std::to_string(since / 10000000) + " s" : std::string()));
+    leftOutReported_ = leftOut;
+    leftOutReportedAt_ = now;
 }
 
 void PlayFileControl::Impl::playSound(void* opaque, const void* samples, unsigned count, std::int64_t)
