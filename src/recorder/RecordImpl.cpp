@@ -195,6 +195,7 @@ void Record::Impl::startRecord(const QSize& size)
         resetTime = true;
     }
     dropLogged = false;
+    droppedPictures = 0;
     // The file is open and its key frame asked for before any picture
     // counts as the recording's.
     flv.setFlvStatus(true, width, height);
@@ -486,6 +487,11 @@ void Record::Impl::finishRecording(bool onRecorderThread)
         }
     }
     fileSoundAhead.clear();
+    // How many pictures a busy machine cost the file, so that none is
+    // missing without a word.
+    if (const int dropped = droppedPictures.exchange(0); dropped > 0)
+        OV_LOG(4, kSource, __LINE__,
+            "recorder fell behind: " << dropped << " pictures dropped in this recording (the encoder could not keep up)");
     flv.setFlvStatus(false, 0, 0);
     earlyFileSound.clear();
     earlyFileNumber = -1;
@@ -543,6 +549,7 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     const double arrival = double(t1) / 1e6;
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
+        ++droppedPictures;
         if (!dropLogged.exchange(true))
             OV_LOG(4, kSource, __LINE__,
                 "recorder falls behind: pictures dropped while more than " << kMaxQueuedPictures << " wait");

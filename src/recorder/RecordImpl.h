@@ -229,6 +229,9 @@ private:
     bool fileSoundTaken = true;
     std::atomic<int> queuedPictures {0};
     std::atomic<bool> dropLogged {false};
+    // Pictures dropped since the recording started (the log tells how many
+    // at its finish).
+    std::atomic<int> droppedPictures {0};
     std::mutex encoderLock;
     // Openings of the encoder so far (under encoderLock), and the push's own
     // (recorder thread): a push that ends closes the encoder only when no

@@ -117,9 +117,11 @@ struct Expected {
     // A picture may come twice (a player showing its last picture again
     // while the next is late).
     bool repeats = false;
-    // The clip's pictures the program said its player left out (it fell
-    // behind on a busy machine): flashes may be among them.
+    // The clip's pictures the program said its player left out, and the
+    // pictures it said its recorder dropped (each fell behind on a busy
+    // machine): flashes may be among them.
     int leftOut = 0;
+    int dropped = 0;
 };
 
 // The user's one stop for both recorders, at the same moment: a stop waits
@@ -131,6 +133,20 @@ void stopBoth(Record& a, Record& b)
     std::future<void> other = std::async(std::launch::async, [&] { b.stop_record(); });
     a.stop_record();
     other.get();
+}
+
+// The pictures the log says were left out or dropped, from the lines that
+// contain `what` and give the count after their ": ".
+int countSaid(const LogCapture& log, const std::string& what)
+{
+    int count = 0;
+    for (const std::string& line : log.lines()) {
+        const auto said = line.find(what);
+        const auto number = line.find(": ", said);
+        if (said != std::string::npos && number != std::string::npos)
+            count += std::atoi(line.c_str() + number + 2);
+    }
+    return count;
 }
 
 // Waits until a stopped recording's file is finished.
@@ -209,7 +225,8 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
             nearest = std::abs(b - p.time) < std::abs(nearest) ? b - p.time : nearest;
         EXPECT_LE(std::abs(nearest), e.sync) << "flash of picture " << p.number;
     }
-    EXPECT_GE(flashes, kSeconds - (e.dropsAllowed ? 2 : 0) - e.leftOut) << e.leftOut << " pictures left out";
+    EXPECT_GE(flashes, kSeconds - (e.dropsAllowed ? 2 : 0) - e.leftOut - e.dropped)
+        << e.leftOut << " pictures left out, " << e.dropped << " dropped";
     ASSERT_FALSE(media.sound.empty());
     if (e.sameLength) {
         EXPECT_NEAR(media.soundSeconds(), double(kPictures) / kPerSecond, 0.1);
@@ -263,9 +280,11 @@ TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
     ASSERT_TRUE(finished(pushing) && finished(other));
     pushing.stop_rtmp_push();
 
+    Expected numbered {log.contains("pictures dropped")};
+    numbered.dropped = countSaid(log, "recorder fell behind");
     for (const char* name : {"numbered.flv", "numbered.mp4"}) {
         SCOPED_TRACE(name);
-        expectInStep(decodeMedia(folder + "/" + name), {log.contains("pictures dropped")});
+        expectInStep(decodeMedia(folder + "/" + name), numbered);
     }
     // The server finishes its copy when the stream ends: it is read until
     // its last picture is there and it stops growing.
@@ -280,7 +299,7 @@ TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
         before = pushed.pictures.size();
     }
     SCOPED_TRACE("pushed");
-    expectInStep(pushed, {log.contains("pictures dropped")});
+    expectInStep(pushed, numbered);
     EXPECT_EQ(events.sendFailed, 0);
 }
 
@@ -504,12 +523,8 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     // and keeps within 40 ms of its pictures too.
     Expected played {true, 0.040, false, kPerSecond / 2, 0.040, kPictures / 100};
     played.repeats = true;
-    for (const std::string& line : log.lines()) {
-        const auto said = line.find("player fell behind");
-        const auto count = line.find(": ", said);
-        if (said != std::string::npos && count != std::string::npos)
-            played.leftOut += std::atoi(line.c_str() + count + 2);
-    }
+    played.leftOut = countSaid(log, "player fell behind");
+    played.dropped = countSaid(log, "recorder fell behind");
     for (const char* file : {"played.flv", "played.mp4"}) {
         SCOPED_TRACE(file);
         expectInStep(decodeMedia(folder + "/" + file), played);
