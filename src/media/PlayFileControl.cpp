@@ -272,6 +272,12 @@ private:
     std::int64_t leftOutReported_ = 0;
     std::int64_t leftOutReportedAt_ = 0;
     void reportLeftOut(std::int64_t leftOut, std::int64_t now);
+    // What the log was last told of the clip's sound left out, and when
+    // (the player's sound thread).
+    std::int64_t skippedReported_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> skippedReportedAt_;
+    // `atOnce`: the player stopped, nothing more comes to report it later.
+    void reportSkippedSound(bool atOnce = false);
     void restartFileClock()
     {
         std::lock_guard<std::mutex> lock(fileClockMutex_);
@@ -378,6 +384,24 @@ void PlayFileControl::Impl::queueSound(void* opaque, const void* samples, unsign
     // the steady clock here.
     if (self->clipSound_.push(static_cast<const std::int16_t*>(samples), count, pts))
         self->clipOutput().restart();
+    self->reportSkippedSound();
+}
+
+// Sound the loudspeaker could not take in time (a busy machine) is left
+// out to stay with the pictures; the log says how much, at most every few
+// seconds.
+void PlayFileControl::Impl::reportSkippedSound(bool atOnce)
+{
+    constexpr auto kEvery = std::chrono::seconds(5);
+    const std::int64_t skipped = clipSound_.skippedFrames();
+    const auto now = std::chrono::steady_clock::now();
+    if (skipped <= skippedReported_ || (!atOnce && skippedReportedAt_ && now - *skippedReportedAt_ < kEvery))
+        return;
+    OV_LOG(ov::logger::kWarning, "src\\playfilecontrol", __LINE__,
+        "the clip's sound reached the loudspeaker late (a busy machine): "
+            << (skipped - skippedReported_) * 1000 / ClipSoundQueue::kRate << " ms of it left out to stay with its pictures");
+    skippedReported_ = skipped;
+    skippedReportedAt_ = now;
 }
 
 void PlayFileControl::Impl::pauseSound(void* opaque, std::int64_t at)
@@ -446,6 +470,8 @@ void PlayFileControl::Impl::releasePlayer()
         libvlc_media_player_release(player_);
         player_ = nullptr;
         events_ = nullptr;
+        // The player's threads are over: what they left unsaid is said now.
+        reportSkippedSound(true);
     }
     clipSound_.flush();
     std::unique_ptr<ov::pulse::PulseSoundStream> closing;
