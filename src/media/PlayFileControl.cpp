@@ -430,9 +430,13 @@ ov::pulse::PulseSoundStream& PlayFileControl::Impl::clipOutput()
     if (!clipOutput_) {
         ov::pulse::PulseSoundStream::Options options;
         options.name = "Played file";
-        // As much as the player itself keeps ahead: a busy machine must not
-        // break the sound up.
-        options.aheadMs = 40;
+        // Well ahead of the loudspeaker: a busy machine holds this thread
+        // back for tens of milliseconds at a time, and each time the
+        // server ran dry the sound that came too late was left out (seconds
+        // of a 20-s clip with 40 ms held, beside four busy workers on two
+        // processors). Each sample is still heard at its moment; the
+        // player hands its sound some hundreds of milliseconds ahead.
+        options.aheadMs = 200;
         clipOutput_ = std::make_unique<ov::pulse::PulseSoundStream>(
             [this](std::int16_t* out, std::size_t frames, std::int64_t heardAtUs) {
                 return clipSound_.fill(out, frames, heardAtUs);
