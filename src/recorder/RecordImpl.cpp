@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -206,6 +207,7 @@ void Record::Impl::startRecord(const QSize& size)
         lastPicture = QImage();
         lastKeptNs = 0;
         lastFilePictureMs = -1;
+        latePictures = 0;
     });
     lastHandedNs = nowNs();
     recordStartNs = lastHandedNs.load();
@@ -492,6 +494,11 @@ void Record::Impl::finishRecording(bool onRecorderThread)
     if (const int dropped = droppedPictures.exchange(0); dropped > 0)
         OV_LOG(4, kSource, __LINE__,
             "recorder fell behind: " << dropped << " pictures dropped in this recording (the encoder could not keep up)");
+    if (const int late = std::exchange(latePictures, 0); late > 0)
+        OV_LOG(4, kSource, __LINE__,
+            "pictures came too late: " << late
+                << " came after the last picture had stood in for their moments (their source was held back over "
+                << kLatePictureMs << " ms) and were left out of the file");
     flv.setFlvStatus(false, 0, 0);
     earlyFileSound.clear();
     earlyFileNumber = -1;
@@ -600,10 +607,15 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     if (!toFile && !toPush)
         return;
     // A picture of a moment the file already holds (a stand-in went in
-    // while none came, then a stalled source handed its late ones) is left
-    // out before it is encoded, where no push needs it: the file would
-    // otherwise get a burst of them a millisecond apart.
-    if (toFile && !toPush && lastFilePictureMs >= 0 && arrival + fileSound.lagMs() <= lastFilePictureMs)
+    // while none came, then a source held back for longer than
+    // kLatePictureMs handed its late ones) is left out of the file, and
+    // counted for the log: the file would otherwise get a burst of them a
+    // millisecond apart. It is encoded only where a push needs it.
+    if (toFile && lastFilePictureMs >= 0 && arrival + fileSound.lagMs() <= lastFilePictureMs) {
+        toFile = false;
+        ++latePictures;
+    }
+    if (!toFile && !toPush)
         return;
     const int w = width;
     const int h = height;

@@ -122,6 +122,10 @@ struct Expected {
     // machine): flashes may be among them.
     int leftOut = 0;
     int dropped = 0;
+    // Pictures the log says came too late (their source was held back over
+    // the recorder's bound): the last picture stood in for their moments,
+    // they are left out of the file (and come bunched in the push).
+    int late = 0;
 };
 
 // The user's one stop for both recorders, at the same moment: a stop waits
@@ -171,12 +175,12 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
     EXPECT_GE(numbers.front(), 0);
     std::erase_if(numbers, [&](int n) { return n < e.settling; });
     ASSERT_FALSE(numbers.empty());
-    if (e.repeats)
+    if (e.repeats || e.late > 0)
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     const auto disorder = std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int>());
     EXPECT_EQ(disorder, numbers.end()) << "in order, each once: " << *disorder << " then " << *(disorder + 1)
                                        << " at the " << (disorder - numbers.begin()) << "th";
-    if (!e.dropsAllowed) {
+    if (!e.dropsAllowed && e.late == 0) {
         std::vector<int> expected;
         for (int n = e.settling; n < kPictures; ++n)
             expected.push_back(n);
@@ -193,13 +197,17 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
     std::vector<double> sorted = offsets;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const double median = sorted[sorted.size() / 2];
-    int offBeat = 0;
-    for (const auto& p : media.pictures) {
+    int offBeat = 0, repeated = 0;
+    for (std::size_t i = 0; i < media.pictures.size(); ++i) {
+        const auto& p = media.pictures[i];
+        repeated += i > 0 && p.number == media.pictures[i - 1].number;
         const double off = p.time - double(p.number) / kPerSecond - median;
         if (p.number >= e.settling && std::abs(off) > e.beat && ++offBeat <= 3)
             std::cout << "picture " << p.number << " lies " << off << " s off its time\n";
     }
-    EXPECT_LE(offBeat, e.offBeat);
+    // Where pictures came too late, the last one stood in for them (each a
+    // repeat off its beat), and the push got the late ones bunched.
+    EXPECT_LE(offBeat, e.offBeat + (e.late > 0 ? repeated + e.late : 0)) << repeated << " repeated, " << e.late << " late";
 
     for (std::size_t i = 1; i < media.soundPacketTimes.size(); ++i)
         ASSERT_GT(media.soundPacketTimes[i], media.soundPacketTimes[i - 1]) << "sound packet " << i;
@@ -214,11 +222,17 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
         }
     }
     int flashes = 0;
-    for (const auto& p : media.pictures) {
+    for (std::size_t i = 0; i < media.pictures.size(); ++i) {
+        const auto& p = media.pictures[i];
         if (p.number % kPerSecond != 0)
             continue;
         ++flashes;
         if (p.number < e.settling)
+            continue;
+        // A picture shown again, or one that came too late and lies off its
+        // beat (counted above), is not where its flash was.
+        if ((i > 0 && p.number == media.pictures[i - 1].number)
+            || (e.late > 0 && std::abs(p.time - double(p.number) / kPerSecond - median) > e.beat))
             continue;
         double nearest = 1e9;
         for (double b : beeps)
@@ -282,6 +296,7 @@ TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
 
     Expected numbered {log.contains("pictures dropped")};
     numbered.dropped = countSaid(log, "recorder fell behind");
+    numbered.late = countSaid(log, "pictures came too late");
     for (const char* name : {"numbered.flv", "numbered.mp4"}) {
         SCOPED_TRACE(name);
         expectInStep(decodeMedia(folder + "/" + name), numbered);
@@ -525,6 +540,7 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     played.repeats = true;
     played.leftOut = countSaid(log, "player fell behind");
     played.dropped = countSaid(log, "recorder fell behind");
+    played.late = countSaid(log, "pictures came too late");
     for (const char* file : {"played.flv", "played.mp4"}) {
         SCOPED_TRACE(file);
         expectInStep(decodeMedia(folder + "/" + file), played);
