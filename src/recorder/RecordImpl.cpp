@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstring>
 #include <future>
-#include <utility>
 
 namespace {
 
@@ -494,7 +493,7 @@ void Record::Impl::finishRecording(bool onRecorderThread)
     if (const int dropped = droppedPictures.exchange(0); dropped > 0)
         OV_LOG(4, kSource, __LINE__,
             "recorder fell behind: " << dropped << " pictures dropped in this recording (the encoder could not keep up)");
-    if (const int late = std::exchange(latePictures, 0); late > 0)
+    if (const int late = latePictures.exchange(0); late > 0)
         OV_LOG(4, kSource, __LINE__,
             "pictures came too late: " << late
                 << " came after the last picture had stood in for their moments (their source was held back over "

@@ -232,9 +232,10 @@ private:
     // Pictures dropped since the recording started (the log tells how many
     // at its finish).
     std::atomic<int> droppedPictures {0};
-    // Pictures that came after stand-ins filled their moments (recorder
-    // thread; the log tells how many at the finish).
-    int latePictures = 0;
+    // Pictures that came after stand-ins filled their moments (counted on
+    // the recorder thread; the log tells how many at the finish, which a
+    // recorder thread that does not answer leaves to another).
+    std::atomic<int> latePictures {0};
     std::mutex encoderLock;
     // Openings of the encoder so far (under encoderLock), and the push's own
     // (recorder thread): a push that ends closes the encoder only when no
