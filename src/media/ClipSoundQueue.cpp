@@ -13,6 +13,7 @@ bool ClipSoundQueue::push(const std::int16_t* samples, std::size_t frames, std::
     blocks_.push_back({std::vector<std::int16_t>(samples, samples + frames * kChannels), dueUs});
     queued_ += frames;
     while (queued_ > kMostFrames && blocks_.size() > 1) {
+        skipped_ += std::int64_t(blocks_.front().frames() - blocks_.front().used);
         queued_ -= blocks_.front().frames() - blocks_.front().used;
         blocks_.pop_front();
     }
@@ -59,6 +60,7 @@ std::size_t ClipSoundQueue::fill(std::int16_t* out, std::size_t frames, std::int
                 const auto n = std::size_t(std::clamp<std::int64_t>(usToFrames(heard - due), 1, std::int64_t(left)));
                 block.used += n;
                 queued_ -= n;
+                skipped_ += std::int64_t(n);
                 continue;
             }
         }
@@ -107,6 +109,12 @@ void ClipSoundQueue::flush()
     active_ = false;
     inStep_ = false;
     paused_ = false;
+}
+
+std::int64_t ClipSoundQueue::skippedFrames()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return skipped_;
 }
 
 void ClipSoundQueue::setVolume(float volume, bool mute)

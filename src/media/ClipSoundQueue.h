@@ -40,6 +40,11 @@ public:
     void flush();
     // The player's volume, 0 to 1, and whether it is muted.
     void setVolume(float volume, bool mute);
+    // Frames of sound left out so far because they were overdue when the
+    // output asked (a busy machine held the output back) or more than the
+    // queue holds came at once: the sound stays with its pictures, and
+    // the log can say how much it lost.
+    std::int64_t skippedFrames();
 
 private:
     struct Block {
@@ -59,4 +64,5 @@ private:
     bool paused_ = false;
     std::int64_t pausedAtUs_ = 0;
     float gain_ = 1.0f;
+    std::int64_t skipped_ = 0;
 };

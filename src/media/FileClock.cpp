@@ -25,8 +25,14 @@ std::int64_t FileClock::place(std::int64_t shownAt)
         windowEarliestIndex_ = 0;
         return shownAt;
     }
-    std::int64_t k = std::int64_t(std::llround((double(shownAt) - phase_) / period_));
+    // Shown pictures are late, never early: one shown most of a period
+    // after a lattice point is that point's picture shown late (a busy
+    // machine), not the next one shown early. Only a picture shown less
+    // than kEarlyPart of a period before the next point belongs to it
+    // (the phase learnt so far may itself still lie a little late).
+    std::int64_t k = std::int64_t(std::floor((double(shownAt) - phase_) / period_ + kEarlyPart));
     k = std::max(k, index_ + 1);
+    leftOut_ += k - index_ - 1;
     const double allowed = double(shownAt) - double(k) * period_;
     phase_ = std::min(phase_, allowed);
     // Late all along for a whole window: the player's clock is the slower.

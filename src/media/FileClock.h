@@ -21,6 +21,9 @@ public:
     static constexpr std::int64_t kDriftWindow = 20000000; // 2 s
     // The most the spacing is changed by at once, as a part of it.
     static constexpr double kMostSpacingChange = 0.02;
+    // How early against the phase learnt so far a picture may be shown and
+    // still belong to the next lattice point, as a part of the period.
+    static constexpr double kEarlyPart = 0.25;
 
     // Starts again with pictures `period` apart; 0 (unknown) passes the
     // times through.
@@ -28,6 +31,10 @@ public:
     // Where a picture shown at `shownAt` belongs; never later than shownAt
     // and always after the picture before.
     std::int64_t place(std::int64_t shownAt);
+    // The file's pictures the player left out (showed none for their lattice
+    // point) since it was created: a player that falls behind drops late
+    // pictures.
+    std::int64_t leftOut() const { return leftOut_; }
 
 private:
     double period_ = 0;
@@ -35,6 +42,7 @@ private:
     bool started_ = false;
     double phase_ = 0; // the time of lattice point 0
     std::int64_t index_ = 0; // the last picture's lattice point
+    std::int64_t leftOut_ = 0;
     std::int64_t anchorIndex_ = 0; // the lattice point where the spacing was last set
     std::int64_t lastShown_ = 0;
     std::int64_t lastPlaced_ = 0;

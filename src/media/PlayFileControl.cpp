@@ -267,6 +267,17 @@ private:
     std::mutex fileClockMutex_;
     FileClock fileClock_;
     double picturePeriod_ = 0;
+    // What the log was last told of pictures the player left out, and when
+    // (video thread).
+    std::int64_t leftOutReported_ = 0;
+    std::int64_t leftOutReportedAt_ = 0;
+    void reportLeftOut(std::int64_t leftOut, std::int64_t now);
+    // What the log was last told of the clip's sound left out, and when
+    // (the player's sound thread).
+    std::int64_t skippedReported_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> skippedReportedAt_;
+    // `atOnce`: the player stopped, nothing more comes to report it later.
+    void reportSkippedSound(bool atOnce = false);
     void restartFileClock()
     {
         std::lock_guard<std::mutex> lock(fileClockMutex_);
@@ -323,12 +334,32 @@ void PlayFileControl::Impl::displayFrame(void* opaque, void*)
     // The picture's time on the file's clock, not the moment the player got
     // round to it: the frame sink thins by it and the recorder places it so.
     std::int64_t at = 0;
+    std::int64_t leftOut = 0;
+    const std::int64_t now = self->clock_.now100ns();
     {
         std::lock_guard<std::mutex> lock(self->fileClockMutex_);
-        at = self->fileClock_.place(self->clock_.now100ns());
+        at = self->fileClock_.place(now);
+        leftOut = self->fileClock_.leftOut();
     }
+    self->reportLeftOut(leftOut, now);
     self->frames_->sink->BufferCB(double(at), self->frames_->pixels.get(),
         static_cast<long>(self->frameWidth_) * self->frameHeight_ * 4);
+}
+
+// A player on a busy machine leaves out pictures it could not show in
+// time; the log says so (at most every few seconds), so that a recording
+// with fewer of the clip's pictures is explained.
+void PlayFileControl::Impl::reportLeftOut(std::int64_t leftOut, std::int64_t now)
+{
+    constexpr std::int64_t kEvery = 50000000; // 5 s in 100-ns units
+    if (leftOut <= leftOutReported_ || (leftOutReportedAt_ != 0 && now - leftOutReportedAt_ < kEvery))
+        return;
+    const std::int64_t since = leftOutReportedAt_ != 0 ? now - leftOutReportedAt_ : 0;
+    OV_LOG(ov::logger::kWarning, "src\\playfilecontrol", __LINE__,
+        "the clip's player fell behind (a busy machine): " << (leftOut - leftOutReported_) << " of its pictures left out"
+            << (since > 0 ? " in the last " + std::to_string(since / 10000000) + " s" : std::string()));
+    leftOutReported_ = leftOut;
+    leftOutReportedAt_ = now;
 }
 
 void PlayFileControl::Impl::playSound(void* opaque, const void* samples, unsigned count, std::int64_t)
@@ -353,6 +384,24 @@ void PlayFileControl::Impl::queueSound(void* opaque, const void* samples, unsign
     // the steady clock here.
     if (self->clipSound_.push(static_cast<const std::int16_t*>(samples), count, pts))
         self->clipOutput().restart();
+    self->reportSkippedSound();
+}
+
+// Sound the loudspeaker could not take in time (a busy machine) is left
+// out to stay with the pictures; the log says how much, at most every few
+// seconds.
+void PlayFileControl::Impl::reportSkippedSound(bool atOnce)
+{
+    constexpr auto kEvery = std::chrono::seconds(5);
+    const std::int64_t skipped = clipSound_.skippedFrames();
+    const auto now = std::chrono::steady_clock::now();
+    if (skipped <= skippedReported_ || (!atOnce && skippedReportedAt_ && now - *skippedReportedAt_ < kEvery))
+        return;
+    OV_LOG(ov::logger::kWarning, "src\\playfilecontrol", __LINE__,
+        "the clip's sound reached the loudspeaker late (a busy machine): "
+            << (skipped - skippedReported_) * 1000 / ClipSoundQueue::kRate << " ms of it left out to stay with its pictures");
+    skippedReported_ = skipped;
+    skippedReportedAt_ = now;
 }
 
 void PlayFileControl::Impl::pauseSound(void* opaque, std::int64_t at)
@@ -381,9 +430,13 @@ ov::pulse::PulseSoundStream& PlayFileControl::Impl::clipOutput()
     if (!clipOutput_) {
         ov::pulse::PulseSoundStream::Options options;
         options.name = "Played file";
-        // As much as the player itself keeps ahead: a busy machine must not
-        // break the sound up.
-        options.aheadMs = 40;
+        // Well ahead of the loudspeaker: a busy machine holds this thread
+        // back for tens of milliseconds at a time, and each time the
+        // server ran dry the sound that came too late was left out (seconds
+        // of a 20-s clip with 40 ms held, beside four busy workers on two
+        // processors). Each sample is still heard at its moment; the
+        // player hands its sound some hundreds of milliseconds ahead.
+        options.aheadMs = 200;
         clipOutput_ = std::make_unique<ov::pulse::PulseSoundStream>(
             [this](std::int16_t* out, std::size_t frames, std::int64_t heardAtUs) {
                 return clipSound_.fill(out, frames, heardAtUs);
@@ -421,6 +474,8 @@ void PlayFileControl::Impl::releasePlayer()
         libvlc_media_player_release(player_);
         player_ = nullptr;
         events_ = nullptr;
+        // The player's threads are over: what they left unsaid is said now.
+        reportSkippedSound(true);
     }
     clipSound_.flush();
     std::unique_ptr<ov::pulse::PulseSoundStream> closing;

@@ -195,6 +195,7 @@ void Record::Impl::startRecord(const QSize& size)
         resetTime = true;
     }
     dropLogged = false;
+    droppedPictures = 0;
     // The file is open and its key frame asked for before any picture
     // counts as the recording's.
     flv.setFlvStatus(true, width, height);
@@ -205,6 +206,7 @@ void Record::Impl::startRecord(const QSize& size)
         lastPicture = QImage();
         lastKeptNs = 0;
         lastFilePictureMs = -1;
+        latePictures = 0;
     });
     lastHandedNs = nowNs();
     recordStartNs = lastHandedNs.load();
@@ -236,30 +238,7 @@ void Record::Impl::keepPictures()
     // A pause is no gap: the wait for pictures starts again when it ends.
     if (paused)
         lastHandedNs = std::max(lastHandedNs.load(), now);
-    const std::int64_t handed = lastHandedNs.load();
-    const bool shows = sourceShows;
-    // The file takes stand-ins only once it has a picture of its own (it
-    // begins with the first one); a push takes the standby picture from its
-    // start while no source shows, so that viewers see a picture from its
-    // first second.
-    const bool toFile = recording && !paused && !lastPicture.isNull();
-    const bool toPush = pushing && !pushDraining && connected && !shows;
-    if ((toFile || toPush) && queuedPictures.load() == 0 && (!shows || now - handed >= kPictureGapMs * kMs)) {
-        std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
-        // A tick that came late (a busy machine) makes no long burst: the
-        // first picture still goes at its moment (the standby picture
-        // follows a source known gone at once), and the picture of now
-        // stands for the moments after it.
-        const bool late = now - at > 3 * kPeriodNs;
-        for (; at <= now; at = late && at < now ? now : at + kPeriodNs) {
-            lastKeptNs = at;
-            const QImage last = lastPicture;
-            const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
-            const QImage picture = fresh ? last : standbyPicture(width, height);
-            pictureTask(picture, 0, double(at) / 1e6, toFile);
-            lastPicture = last;
-        }
-    }
+    fillPictureGap(now, false);
     // No sound at all for a long while (no sound server): the track is
     // silent there, so that the file's sound runs beside its pictures.
     if (recording && !paused && now - std::max(lastSoundNs.load(), recordStartNs.load()) >= kSilentAfterMs * kMs)
@@ -271,6 +250,40 @@ void Record::Impl::keepPictures()
         else
             keeping = false;
     });
+}
+
+void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
+{
+    constexpr std::int64_t kMs = 1000000;
+    constexpr std::int64_t kPeriodNs = 1000 * kMs / kFrameRate;
+    const std::int64_t handed = lastHandedNs.load();
+    const bool shows = sourceShows;
+    // The file takes stand-ins only once it has a picture of its own (it
+    // begins with the first one); a push takes the standby picture from its
+    // start while no source shows, so that viewers see a picture from its
+    // first second.
+    const bool toFile = (recording || stopping) && !paused && !lastPicture.isNull();
+    const bool toPush = !stopping && pushing && !pushDraining && connected && !shows;
+    if (!(toFile || toPush) || queuedPictures.load() != 0 || (shows && upToNs - handed < kPictureGapMs * kMs))
+        return;
+    // While a source shows, the pictures of the gap may still come late:
+    // the stand-ins wait for them (the standby picture follows a source
+    // known gone at once).
+    const std::int64_t until = shows && !stopping ? upToNs - kLatePictureMs * kMs : upToNs;
+    std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
+    // A tick that came late (a busy machine) makes no long burst: the
+    // first picture still goes at its moment, and the picture of the last
+    // moment stands for the moments after it. (The stop fills the file's
+    // last moments at the recording's rate.)
+    const bool late = !stopping && until - at > 3 * kPeriodNs;
+    for (; at <= until; at = late && at < until ? until : at + kPeriodNs) {
+        lastKeptNs = at;
+        const QImage last = lastPicture;
+        const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
+        const QImage picture = fresh ? last : standbyPicture(width, height);
+        pictureTask(picture, 0, double(at) / 1e6, toFile);
+        lastPicture = last;
+    }
 }
 
 const QImage& Record::Impl::standbyPicture(int w, int h)
@@ -378,6 +391,8 @@ void Record::Impl::beginDrain()
 {
     if (!finishing)
         return; // finished already: a new recording or the end came first
+    // A gap at the end (a source that stalled) lasts to the stop.
+    fillPictureGap(stopNs.load(), true);
     draining = true;
     checkDrain();
 }
@@ -473,6 +488,16 @@ void Record::Impl::finishRecording(bool onRecorderThread)
         }
     }
     fileSoundAhead.clear();
+    // How many pictures a busy machine cost the file, so that none is
+    // missing without a word.
+    if (const int dropped = droppedPictures.exchange(0); dropped > 0)
+        OV_LOG(4, kSource, __LINE__,
+            "recorder fell behind: " << dropped << " pictures dropped in this recording (the encoder could not keep up)");
+    if (const int late = latePictures.exchange(0); late > 0)
+        OV_LOG(4, kSource, __LINE__,
+            "pictures came too late: " << late
+                << " came after the last picture had stood in for their moments (their source was held back over "
+                << kLatePictureMs << " ms) and were left out of the file");
     flv.setFlvStatus(false, 0, 0);
     earlyFileSound.clear();
     earlyFileNumber = -1;
@@ -530,6 +555,7 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     const double arrival = double(t1) / 1e6;
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
+        ++droppedPictures;
         if (!dropLogged.exchange(true))
             OV_LOG(4, kSource, __LINE__,
                 "recorder falls behind: pictures dropped while more than " << kMaxQueuedPictures << " wait");
@@ -580,10 +606,15 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     if (!toFile && !toPush)
         return;
     // A picture of a moment the file already holds (a stand-in went in
-    // while none came, then a stalled source handed its late ones) is left
-    // out before it is encoded, where no push needs it: the file would
-    // otherwise get a burst of them a millisecond apart.
-    if (toFile && !toPush && lastFilePictureMs >= 0 && arrival + fileSound.lagMs() <= lastFilePictureMs)
+    // while none came, then a source held back for longer than
+    // kLatePictureMs handed its late ones) is left out of the file, and
+    // counted for the log: the file would otherwise get a burst of them a
+    // millisecond apart. It is encoded only where a push needs it.
+    if (toFile && lastFilePictureMs >= 0 && arrival + fileSound.lagMs() <= lastFilePictureMs) {
+        toFile = false;
+        ++latePictures;
+    }
+    if (!toFile && !toPush)
         return;
     const int w = width;
     const int h = height;

@@ -81,6 +81,13 @@ private:
     // once, in the recording and in a push.
     static constexpr int kPictureGapMs = 250;
     static constexpr int kFreshMs = 2000;
+    // A source that shows but stalls may only be held back (a busy machine
+    // runs its thread late) and hand the pictures of the gap late, each
+    // stamped with its own moment: stand-ins go only this far behind now,
+    // so that pictures up to this late are recorded themselves, not the
+    // one before them again in their place. (At the stop the gap is filled
+    // up to the stop.)
+    static constexpr int kLatePictureMs = 1000;
     // A stopped recording's file waits for the sound taken up to the end of
     // its pictures, which the mixer hands on late (sources that deliver in
     // pieces, a busy machine): at most kSoundDrainMs after the stop, and no
@@ -110,6 +117,10 @@ private:
     // camera programs are shown in their place; writes silence where no
     // sound comes.
     void keepPictures();
+    // Recorder thread: stand-ins for the moments up to `upToNs` (steady
+    // clock) where no picture came; `stopping`: the file's last moments
+    // at its stop, where no late picture is waited for any more.
+    void fillPictureGap(std::int64_t upToNs, bool stopping);
     // Recorder thread: keeps pictures from now on, unless it does already.
     void startKeeping();
     // The standby picture at the recording's size, as camera programs get it.
@@ -218,6 +229,13 @@ private:
     bool fileSoundTaken = true;
     std::atomic<int> queuedPictures {0};
     std::atomic<bool> dropLogged {false};
+    // Pictures dropped since the recording started (the log tells how many
+    // at its finish).
+    std::atomic<int> droppedPictures {0};
+    // Pictures that came after stand-ins filled their moments (counted on
+    // the recorder thread; the log tells how many at the finish, which a
+    // recorder thread that does not answer leaves to another).
+    std::atomic<int> latePictures {0};
     std::mutex encoderLock;
     // Openings of the encoder so far (under encoderLock), and the push's own
     // (recorder thread): a push that ends closes the encoder only when no

@@ -64,6 +64,8 @@ TEST(ClipSoundQueue, EachSampleIsHeardWhenItIsDue)
         const int first = c.silentFrames ? 1 : c.firstHeard;
         for (int i = c.silentFrames; i < 1440; ++i)
             ASSERT_EQ(out[std::size_t(i)], first + i - c.silentFrames) << i;
+        // What was skipped is counted, for the log.
+        EXPECT_EQ(queue.skippedFrames(), first - 1);
     }
 
     // In step, the output's moment told 5 ms off either way: the sound
@@ -78,6 +80,7 @@ TEST(ClipSoundQueue, EachSampleIsHeardWhenItIsDue)
         for (int value : heard(queue, 960, kDue + usOf(piece * 960) + wander))
             ASSERT_EQ(value, next++);
     }
+    EXPECT_EQ(queue.skippedFrames(), 0);
 }
 
 TEST(ClipSoundQueue, IdleUntilSoundComesAndAfterAFlush)

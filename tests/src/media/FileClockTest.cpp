@@ -18,12 +18,16 @@ struct Showing {
     bool repeat = true;
     double rate = 1.0; // the player's clock against ours
     std::int64_t expectedLate; // how late the placed pictures lie
+    // Pictures left out while the clock cannot tell yet (the first one,
+    // shown late, set the lattice): not counted as left out.
+    std::int64_t uncounted = 0;
 };
 
 } // namespace
 
-// Shown late by varying amounts (and some never), pictures are placed on
-// the file's own clock, at the least lateness any of them showed.
+// Shown late by varying amounts (up to most of a period, and some never),
+// pictures are placed on the file's own clock, at the least lateness any of
+// them showed.
 TEST(FileClock, ShownPicturesArePlacedOnTheFilesOwnClock)
 {
     std::vector<int> every, someDropped, lateStart {0};
@@ -37,8 +41,12 @@ TEST(FileClock, ShownPicturesArePlacedOnTheFilesOwnClock)
     const Showing cases[] = {
         {"on time", every, {0}, true, 1.0, 0},
         {"jitter", every, {120000, 40000, 90000, 10000, 150000}, true, 1.0, 10000},
-        {"first shown late", lateStart, {900000, 20000}, false, 1.0, 20000},
+        {"first shown late", lateStart, {900000, 20000}, false, 1.0, 20000, 3},
         {"some dropped", someDropped, {60000, 5000, 30000}, true, 1.0, 5000},
+        // A busy machine shows some pictures most of a period late: each is
+        // still its own, not the next one shown early.
+        {"most of a period late", every, {30000, 240000, 60000, 200000, 120000}, true, 1.0, 30000},
+        {"late and dropped", someDropped, {240000, 30000, 180000}, true, 1.0, 30000},
     };
     for (const Showing& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +64,9 @@ TEST(FileClock, ShownPicturesArePlacedOnTheFilesOwnClock)
             previous = at;
             placed.push_back(at);
         }
+        // The pictures the player left out are counted.
+        EXPECT_EQ(clock.leftOut(),
+            c.pictures.back() - c.pictures.front() + 1 - std::int64_t(c.pictures.size()) - c.uncounted);
         // Once a picture showed the least lateness, every later one lies on
         // the lattice at that lateness.
         for (std::size_t i = c.pictures.size() / 2; i < c.pictures.size(); ++i)

@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <atomic>
@@ -432,6 +433,11 @@ struct LateSoundRun {
     std::chrono::milliseconds pictures; // how long pictures come
     bool anySound = true;
     bool stopPush = false; // the push is stopped, else the recording
+    // The pictures' thread is held back (a busy machine) for `heldFor` from
+    // `heldAt` on: the pictures of that time come at its end, at once, each
+    // stamped with its own moment.
+    std::chrono::milliseconds heldAt {-1};
+    std::chrono::milliseconds heldFor {0};
 };
 
 std::int64_t stampOf(std::chrono::steady_clock::time_point t)
@@ -463,7 +469,8 @@ void recordWithLateSound(Record& record, const LateSoundRun& run, const std::fun
         const auto taken = start + std::chrono::microseconds(n * 1000000LL / 30);
         if (taken >= stopAt)
             break;
-        std::this_thread::sleep_until(taken);
+        const auto heldFrom = start + run.heldAt, heldUntil = heldFrom + run.heldFor;
+        std::this_thread::sleep_until(run.heldAt.count() >= 0 && taken >= heldFrom && taken < heldUntil ? heldUntil : taken);
         QImage picture = pictureAt(n);
         if (!picture.isNull())
             record.add_video_data(picture, stampOf(taken));
@@ -529,6 +536,54 @@ TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
             << "pictures end at " << end << " s";
         EXPECT_LE(media.sound.front().first, media.pictures.front().time + kSoundFrame);
         EXPECT_EQ(decodeErrors(path), "");
+    }
+}
+
+// The source's thread is held back for a while (a busy machine) and hands
+// the pictures of that time late, in a burst, each stamped with its own
+// moment: the file holds each of them once, at its own moment, not the
+// picture before them again in their place.
+TEST(Record, PicturesHandedLateAreRecordedAtTheirOwnMoments)
+{
+#ifdef VANTIRO_INSTRUMENTED
+    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
+#endif
+    TempXdgEnv env;
+    for (const auto held : {400ms, 900ms}) {
+        SCOPED_TRACE(held.count());
+        const std::string path = recordFolder(env) + "/held-" + std::to_string(held.count()) + ".mp4";
+        LogCapture log;
+        Events events;
+        Record record;
+        record.set_event_callback(events.callback());
+        record.set_record_file_path(path);
+        QSize size = kMediaSize;
+        record.start_record(size);
+        LateSoundRun run {0ms, 3000ms};
+        run.heldAt = 1000ms;
+        run.heldFor = held;
+        recordWithLateSound(record, run, [](int n) { return numbered_media::picture(kMediaSize, n, false); });
+        ASSERT_TRUE(events.waitFor(101)) << "the file is finished";
+
+        const DecodedMedia media = decodeMedia(path);
+        ASSERT_FALSE(media.pictures.empty());
+        std::vector<int> numbers, expected;
+        for (const auto& p : media.pictures)
+            numbers.push_back(p.number);
+        for (int n = numbers.front(); n < 90; ++n)
+            expected.push_back(n);
+        // (An encoder that falls behind drops pictures, and says so.)
+        if (log.contains("pictures dropped")) {
+            EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end(), std::less_equal<int>())) << "each once, in order";
+        } else {
+            EXPECT_EQ(numbers, expected) << "every picture once, in order";
+        }
+        int offTime = 0;
+        for (const auto& p : media.pictures) {
+            const double off = p.time - media.pictures.front().time - (p.number - numbers.front()) / 30.0;
+            if (std::abs(off) > 0.002 && ++offTime <= 3)
+                ADD_FAILURE() << "picture " << p.number << " lies " << off << " s off its moment";
+        }
     }
 }
 
