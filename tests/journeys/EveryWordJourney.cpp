@@ -230,8 +230,6 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
 // hole.
 TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneInIt)
 {
-    // In the settings dialog, with the page on its sound section: Adjust.
-    constexpr QPoint kAdjust(80 + 310 + 35, 40 + 664 - 626 + 13);
     constexpr QPoint kCloseSettings(512 - 28, 24);
     // In the sound window (512 x 412): Cancel.
     constexpr QPoint kCancel(370 + 30, 360 + 13);
@@ -242,19 +240,11 @@ TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneIn
     ASSERT_TRUE(showTheCamera(program));
     letRun(4s); // (this microphone's first seconds: see recordEveryWord)
     const JourneyDisplay& display = program.display();
-    program.clickScreen(kRecordButton);
-    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
-    fs::path file;
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
-        << program.output();
-    letRun(1s);
-
-    const JourneyDisplay::Window settings = panels::openSettingsDialog(program, 1);
-    ASSERT_NE(settings.id, 0u) << program.output();
-    display.click(settings.rect.topLeft() + kAdjust);
-    const JourneyDisplay::Window sound = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 412) && !w.overrideRedirect; }, 30s);
-    ASSERT_NE(sound.id, 0u) << "Adjust opened no sound window\n" << program.output();
+    SoundWindowOverARecording opened;
+    ASSERT_TRUE(openSoundWindowDuringARecording(program, 1s, opened));
+    const fs::path& file = opened.file;
+    const JourneyDisplay::Window& settings = opened.settings;
+    const JourneyDisplay::Window& sound = opened.sound;
     letRun(2s);
     program.keepScreenshot("sound-window-during-a-recording", display.geometry(sound.id));
     display.click(display.geometry(sound.id).topLeft() + kCancel);

@@ -60,6 +60,36 @@ inline ::testing::AssertionResult showTheCamera(JourneyProgram& program)
     return ::testing::AssertionSuccess();
 }
 
+// A recording started with the record button, and after `recorded` of it
+// Settings › Sound › Adjust opened: the file being written, the settings
+// dialog (on its sound section) and the sound window (512 x 412).
+struct SoundWindowOverARecording {
+    fs::path file;
+    JourneyDisplay::Window settings;
+    JourneyDisplay::Window sound;
+};
+inline ::testing::AssertionResult openSoundWindowDuringARecording(
+    JourneyProgram& program, std::chrono::milliseconds recorded, SoundWindowOverARecording& out)
+{
+    // In the settings dialog, with the page on its sound section: Adjust.
+    constexpr QPoint kAdjust(80 + 310 + 35, 40 + 664 - 626 + 13);
+    const JourneyDisplay& display = program.display();
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    if (!JourneyDisplay::waitUntil([&] { return !(out.file = onlyFileIn(folder)).empty(); }, 60s))
+        return ::testing::AssertionFailure() << "no recording began\n" << program.output();
+    letRun(recorded);
+    out.settings = panels::openSettingsDialog(program, 1);
+    if (!out.settings.id)
+        return ::testing::AssertionFailure() << "no settings dialog\n" << program.output();
+    display.click(out.settings.rect.topLeft() + kAdjust);
+    out.sound = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 412) && !w.overrideRedirect; }, 30s);
+    if (!out.sound.id)
+        return ::testing::AssertionFailure() << "Adjust opened no sound window\n" << program.output();
+    return ::testing::AssertionSuccess();
+}
+
 // The null sink `sink` at the given rate and channels, whose monitor the
 // server offers as the plain source `source`: a microphone of that format
 // handing its sound in small blocks at ordinary latency.

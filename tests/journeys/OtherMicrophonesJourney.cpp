@@ -118,8 +118,6 @@ TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
 // the one chosen.
 TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
 {
-    // In the settings dialog, with the page on its sound section: Adjust.
-    constexpr QPoint kAdjust(80 + 310 + 35, 40 + 664 - 626 + 13);
     constexpr QPoint kCloseSettings(512 - 28, 24);
     // In the sound window (512 x 412): the microphone list and OK.
     constexpr QPoint kMicrophoneList(110 + 160, 70 + 13);
@@ -135,25 +133,20 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
     ASSERT_TRUE(showTheCamera(program));
     letRun(4s);
     const JourneyDisplay& display = program.display();
-    program.clickScreen(kRecordButton);
-    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
-    fs::path file;
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !(file = onlyFileIn(folder)).empty(); }, 60s))
-        << program.output();
-    letRun(2s);
-
-    const JourneyDisplay::Window settings = panels::openSettingsDialog(program, 1);
-    ASSERT_NE(settings.id, 0u) << program.output();
-    display.click(settings.rect.topLeft() + kAdjust);
-    const JourneyDisplay::Window sound = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.rect.size() == QSize(512, 412) && !w.overrideRedirect; }, 30s);
-    ASSERT_NE(sound.id, 0u) << "Adjust opened no sound window\n" << program.output();
+    SoundWindowOverARecording opened;
+    ASSERT_TRUE(openSoundWindowDuringARecording(program, 2s, opened));
+    const fs::path& file = opened.file;
+    const JourneyDisplay::Window& settings = opened.settings;
+    const JourneyDisplay::Window& sound = opened.sound;
     letRun(1s);
     // The list's next entry: the other microphone.
     display.click(display.geometry(sound.id).topLeft() + kMicrophoneList);
-    letRun(500ms);
+    const JourneyDisplay::Window list = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.width() >= 100; }, 30s);
+    ASSERT_NE(list.id, 0u) << "the microphone list does not open\n" << program.output();
     display.key("Down");
     display.key("Return");
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(list.id); }, 30s)) << "the list stays open";
     ASSERT_TRUE(JourneyDisplay::waitUntil(
         [&] { return program.log().find("the microphone chosen took over") != std::string::npos; }, 30s))
         << "the other microphone did not take over\n"
