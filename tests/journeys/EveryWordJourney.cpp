@@ -230,7 +230,6 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
 // hole.
 TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneInIt)
 {
-    constexpr QPoint kCloseSettings(512 - 28, 24);
     // In the sound window (512 x 412): Cancel.
     constexpr QPoint kCancel(370 + 30, 360 + 13);
     JourneyProgram program;
@@ -243,19 +242,10 @@ TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneIn
     SoundWindowOverARecording opened;
     ASSERT_TRUE(openSoundWindowDuringARecording(program, 1s, opened));
     const fs::path& file = opened.file;
-    const JourneyDisplay::Window& settings = opened.settings;
     const JourneyDisplay::Window& sound = opened.sound;
     letRun(2s);
     program.keepScreenshot("sound-window-during-a-recording", display.geometry(sound.id));
-    display.click(display.geometry(sound.id).topLeft() + kCancel);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(sound.id); }, 30s));
-    display.click(display.geometry(settings.id).topLeft() + kCloseSettings);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(settings.id); }, 30s));
-    letRun(2s);
-    program.clickScreen(kRecordButton);
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
-        << program.log();
+    ASSERT_TRUE(leaveTheSoundWindowAndStop(program, opened, kCancel, 2s));
     expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();

@@ -90,6 +90,28 @@ inline ::testing::AssertionResult openSoundWindowDuringARecording(
     return ::testing::AssertionSuccess();
 }
 
+// Leaves the sound window by its button at `button` (in the window) and the
+// settings dialog by its close button, lets the recording run `more`, and
+// stops it with the record button: success once the file is finished.
+inline ::testing::AssertionResult leaveTheSoundWindowAndStop(
+    JourneyProgram& program, const SoundWindowOverARecording& opened, QPoint button, std::chrono::milliseconds more)
+{
+    constexpr QPoint kCloseSettings(512 - 28, 24);
+    const JourneyDisplay& display = program.display();
+    display.click(display.geometry(opened.sound.id).topLeft() + button);
+    if (!JourneyDisplay::waitUntil([&] { return !display.shown(opened.sound.id); }, 30s))
+        return ::testing::AssertionFailure() << "the sound window stays";
+    display.click(display.geometry(opened.settings.id).topLeft() + kCloseSettings);
+    if (!JourneyDisplay::waitUntil([&] { return !display.shown(opened.settings.id); }, 30s))
+        return ::testing::AssertionFailure() << "the settings dialog stays";
+    letRun(more);
+    program.clickScreen(kRecordButton);
+    if (!JourneyDisplay::waitUntil(
+            [&] { return program.log().find("recording finished: " + opened.file.string()) != std::string::npos; }, 60s))
+        return ::testing::AssertionFailure() << "the recording does not finish\n" << program.log();
+    return ::testing::AssertionSuccess();
+}
+
 // The null sink `sink` at the given rate and channels, whose monitor the
 // server offers as the plain source `source`: a microphone of that format
 // handing its sound in small blocks at ordinary latency.

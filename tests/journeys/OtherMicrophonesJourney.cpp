@@ -118,7 +118,6 @@ TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
 // the one chosen.
 TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
 {
-    constexpr QPoint kCloseSettings(512 - 28, 24);
     // In the sound window (512 x 412): the microphone list and OK.
     constexpr QPoint kMicrophoneList(110 + 160, 70 + 13);
     constexpr QPoint kOk(270 + 30, 360 + 13);
@@ -136,7 +135,6 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
     SoundWindowOverARecording opened;
     ASSERT_TRUE(openSoundWindowDuringARecording(program, 2s, opened));
     const fs::path& file = opened.file;
-    const JourneyDisplay::Window& settings = opened.settings;
     const JourneyDisplay::Window& sound = opened.sound;
     letRun(1s);
     // The list's next entry: the other microphone.
@@ -152,15 +150,7 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
         << "the other microphone did not take over\n"
         << program.log();
     program.keepScreenshot("another-microphone-chosen", display.geometry(sound.id));
-    display.click(display.geometry(sound.id).topLeft() + kOk);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(sound.id); }, 30s));
-    display.click(display.geometry(settings.id).topLeft() + kCloseSettings);
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(settings.id); }, 30s));
-    letRun(3s);
-    program.clickScreen(kRecordButton);
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
-        << program.log();
+    ASSERT_TRUE(leaveTheSoundWindowAndStop(program, opened, kOk, 3s));
     printLeftOut(program);
     const ToneInFile tone = toneIn(decodeMedia(file.string()));
     std::cout << file.filename().string() << ": " << tone.describe() << "\n";
