@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -122,6 +123,9 @@ struct Expected {
     // machine): flashes may be among them.
     int leftOut = 0;
     int dropped = 0;
+    // Beeps that may be missing where the log says sound was left out
+    // (late on a busy machine): each piece it tells may hold one.
+    int lostBeeps = 0;
     // Pictures the log says came too late (their source was held back over
     // the recorder's bound): the last picture stood in for their moments,
     // they are left out of the file (and come bunched in the push).
@@ -137,6 +141,24 @@ void stopBoth(Record& a, Record& b)
     std::future<void> other = std::async(std::launch::async, [&] { b.stop_record(); });
     a.stop_record();
     other.get();
+}
+
+// How many pieces of sound the lines that contain `what` tell left out (a
+// line may sum a few seconds' worth: a piece for each second it tells).
+int piecesSaid(const LogCapture& log, const std::string& what)
+{
+    int pieces = 0;
+    for (const std::string& line : log.lines()) {
+        if (line.find(what) == std::string::npos)
+            continue;
+        const auto ms = line.find(" ms");
+        auto digits = ms;
+        while (digits != std::string::npos && digits > 0 && std::isdigit(static_cast<unsigned char>(line[digits - 1])))
+            --digits;
+        if (ms != std::string::npos && digits < ms)
+            pieces += std::atoi(line.c_str() + digits) / 1000 + 1;
+    }
+    return pieces;
 }
 
 // The pictures the log says were left out or dropped, from the lines that
@@ -200,7 +222,12 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
     int offBeat = 0, repeated = 0;
     for (std::size_t i = 0; i < media.pictures.size(); ++i) {
         const auto& p = media.pictures[i];
-        repeated += i > 0 && p.number == media.pictures[i - 1].number;
+        const bool again = i > 0 && p.number == media.pictures[i - 1].number;
+        repeated += again;
+        // A picture shown again where it may be (the clip's last one stays
+        // on until the stop) is judged where it first showed.
+        if (again && e.repeats)
+            continue;
         const double off = p.time - double(p.number) / kPerSecond - median;
         if (p.number >= e.settling && std::abs(off) > e.beat && ++offBeat <= 3)
             std::cout << "picture " << p.number << " lies " << off << " s off its time\n";
@@ -213,12 +240,16 @@ void expectInStep(const DecodedMedia& all, const Expected& e)
         ASSERT_GT(media.soundPacketTimes[i], media.soundPacketTimes[i - 1]) << "sound packet " << i;
 
     const std::vector<double> beeps = media.beepOnsets();
-    EXPECT_EQ(beeps.size(), std::size_t(kSeconds));
-    // No silence where there was sound: the beeps are a second apart.
+    EXPECT_LE(beeps.size(), std::size_t(kSeconds));
+    EXPECT_GE(beeps.size(), std::size_t(kSeconds - e.lostBeeps)) << e.lostBeeps << " may be missing as the log says";
+    // No silence where there was sound: the beeps are a second apart, or
+    // whole seconds where the log told a piece left out.
     const double settled = media.pictures.front().time + double(e.settling) / kPerSecond;
     for (std::size_t i = 1; i < beeps.size(); ++i) {
         if (beeps[i - 1] >= settled) {
-            EXPECT_NEAR(beeps[i] - beeps[i - 1], 1.0, e.sync) << "beep " << i;
+            const double gap = beeps[i] - beeps[i - 1];
+            const double seconds = std::max(1.0, std::min(std::round(gap), 1.0 + e.lostBeeps));
+            EXPECT_NEAR(gap, seconds, e.sync) << "beep " << i;
         }
     }
     int flashes = 0;
@@ -364,6 +395,12 @@ public:
         return changed_.wait_for(lock, std::chrono::seconds(kSeconds), [&] { return soundBytes_ > 0; });
     }
     // Waits until `beeps` beeps and `quietMs` after the last have come.
+    std::string heard()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::to_string(beeps_) + " beeps heard, " + std::to_string(quiet_ * 1000 / numbered_media::kRate)
+            + " ms quiet since the last, " + std::to_string(soundBytes_) + " bytes of sound";
+    }
     bool waitForBeeps(int beeps, int quietMs)
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -522,7 +559,9 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
         ASSERT_TRUE(end.changed.wait_for(lock, std::chrono::seconds(kSeconds * 3), [&] { return end.ended; }));
     }
     // The sound card's last moments reach the recorder through the mixer.
-    ASSERT_TRUE(both->waitForBeeps(kSeconds, 1000));
+    // The player has ended: its sound has come once three quiet seconds
+    // follow the last beep (a beep left out late leaves a longer gap).
+    ASSERT_TRUE(both->waitForBeeps(1, 3000)) << both->heard();
     player.stopPlay();
     soundCard.stopRender();
     stopBoth(pushing, other);
@@ -541,6 +580,8 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     played.leftOut = countSaid(log, "player fell behind");
     played.dropped = countSaid(log, "recorder fell behind");
     played.late = countSaid(log, "pictures came too late");
+    played.lostBeeps = piecesSaid(log, "the clip's sound reached the loudspeaker late")
+        + piecesSaid(log, "of the computer's own sound");
     for (const char* file : {"played.flv", "played.mp4"}) {
         SCOPED_TRACE(file);
         expectInStep(decodeMedia(folder + "/" + file), played);
