@@ -211,6 +211,9 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         waitForFileTime(record, 1400);
         record.stop_record();
         EXPECT_FALSE(record.is_recording());
+        // A recorder that is behind finishes the file once its last pictures
+        // are in, after the stop has returned (it says so).
+        ASSERT_TRUE(events.waitFor(101, 60s)) << "file finished";
 
         const MediaProbe p = probeMedia(path);
         EXPECT_TRUE(p.hasCodec("h264"));
