@@ -6,6 +6,8 @@
 // block at the Stop.
 #include "tests/journeys/HeardTone.h"
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,4 +164,27 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
 #endif
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// The microphone turned down to 0 in Setting › Sound › Adjust (the level is
+// stored) stays silent when the program starts again: a recording made then
+// holds no sound of it.
+TEST(OtherMicrophones, AMicrophoneTurnedDownTo0StaysSilentAtTheNextStart)
+{
+    JourneyProgram program;
+    Microphone mic;
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    {
+        QSettings ini(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        ini.setValue("KalaOkVolume/KalaOkVolumeValue", 0);
+    }
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(3s);
+    const fs::path file = recordOnce(program, 5s);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    ASSERT_FALSE(file.empty());
+    const ToneInFile tone = toneIn(decodeMedia(file.string()));
+    EXPECT_LT(tone.toneStart, 0) << tone.describe() << "\n" << program.log();
 }

@@ -193,6 +193,10 @@ CameraMainUI::CameraMainUI(QWidget* parent)
 
     placeOnScreen();
     registerEventCallbacks();
+    // Both sound levels as stored: read before they are loaded, the
+    // microphone's was the default at every start (a stored 0 came back
+    // at full level).
+    applyMicVolumeSetting();
     applyMediaVolumeSetting();
     m_progressTimer = new QTimer(this);
     connect(m_progressTimer, &QTimer::timeout, this, &CameraMainUI::updatePlayProgress);

@@ -132,7 +132,6 @@ void CameraMainUI::wireControls()
     connect(m_video, &WidgetVideo::eShowRotateButton, this, &CameraMainUI::onShowRotateButton, Qt::QueuedConnection);
     m_fullScreenWindow = new PlayCameraFullSreen(this);
     connect(m_fullScreenWindow, &PlayCameraFullSreen::ehideFullScreen, this, &CameraMainUI::onHideFullCameraScreen);
-    applyMicVolumeSetting();
 }
 
 void CameraMainUI::initMicrophone()
