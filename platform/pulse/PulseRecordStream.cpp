@@ -30,6 +30,7 @@ PulseRecordStream::PulseRecordStream(std::string source, int channels, int rate,
     , rate_(rate)
     , fragmentBytes_(fragmentBytes)
     , loop_(pa_mainloop_new())
+    , stamps_(rate * channels * 2)
 {
     // The loop's poll looks at the interrupt after the loop has cleared its
     // wake-ups and before it sleeps: an interrupt at any moment ends the
@@ -128,7 +129,7 @@ bool PulseRecordStream::open(std::chrono::milliseconds bound, bool mayStartServe
         return false;
     }
     pending_.clear();
-    pieces_.clear();
+    stamps_.reset();
     return true;
 }
 
@@ -145,7 +146,7 @@ void PulseRecordStream::close()
         context_ = nullptr;
     }
     pending_.clear();
-    pieces_.clear();
+    stamps_.reset();
 }
 
 PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, Clock::time_point& taken)
@@ -177,7 +178,7 @@ PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, C
                     static_cast<const std::uint8_t*>(fragment) + length);
             else
                 pending_.resize(pending_.size() + length, 0); // a hole in the stream: silence
-            pieces_.push_back({pending_.size(), Clock::now()});
+            stamps_.pieceCame(length, Clock::now());
             pa_stream_drop(stream_);
             looked = false;
             continue;
@@ -195,32 +196,8 @@ PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, C
         looked = true;
     }
     std::memcpy(out, pending_.data(), bytes);
-    // The block's first sound was taken before each piece from it on came,
-    // by at least the sound up to that piece's end: the earliest such
-    // moment is the latest the block can have been taken. A read whose
-    // blocks do not match the server's pieces (the server rounds the asked
-    // size to its own time units: 8190 bytes for 8192 at 44.1 kHz mono)
-    // waits for part of the next piece, ever longer until it has waited a
-    // whole piece; counted from when the read ends, its blocks would seem
-    // taken later and later, and then, all at once, a piece earlier.
-    // (The server's own latency figures wander by tens of milliseconds from
-    // block to block, lie off by up to half a second while a stream
-    // settles, and for a sink's monitor run ahead of the sound; the pieces'
-    // arrivals are seldom more than a few milliseconds after the sound.)
-    const double bytesPerUs = double(rate_) * channels_ * 2 / 1e6;
-    Clock::time_point latest = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double, std::micro>(double(pending_.size()) / bytesPerUs));
-    for (const Piece& piece : pieces_)
-        latest = std::min(latest,
-            piece.came
-                - std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double, std::micro>(double(piece.end) / bytesPerUs)));
-    taken = latest;
+    taken = stamps_.take(bytes, Clock::now());
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(bytes));
-    while (!pieces_.empty() && pieces_.front().end <= bytes)
-        pieces_.pop_front();
-    for (Piece& piece : pieces_)
-        piece.end -= bytes;
     return Read::Done;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/pulse/CaptureStamps.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ public:
     // Fills all `bytes` of `data` (a whole number of frames) and tells when
     // the first of them was taken, on the steady clock: at the latest, as
     // the pieces the server handed them in tell (the sound up to each
-    // piece's end was taken before the piece came), not when the read ends.
+    // piece's end was taken before the piece came), not when the read ends,
+    // and where the sound read before them ends (CaptureStamps).
     Read read(void* data, std::size_t bytes, std::chrono::steady_clock::time_point& taken);
     // Waits until `deadline`; false when interrupted first.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
@@ -72,13 +74,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::vector<std::uint8_t> pending_; // read from the server, not yet handed on
-    // When each piece in pending_ came, by where it ends in pending_: the
-    // sound up to that end was taken before then.
-    struct Piece {
-        std::size_t end;
-        std::chrono::steady_clock::time_point came;
-    };
-    std::deque<Piece> pieces_;
+    CaptureStamps stamps_; // when what is pending was taken
     std::atomic<bool> interrupted_ {false};
 };
 

@@ -16,14 +16,14 @@
 namespace {
 constexpr int kStagingBytes = 65536;
 constexpr int kShortestBlockMs = 5;
-// A source is waited for half as long again as the longest of its recent
-// intervals between pieces (a source of two-second pieces three seconds),
+// A source is waited for twice as long as the longest of its recent
+// intervals between pieces (a source of two-second pieces four seconds),
 // at least this many timer periods and kLeastWaitMs after its last write,
 // and never longer than kLongestWaitMs. A busy machine holds a source's
-// thread back for hundreds of milliseconds now and then, and what it then
-// hands on would come after its moment was mixed: the mix goes only to the
-// recorder, which takes it late as readily as early, so the wait costs
-// nothing but a later end.
+// thread back for hundreds of milliseconds now and then, a source of large
+// pieces by up to one of them, and what it then hands on would come after
+// its moment was mixed: the mix goes only to the recorder, which takes it
+// late as readily as early, so the wait costs nothing but a later end.
 constexpr std::uint32_t kSilentPeriods = 2;
 constexpr std::uint32_t kLeastWaitMs = 1000;
 constexpr std::uint32_t kLongestWaitMs = 4000;
@@ -32,6 +32,9 @@ constexpr std::uint32_t kLongestWaitMs = 4000;
 // another microphone) hands its first sound late, by a block and the
 // mixing stage's piece, and that sound belongs at its moment.
 constexpr double kFirstSoundGraceMs = 1000;
+// The timer wakes the mixer every period; a pass this much later than the
+// one before shows the mixer held back.
+constexpr std::uint32_t kHeldBackMs = 250;
 
 double steadyMs()
 {
@@ -209,11 +212,20 @@ bool CSoundMixer::stillDelivering(int id, std::uint32_t now)
     std::uint32_t longest = 0;
     for (std::uint32_t gap : d.gaps)
         longest = std::max(longest, gap);
-    // Half as long again as the longest recent interval: a busy machine
-    // wakes the source's thread late now and then.
+    // Twice the longest recent interval: a busy machine wakes the source's
+    // thread late now and then.
     const std::uint32_t allowance
-        = std::min(std::max({kSilentPeriods * period, kLeastWaitMs, longest + longest / 2}), kLongestWaitMs);
+        = std::min(std::max({kSilentPeriods * period, kLeastWaitMs, 2 * longest}), kLongestWaitMs);
     return now - d.lastWrite <= allowance;
+}
+
+void CSoundMixer::excuseHeldBack(std::uint32_t now, std::uint32_t excused)
+{
+    std::lock_guard lock(deliveryMutex_);
+    for (auto& [id, d] : deliveries_) {
+        const std::uint32_t age = now - d.lastWrite;
+        d.lastWrite = now - (age > excused ? age - excused : 0);
+    }
 }
 
 void CSoundMixer::mixThread()
@@ -233,7 +245,13 @@ void CSoundMixer::mixThread()
         const double placeEndMs = origin + double(place + 1) * blockSize_ * 1000.0 / perSecond;
         return steadyMs() - placeEndMs < kFirstSoundGraceMs;
     };
+    std::uint32_t lastPass = tickCount();
     while (open_) {
+        const std::uint32_t now = tickCount();
+        const auto period = std::uint32_t(std::max(period_.load(), 0));
+        if (now - lastPass > std::max(kHeldBackMs, period))
+            excuseHeldBack(now, now - lastPass - period);
+        lastPass = now;
         const CMixQueue::PassResult pass = queue_.mixPass(out.get(), blockSize_, awaited);
         if (pass.bytes > 0)
             if (IMixCallback* callback = callback_)

@@ -21,7 +21,7 @@ class CSoundConvert2;
 // of its own ("mixer"), woken by every write and by a periodic timer
 // ("mixer-timer"). A block is mixed once every source that still delivers
 // has its part of it: a source that hands its sound in large pieces, far
-// apart, is waited for half as long again as its pieces usually take (a
+// apart, is waited for twice as long as its pieces usually take (a
 // second at the least, four at the most), and only a source that stays away
 // longer counts as silent. Sources that stop
 // delivering whole blocks are dropped after 10 seconds. Sound written with
@@ -90,6 +90,11 @@ private:
     void noteDelivery(int id, std::uint32_t now, std::uint32_t pieceMs);
     static int bytesPerSecond(const SoundFormat& format);
     bool stillDelivering(int id, std::uint32_t now);
+    // Time in which the mixer itself could not run (`excused` ms of it, up
+    // to `now`) counts against no source: a machine that held the whole
+    // program back held the sources' threads too, and when it lets them go
+    // the mixer may well run before they hand on what they have.
+    void excuseHeldBack(std::uint32_t now, std::uint32_t excused);
 
     struct Delivery {
         std::uint32_t lastWrite = 0;

@@ -23,8 +23,11 @@ namespace {
 using namespace heard_tone;
 
 // Records once in the program as started, for `length`; the file once the
-// program finished it.
-fs::path recordOnce(const JourneyProgram& program, std::chrono::milliseconds length)
+// program finished it. With `heldBack`, the machine holds the whole program
+// back that long halfway through, as a busy machine now and then does, and
+// `logAtHold` is how long the log was then.
+fs::path recordOnce(const JourneyProgram& program, std::chrono::milliseconds length,
+    std::chrono::milliseconds heldBack = 0ms, std::size_t* logAtHold = nullptr)
 {
     const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
     const fs::path before = onlyFileIn(folder);
@@ -44,7 +47,17 @@ fs::path recordOnce(const JourneyProgram& program, std::chrono::milliseconds len
     EXPECT_TRUE(started) << "the recording made no file\n" << program.output();
     if (!started)
         return {};
-    letRun(length);
+    if (heldBack > 0ms) {
+        letRun(length / 2);
+        if (logAtHold)
+            *logAtHold = program.log().size();
+        program.signal(SIGSTOP);
+        letRun(heldBack);
+        program.signal(SIGCONT);
+        letRun(length / 2 - heldBack);
+    } else {
+        letRun(length);
+    }
     program.clickScreen(kRecordButton);
     EXPECT_TRUE(JourneyDisplay::waitUntil(
         [&] { return program.log().find("recording finished: " + file.string()) != std::string::npos; }, 60s))
@@ -97,10 +110,9 @@ TEST(OtherMicrophones, A48kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
 
 // PulseAudio's sine source hands its sound in two-second blocks: thirty
 // seconds are recorded without a hole, up to the block under way at the
-// Stop. Not run yet: on a machine with other work the mixer still leaves out
-// up to a block and a half of such a source about ten seconds in (it says
-// so), which is still to be mended.
-TEST(OtherMicrophones, DISABLED_ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
+// Stop, though the machine holds the whole program back for 1.5 s on the
+// way (the block that came meanwhile is read that much late).
+TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
 {
     JourneyProgram program;
     Microphone mic({"module-sine-source source_name=test_mic rate=48000 frequency=440"}, {});
@@ -108,12 +120,17 @@ TEST(OtherMicrophones, DISABLED_ASourceOfTwoSecondBlocksIsRecordedWholeToItsLast
         GTEST_SKIP() << "pulseaudio cannot start here";
     ASSERT_TRUE(showTheCamera(program));
     letRun(3s);
-    const fs::path file = recordOnce(program, 30s);
+    std::size_t logAtHold = 0;
+    const fs::path file = recordOnce(program, 30s, 1500ms, &logAtHold);
     program.signal(SIGTERM);
     ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
     printLeftOut(program);
     ASSERT_FALSE(file.empty());
     expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
+    // Nor is any source's sound left out when the program is let go: the
+    // mixer held back with the sources waits for them as before.
+    EXPECT_EQ(program.log().find("after its moment was mixed", logAtHold), std::string::npos)
+        << program.log().substr(logAtHold);
 }
 
 // During a recording the user opens Settings › Sound › Adjust, picks the
