@@ -75,6 +75,15 @@ void printLeftOut(const JourneyProgram& program)
             std::cout << line << "\n";
 }
 
+// Nor is any source's sound left out once the program is let go (from
+// `logAt` in the log): the mixer, held back with the sources, waits for them
+// as before.
+void expectNothingLeftOutAfter(const JourneyProgram& program, std::size_t logAt)
+{
+    const std::string log = program.log();
+    EXPECT_EQ(log.find("after its moment was mixed", logAt), std::string::npos) << log.substr(logAt);
+}
+
 // A minute in FLV and a minute in MP4 with a mono microphone at `rate`.
 void recordTwoMinutesInMono(int rate)
 {
@@ -87,12 +96,16 @@ void recordTwoMinutesInMono(int rate)
         storeSettings(program, std::string("[record_format]\nformat=") + (flv ? "true" : "false") + "\n");
         ASSERT_TRUE(showTheCamera(program));
         letRun(4s); // (this microphone's first seconds: see the every-word journey)
-        const fs::path file = recordOnce(program, 60s);
+        // The MP4's minute with the whole program held back 1.5 s halfway.
+        std::size_t logAtHold = 0;
+        const fs::path file = recordOnce(program, 60s, flv ? 0ms : 1500ms, &logAtHold);
         program.signal(SIGTERM);
         ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
         printLeftOut(program);
         ASSERT_FALSE(file.empty());
         expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
+        if (!flv)
+            expectNothingLeftOutAfter(program, logAtHold);
     }
 }
 
@@ -127,10 +140,7 @@ TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
     printLeftOut(program);
     ASSERT_FALSE(file.empty());
     expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
-    // Nor is any source's sound left out when the program is let go: the
-    // mixer held back with the sources waits for them as before.
-    EXPECT_EQ(program.log().find("after its moment was mixed", logAtHold), std::string::npos)
-        << program.log().substr(logAtHold);
+    expectNothingLeftOutAfter(program, logAtHold);
 }
 
 // During a recording the user opens Settings › Sound › Adjust, picks the
