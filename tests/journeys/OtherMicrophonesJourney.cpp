@@ -204,6 +204,11 @@ TEST(OtherMicrophones, TheMicrophoneChosenIsTheOneRecordedAfterARestart)
     ASSERT_TRUE(leaveTheSoundWindow(program, opened, kOk));
     program.signal(SIGTERM);
     ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    {
+        const QSettings ini(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        const QString stored = ini.value("mic_device/mic_device_value").toString();
+        ASSERT_TRUE(stored.endsWith(":other_mic")) << "the choice is stored: " << stored.toStdString();
+    }
 
     ASSERT_TRUE(showTheCamera(program));
     letRun(4s); // (this microphone's first seconds: see the every-word journey)
@@ -213,10 +218,12 @@ TEST(OtherMicrophones, TheMicrophoneChosenIsTheOneRecordedAfterARestart)
     ASSERT_FALSE(file.empty());
     const DecodedMedia media = decodeMedia(file.string());
     const ToneInFile tone = toneIn(media);
+    const double pitch = pitchBetween(media, tone.pictureStart + 0.5, tone.pictureEnd - 0.5);
+    std::cout << file.filename().string() << ": " << tone.describe() << ", " << pitch << " Hz\n";
     ASSERT_GE(tone.toneStart, 0) << "a microphone is heard: " << tone.describe();
-    EXPECT_NEAR(pitchBetween(media, tone.pictureStart + 0.5, tone.pictureEnd - 0.5), kChosenHz, 20)
-        << "the chosen microphone's tone (" << kChosenHz << " Hz), not the first one's (" << kFirstHz << " Hz)\n"
-        << program.log();
+    EXPECT_NEAR(pitch, kChosenHz, 20) << "the chosen microphone's tone (" << kChosenHz << " Hz), not the first one's ("
+                                      << kFirstHz << " Hz)\n"
+                                      << program.log();
 }
 
 // The microphone turned down to 0 in Setting › Sound › Adjust (the level is
