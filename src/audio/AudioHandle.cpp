@@ -11,6 +11,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/make_shared.hpp>
 
 #include <array>
@@ -37,6 +38,10 @@ constexpr double kTimelineLeadMs = 60000;
 // Sound the mixer had to leave out is told as it happens, and then at most
 // this often, with all that was left out since the line before.
 constexpr double kDropReportMs = 1000;
+// What is staged of a source that hands nothing for this long goes on to
+// the mixer: longer than the time between an ordinary source's blocks, well
+// within the mixer's wait for a source that still delivers.
+constexpr auto kIdleFlush = std::chrono::milliseconds(200);
 constexpr const char* kMixLogSource = "src\\AudioHandle";
 
 const char* sourceName(int type)
@@ -68,6 +73,16 @@ struct SourceTiming {
     std::deque<QByteArray> waiting; // blocks after those, not yet placed
 };
 
+// Whether sample n of a stream lies right after sample n - 1, within what
+// the mixer takes as going on.
+bool goesOn(const SoundClock& clock, std::int64_t n, int rate)
+{
+    if (n <= 0)
+        return true;
+    const double step = clock.timeOf(n) - clock.timeOf(n - 1) - 1000.0 / rate;
+    return std::abs(step) <= CSoundMixer::kToleranceMs;
+}
+
 } // namespace
 
 // The last copy of the facade ends the stage: the blocks still queued are
@@ -86,6 +101,13 @@ public:
 private:
     void run();
     void stageBlock(const AudioData& block, double arrivalMs);
+    // Hands one piece of a source's staged sound to the mixer at its place.
+    void writePiece(int type, const char* data, int length, const SoundFormat& format);
+    // Hands on what is staged of a source that hands nothing more for a
+    // while (a sound server gone, a pause), while the mixer still waits for
+    // it: held until the next block, it would come after its moment was
+    // mixed.
+    void flushWhenIdle(int type);
     // Tells the log of sound the mixer left out and of holes it made (the
     // stage's thread after a write, the mixer's after a mix).
     void reportDropped();
@@ -98,13 +120,18 @@ private:
     // One area per source type, indexed by the type.
     std::array<AudioStagingArea, 4> areas_;
     std::array<SourceTiming, 4> timing_;
+    std::array<std::unique_ptr<boost::asio::steady_timer>, 4> idleFlush_; // the stage's thread only
+    const AudioStagingArea::Writer writePiece_ {
+        [this](int type, const char* data, int length, const SoundFormat& format) {
+            writePiece(type, data, length, format);
+        }};
     // Frame 0 of the mix's timeline, on the steady clock in milliseconds: a
     // while before the stage began, so that no sound handed to it lies
     // before (a block's first sample was taken well before it came).
     const double originMs_ = steadyMs() - kTimelineLeadMs;
     std::mutex reportMutex_;
     double lastDropReportMs_ = -kDropReportMs; // under reportMutex_
-    std::map<int, std::int64_t> droppedToTell_, holesToTell_, overlapToTell_; // likewise
+    std::map<int, std::int64_t> droppedToTell_, holesToTell_, overlapToTell_, skippedToTell_; // likewise
     // Last, so that it starts once everything above is made.
     std::thread thread_;
 };
@@ -129,7 +156,13 @@ void AudioHandle::Impl::run()
 
 AudioHandle::Impl::~Impl()
 {
-    // The queue runs dry and the thread closes the mixer and ends.
+    // The queue runs dry and the thread closes the mixer and ends; a wait
+    // for an idle source would hold it.
+    boost::asio::post(queue_, [this] {
+        for (auto& timer : idleFlush_)
+            if (timer)
+                timer->cancel();
+    });
     work_.reset();
     thread_.join();
 }
@@ -167,14 +200,7 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     SourceTiming& timing = timing_[std::size_t(type)];
     const double takenMs = double(block.captureTime) / 1e4;
     const bool told = block.captureTime >= 0 && takenMs <= arrivalMs && arrivalMs - takenMs < kLongestToldAgeMs;
-    CSoundMixer& mixer = *mixer_;
-    const auto write = [&](int id, const char* data, int length, const SoundFormat& pieceFormat) {
-        const int pieceFrameBytes = std::max(pieceFormat.channels * pieceFormat.bits / 8, 1);
-        const double pieceMs = timing.clock->timeOf(timing.written);
-        const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
-        timing.written += length / pieceFrameBytes;
-        mixer.IO_Write(id, data, length, &pieceFormat, frame);
-    };
+    const AudioStagingArea::Writer& write = writePiece_;
     if (!timing.clock || !(timing.format == format) || timing.told != told) {
         // Another format, or another way of timing (another microphone
         // took over): what is staged of the sound before goes at its place
@@ -206,11 +232,44 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         const std::int64_t n = next.size() / frameBytes;
         if (timing.staged + n > timing.clock->placed())
             break;
+        // A piece goes at the place of its first sound: sound that does not
+        // go on from what is staged (a microphone back after a time without
+        // sound) starts a piece of its own; with the sound before it, it
+        // would go seconds early, and be left out or heard out of place.
+        if (!goesOn(*timing.clock, timing.staged, format.rate))
+            areas_[std::size_t(type)].flush(write);
         areas_[std::size_t(type)].stage(type, format, next.constData(), int(next.size()), write);
         timing.staged += n;
         timing.waiting.pop_front();
     }
+    if (areas_[std::size_t(type)].staged() > 0)
+        flushWhenIdle(type);
     reportDropped();
+}
+
+void AudioHandle::Impl::writePiece(int type, const char* data, int length, const SoundFormat& format)
+{
+    SourceTiming& timing = timing_[std::size_t(type)];
+    const int frameBytes = std::max(format.channels * format.bits / 8, 1);
+    const double pieceMs = timing.clock->timeOf(timing.written);
+    const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
+    timing.written += length / frameBytes;
+    mixer_->IO_Write(type, data, length, &format, frame);
+}
+
+void AudioHandle::Impl::flushWhenIdle(int type)
+{
+    std::unique_ptr<boost::asio::steady_timer>& timer = idleFlush_[std::size_t(type)];
+    if (!timer)
+        timer = std::make_unique<boost::asio::steady_timer>(queue_);
+    // A new time cancels the wait before it.
+    timer->expires_after(kIdleFlush);
+    timer->async_wait([this, type](const boost::system::error_code& error) {
+        if (error)
+            return;
+        areas_[std::size_t(type)].flush(writePiece_);
+        reportDropped();
+    });
 }
 
 void AudioHandle::Impl::reportDropped()
@@ -222,9 +281,11 @@ void AudioHandle::Impl::reportDropped()
         holesToTell_[type] += bytes;
     for (const auto& [type, bytes] : mixer_->queue().takeOverlapped())
         overlapToTell_[type] += bytes;
+    for (const auto& [type, bytes] : mixer_->takeSkipped())
+        skippedToTell_[type] += bytes;
     const double now = steadyMs();
     if (now - lastDropReportMs_ < kDropReportMs
-        || (droppedToTell_.empty() && holesToTell_.empty() && overlapToTell_.empty()))
+        || (droppedToTell_.empty() && holesToTell_.empty() && overlapToTell_.empty() && skippedToTell_.empty()))
         return;
     lastDropReportMs_ = now;
     constexpr double kBytesPerMs = kMixFormat.rate / 1000.0 * kMixFormat.channels * kMixFormat.bits / 8;
@@ -244,9 +305,15 @@ void AudioHandle::Impl::reportDropped()
             OV_LOG(ov::logger::kNotice, kMixLogSource, __LINE__,
                 "the mixer left out " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "
                                       << sourceName(type) << " over its own sound of the same moment");
+    for (const auto& [type, bytes] : skippedToTell_)
+        if (bytes >= kBytesPerMs)
+            OV_LOG(ov::logger::kWarning, kMixLogSource, __LINE__,
+                "silence stands in for " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "
+                                         << sourceName(type) << ": its sound went on later than it left off");
     holesToTell_.clear();
     droppedToTell_.clear();
     overlapToTell_.clear();
+    skippedToTell_.clear();
 }
 
 void AudioHandle::Impl::onMixed(const char* data, int length, int, std::int64_t frame)

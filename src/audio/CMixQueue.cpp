@@ -79,11 +79,11 @@ void CMixQueue::completePartial(MixSource& source, int user)
     source.lastBlockTime = nowSeconds();
 }
 
-void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t at)
+std::int64_t CMixQueue::put(int id, const char* data, int length, int user, std::int64_t at)
 {
     CAutoLock lock(&lock_);
     if (closing_ || blockSize_ <= 0 || length <= 0)
-        return;
+        return 0;
     MixSource* source = findSource(id);
     if (!source) {
         auto fresh = std::make_unique<MixSource>();
@@ -114,7 +114,8 @@ void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t
             dropped_[id] += std::min<std::int64_t>(from - start, length) - overlap;
     }
     if (from >= start + length)
-        return;
+        return 0;
+    const std::int64_t skipped = source->placed ? std::max<std::int64_t>(0, from - std::max(source->end, mixed)) : 0;
     data += from - start;
     length -= int(from - start);
     start = from;
@@ -128,7 +129,7 @@ void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t
             auto block = std::make_unique<MixBlock>();
             block->data.reset(new (std::nothrow) char[std::size_t(source->blockSize)]);
             if (!block->data)
-                return; // the rest of the write is lost
+                return skipped; // the rest of the write is lost
             block->user = user;
             block->place = start / blockSize_;
             block->filled = 0;
@@ -154,6 +155,7 @@ void CMixQueue::put(int id, const char* data, int length, int user, std::int64_t
     }
     source->placed = true;
     source->end = start;
+    return skipped;
 }
 
 CMixQueue::Next CMixQueue::nextPass(const Awaited& awaited) const

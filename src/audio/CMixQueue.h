@@ -48,8 +48,9 @@ public:
     void reset(int blockSize, int bytesPerSample, int toleranceBytes = 0);
     // Places bytes of source id at `at` on the timeline (a whole number of
     // frames; kNoPlace: after the source's earlier bytes), starting a source
-    // entry on its first write.
-    void put(int id, const char* data, int length, int user, std::int64_t at = kNoPlace);
+    // entry on its first write. Returns the bytes of silence left between
+    // the source's earlier sound and these, where the mix has not gone yet.
+    std::int64_t put(int id, const char* data, int length, int user, std::int64_t at = kNoPlace);
     // Whether a pass must wait for a source that has no sound for the end
     // of the place it would mix: the source still delivers and its next
     // block is only late, or the place is so recent that a source coming

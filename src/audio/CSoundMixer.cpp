@@ -152,10 +152,11 @@ void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundForm
         return;
     WriteSlot* slot = slotOf(id);
     const std::int64_t at = frame == kNoPlace ? CMixQueue::kNoPlace : frame * (output_.channels * output_.bits / 8);
+    std::int64_t skipped = 0;
     if (*format == output_) {
         slot->reserve(std::max(kStagingBytes, slot->used + length));
         std::memcpy(slot->staging + slot->used, data, std::size_t(length));
-        queue_.put(id, slot->staging + slot->used, length, 0, at);
+        skipped = queue_.put(id, slot->staging + slot->used, length, 0, at);
     } else {
         if (!slot->converter) {
             slot->converter = new CSoundConvert2;
@@ -171,10 +172,18 @@ void CSoundMixer::IO_Write(int id, const char* data, int length, const SoundForm
             int taken = length;
             auto produced = unsigned(slot->capacity);
             if (slot->converter->convert(data, &taken, slot->staging, &produced))
-                queue_.put(id, slot->staging, int(produced), 0, at);
+                skipped = queue_.put(id, slot->staging, int(produced), 0, at);
         }
     }
-    noteDelivery(id, tickCount(), std::uint32_t(std::int64_t(length) * 1000 / std::max(bytesPerSecond(*format), 1)));
+    const std::uint32_t now = tickCount();
+    // Silence after a source that stopped delivering is the source's own
+    // (a muted microphone, a sound server away); after one that still
+    // delivers, it is a hole in its sound.
+    if (skipped > 0 && stillDelivering(id, now)) {
+        std::lock_guard lock(deliveryMutex_);
+        skipped_[id] += skipped;
+    }
+    noteDelivery(id, now, std::uint32_t(std::int64_t(length) * 1000 / std::max(bytesPerSecond(*format), 1)));
     event_.set();
 }
 
@@ -199,6 +208,14 @@ void CSoundMixer::noteDelivery(int id, std::uint32_t now, std::uint32_t pieceMs)
     }
     d.lastPieceMs = pieceMs;
     d.lastWrite = now;
+}
+
+std::map<int, std::int64_t> CSoundMixer::takeSkipped()
+{
+    std::lock_guard lock(deliveryMutex_);
+    std::map<int, std::int64_t> taken;
+    taken.swap(skipped_);
+    return taken;
 }
 
 bool CSoundMixer::stillDelivering(int id, std::uint32_t now)
@@ -310,6 +327,7 @@ void CSoundMixer::IO_Close()
     {
         std::lock_guard lock(deliveryMutex_);
         deliveries_.clear();
+        skipped_.clear();
     }
     debug_output::write("CSoundMixer::IO_Close, succeed\n");
 }

@@ -71,6 +71,11 @@ public:
     void IO_Close();
 
     bool isOpen() const { return open_; }
+    // Bytes of the mix, by source, where a source that still delivers went
+    // on later than its sound before ended (its sound jumped ahead on the
+    // timeline), so that silence stands in between; forgets them. The owner
+    // tells the log as such a hole is made.
+    std::map<int, std::int64_t> takeSkipped();
     int period() const { return period_; }
     // The queue, for the owner's inspection and for aging sources in tests.
     CMixQueue& queue() { return queue_; }
@@ -105,6 +110,7 @@ private:
     };
     std::mutex deliveryMutex_;
     std::map<int, Delivery> deliveries_;
+    std::map<int, std::int64_t> skipped_; // under deliveryMutex_
 
     std::list<WriteSlot*> slots_;
     std::uint16_t blockSize_ = 0;

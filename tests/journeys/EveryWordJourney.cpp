@@ -195,14 +195,14 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
     const ToneInFile tone = toneIn(decodeMedia(file.string()));
     std::cout << "the microphone back " << back << " s after the click; " << tone.describe() << "\n";
     ASSERT_GE(tone.toneStart, 0) << "the microphone is heard once the server is back: " << tone.describe();
-    // The click lies no later than the file's first picture. (Before the
-    // microphone is back for every client, it may hand on a piece, then
-    // nothing for a while: a returning sound server's microphone settles.)
+    // The click lies no later than the file's first picture.
 #ifndef VANTIRO_ADDRESS_SANITIZER // (where the sound is in time: see expectEveryWord)
     EXPECT_LE(tone.toneStart - tone.pictureStart, back + 1.0) << tone.describe();
     EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
-    for (const auto& [at, length] : tone.holes)
-        EXPECT_LT(at + length, tone.pictureStart + back + 1.0) << "a hole once the microphone is back: " << tone.describe();
+    // From its first sound on, nothing of the microphone is missing: the
+    // first sound after a time without any goes at its own moment, not
+    // with the silence before it, seconds early.
+    EXPECT_TRUE(tone.holes.empty()) << "a hole once the microphone is back: " << tone.describe();
 #endif
     // The log tells it once each way.
     const std::string log = program.log();
@@ -214,11 +214,14 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
     };
     EXPECT_EQ(count("sound source test_mic went away"), 1) << log;
     EXPECT_EQ(count("sound source test_mic is back"), 1) << log;
-    // Nothing the microphone handed once back was left out: a stream that
-    // opens hands its first sound late, and it goes at its moment.
+    // Nothing the microphone handed once back was left out, and the mixer
+    // made no hole in it: a stream that opens hands its first sound late,
+    // and it goes at its moment.
     const std::size_t backAt = log.find("sound source test_mic is back");
     if (backAt != std::string::npos) {
-        EXPECT_EQ(log.find("of the microphone: it came after its moment was mixed", backAt), std::string::npos) << log;
+        for (const char* told : {"of the microphone: it came after its moment was mixed",
+                 "went on without the microphone", "ms of the microphone: its sound went on later"})
+            EXPECT_EQ(log.find(told, backAt), std::string::npos) << told << "\n" << log;
     }
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();

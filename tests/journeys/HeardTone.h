@@ -60,25 +60,22 @@ inline ::testing::AssertionResult showTheCamera(JourneyProgram& program)
     return ::testing::AssertionSuccess();
 }
 
-// A recording started with the record button, and after `recorded` of it
-// Settings › Sound › Adjust opened: the file being written, the settings
-// dialog (on its sound section) and the sound window (512 x 412).
+// Settings › Sound › Adjust opened: the file being written (when over a
+// recording), the settings dialog (on its sound section) and the sound
+// window (512 x 412).
 struct SoundWindowOverARecording {
     fs::path file;
     JourneyDisplay::Window settings;
     JourneyDisplay::Window sound;
 };
-inline ::testing::AssertionResult openSoundWindowDuringARecording(
-    JourneyProgram& program, std::chrono::milliseconds recorded, SoundWindowOverARecording& out)
+
+// Settings › Sound › Adjust: the settings dialog (on its sound section) and
+// the sound window (512 x 412) into `out`.
+inline ::testing::AssertionResult openSoundWindow(const JourneyProgram& program, SoundWindowOverARecording& out)
 {
     // In the settings dialog, with the page on its sound section: Adjust.
     constexpr QPoint kAdjust(80 + 310 + 35, 40 + 664 - 626 + 13);
     const JourneyDisplay& display = program.display();
-    program.clickScreen(kRecordButton);
-    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
-    if (!JourneyDisplay::waitUntil([&] { return !(out.file = onlyFileIn(folder)).empty(); }, 60s))
-        return ::testing::AssertionFailure() << "no recording began\n" << program.output();
-    letRun(recorded);
     out.settings = panels::openSettingsDialog(program, 1);
     if (!out.settings.id)
         return ::testing::AssertionFailure() << "no settings dialog\n" << program.output();
@@ -90,11 +87,42 @@ inline ::testing::AssertionResult openSoundWindowDuringARecording(
     return ::testing::AssertionSuccess();
 }
 
+// A recording started with the record button, and after `recorded` of it
+// the sound window opened.
+inline ::testing::AssertionResult openSoundWindowDuringARecording(
+    JourneyProgram& program, std::chrono::milliseconds recorded, SoundWindowOverARecording& out)
+{
+    program.clickScreen(kRecordButton);
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    if (!JourneyDisplay::waitUntil([&] { return !(out.file = onlyFileIn(folder)).empty(); }, 60s))
+        return ::testing::AssertionFailure() << "no recording began\n" << program.output();
+    letRun(recorded);
+    return openSoundWindow(program, out);
+}
+
+// In the sound window: the microphone list's next entry (the second
+// microphone listed, when the first is chosen).
+inline ::testing::AssertionResult chooseTheNextMicrophone(
+    const JourneyProgram& program, const JourneyDisplay::Window& sound)
+{
+    constexpr QPoint kMicrophoneList(110 + 160, 70 + 13);
+    const JourneyDisplay& display = program.display();
+    display.click(display.geometry(sound.id).topLeft() + kMicrophoneList);
+    const JourneyDisplay::Window list = display.waitFor(
+        [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.width() >= 100; }, 30s);
+    if (!list.id)
+        return ::testing::AssertionFailure() << "the microphone list does not open\n" << program.output();
+    display.key("Down");
+    display.key("Return");
+    if (!JourneyDisplay::waitUntil([&] { return !display.shown(list.id); }, 30s))
+        return ::testing::AssertionFailure() << "the list stays open";
+    return ::testing::AssertionSuccess();
+}
+
 // Leaves the sound window by its button at `button` (in the window) and the
-// settings dialog by its close button, lets the recording run `more`, and
-// stops it with the record button: success once the file is finished.
-inline ::testing::AssertionResult leaveTheSoundWindowAndStop(
-    JourneyProgram& program, const SoundWindowOverARecording& opened, QPoint button, std::chrono::milliseconds more)
+// settings dialog by its close button.
+inline ::testing::AssertionResult leaveTheSoundWindow(
+    const JourneyProgram& program, const SoundWindowOverARecording& opened, QPoint button)
 {
     constexpr QPoint kCloseSettings(512 - 28, 24);
     const JourneyDisplay& display = program.display();
@@ -104,6 +132,16 @@ inline ::testing::AssertionResult leaveTheSoundWindowAndStop(
     display.click(display.geometry(opened.settings.id).topLeft() + kCloseSettings);
     if (!JourneyDisplay::waitUntil([&] { return !display.shown(opened.settings.id); }, 30s))
         return ::testing::AssertionFailure() << "the settings dialog stays";
+    return ::testing::AssertionSuccess();
+}
+
+// Leaves both as above, lets the recording run `more`, and stops it with the
+// record button: success once the file is finished.
+inline ::testing::AssertionResult leaveTheSoundWindowAndStop(
+    JourneyProgram& program, const SoundWindowOverARecording& opened, QPoint button, std::chrono::milliseconds more)
+{
+    if (const ::testing::AssertionResult left = leaveTheSoundWindow(program, opened, button); !left)
+        return left;
     letRun(more);
     program.clickScreen(kRecordButton);
     if (!JourneyDisplay::waitUntil(

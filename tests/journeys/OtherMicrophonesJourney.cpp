@@ -109,6 +109,24 @@ void recordTwoMinutesInMono(int rate)
     }
 }
 
+// The pitch of the sound between two times, in Hz, from its swings from
+// above a tenth of full scale to below its negative and back.
+double pitchBetween(const DecodedMedia& media, double from, double to)
+{
+    int swings = 0;
+    int side = 0;
+    for (const auto& [time, value] : media.sound) {
+        if (time < from || time >= to)
+            continue;
+        const int now = value > 0.1f ? 1 : value < -0.1f ? -1 : 0;
+        if (now != 0 && now != side) {
+            swings += side != 0;
+            side = now;
+        }
+    }
+    return to > from ? swings / 2.0 / (to - from) : 0;
+}
+
 } // namespace
 
 TEST(OtherMicrophones, A44kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
@@ -149,9 +167,7 @@ TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
 // the one chosen.
 TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
 {
-    // In the sound window (512 x 412): the microphone list and OK.
-    constexpr QPoint kMicrophoneList(110 + 160, 70 + 13);
-    constexpr QPoint kOk(270 + 30, 360 + 13);
+    constexpr QPoint kOk(270 + 30, 360 + 13); // in the sound window
     std::vector<std::string> modules = toneSourceModules("mic_sink", "test_mic");
     for (const std::string& m : toneSourceModules("other_sink", "other_mic", 44100, 1))
         modules.push_back(m);
@@ -168,14 +184,7 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
     const fs::path& file = opened.file;
     const JourneyDisplay::Window& sound = opened.sound;
     letRun(1s);
-    // The list's next entry: the other microphone.
-    display.click(display.geometry(sound.id).topLeft() + kMicrophoneList);
-    const JourneyDisplay::Window list = display.waitFor(
-        [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.width() >= 100; }, 30s);
-    ASSERT_NE(list.id, 0u) << "the microphone list does not open\n" << program.output();
-    display.key("Down");
-    display.key("Return");
-    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !display.shown(list.id); }, 30s)) << "the list stays open";
+    ASSERT_TRUE(chooseTheNextMicrophone(program, sound));
     ASSERT_TRUE(JourneyDisplay::waitUntil(
         [&] { return program.log().find("the microphone chosen took over") != std::string::npos; }, 30s))
         << "the other microphone did not take over\n"
@@ -193,6 +202,55 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
 #endif
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
+// The user chooses the second microphone listed in Setting › Sound ›
+// Adjust, confirms and quits. Started again, the program records that one,
+// not the first one listed: each hears a tone of its own, and the file has
+// the chosen one's.
+TEST(OtherMicrophones, TheMicrophoneChosenIsTheOneRecordedAfterARestart)
+{
+    constexpr QPoint kOk(270 + 30, 360 + 13); // in the sound window
+    constexpr double kChosenHz = 440, kFirstHz = 880;
+    std::vector<std::string> modules = toneSourceModules("mic_sink", "test_mic");
+    for (const std::string& m : toneSourceModules("other_sink", "other_mic"))
+        modules.push_back(m);
+    JourneyProgram program;
+    Microphone mics(modules, {"other_sink"});
+    if (!mics.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    const std::string high = program.profile().root() + "/high.raw";
+    writeWholeFile(high, toneBytes(180, kFirstHz));
+    ChildProcess firstPlayer;
+    ASSERT_TRUE(firstPlayer.start("/usr/bin/pacat",
+        {"--playback", "--raw", "--device=mic_sink", "--rate=48000", "--channels=2", "--format=s16le", high}));
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    SoundWindowOverARecording opened;
+    ASSERT_TRUE(openSoundWindow(program, opened));
+    ASSERT_TRUE(chooseTheNextMicrophone(program, opened.sound));
+    ASSERT_TRUE(leaveTheSoundWindow(program, opened, kOk));
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    {
+        const QSettings ini(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+        const QString stored = ini.value("mic_device/mic_device_value").toString();
+        ASSERT_TRUE(stored.endsWith(":other_mic")) << "the choice is stored: " << stored.toStdString();
+    }
+
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(4s); // (this microphone's first seconds: see the every-word journey)
+    const fs::path file = recordOnce(program, 3s);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    ASSERT_FALSE(file.empty());
+    const DecodedMedia media = decodeMedia(file.string());
+    const ToneInFile tone = toneIn(media);
+    const double pitch = pitchBetween(media, tone.pictureStart + 0.5, tone.pictureEnd - 0.5);
+    std::cout << file.filename().string() << ": " << tone.describe() << ", " << pitch << " Hz\n";
+    ASSERT_GE(tone.toneStart, 0) << "a microphone is heard: " << tone.describe();
+    EXPECT_NEAR(pitch, kChosenHz, 20) << "the chosen microphone's tone (" << kChosenHz << " Hz), not the first one's ("
+                                      << kFirstHz << " Hz)\n"
+                                      << program.log();
 }
 
 // The microphone turned down to 0 in Setting › Sound › Adjust (the level is

@@ -872,12 +872,28 @@ void CameraMainUI::showTip(
 void CameraMainUI::chooseDefaultSoundDevices()
 {
     SettingConfig& settings = SettingConfig::instance();
-    if (settings.micDevice().isEmpty()) {
-        if (KalaOK* k = sound()) {
-            std::vector<KalaOK::DeviceMsg> devices;
-            k->EnumAudioCaptureDevice(devices);
+    if (KalaOK* k = sound()) {
+        std::vector<KalaOK::DeviceMsg> devices;
+        k->EnumAudioCaptureDevice(devices);
+        const std::wstring stored = settings.micDevice().toStdWString();
+        const bool listed = std::any_of(devices.begin(), devices.end(),
+            [&](const KalaOK::DeviceMsg& device) { return device.displayName == stored; });
+        if (stored.empty()) {
             if (!devices.empty())
                 settings.setMicDevice(QString::fromStdWString(devices.front().displayName));
+        } else if (listed) {
+            // Handed before the capture starts: the first words come from
+            // the microphone the user chose.
+            k->setCaptureDevice(stored);
+        } else {
+            // Unplugged, or no sound server yet: the first one listed is
+            // captured, and the choice stays stored for the next start.
+            const std::string instead = devices.empty()
+                ? std::string("the server's default one")
+                : QString::fromStdWString(devices.front().displayName).toStdString();
+            OV_LOG(ov::logger::kNotice, "ui\\CameraMainUI", __LINE__,
+                "the microphone chosen, " << settings.micDevice().toStdString()
+                                          << ", is not listed (unplugged?); capturing " << instead << " instead");
         }
     }
     if (settings.loudspeakerDevice().isEmpty()) {

@@ -21,13 +21,14 @@ inline bool writeToneMp3(const std::string& path, double amplitude, int seconds)
     return std::system(command) == 0;
 }
 
-// Seconds of a 440 Hz tone at a third of full scale as raw sound: 16-bit
-// little-endian stereo, 48000 samples a second (what pacat --raw plays).
-inline std::string toneBytes(int seconds)
+// Seconds of a tone (440 Hz unless told) at a third of full scale as raw
+// sound: 16-bit little-endian stereo, 48000 samples a second (what pacat
+// --raw plays).
+inline std::string toneBytes(int seconds, double hz = 440.0)
 {
     std::string bytes;
     for (int i = 0; i < 48000 * seconds; ++i) {
-        const auto v = std::int16_t(10000 * std::sin(2 * M_PI * 440.0 * i / 48000));
+        const auto v = std::int16_t(10000 * std::sin(2 * M_PI * hz * i / 48000));
         for (int channel = 0; channel < 2; ++channel) {
             bytes.push_back(char(v & 0xFF));
             bytes.push_back(char((v >> 8) & 0xFF));

@@ -175,6 +175,42 @@ TEST(MixQueue, SoundIsMixedWithTheOthersOfTheSameMoment)
     EXPECT_TRUE(queue.takeDropped().empty());
 }
 
+// A write tells the silence it leaves after its source's earlier sound, in
+// the part of the timeline not yet mixed: that is the hole its owner tells.
+TEST(MixQueue, AWriteTellsTheSilenceItLeavesAfterItsSourcesSound)
+{
+    struct Case {
+        const char* what;
+        bool soundBefore; // half a block at place 0
+        bool placeMixed; // then place 0 mixed
+        std::int64_t at;
+        std::int64_t silence;
+    };
+    const Case cases[] = {
+        {"goes on", true, false, kBlock / 2, 0},
+        {"within the tolerance", true, false, kBlock / 2 + 4, 0},
+        {"ahead of its end", true, false, kBlock / 2 + 12, 12},
+        {"ahead, the gap mixed in part", true, true, 2 * kBlock, kBlock},
+        {"a first write", false, false, 2 * kBlock, 0},
+        {"after its moment was mixed", true, true, kBlock / 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMixQueue queue;
+        queue.reset(kBlock, 2, 4);
+        std::vector<char> out(kBlock);
+        const std::vector<char> half = filled16(kBlock / 2, 100), whole = filled16(kBlock, 10);
+        if (c.soundBefore) {
+            EXPECT_EQ(queue.put(0, half.data(), int(half.size()), 0, 0), 0);
+        }
+        if (c.placeMixed) {
+            queue.put(3, whole.data(), kBlock, 0, 0);
+            ASSERT_EQ(queue.mixPass(out.data(), kBlock).at, 0);
+        }
+        EXPECT_EQ(queue.put(0, half.data(), int(half.size()), 0, c.at), c.silence);
+    }
+}
+
 // A pass holds at a place a source that still delivers has no sound for
 // yet; when the others hold as many blocks as they may, it goes on without
 // it and tells the hole as it makes it. A source no longer awaited (it

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -220,6 +221,23 @@ TEST(SoundMixer, TheLateFirstSoundOfAStreamThatOpensIsMixedAtItsMoment)
     ASSERT_GT(blocks.size(), to);
     for (std::size_t b = from; b < to; ++b)
         EXPECT_EQ(pcm::readSample16(blocks[b].data()), 1000) << "block " << b;
+}
+
+// A source that still delivers and whose sound jumps ahead (its timing
+// moved on) leaves a hole of silence: the mixer tells it, once.
+TEST(SoundMixer, AJumpAheadOfASourceThatDeliversIsToldAsAHole)
+{
+    CSoundMixer mixer;
+    ASSERT_EQ(mixer.IO_Open(kMix, kBlock), 1);
+    constexpr int kFramesPerMs = 32;
+    const std::vector<char> tenMs = level(10 * kFramesPerMs * 4, 1000);
+    mixer.IO_Write(0, tenMs.data(), int(tenMs.size()), &kMix, 0);
+    mixer.IO_Write(0, tenMs.data(), int(tenMs.size()), &kMix, 10 * kFramesPerMs);
+    EXPECT_TRUE(mixer.takeSkipped().empty()) << "sound that goes on";
+    mixer.IO_Write(0, tenMs.data(), int(tenMs.size()), &kMix, 50 * kFramesPerMs);
+    EXPECT_EQ(mixer.takeSkipped(), (std::map<int, std::int64_t> {{0, 30 * kFramesPerMs * 4}}));
+    EXPECT_TRUE(mixer.takeSkipped().empty());
+    mixer.IO_Close();
 }
 
 TEST(SoundMixer, WritesWhileClosedAndBlocksFromBeforeACloseAreNotMixed)
