@@ -283,8 +283,10 @@ TEST(KalaOK, MicrophoneAndLoopBackGoOnWithSilenceWhileTheServerIsAwayAndComeBack
     ASSERT_EQ(sound.startRender(), 0);
     ASSERT_TRUE(sink->waitForSound(&Sink::microphone));
 
-    server.kill();
+    // Taken before the kill: the capture may notice the server's end before
+    // the kill has waited for the server's process.
     const auto killed = std::chrono::steady_clock::now();
+    server.kill();
     // Two seconds away: both go on, with silence.
     long long micSilence = -1, loopBackAtKill = -1;
     ASSERT_TRUE(sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen& loop) {
