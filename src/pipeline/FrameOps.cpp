@@ -665,23 +665,37 @@ PictureView FrameOps::letterboxBars(const PictureView& source, const PictureView
     return PictureView {target.row(start), targetWidth, b, target.stride};
 }
 
+bool FrameOps::copyAndLetterboxShareARead(
+    int srcWidth, int srcHeight, std::size_t copyBytes, int targetWidth, int targetHeight)
+{
+#if defined(__x86_64__)
+    static const bool widest = __builtin_cpu_supports("avx512bw");
+    if (!widest || vectorLimit.load(std::memory_order_relaxed) < 512 || srcWidth <= 0 || srcHeight <= 0
+        || targetWidth <= 0 || targetHeight <= 0)
+        return false;
+    const FitArea picture = letterboxArea(srcWidth, srcHeight, targetWidth, targetHeight);
+    return srcWidth == 2 * picture.width && srcHeight == 2 * picture.height && picture.width % 8 == 0
+        && picture.width < 32768 && picture.height < 32768 && copyBytes == std::size_t(srcWidth) * 4 * srcHeight;
+#else
+    (void)srcWidth, (void)srcHeight, (void)copyBytes, (void)targetWidth, (void)targetHeight;
+    return false;
+#endif
+}
+
 void FrameOps::copyAndLetterbox(
     const PictureView& source, std::uint8_t* copy, std::size_t copyBytes, const PictureView& target, bool paintBars)
 {
     const PictureView picture = letterboxBars(source, target, paintBars);
     if (source.isNull())
         return;
-    const std::size_t rowBytes = std::size_t(source.width) * 4;
 #if defined(__x86_64__)
-    static const bool widest = __builtin_cpu_supports("avx512bw");
-    const bool halving = !picture.isNull() && source.width == 2 * picture.width && source.height == 2 * picture.height
-        && picture.width % 8 == 0 && picture.width < 32768 && picture.height < 32768;
-    if (widest && vectorLimit.load(std::memory_order_relaxed) >= 512 && halving
-        && copyBytes == rowBytes * std::size_t(source.height)) {
+    if (!picture.isNull()
+        && copyAndLetterboxShareARead(source.width, source.height, copyBytes, target.width, target.height)) {
         copyAndHalveWidest(source, copy, picture);
         return;
     }
 #endif
+    const std::size_t rowBytes = std::size_t(source.width) * 4;
     for (std::size_t done = 0, y = 0; done < copyBytes && int(y) < source.height; done += rowBytes, ++y)
         std::memcpy(copy + done, source.row(int(y)), std::min(rowBytes, copyBytes - done));
     scale(source, picture);

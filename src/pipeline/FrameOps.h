@@ -55,6 +55,10 @@ public:
     // 1280 x 720 frame's preview), both come from one read of it.
     static void copyAndLetterbox(const PictureView& source, std::uint8_t* copy, std::size_t copyBytes,
         const PictureView& target, bool paintBars);
+    // Whether copyAndLetterbox makes both from one read of the source: where
+    // it does not, the copy and the fit cost what they cost done apart.
+    static bool copyAndLetterboxShareARead(
+        int srcWidth, int srcHeight, std::size_t copyBytes, int targetWidth, int targetHeight);
     // Where letterboxInto puts a source of this size: between the bars, or
     // the whole target when the shapes are the same.
     static FitArea letterboxArea(int srcWidth, int srcHeight, int targetWidth, int targetHeight);

@@ -760,11 +760,17 @@ void VideoDataProcess::Impl::writeToFilter(const QImage& frame, std::int64_t sam
     header.sampleTime = sampleTime;
     constexpr std::size_t fields = offsetof(FrameHeader, payloadBytes);
     std::memcpy(out + fields, reinterpret_cast<const std::uint8_t*>(&header) + fields, sizeof header - fields);
-    // The preview is fitted from the frame as its rows go into the filter's
-    // area: the frame comes from memory once for both.
+    // Where the fit can be made in the same read as the copy, the preview is
+    // fitted from the frame as its rows go into the filter's area: the frame
+    // comes from memory once for both. Elsewhere the fit waits for the write
+    // to end (sendPreview): the area counts as being written for as long as
+    // the writer is in it, and every camera client that reads meanwhile has
+    // to read again; on a busy machine, writes that long leave the clients
+    // almost no moment to read a whole frame in.
     const PictureView source {const_cast<std::uint8_t*>(frame.constBits()), w, h, int(frame.bytesPerLine())};
     FilterLink::RowsWriter writer;
-    if (preview.receiver && frame.size() != QSize(preview.target.width, preview.target.height)) {
+    if (preview.receiver && frame.size() != QSize(preview.target.width, preview.target.height)
+        && FrameOps::copyAndLetterboxShareARead(w, h, rowBytes * h, preview.target.width, preview.target.height)) {
         writer = [&preview, &source](std::uint8_t* destination, std::size_t bytes) {
             FrameOps::copyAndLetterbox(source, destination, bytes, preview.target, !preview.barsPainted);
             preview.made = true;

@@ -240,9 +240,12 @@ void Record::Impl::keepPictures()
         lastHandedNs = std::max(lastHandedNs.load(), now);
     fillPictureGap(now, false);
     // No sound at all for a long while (no sound server): the track is
-    // silent there, so that the file's sound runs beside its pictures.
+    // silent there, so that the file's sound runs beside its pictures, and
+    // never past those the file has: an encoder that a busy machine holds
+    // back writes its pictures seconds late, and the stop may be seen late
+    // too, so silence by the clock alone would outrun the file's end.
     if (recording && !paused && now - std::max(lastSoundNs.load(), recordStartNs.load()) >= kSilentAfterMs * kMs)
-        fileSilenceUntil(double(now) / 1e6 - kSilentAfterMs);
+        fileSilenceUntil(std::min(double(now) / 1e6 - kSilentAfterMs, flv.pictureEndMs()));
     keeper.expires_after(std::chrono::nanoseconds(kPeriodNs));
     keeper.async_wait([this](const boost::system::error_code& error) {
         if (!error)

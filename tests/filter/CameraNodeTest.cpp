@@ -469,23 +469,37 @@ TEST_F(CameraNodeTest, ToolServesTheSplashAloneAndFallsBackWhenTheEngineStops)
     EXPECT_TRUE(samePixels(consumer.first().bytes, expectedSplash(1280, 720)));
 
     // An engine of its own (without a node of its own) writes frames.
-    Clock::time_point stopped;
+    auto section = SharedSection::attach();
+    ASSERT_TRUE(section);
+    const SharedFrameArea* area = section->area();
     {
         VideoDataProcess pipeline(boost::make_shared<VideoDataProcess::Impl>(engineParts(false)));
         ignoreCallbacks(pipeline);
         EngineFrameFeeder<VideoDataProcess> source(pipeline, quadrantPicture(1280, 720));
         ASSERT_TRUE(waitFor([&] { return consumer.lastIsEngine(); }));
-        stopped = Clock::now();
     }
+    // When the engine's last frame was written, as the area says (the
+    // monotonic clock's nanoseconds, the steady clock's here).
+    std::int64_t lastWriteNs = 0;
+    std::memcpy(&lastWriteNs, area->header.reserved, sizeof lastWriteNs);
+    const Clock::time_point lastWrite {std::chrono::nanoseconds(lastWriteNs)};
     // The last frame stays fresh for 2 s after its write; then the splash.
+    // The node marks the frame stale in the area when it first finds it so,
+    // and makes the splash from then on: the moment the node turned, apart
+    // from how far behind the consumer reads.
+    ASSERT_TRUE(waitFor([&] { return area->frameValid == 0; }, 10s)) << consumer.count();
+    const Clock::time_point turned = Clock::now();
     ASSERT_TRUE(waitFor([&] { return consumer.firstAfterEngine().has_value(); }, 10s)) << consumer.count();
     const Picture splash = *consumer.firstAfterEngine();
     consumer.stop();
     EXPECT_TRUE(samePixels(splash.bytes, expectedSplash(1280, 720)));
-    // Never before the frame's 2 s are over; the margin above them is for a
-    // loaded machine, where the consumer's own conversion may lag.
-    EXPECT_GE(splash.arrived - stopped, 1900ms);
-    EXPECT_LE(splash.arrived - stopped, 3000ms);
+    // Never before the frame's 2 s are over, however far behind the consumer
+    // is; the node turns within a second of them, at a picture of its own
+    // pace (about 30 a second), and the stale frame never comes back.
+    EXPECT_GE(splash.arrived - lastWrite, 2000ms);
+    EXPECT_GE(turned - lastWrite, 2000ms);
+    EXPECT_LE(turned - lastWrite, 3000ms);
+    EXPECT_LT(consumer.lastEngine()->arrived, splash.arrived);
     // A consumer that comes next at a larger size, upright, gets the splash
     // made at its own size.
     {

@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Keeps what arrives, by source type, and the loudest sample of each type.
 class Sink : public SourceDataCallBack {
 public:
@@ -37,7 +39,23 @@ public:
         seen.bits = data->bitsPerSample;
         seen.rate = data->sampleRate;
         seen.loudest = std::max(seen.loudest, largestSample(bytes.constData(), int(bytes.size())));
+        if (&seen == &microphone && data->sampleRate > 0 && data->channels > 0)
+            micBlocks.push_back({std::chrono::nanoseconds(data->captureTime * 100),
+                std::chrono::nanoseconds(bytes.size() * 1'000'000'000LL / (2LL * data->channels * data->sampleRate)),
+                std::chrono::steady_clock::now(), seen.recentLoudest == 0});
         changed_.notify_all();
+    }
+    // A microphone block: when its sound was taken (the steady clock, as
+    // stamped), how long it lasts, when it came and whether it is silent.
+    struct Block {
+        std::chrono::nanoseconds taken, length;
+        std::chrono::steady_clock::time_point arrived;
+        bool silent;
+    };
+    std::vector<Block> blocks()
+    {
+        std::lock_guard lock(mutex_);
+        return micBlocks;
     }
     struct Seen {
         int blocks = 0, channels = 0, bits = 0, rate = 0, loudest = 0;
@@ -58,6 +76,7 @@ public:
         return changed_.wait_for(lock, bound, [&] { return condition(microphone, loopBack); });
     }
     Seen microphone, loopBack;
+    std::vector<Block> micBlocks;
 
 private:
     std::mutex mutex_;
@@ -264,8 +283,10 @@ TEST(KalaOK, MicrophoneAndLoopBackGoOnWithSilenceWhileTheServerIsAwayAndComeBack
     ASSERT_EQ(sound.startRender(), 0);
     ASSERT_TRUE(sink->waitForSound(&Sink::microphone));
 
-    server.kill();
+    // Taken before the kill: the capture may notice the server's end before
+    // the kill has waited for the server's process.
     const auto killed = std::chrono::steady_clock::now();
+    server.kill();
     // Two seconds away: both go on, with silence.
     long long micSilence = -1, loopBackAtKill = -1;
     ASSERT_TRUE(sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen& loop) {
@@ -275,14 +296,30 @@ TEST(KalaOK, MicrophoneAndLoopBackGoOnWithSilenceWhileTheServerIsAwayAndComeBack
             micSilence = mic.bytes;
         return micSilence >= 0 && mic.bytes - micSilence >= 2LL * mic.rate * mic.channels * 2;
     }));
-    const double awaySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_TRUE(sink->waitUntil([&](const Sink::Seen&, const Sink::Seen& loop) {
         return loop.bytes - loopBackAtKill >= 1LL * loop.rate * loop.channels * 2;
     })) << "the loop-back goes on while the server is away";
-    // At the clock's pace: two seconds of silence took about two seconds.
-    EXPECT_GT(awaySeconds, 1.8);
-    EXPECT_LT(awaySeconds, 3.0);
     EXPECT_TRUE(log.contains("went away"));
+    // At the clock's pace, judged by the blocks' own stamps (a busy machine
+    // notices the server's end late, and hands blocks on late): the silence
+    // starts once the server is gone and runs on without a hole or overlap,
+    // and no silent block comes before its sound's time is over, so two
+    // seconds of silence take two seconds.
+    const std::vector<Sink::Block> blocks = sink->blocks();
+    const auto first = std::find_if(
+        blocks.begin(), blocks.end(), [&](const Sink::Block& b) { return b.silent && b.arrived >= killed; });
+    ASSERT_NE(first, blocks.end());
+    EXPECT_GE(first->taken, killed.time_since_epoch());
+    std::chrono::nanoseconds silence {0};
+    for (auto b = first; b != blocks.end() && b->silent; ++b) {
+        SCOPED_TRACE(b - first);
+        if (b != first) {
+            EXPECT_NEAR(double(b->taken.count()), double((b[-1].taken + b[-1].length).count()), 1e6);
+        }
+        EXPECT_GE(b->arrived.time_since_epoch(), b->taken + b->length - 1ms);
+        silence += b->length;
+    }
+    EXPECT_GE(silence, 1900ms);
 
     ASSERT_TRUE(server.start());
     EXPECT_TRUE(sink->waitUntil([](const Sink::Seen& mic, const Sink::Seen&) { return mic.recentLoudest > 3000; }))
