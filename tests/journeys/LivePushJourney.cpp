@@ -234,8 +234,10 @@ TEST(LivePush, AnAddressWithALoginIsRefusedAtOnceAndReachesNoOne)
         ASSERT_TRUE(showLivePage(program, c.liveTab));
         program.clickScreen(kStartPushButton);
         EXPECT_NE(program.waitForTip(30s).id, 0u) << program.output();
+        // The tip's window can be up before the page has painted its fields
+        // idle again.
+        EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return pushIdle(program); }, 30s));
         program.keepScreenshot("push-address-with-a-login-" + language);
-        EXPECT_TRUE(pushIdle(program));
         const std::string log = program.log();
         EXPECT_NE(log.find(c.tip), std::string::npos) << log;
         EXPECT_NE(log.find("push address refused: it carries a login"), std::string::npos) << log;
