@@ -1,6 +1,7 @@
 #include "src/audio/CAudioSampleGrabberCB.h"
 
 #include "src/base/AudioData.h"
+#include "src/audio/CaptureHandover.h"
 #include "src/audio/SoundLevels.h"
 #include "src/base/SourceDataCallBack.h"
 #include "src/base/VideoData.h"
@@ -47,13 +48,6 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
         return E_POINTER;
     if (length < 0)
         length = 0;
-    if (delivering_) {
-        int newest = delivering_->load();
-        if (generation_ < newest)
-            return S_OK; // a newer capture has taken over
-        if (generation_ > newest && delivering_->compare_exchange_strong(newest, generation_) && tookOver_)
-            tookOver_();
-    }
     if (meterEnabled_ && testMode_)
         peak_ = sound_levels::measurePeak(buffer, length);
     if (!scratch_ || length > scratchCapacity_) {
@@ -86,6 +80,15 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
     // The capture pin stamps each buffer with when it was taken.
     if (sampleTime > 0)
         block->captureTime = std::llround(sampleTime * 1e7);
+    if (handover_) {
+        const auto deliver = [this](CaptureHandover::Block& handed) {
+            if (boost::shared_ptr<SourceDataCallBack> callback = callback_.lock())
+                callback->onAudioSource(handed);
+        };
+        if (handover_->offer(generation_, block, deliver) && tookOver_)
+            tookOver_();
+        return S_OK;
+    }
     if (boost::shared_ptr<SourceDataCallBack> callback = callback_.lock()) {
         callback->onAudioSource(block);
         if (timeCarrier_) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CaptureHandover;
 class SourceDataCallBack;
 
 // The Sample Grabber callback of the microphone graph: meters (in test mode),
@@ -39,16 +40,17 @@ public:
     void setSourceType(std::int32_t type) { sourceType_ = type; }
     void setTimeCarrier(bool on) { timeCarrier_ = on; }
     // Several captures handing over to one another (another microphone
-    // chosen while one records): each has its generation, and `delivering`
-    // the newest that has handed on sound. A capture's blocks go on until
-    // a newer one hands on its first; that first block calls `tookOver`
-    // (on this capture's streaming thread). Set before the capture runs.
-    void setHandover(std::shared_ptr<std::atomic<int>> delivering, int generation, std::function<void()> tookOver)
+    // chosen while one records): each has its generation, and `handover`
+    // decides which one's blocks go on. The block at which a newer one
+    // took over calls `tookOver` (on a capture's streaming thread). Set
+    // before the capture runs.
+    void setHandover(std::shared_ptr<CaptureHandover> handover, int generation, std::function<void()> tookOver)
     {
-        delivering_ = std::move(delivering);
+        handover_ = std::move(handover);
         generation_ = generation;
         tookOver_ = std::move(tookOver);
     }
+    int generation() const { return generation_; }
 
 private:
     std::atomic<bool> testMode_ {false};
@@ -59,7 +61,7 @@ private:
     WAVEFORMATEX format_ {};
     std::int32_t sourceType_ = 0;
     bool timeCarrier_ = false;
-    std::shared_ptr<std::atomic<int>> delivering_;
+    std::shared_ptr<CaptureHandover> handover_;
     int generation_ = 0;
     std::function<void()> tookOver_;
     std::uint8_t* scratch_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "src/base/AudioData.h"
 #include "src/audio/CAudioSampleGrabberCB.h"
+#include "src/audio/CaptureHandover.h"
 #include "platform/dshow/ComInit.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/dshow/IBasicAudio.h"
@@ -136,25 +137,26 @@ public:
 
 private:
     // A capture the microphone chosen during a recording takes over from:
-    // it goes on until the new one hands on its first sound.
+    // it goes on until its sound reaches the new one's first.
     struct Retiring {
         IGraphBuilder* graph = nullptr;
         ISampleGrabber* grabber = nullptr;
         std::unique_ptr<CAudioSampleGrabberCB> callback;
+        int generation = 0;
     };
     static void stopGraph(IGraphBuilder*& graph, ISampleGrabber*& grabber);
     void stopCurrent();
     // The GUI thread: ends the capture being taken over from, if any, and
     // waits for one being ended in the background.
     void stopRetiring();
-    // The new capture's streaming thread, at its first sound.
+    // A capture's streaming thread, once the new one took over.
     void retireInBackground();
     std::unique_ptr<CAudioSampleGrabberCB> newCallback(int generation, float gain);
 
     std::mutex retireMutex_;
     Retiring retiring_; // under retireMutex_
     std::thread retirer_; // likewise
-    const std::shared_ptr<std::atomic<int>> delivering_ = std::make_shared<std::atomic<int>>(0);
+    const std::shared_ptr<CaptureHandover> handover_ = std::make_shared<CaptureHandover>();
     int generation_ = 0;
 
     IBaseFilter* findCaptureDevice();
@@ -168,7 +170,9 @@ KalaOK::Impl::Impl()
 {
     CoInitialize(nullptr);
     ov::pulse::providePulseDevices();
-    grabberCallback_ = newCallback(generation_, 1.0f);
+    // The gain follows the stored level from the start, as it does after
+    // every change of level: one level, one loudness.
+    grabberCallback_ = newCallback(generation_, float(soundLevel_) / 100.0f);
     const std::string folder = ModulePath::folderOf(reinterpret_cast<const void*>(&sound_levels::volumeOfLevel));
     const std::string path = (folder.empty() ? std::string() : folder + "/") + kLoopBackLibrary;
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -197,7 +201,7 @@ std::unique_ptr<CAudioSampleGrabberCB> KalaOK::Impl::newCallback(int generation,
     callback->setMeterEnabled(true);
     callback->setDataCallback(dataCallback_);
     callback->setGain(gain);
-    callback->setHandover(delivering_, generation, [this] { retireInBackground(); });
+    callback->setHandover(handover_, generation, [this] { retireInBackground(); });
     return callback;
 }
 
@@ -441,6 +445,13 @@ void KalaOK::Impl::stopRetiring()
     if (retirer.joinable())
         retirer.join();
     stopGraph(retiring.graph, retiring.grabber);
+    if (retiring.callback) {
+        // Closed before the one chosen took over: that one goes on from here.
+        handover_->ended(retiring.generation, [this](CaptureHandover::Block& block) {
+            if (boost::shared_ptr<SourceDataCallBack> callback = dataCallback_.lock())
+                callback->onAudioSource(block);
+        });
+    }
 }
 
 void KalaOK::Impl::retireInBackground()
@@ -490,8 +501,10 @@ int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
     }
     if (capturing_ && !testGraph_) {
         // Another microphone during a recording: the one that runs stays
-        // in it until the new one hands on its first sound (a stream that
-        // opens hands it late), then the new one takes over.
+        // in it until its sound reaches the moment the new one's first
+        // sound was taken (a stream that opens hands it late, a source of
+        // large pieces hands its last piece late), then the new one's sound
+        // follows (CaptureHandover).
         stopRetiring();
         const bool metering = grabberCallback_->testMode();
         const float gain = grabberCallback_->gain();
@@ -499,6 +512,7 @@ int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
             std::lock_guard lock(retireMutex_);
             retiring_.graph = graph_;
             retiring_.grabber = grabber_;
+            retiring_.generation = grabberCallback_->generation();
             retiring_.callback = std::move(grabberCallback_);
         }
         graph_ = nullptr;

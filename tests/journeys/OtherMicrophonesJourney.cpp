@@ -127,6 +127,48 @@ double pitchBetween(const DecodedMedia& media, double from, double to)
     return to > from ? swings / 2.0 / (to - from) : 0;
 }
 
+// During a recording the user opens Settings › Sound › Adjust, picks the
+// other microphone (both hear the tone) and confirms: the recording goes on
+// from one to the other without a hole of more than 50 ms, and ends with
+// the one chosen. `modules` make the microphone captured first and the
+// other one, in that order; `sinks` are fed the tone.
+void chooseAnotherMicrophoneDuringARecording(
+    const std::vector<std::string>& modules, const std::vector<std::string>& sinks)
+{
+    constexpr QPoint kOk(270 + 30, 360 + 13); // in the sound window
+    JourneyProgram program;
+    Microphone mics(modules, sinks);
+    if (!mics.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    storeSettings(program, "[record_format]\nformat=false\n");
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(4s);
+    const JourneyDisplay& display = program.display();
+    SoundWindowOverARecording opened;
+    ASSERT_TRUE(openSoundWindowDuringARecording(program, 2s, opened));
+    const fs::path& file = opened.file;
+    const JourneyDisplay::Window& sound = opened.sound;
+    letRun(1s);
+    ASSERT_TRUE(chooseTheNextMicrophone(program, sound));
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("the microphone chosen took over") != std::string::npos; }, 30s))
+        << "the other microphone did not take over\n"
+        << program.log();
+    program.keepScreenshot("another-microphone-chosen", display.geometry(sound.id));
+    ASSERT_TRUE(leaveTheSoundWindowAndStop(program, opened, kOk, 3s));
+    printLeftOut(program);
+    const ToneInFile tone = toneIn(decodeMedia(file.string()));
+    std::cout << file.filename().string() << ": " << tone.describe() << "\n";
+    ASSERT_GE(tone.toneStart, 0) << "the tone is heard";
+#ifndef VANTIRO_ADDRESS_SANITIZER // (where the sound is in time: see expectEveryWord)
+    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
+    for (const auto& [at, length] : tone.holes)
+        EXPECT_LE(length, 0.050) << "a hole at " << at << " s: " << tone.describe();
+#endif
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+}
+
 } // namespace
 
 TEST(OtherMicrophones, A44kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
@@ -161,47 +203,23 @@ TEST(OtherMicrophones, ASourceOfTwoSecondBlocksIsRecordedWholeToItsLastBlock)
     expectNothingLeftOutAfter(program, logAtHold);
 }
 
-// During a recording the user opens Settings › Sound › Adjust, picks the
-// other microphone (both hear the tone) and confirms: the recording goes on
-// from one to the other without a hole of more than 50 ms, and ends with
-// the one chosen.
 TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
 {
-    constexpr QPoint kOk(270 + 30, 360 + 13); // in the sound window
     std::vector<std::string> modules = toneSourceModules("mic_sink", "test_mic");
     for (const std::string& m : toneSourceModules("other_sink", "other_mic", 44100, 1))
         modules.push_back(m);
-    JourneyProgram program;
-    Microphone mics(modules, {"mic_sink", "other_sink"});
-    if (!mics.start(program))
-        GTEST_SKIP() << "pulseaudio cannot start here";
-    storeSettings(program, "[record_format]\nformat=false\n");
-    ASSERT_TRUE(showTheCamera(program));
-    letRun(4s);
-    const JourneyDisplay& display = program.display();
-    SoundWindowOverARecording opened;
-    ASSERT_TRUE(openSoundWindowDuringARecording(program, 2s, opened));
-    const fs::path& file = opened.file;
-    const JourneyDisplay::Window& sound = opened.sound;
-    letRun(1s);
-    ASSERT_TRUE(chooseTheNextMicrophone(program, sound));
-    ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return program.log().find("the microphone chosen took over") != std::string::npos; }, 30s))
-        << "the other microphone did not take over\n"
-        << program.log();
-    program.keepScreenshot("another-microphone-chosen", display.geometry(sound.id));
-    ASSERT_TRUE(leaveTheSoundWindowAndStop(program, opened, kOk, 3s));
-    printLeftOut(program);
-    const ToneInFile tone = toneIn(decodeMedia(file.string()));
-    std::cout << file.filename().string() << ": " << tone.describe() << "\n";
-    ASSERT_GE(tone.toneStart, 0) << "the tone is heard";
-#ifndef VANTIRO_ADDRESS_SANITIZER // (where the sound is in time: see expectEveryWord)
-    EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << tone.describe();
-    for (const auto& [at, length] : tone.holes)
-        EXPECT_LE(length, 0.050) << "a hole at " << at << " s: " << tone.describe();
-#endif
-    program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    chooseAnotherMicrophoneDuringARecording(modules, {"mic_sink", "other_sink"});
+}
+
+// The microphone recorded first hands its sound in two-second blocks: when
+// the other one is chosen, up to a block of its sound has not come yet, and
+// it is kept to the moment the other one's sound begins.
+TEST(OtherMicrophones, ASourceOfTwoSecondBlocksHandsOverToAnotherMicrophoneWithoutAHole)
+{
+    std::vector<std::string> modules {"module-sine-source source_name=test_mic rate=48000 frequency=440"};
+    for (const std::string& m : toneSourceModules("other_sink", "other_mic"))
+        modules.push_back(m);
+    chooseAnotherMicrophoneDuringARecording(modules, {"other_sink"});
 }
 
 // The user chooses the second microphone listed in Setting › Sound ›

@@ -1,5 +1,6 @@
 #include "src/base/AudioData.h"
 #include "src/audio/CAudioSampleGrabberCB.h"
+#include "src/audio/CaptureHandover.h"
 #include "src/audio/SoundLevels.h"
 #include "src/base/SourceDataCallBack.h"
 #include "src/base/VideoData.h"
@@ -132,3 +133,79 @@ TEST(GrabberCallback, TimeCarrierSendsTheSampleTimeInMilliseconds)
 }
 
 } // namespace
+
+// Captures of the microphone handing over: each step is a block a capture
+// hands (its generation, when its sound was taken and how long it lasts,
+// in ms) or a capture closed; the recording gets the listed pieces in order.
+TEST(CaptureHandover, TheOneBeforeGoesOnUntilItsSoundReachesTheNewOnesFirst)
+{
+    struct Step {
+        int generation;
+        int fromMs = 0, lengthMs = 0;
+        bool closed = false;
+    };
+    struct Piece {
+        int generation, fromMs, lengthMs;
+        bool operator==(const Piece&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Piece> recorded;
+        int tookOverAt; // the step at which the new one took over
+    };
+    const Case cases[] = {
+        {"a source of large pieces is heard up to the new one's first sound",
+            {{0, 0, 100}, {1, 150, 10}, {1, 160, 10}, {0, 100, 100}, {0, 200, 100}, {1, 170, 10}},
+            {{0, 0, 100}, {0, 100, 50}, {1, 150, 10}, {1, 160, 10}, {1, 170, 10}}, 3},
+        {"the one before reaches the new one's first sound exactly",
+            {{0, 0, 100}, {1, 150, 10}, {0, 100, 50}, {1, 160, 10}},
+            {{0, 0, 100}, {0, 100, 50}, {1, 150, 10}, {1, 160, 10}}, 2},
+        {"a new one whose first sound was taken before the one before ends takes over at once",
+            {{0, 0, 100}, {1, 80, 10}, {0, 100, 100}, {1, 90, 10}},
+            {{0, 0, 100}, {1, 80, 10}, {1, 90, 10}}, 1},
+        {"the one before closed early: what waits goes on",
+            {{0, 0, 100}, {1, 150, 10}, {1, 160, 10}, {0, 0, 0, true}, {1, 170, 10}},
+            {{0, 0, 100}, {1, 150, 10}, {1, 160, 10}, {1, 170, 10}}, 3},
+        {"the one before hands nothing for longer than the wait",
+            {{0, 0, 100}, {1, 150, 1000}, {1, 1150, 1000}, {1, 2150, 1000}, {1, 3150, 100}, {0, 100, 100}},
+            {{0, 0, 100}, {1, 150, 1000}, {1, 1150, 1000}, {1, 2150, 1000}, {1, 3150, 100}}, 4},
+        {"the one before ended with nothing waiting: the next takes over at its first sound",
+            {{0, 0, 100}, {0, 0, 0, true}, {1, 5000, 10}},
+            {{0, 0, 100}, {1, 5000, 10}}, 2},
+        {"a closed capture that waited hands nothing",
+            {{0, 0, 100}, {1, 150, 10}, {1, 0, 0, true}, {0, 100, 100}},
+            {{0, 0, 100}, {0, 100, 100}}, -1},
+    };
+    const int rates[] = {48000, 44100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureHandover handover;
+        std::vector<Piece> recorded;
+        const CaptureHandover::Deliver deliver = [&](CaptureHandover::Block& block) {
+            const int generation = block->sampleRate == rates[0] ? 0 : 1;
+            recorded.push_back({generation, int(block->captureTime / 10'000),
+                int(CaptureHandover::lengthOf(*block) / 10'000)});
+        };
+        int tookOverAt = -1;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            if (step.closed) {
+                handover.ended(step.generation, deliver);
+                if (tookOverAt < 0 && !recorded.empty() && recorded.back().generation == 1)
+                    tookOverAt = int(i);
+                continue;
+            }
+            auto block = boost::make_shared<AudioData>();
+            block->sampleRate = rates[step.generation];
+            block->channels = 1;
+            block->bitsPerSample = 16;
+            block->captureTime = std::int64_t(step.fromMs) * 10'000;
+            block->pcm.setData(QByteArray(qsizetype(std::int64_t(block->sampleRate) * 2 * step.lengthMs / 1000), 1));
+            if (handover.offer(step.generation, block, deliver) && tookOverAt < 0)
+                tookOverAt = int(i);
+        }
+        EXPECT_EQ(recorded, c.recorded);
+        EXPECT_EQ(tookOverAt, c.tookOverAt);
+    }
+}

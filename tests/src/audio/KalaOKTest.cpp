@@ -216,6 +216,47 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
     EXPECT_EQ(sink->loopBack.rate, 48000);
 }
 
+// One stored level, one loudness: the level the microphone starts with
+// scales its sound as that level set again after another one does.
+TEST(KalaOK, TheLevelItStartsWithScalesTheMicrophoneAsTheSameLevelSetAgain)
+{
+    PulseTestServer server;
+    if (!server.running())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> weak = sink;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    ASSERT_EQ(sound.getSoundLevel(), 50);
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    ASSERT_EQ(sound.startCapture(), 0);
+    server.startPlaying();
+    // The loudest sample of the blocks that come after this call.
+    const auto loudestFromNow = [&] {
+        int blocks = 0;
+        sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen&) {
+            blocks = mic.blocks;
+            return true;
+        });
+        int loudest = 0;
+        sink->waitUntil([&](const Sink::Seen& mic, const Sink::Seen&) {
+            loudest = std::max(loudest, mic.recentLoudest);
+            return mic.blocks > blocks + 20 && loudest > 0;
+        });
+        return loudest;
+    };
+    ASSERT_TRUE(sink->waitForSound(&Sink::microphone));
+    const int atStart = loudestFromNow();
+    sound.setSoundLevel(80);
+    sound.setSoundLevel(50);
+    const int setAgain = loudestFromNow();
+    sound.stopCapture();
+    server.stopPlaying();
+    // The sine peaks at 12000: half of it at level 50.
+    EXPECT_NEAR(atStart, 6000, 300);
+    EXPECT_NEAR(setAgain, 6000, 300);
+}
+
 // The sound page's test while a recording runs: the capture the recording
 // takes goes on as it is (its record stream is never opened again, which
 // would cut words out of the file), the meters read it, and nothing is
@@ -395,7 +436,7 @@ private:
 
 // Another microphone is chosen while one records. Both deliver, in
 // two-second pieces (PulseAudio's sine source): the one that runs goes on
-// until the new one hands on its first sound, so the sound runs on without
+// until its sound reaches the new one's first, so the sound runs on without
 // a hole of more than 50 ms; then only the new one is heard, and the one
 // before is closed.
 TEST(KalaOK, AnotherMicrophoneChosenWhileOneRecordsTakesOverAtItsFirstSound)
