@@ -78,6 +78,7 @@ struct SceneSoundPlayer::Impl {
     std::string playPath;
     std::shared_ptr<const Head> head; // null: waiting for the decoder
     std::size_t position = 0; // samples of the file played (or handed to the server)
+    std::size_t handed = 0; // samples handed to the server since the play began
     std::deque<std::int16_t> tail; // what follows the head, decoded while playing
     bool tailEnded = true;
     unsigned fedId = 0; // the play whose file's beginning feeds the tail as it decodes
@@ -146,6 +147,7 @@ struct SceneSoundPlayer::Impl {
             done += fromTail;
             position += fromTail;
         }
+        handed += done;
         if (gain < 1.0F) {
             for (std::size_t i = 0; i < done; ++i)
                 out[i] = static_cast<std::int16_t>(static_cast<float>(out[i]) * gain);
@@ -480,6 +482,7 @@ void SceneSoundPlayer::play(const std::string& path, const std::string& output)
         d.playPath = path;
         d.head = known;
         d.position = 0;
+        d.handed = 0;
         d.tail.clear();
         d.tailEnded = !known || known->whole;
     }
@@ -529,4 +532,10 @@ bool SceneSoundPlayer::prepared(const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(impl_->workMutex);
     return impl_->heads.count(path) != 0;
+}
+
+double SceneSoundPlayer::secondsHanded() const
+{
+    std::lock_guard<std::mutex> lock(impl_->playMutex);
+    return double(impl_->handed) / double(SoundFileDecoder::kRate * kChannels);
 }

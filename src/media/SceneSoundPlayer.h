@@ -34,6 +34,9 @@ public:
 
     // Whether the file's beginning is decoded and kept (for tests).
     bool prepared(const std::string& path) const;
+    // How much of the sound that plays was handed to the sound server
+    // since it began, in seconds (for tests).
+    double secondsHanded() const;
 
 private:
     struct Impl;

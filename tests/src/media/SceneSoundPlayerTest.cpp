@@ -183,13 +183,16 @@ TEST_F(SceneSoundPlayerTest, AFileSoundsWholeHoweverItsDecodingWent)
         player.play(song, "");
         ASSERT_TRUE(listener.waitUntil([](const auto& p) { return countIf(p, middle) > 1500 && endsInSilence(p, 250); },
             std::chrono::seconds(30)));
-        // 2 ms blocks: 2000 of them, give or take the blocks where it
-        // starts and ends, and a few dozen more heard where a loaded
-        // machine let the stream run dry. A lost or repeated piece of
-        // decoding is a quarter of a second or more.
-        const std::size_t blocks = countIf(listener.heard(), middle);
-        EXPECT_GT(blocks, 1950u);
-        EXPECT_LT(blocks, 2100u);
+        // Every piece of the decoding handed on once: a lost or repeated
+        // piece is a quarter of a second or more (the file's own length
+        // varies by the encoder's padding).
+        EXPECT_NEAR(player.secondsHanded(), 4.0, 0.1);
+        // And heard: 2 ms blocks, 2000 of them, give or take the blocks
+        // where it starts and ends. More may be heard where a loaded machine
+        // let the stream run dry: the sink's monitor is then no exact copy
+        // of what the stream was handed (what the program handed is judged
+        // above).
+        EXPECT_GT(countIf(listener.heard(), middle), 1950u);
         for (const std::string& other : others)
             EXPECT_EQ(player.prepared(other), c.what == cases[2].what) << other;
     }
