@@ -89,6 +89,23 @@ public:
     ~NoServer() { unsetenv("PULSE_SERVER"); }
 };
 
+// A capture on a private sound server whose test microphone hears what
+// the test plays, handing its blocks to `sink`.
+class KalaOKOnATestServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.running())
+            GTEST_SKIP() << "pulseaudio cannot start here";
+        boost::weak_ptr<SourceDataCallBack> weak = sink;
+        sound.setDataCallback(weak);
+    }
+
+    PulseTestServer server;
+    boost::shared_ptr<Sink> sink = boost::make_shared<Sink>();
+    KalaOK sound;
+};
+
 TEST(KalaOK, LevelsAreHeldAndStoredWithoutAGraph)
 {
     NoServer none;
@@ -171,15 +188,8 @@ TEST(KalaOK, DevicesAreListedAndChosenByDisplayName)
     EXPECT_EQ(sound.getCaptureDevice(), mic->displayName);
 }
 
-TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
+TEST_F(KalaOKOnATestServer, MicrophoneAndLoopBackDeliverWhatIsPlayed)
 {
-    PulseTestServer server;
-    if (!server.running())
-        GTEST_SKIP() << "pulseaudio cannot start here";
-    auto sink = boost::make_shared<Sink>();
-    boost::weak_ptr<SourceDataCallBack> weak = sink;
-    KalaOK sound;
-    sound.setDataCallback(weak);
     ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
     ASSERT_EQ(sound.startTestCapture(), 0);
     ASSERT_EQ(sound.startRender(), 0);
@@ -218,15 +228,8 @@ TEST(KalaOK, MicrophoneAndLoopBackDeliverWhatIsPlayed)
 
 // One stored level, one loudness: the level the microphone starts with
 // scales its sound as that level set again after another one does.
-TEST(KalaOK, TheLevelItStartsWithScalesTheMicrophoneAsTheSameLevelSetAgain)
+TEST_F(KalaOKOnATestServer, TheLevelItStartsWithScalesTheMicrophoneAsTheSameLevelSetAgain)
 {
-    PulseTestServer server;
-    if (!server.running())
-        GTEST_SKIP() << "pulseaudio cannot start here";
-    auto sink = boost::make_shared<Sink>();
-    boost::weak_ptr<SourceDataCallBack> weak = sink;
-    KalaOK sound;
-    sound.setDataCallback(weak);
     ASSERT_EQ(sound.getSoundLevel(), 50);
     ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
     ASSERT_EQ(sound.startCapture(), 0);
@@ -261,11 +264,8 @@ TEST(KalaOK, TheLevelItStartsWithScalesTheMicrophoneAsTheSameLevelSetAgain)
 // takes goes on as it is (its record stream is never opened again, which
 // would cut words out of the file), the meters read it, and nothing is
 // played on the speakers; its end leaves the capture running.
-TEST(KalaOK, ATestBesideARunningCaptureMetersItWithoutOpeningItAgain)
+TEST_F(KalaOKOnATestServer, ATestBesideARunningCaptureMetersItWithoutOpeningItAgain)
 {
-    PulseTestServer server;
-    if (!server.running())
-        GTEST_SKIP() << "pulseaudio cannot start here";
     const auto streams = [] {
         std::string out;
         ChildProcess::run("/usr/bin/pactl", {"list", "short", "source-outputs"}, &out);
@@ -276,10 +276,6 @@ TEST(KalaOK, ATestBesideARunningCaptureMetersItWithoutOpeningItAgain)
         ChildProcess::run("/usr/bin/pactl", {"list", "short", "sink-inputs"}, &out);
         return out;
     };
-    auto sink = boost::make_shared<Sink>();
-    boost::weak_ptr<SourceDataCallBack> weak = sink;
-    KalaOK sound;
-    sound.setDataCallback(weak);
     ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
     EXPECT_NE(sound.meterRunningCapture(), 0) << "no capture runs yet";
     ASSERT_EQ(sound.startCapture(), 0);
