@@ -597,9 +597,13 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     }
     SCOPED_TRACE("pushed");
     expectInStep(pushed, played);
-    // What the push said of its end tells a late sound from a cut one.
+    // What the push said of its end tells a late sound from a cut one; what
+    // the sound's path said, a sound shifted with a word from one without.
     if (::testing::Test::HasFailure())
         for (const std::string& line : log.lines())
-            if (line.find("push") != std::string::npos || line.find("rtmp") != std::string::npos)
-                std::cout << line << "\n";
+            for (const char* said : {"push", "rtmp", "late", "left out", "stands in", "behind"})
+                if (line.find(said) != std::string::npos) {
+                    std::cout << line << "\n";
+                    break;
+                }
 }
