@@ -84,6 +84,19 @@ void expectNothingLeftOutAfter(const JourneyProgram& program, std::size_t logAt)
     EXPECT_EQ(log.find("after its moment was mixed", logAt), std::string::npos) << log.substr(logAt);
 }
 
+// A microphone that hands its sound on without a break is never told as
+// broken: no line claims silence stood in for it, from the program's start
+// (outside any recording, where nothing would show it) to the recording's
+// end, while the file holds no hole.
+void expectNoHoleToldOfTheMicrophone(const JourneyProgram& program)
+{
+    std::istringstream log(program.log());
+    for (std::string line; std::getline(log, line);)
+        EXPECT_FALSE(line.find("silence stands in for") != std::string::npos
+            && line.find("of the microphone") != std::string::npos)
+            << line;
+}
+
 // A minute in FLV and a minute in MP4 with a mono microphone at `rate`.
 void recordTwoMinutesInMono(int rate)
 {
@@ -104,7 +117,9 @@ void recordTwoMinutesInMono(int rate)
         printLeftOut(program);
         ASSERT_FALSE(file.empty());
         expectEveryWord(file.string(), toneIn(decodeMedia(file.string())));
-        if (!flv)
+        if (flv)
+            expectNoHoleToldOfTheMicrophone(program);
+        else
             expectNothingLeftOutAfter(program, logAtHold);
     }
 }
