@@ -1,5 +1,6 @@
 #include "platform/echotap/PulseCirculator.h"
 
+#include "platform/pulse/MonitorHold.h"
 #include "platform/pulse/PulseServer.h"
 #include "platform/threads/ThreadName.h"
 #include "platform/tracewell/Logger.h"
@@ -195,10 +196,14 @@ bool PulseCirculator::record(pa_mainloop* loop, int waitMs, std::optional<Clock:
         attributes.maxlength = std::uint32_t(-1);
         attributes.fragsize = kBlockBytes;
         stream = pa_stream_new(context, "loop-back", &sampleFormat, nullptr);
+        // The stream's time follows the server's latest word, back as well
+        // as forth: held never to go back, it stood still after a sink
+        // re-rendered what lay ahead (another stream started on it), and
+        // said blocks were heard that were yet to be.
         if (stream
             && pa_stream_connect_record(stream, monitor_.c_str(), &attributes,
-                   pa_stream_flags_t(
-                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE))
+                   pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY
+                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC))
                 >= 0
             && waitUntilReady(loop, running_, deadline, [&] {
                    const pa_stream_state_t state = pa_stream_get_state(stream);
@@ -277,31 +282,46 @@ void PulseCirculator::readBlocks(pa_mainloop* loop, pa_stream* stream, int frame
             pending.resize(pending.size() + bytes, 0); // a hole in the stream: silence
         pa_stream_drop(stream);
         while (pending.size() >= blockBytes && running_) {
-            // The latency is that of the sample after all read so far:
-            // negative while it is yet to be heard.
-            pa_usec_t latency = 0;
-            int negative = 0;
-            int known = pa_stream_get_latency(stream, &latency, &negative);
-            // The first blocks come before the server has told the
-            // stream's timing: it is asked for and awaited.
-            for (int tries = 0; known == -PA_ERR_NODATA && tries < kTimingTries && running_; ++tries) {
-                if (pa_operation* asked = tries == 0 ? pa_stream_update_timing_info(stream, nullptr, nullptr) : nullptr)
-                    pa_operation_unref(asked);
-                if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
-                    break;
-                known = pa_stream_get_latency(stream, &latency, &negative);
-            }
             // When the block's last sample is heard: the server's timing
-            // tells it for the sample after all read so far. A block yet
-            // to be heard is held until it is.
+            // tells it for the sample after all read so far (negative
+            // while it is yet to be heard), and only a word the server gave
+            // after the block came is taken (MonitorHold). A block yet to
+            // be heard is held until it is.
             const double blockMs = double(blockBytes) / frame * 1000.0 / rate_;
             const double heldMs = double(pending.size() - blockBytes) / frame * 1000.0 / rate_;
-            if (known == 0) {
-                const double afterMs = (negative ? double(latency) : -double(latency)) / 1000.0;
-                const double aheadMs = std::min(afterMs - heldMs, double(kMostAheadMs));
-                if (aheadMs > 0)
-                    waitFor(aheadMs);
+            bool answered = false; // the server answered a question asked after the block came
+            const auto timing = [&]() -> std::optional<ov::pulse::MonitorHold::Timing> {
+                pa_usec_t latency = 0;
+                int negative = 0;
+                if (pa_stream_get_latency(stream, &latency, &negative) != 0)
+                    return std::nullopt;
+                return ov::pulse::MonitorHold::Timing {
+                    (negative ? double(latency) : -double(latency)) / 1000.0, answered};
+            };
+            std::optional<double> holdMs;
+            pa_operation* asked = nullptr;
+            int tries = 0;
+            while (running_ && !(holdMs = ov::pulse::MonitorHold::holdMs(timing(), heldMs, tries < kTimingTries))) {
+                ++tries;
+                if (!asked && !(asked = pa_stream_update_timing_info(stream, nullptr, nullptr))) {
+                    tries = kTimingTries;
+                    continue;
+                }
+                if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
+                    break;
+                if (pa_operation_get_state(asked) != PA_OPERATION_RUNNING) {
+                    answered = pa_operation_get_state(asked) == PA_OPERATION_DONE;
+                    tries = answered ? tries : kTimingTries;
+                    pa_operation_unref(asked);
+                    asked = nullptr;
+                }
             }
+            if (asked) {
+                pa_operation_cancel(asked);
+                pa_operation_unref(asked);
+            }
+            if (holdMs && *holdMs > 0)
+                waitFor(*holdMs);
             // Heard by now, at the latest, and told so. (Where the server
             // says it was heard earlier, it is not believed: its figures
             // wander by tens of milliseconds and lie off by half a second

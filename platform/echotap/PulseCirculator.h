@@ -25,12 +25,8 @@ namespace ov::echotap {
 class PulseCirculator final : public ILoopBackCirculator {
 public:
     static constexpr int kBlockBytes = 8192;
-    // The longest a block is held for its sound to be heard: an idle sink
-    // renders up to about two seconds ahead, and sound handed on that late
-    // would be of no use to anyone listening live.
-    static constexpr int kMostAheadMs = 2500;
-    // How many of the stream's events a block waits at most for its
-    // timing to become known.
+    // How many of the stream's events a block waits at most for the
+    // server's word on its timing.
     static constexpr int kTimingTries = 20;
     // How long the first open may wait for the server.
     static constexpr int kOpenWaitMs = 5000;
