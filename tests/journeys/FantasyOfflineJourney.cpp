@@ -74,15 +74,33 @@ protected:
         EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "the meadow is in the grid";
     }
     // Ends the program with the signal, starts it again and looks at the
-    // Fantasy tab: the meadow is in its grid.
+    // Fantasy tab: the meadow is in its grid. Offline, a failed catalogue download scrolls the grid to the words
+    // that say why, if the page is shown when the failure comes (a cell of
+    // the user's own then stands half above the view); on a loaded machine
+    // that may be after the tab was opened. A user scrolls back up to their
+    // own backgrounds.
     void restartAfter(int signalNumber)
     {
         program.signal(signalNumber);
         program.waitForExit();
+        const std::size_t failedBefore = downloadFailures();
         ASSERT_TRUE(program.startAndShowScreen()) << program.output();
         ASSERT_TRUE(openTab(program, FantasyTab)) << program.output();
+        ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return downloadFailures() > failedBefore; }, 30s))
+            << "no catalogue download was tried after the start\n" << program.log();
+        program.display().wheel(program.onScreen(backgroundCell(0, 0)), 3);
         EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "still in the grid after signal " << signalNumber;
     }
+    // The program's own mark of each failed catalogue download.
+    std::size_t downloadFailures() const
+    {
+        const std::string log = program.log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(kDownloadFailed); at != std::string::npos; at = log.find(kDownloadFailed, at + 1))
+            ++count;
+        return count;
+    }
+    static constexpr const char* kDownloadFailed = "the effect package was not downloaded";
     static QStringList savedOwnNames()
     {
         EffectCatalogue saved;
