@@ -6,7 +6,9 @@
 // The bound is VANTIRO_CASE_BOUND_S seconds; 270 when unset, under CTest's
 // default 300-s timeout (the journeys' CTest properties and the sanitizer
 // scripts set it below their longer ones); 0 turns the watchdog off (a
-// debugger session).
+// debugger session). The program's own end after its last case is watched
+// too, for a minute: a process that hangs in its exit fails there, with its
+// stacks, instead of at CTest's timeout with the cases' output all passed.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -23,6 +25,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,8 @@ namespace {
 // the watcher is still waiting on it while static objects go at exit.
 struct Watch {
     std::chrono::seconds bound {};
+    // The bound of what is watched now: a case, or the program's end.
+    std::chrono::seconds current {};
     std::mutex mutex;
     std::condition_variable wake;
     std::string name;
@@ -78,7 +83,7 @@ void watch(Watch& w)
         const unsigned round = w.round;
         if (w.wake.wait_until(lock, w.deadline, [&] { return !w.running || w.round != round; }))
             continue;
-        giveUp(w.name, w.bound);
+        giveUp(w.name, w.current);
     }
 }
 
@@ -96,11 +101,14 @@ public:
             started_ = true;
             std::thread([w = &watch_] { watch(*w); }).detach();
         }
-        watch_.name = std::string(info.test_suite_name()) + "." + info.name();
-        watch_.deadline = std::chrono::steady_clock::now() + watch_.bound;
-        watch_.running = true;
-        ++watch_.round;
-        watch_.wake.notify_all();
+        arm(std::string(info.test_suite_name()) + "." + info.name(), watch_.bound);
+    }
+
+    void OnTestProgramEnd(const testing::UnitTest&) override
+    {
+        std::lock_guard<std::mutex> lock(watch_.mutex);
+        if (started_)
+            arm("The test program's end after its last case", std::chrono::seconds(60));
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -111,6 +119,17 @@ public:
     }
 
 private:
+    // Called with the watch's mutex held.
+    void arm(std::string name, std::chrono::seconds bound)
+    {
+        watch_.name = std::move(name);
+        watch_.current = bound;
+        watch_.deadline = std::chrono::steady_clock::now() + bound;
+        watch_.running = true;
+        ++watch_.round;
+        watch_.wake.notify_all();
+    }
+
     Watch& watch_;
     bool started_ = false;
 };
