@@ -307,8 +307,11 @@ protected:
     {
         const bool met = JourneyDisplay::waitUntil(
             [&] { return killer_->killed() || ended(program_.pid()) || condition(); }, bound);
-        if (!killer_->killed() && ended(program_.pid()))
-            ADD_FAILURE() << "the program ended by itself: " << program_.output();
+        if (!killer_->killed() && ended(program_.pid())) {
+            const int status = program_.waitForExit(5s);
+            ADD_FAILURE() << "the program ended by itself (exit status " << status << ", signal "
+                          << program_.termSignal() << "): " << program_.output();
+        }
         return met && !killer_->killed() && !ended(program_.pid());
     }
     void armAfter(Anchor anchor, Clock::time_point moment)

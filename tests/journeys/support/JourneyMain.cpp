@@ -38,6 +38,36 @@ std::string tipsShown()
     return said;
 }
 
+// The last lines of the program's log: what it did just before a failure,
+// in the test's own output, where a run kept nothing else (CI's).
+std::string logTail(std::size_t lines)
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (!state || !*state)
+        return {};
+    std::string tail;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error)) {
+        if (!entry.is_regular_file(error))
+            continue;
+        const std::string log = readWholeFile(entry.path().string());
+        std::size_t from = log.size();
+        if (from > 0 && log[from - 1] == '\n')
+            --from;
+        for (std::size_t n = 0; n < lines && from > 0; ++n) {
+            const std::size_t newline = log.rfind('\n', from - 1);
+            from = newline == std::string::npos ? 0 : newline;
+        }
+        if (from < log.size() && log[from] == '\n')
+            ++from;
+        std::istringstream last(log.substr(from));
+        for (std::string line; std::getline(last, line);)
+            if (!line.empty())
+                tail += "  " + line + "\n";
+    }
+    return tail;
+}
+
 // The program's whole log beside a failure's picture: what it did until then.
 void keepLogs(const std::string& name)
 {
@@ -79,6 +109,11 @@ class ScreenAtFailure : public testing::EmptyTestEventListener {
         if (!tips.empty())
             windows += "What the program's tips said until then:\n" + tips;
         std::printf("The windows on the screen then:\n%s", windows.c_str());
+        if (failures_ == 0) {
+            const std::string tail = logTail(12);
+            if (!tail.empty())
+                std::printf("The program's log ended so:\n%s", tail.c_str());
+        }
         ++failures_;
         const char* folder = std::getenv("VANTIRO_JOURNEY_SHOTS");
         if (!folder || !*folder)
