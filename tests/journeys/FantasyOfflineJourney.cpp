@@ -74,11 +74,11 @@ protected:
         EXPECT_TRUE(waitShows(backgroundCell(0, 0), 30, 200, 40)) << "the meadow is in the grid";
     }
     // Ends the program with the signal, starts it again and looks at the
-    // Fantasy tab: the meadow is in its grid. Offline, a failed catalogue download scrolls the grid to the words
-    // that say why, if the page is shown when the failure comes (a cell of
-    // the user's own then stands half above the view); on a loaded machine
-    // that may be after the tab was opened. A user scrolls back up to their
-    // own backgrounds.
+    // Fantasy tab: the meadow is in its grid. Offline, a failed catalogue
+    // download scrolls the grid to the words that say why, if the page is
+    // shown when the failure comes (a cell of the user's own then stands
+    // half above the view); on a loaded machine that may be after the tab
+    // was opened. A user scrolls back up to their own backgrounds.
     void restartAfter(int signalNumber)
     {
         program.signal(signalNumber);
