@@ -219,10 +219,14 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     // Like an arrival, that is never early and now and then late (a busy
     // machine), so it is counted from the same way, only closer to the
     // sound.
+    // A capture opened anew (the microphone's test, another microphone of
+    // the same format) starts where it was taken: counted on from the one
+    // before, its sound would lie early by the time no capture ran, for as
+    // long as it runs.
     if (told)
-        timing.clock->blockArrived(takenMs + double(samples) * 1000.0 / format.rate, samples);
+        timing.clock->blockArrived(takenMs + double(samples) * 1000.0 / format.rate, samples, block.opensCapture);
     else
-        timing.clock->blockArrived(arrivalMs, samples);
+        timing.clock->blockArrived(arrivalMs, samples, block.opensCapture);
     timing.waiting.push_back(bytes);
 
     // What has its place goes on; a block that came so late that it may

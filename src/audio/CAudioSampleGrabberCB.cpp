@@ -77,6 +77,7 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
     block->bitsPerSample = std::int16_t(format_.wBitsPerSample);
     block->sampleRate = std::int32_t(format_.nSamplesPerSec);
     block->sourceType = sourceType_;
+    block->opensCapture = opens_.exchange(false);
     // The capture pin stamps each buffer with when it was taken.
     if (sampleTime > 0)
         block->captureTime = std::llround(sampleTime * 1e7);

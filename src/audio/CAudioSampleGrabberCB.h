@@ -51,8 +51,12 @@ public:
         tookOver_ = std::move(tookOver);
     }
     int generation() const { return generation_; }
+    // A capture opens (a graph built again, for a test or after one): the
+    // next block is marked as the first of its sound.
+    void captureOpens() { opens_ = true; }
 
 private:
+    std::atomic<bool> opens_ {true};
     std::atomic<bool> testMode_ {false};
     std::atomic<std::int16_t> peak_ {0};
     std::atomic<bool> meterEnabled_ {false};

@@ -26,6 +26,7 @@ CaptureHandover::Block cutBefore(const AudioData& block, std::int64_t until)
     cut->sampleRate = block.sampleRate;
     cut->sourceType = block.sourceType;
     cut->captureTime = block.captureTime;
+    cut->opensCapture = block.opensCapture;
     cut->pcm.setData(block.pcm.data().left(qsizetype(frames * frame)));
     return cut;
 }

@@ -340,6 +340,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
     if (connected.pbFormat)
         std::memcpy(&format, connected.pbFormat, std::min<std::size_t>(connected.cbFormat, sizeof(format)));
     grabberCallback_->setFormat(format);
+    grabberCallback_->captureOpens();
     FreeMediaType(connected);
 
     grabber_->SetBufferSamples(FALSE);

@@ -36,14 +36,24 @@ void SoundClock::startStretch(std::int64_t first, double startMs, double arrival
         stretches_.pop_front();
 }
 
-void SoundClock::blockArrived(double arrivalMs, std::int64_t samples)
+void SoundClock::blockArrived(double arrivalMs, std::int64_t samples, bool opens)
 {
     if (samples <= 0)
         return;
     const std::int64_t first = samples_;
     samples_ += samples;
     const Block block {arrivalMs, first, samples_};
-    if (stretches_.empty()) {
+    if (opens && !held_.empty()) {
+        // What waited is the end of the stream before: it lies where it
+        // allows, as sound after a stretch without any would.
+        const std::int64_t begin = held_.front().begin;
+        double start = allowedStart(held_.front(), begin);
+        for (const Block& b : held_)
+            start = std::min(start, allowedStart(b, begin));
+        startStretch(begin, start, held_.front().arrivalMs);
+        held_.clear();
+    }
+    if (stretches_.empty() || opens) {
         startStretch(first, allowedStart(block, first), arrivalMs);
         accept(block);
         return;

@@ -45,7 +45,10 @@ public:
 
     void reset();
     // A block of `samples` frames whose last one arrived at `arrivalMs`.
-    void blockArrived(double arrivalMs, std::int64_t samples);
+    // A block that `opens` a stream anew (its sound does not go on from the
+    // block before) starts a stretch of its own where it allows, even when
+    // it comes within kGapMs of the count.
+    void blockArrived(double arrivalMs, std::int64_t samples, bool opens = false);
     // A block of `samples` frames whose first one was taken at `takenMs`, as
     // its source tells. A clock is fed either way, not both.
     void blockTaken(double takenMs, std::int64_t samples);

@@ -14,4 +14,7 @@ struct AudioData {
     // When the first sample was taken, on the monotonic clock in 100-ns
     // units, as a source that knows tells it; -1 when it does not.
     std::int64_t captureTime = -1;
+    // The first block of a capture opened anew: its sound does not go on
+    // from the block before, however close their times are.
+    bool opensCapture = false;
 };

@@ -146,9 +146,12 @@ double pitchBetween(const DecodedMedia& media, double from, double to)
 // other microphone (both hear the tone) and confirms: the recording goes on
 // from one to the other without a hole of more than 50 ms, and ends with
 // the one chosen. `modules` make the microphone captured first and the
-// other one, in that order; `sinks` are fed the tone.
+// other one, in that order; `sinks` are fed the tone. With `adjustedBefore`,
+// the user has looked at the sound window before the recording and left it
+// with OK, the microphone as it was (its test closes the capture, and a new
+// one takes its place).
 void chooseAnotherMicrophoneDuringARecording(
-    const std::vector<std::string>& modules, const std::vector<std::string>& sinks)
+    const std::vector<std::string>& modules, const std::vector<std::string>& sinks, bool adjustedBefore = false)
 {
     constexpr QPoint kOk(270 + 30, 360 + 13); // in the sound window
     JourneyProgram program;
@@ -158,6 +161,13 @@ void chooseAnotherMicrophoneDuringARecording(
     storeSettings(program, "[record_format]\nformat=false\n");
     ASSERT_TRUE(showTheCamera(program));
     letRun(4s);
+    if (adjustedBefore) {
+        SoundWindowOverARecording looked;
+        ASSERT_TRUE(openSoundWindow(program, looked));
+        letRun(1s);
+        ASSERT_TRUE(leaveTheSoundWindow(program, looked, kOk));
+        letRun(2s);
+    }
     const JourneyDisplay& display = program.display();
     SoundWindowOverARecording opened;
     ASSERT_TRUE(openSoundWindowDuringARecording(program, 2s, opened));
@@ -224,6 +234,20 @@ TEST(OtherMicrophones, AnotherMicrophoneChosenDuringARecordingLeavesNoHole)
     for (const std::string& m : toneSourceModules("other_sink", "other_mic", 44100, 1))
         modules.push_back(m);
     chooseAnotherMicrophoneDuringARecording(modules, {"mic_sink", "other_sink"});
+}
+
+// The other way round, from a 44.1-kHz mono microphone to an ordinary one,
+// after the user looked at the sound window before the recording: its test
+// closed the microphone's capture for about a block's time, and the capture
+// opened again lies where its sound was taken, not counted on from the
+// sound before (counted on, it lay early by that time up to the change, and
+// that much was missing there).
+TEST(OtherMicrophones, AMonoMicrophoneLookedAtBeforeTheRecordingHandsOverWithoutAHole)
+{
+    std::vector<std::string> modules = toneSourceModules("mic_sink", "test_mic", 44100, 1);
+    for (const std::string& m : toneSourceModules("other_sink", "other_mic"))
+        modules.push_back(m);
+    chooseAnotherMicrophoneDuringARecording(modules, {"mic_sink", "other_sink"}, true);
 }
 
 // The microphone recorded first hands its sound in two-second blocks: when

@@ -119,6 +119,28 @@ TEST(GrabberCallback, PeakIsMeasuredOnlyInTestModeAndNullBuffersAreRefused)
     EXPECT_EQ(callback.BufferCB(0, nullptr, 4), E_POINTER);
 }
 
+// The first block after a capture opens (the callback's first, and the
+// first after its graph was built again) is marked as sound that does not
+// go on from the block before; the blocks after it are not.
+TEST(GrabberCallback, TheFirstBlockOfEachCaptureIsMarked)
+{
+    auto sink = boost::make_shared<Sink>();
+    CAudioSampleGrabberCB callback;
+    callback.setDataCallback(sink);
+    callback.setFormat({1, 1, 44100, 88200, 2, 16, 0});
+    std::vector<BYTE> bytes = samples({1, 2});
+    const auto hand = [&] { ASSERT_EQ(callback.BufferCB(0.5, bytes.data(), long(bytes.size())), S_OK); };
+    hand();
+    hand();
+    callback.captureOpens();
+    hand();
+    hand();
+    std::vector<bool> marked;
+    for (const auto& block : sink->blocks)
+        marked.push_back(block->opensCapture);
+    EXPECT_EQ(marked, (std::vector<bool> {true, false, true, false}));
+}
+
 TEST(GrabberCallback, TimeCarrierSendsTheSampleTimeInMilliseconds)
 {
     auto sink = boost::make_shared<Sink>();

@@ -179,3 +179,41 @@ TEST(SoundClock, ABlockFarLaterThanTheCountWaitsToBePlaced)
     EXPECT_EQ(clock.placed(), 36 * 2048);
     EXPECT_NEAR(clock.timeOf(20 * 2048), kStart + 20 * 64.0, 0.01);
 }
+
+// A microphone's capture closed and opened anew (its test in the sound
+// settings, and back): the new capture's sound does not go on from the
+// sound before, though it comes within kGapMs of the count. It lies where
+// it was taken, and the sound before stays put; counted on, every word
+// after it would lie early by the time no capture ran, and where another
+// microphone later takes over at the time its sound was taken, that much
+// would be missing.
+TEST(SoundClock, ACaptureOpenedAnewLiesWhereItWasTaken)
+{
+    struct Case {
+        const char* name;
+        double closedMs; // from the sound before to the new capture's first
+    };
+    const Case cases[] = {
+        {"closed for a block of 44.1-kHz mono", 93},
+        {"closed briefly", 10},
+        {"opened with sound the one before also had", -30},
+        {"opened with the sound before still waiting to be placed", 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundClock clock(kRate);
+        for (int i = 1; i <= 20; ++i)
+            clock.blockArrived(kStart + i * 64.0, 2048);
+        if (c.closedMs > SoundClock::kGapMs)
+            clock.blockArrived(kStart + 21 * 64.0 + c.closedMs, 2048); // later than the count
+        const std::int64_t opened = clock.samples();
+        const double takenFrom = kStart + double(opened) * 1000.0 / kRate + c.closedMs;
+        clock.blockArrived(takenFrom + 64.0, 2048, true);
+        for (int i = 2; i <= 10; ++i)
+            clock.blockArrived(takenFrom + i * 64.0, 2048);
+        EXPECT_NEAR(clock.timeOf(opened), takenFrom, 0.01);
+        EXPECT_NEAR(clock.timeOf(opened + 9 * 2048), takenFrom + 9 * 64.0, 0.01);
+        EXPECT_NEAR(clock.timeOf(19 * 2048), kStart + 19 * 64.0, 0.01) << "the sound before stays put";
+        EXPECT_EQ(clock.placed(), clock.samples());
+    }
+}
