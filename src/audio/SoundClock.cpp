@@ -46,12 +46,7 @@ void SoundClock::blockArrived(double arrivalMs, std::int64_t samples, bool opens
     if (opens && !held_.empty()) {
         // What waited is the end of the stream before: it lies where it
         // allows, as sound after a stretch without any would.
-        const std::int64_t begin = held_.front().begin;
-        double start = allowedStart(held_.front(), begin);
-        for (const Block& b : held_)
-            start = std::min(start, allowedStart(b, begin));
-        startStretch(begin, start, held_.front().arrivalMs);
-        held_.clear();
+        startStretchOfHeld();
     }
     if (stretches_.empty() || opens) {
         startStretch(first, allowedStart(block, first), arrivalMs);
@@ -68,15 +63,19 @@ void SoundClock::blockArrived(double arrivalMs, std::int64_t samples, bool opens
     held_.push_back(block);
     if (arrivalMs - held_.front().arrivalMs < kGapWaitMs)
         return;
-    // Late all along: sound after a stretch without any. It starts where the
-    // least late of the held blocks allows.
+    // Late all along: sound after a stretch without any.
+    startStretchOfHeld();
+    accept(block);
+}
+
+void SoundClock::startStretchOfHeld()
+{
     const std::int64_t begin = held_.front().begin;
     double start = allowedStart(held_.front(), begin);
     for (const Block& b : held_)
         start = std::min(start, allowedStart(b, begin));
     startStretch(begin, start, held_.front().arrivalMs);
     held_.clear();
-    accept(block);
 }
 
 void SoundClock::blockTaken(double takenMs, std::int64_t samples)

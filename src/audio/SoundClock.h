@@ -79,6 +79,9 @@ private:
     double allowedStart(const Block& b, std::int64_t first) const;
     void accept(const Block& b);
     void startStretch(std::int64_t first, double startMs, double arrivalMs);
+    // The held blocks begin a stretch of their own, where the least late of
+    // them allows, and are held no longer.
+    void startStretchOfHeld();
 
     int rate_;
     std::int64_t samples_ = 0;

@@ -17,24 +17,30 @@
 
 namespace {
 
+// Each of the program's log files in this test's profile.
+template <class Visit> void forEachLog(Visit visit)
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (!state || !*state)
+        return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error))
+        if (entry.is_regular_file(error))
+            visit(entry.path());
+}
+
 // What the program's message boxes ("Tip") said in this test, from its log:
 // their words are drawn, not readable from the desktop, and a box up at a
 // failure is often its cause.
 std::string tipsShown()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (!state || !*state)
-        return {};
     std::string said;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error)) {
-        if (!entry.is_regular_file(error))
-            continue;
-        std::istringstream log(readWholeFile(entry.path().string()));
+    forEachLog([&](const std::filesystem::path& path) {
+        std::istringstream log(readWholeFile(path.string()));
         for (std::string line; std::getline(log, line);)
             if (line.find("tip shown: ") != std::string::npos)
                 said += "  " + line + "\n";
-    }
+    });
     return said;
 }
 
@@ -42,15 +48,9 @@ std::string tipsShown()
 // in the test's own output, where a run kept nothing else (CI's).
 std::string logTail(std::size_t lines)
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (!state || !*state)
-        return {};
     std::string tail;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error)) {
-        if (!entry.is_regular_file(error))
-            continue;
-        const std::string log = readWholeFile(entry.path().string());
+    forEachLog([&](const std::filesystem::path& path) {
+        const std::string log = readWholeFile(path.string());
         std::size_t from = log.size();
         if (from > 0 && log[from - 1] == '\n')
             --from;
@@ -64,20 +64,16 @@ std::string logTail(std::size_t lines)
         for (std::string line; std::getline(last, line);)
             if (!line.empty())
                 tail += "  " + line + "\n";
-    }
+    });
     return tail;
 }
 
 // The program's whole log beside a failure's picture: what it did until then.
 void keepLogs(const std::string& name)
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (!state || !*state)
-        return;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/vantiro/log", error))
-        if (entry.is_regular_file(error))
-            writeWholeFile(name + "-" + entry.path().filename().string(), readWholeFile(entry.path().string()));
+    forEachLog([&](const std::filesystem::path& path) {
+        writeWholeFile(name + "-" + path.filename().string(), readWholeFile(path.string()));
+    });
 }
 
 // A failure a person must explain later, often from a loaded machine's run:
