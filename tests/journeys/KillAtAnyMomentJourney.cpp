@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -389,7 +390,6 @@ protected:
                 QString::fromStdString(program_.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("record_format/format"), plan_.flv);
         }
-        const std::vector<fs::path> earlierRecordings = recordingsIn(recordFolder(program_));
         const Clock::time_point started = Clock::now();
         ASSERT_TRUE(program_.start()) << program_.output();
         killer_ = std::make_unique<Killer>(program_.pid());
@@ -406,6 +406,11 @@ protected:
         fs::path recording;
         std::optional<Clock::time_point> firstPicture;
         if (shown) {
+            // The recordings there before this round's, taken once the screen
+            // is up: the start removes those a kill left empty before then,
+            // and a recording made within the same second takes such a name
+            // again.
+            const std::vector<fs::path> earlierRecordings = recordingsIn(recordFolder(program_));
             program_.clickScreen(panels::kOpenCamera);
             std::optional<bool> flipped;
             if (waitOrKilled([&] { return (flipped = flippedInPreview()).has_value(); })) {
@@ -555,8 +560,11 @@ TEST_F(KillAtAnyMoment, EveryFileIsWholeAndWhatWasDoneASecondBeforeIsKept)
     int playing = 0;
     for (const fs::path& file : recordingsIn(recordFolder(program_))) {
         const Played played = play(file);
-        const auto made
-            = std::find_if(recordings_.begin(), recordings_.end(), [&](const Recording& r) { return r.file == file; });
+        // A name can come again (an empty recording removed at a start, the
+        // next one made within that second): the file is the newest round's.
+        const auto newest = std::find_if(
+            recordings_.rbegin(), recordings_.rend(), [&](const Recording& r) { return r.file == file; });
+        const auto made = newest == recordings_.rend() ? recordings_.end() : std::prev(newest.base());
         if (played.end >= 0 && played.complaints.empty())
             ++playing;
         else if (made != recordings_.end() && made->recordedFor > 1.5)
