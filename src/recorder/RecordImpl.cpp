@@ -196,6 +196,8 @@ void Record::Impl::startRecord(const QSize& size)
     }
     dropLogged = false;
     droppedPictures = 0;
+    fileNewestMs = -1;
+    fileLag.reset();
     // The file is open and its key frame asked for before any picture
     // counts as the recording's.
     flv.setFlvStatus(true, width, height);
@@ -239,6 +241,7 @@ void Record::Impl::keepPictures()
     if (paused)
         lastHandedNs = std::max(lastHandedNs.load(), now);
     fillPictureGap(now, false);
+    checkFileLag(now);
     // No sound at all for a long while (no sound server): the track is
     // silent there, so that the file's sound runs beside its pictures, and
     // never past those the file has: an encoder that a busy machine holds
@@ -253,6 +256,36 @@ void Record::Impl::keepPictures()
         else
             keeping = false;
     });
+}
+
+void Record::Impl::checkFileLag(std::int64_t now)
+{
+    if (!recording)
+        return;
+    // A pause is no lag: the file's newest picture counts as taken when the
+    // pause ends.
+    if (paused) {
+        if (fileNewestMs.load() >= 0)
+            fileNewestMs = now / 1000000;
+        return;
+    }
+    const FileLagWatch::Told told = fileLag.check(now / 1000000, fileNewestMs.load());
+    switch (told.word) {
+    case FileLagWatch::Word::None:
+        break;
+    case FileLagWatch::Word::Behind:
+    case FileLagWatch::Word::FurtherBehind:
+        OV_LOG(ov::logger::kWarning, kSource, __LINE__,
+            "recording falls " << (told.word == FileLagWatch::Word::FurtherBehind ? "further " : "")
+                               << "behind: the file's newest picture was taken " << told.behindMs
+                               << " ms ago (more than " << kFileBehindMs
+                               << " ms), which a crash would lose too; told again past " << told.nextWordMs << " ms");
+        break;
+    case FileLagWatch::Word::BackInStep:
+        OV_LOG(ov::logger::kNotice, kSource, __LINE__,
+            "recording back in step: the file's newest picture was taken " << told.behindMs << " ms ago");
+        break;
+    }
 }
 
 void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
@@ -556,6 +589,7 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     // a picture clock that runs slow against the sound's.
     const double delta = double(t1 - lastFrameTime.exchange(t1)) / 1e6;
     const double arrival = double(t1) / 1e6;
+    checkFileLag(now);
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
         ++droppedPictures;
@@ -695,6 +729,8 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         record->arrival = arrival + fileSound.lagMs();
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
         lastFilePictureMs = record->arrival;
+        if (flv.pictureStartMs() >= 0)
+            fileNewestMs = std::max<std::int64_t>(fileNewestMs.load(), std::llround(arrival));
         if (!earlyFileSound.empty())
             fileEarlySound();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/recorder/FileLagWatch.h"
 #include "src/recorder/Record.h"
 #include "src/recorder/SoundTrack.h"
 #include "platform/reelsave/reelsave.h"
@@ -88,6 +89,12 @@ private:
     // one before them again in their place. (At the stop the gap is filled
     // up to the stop.)
     static constexpr int kLatePictureMs = 1000;
+    // The log tells when the file's newest picture is older than this (a
+    // kill would lose that much besides the writer's last second), and when
+    // it has stayed younger for kInStepForMs again (a machine at its limit
+    // crosses the bound back and forth: a few lines a minute at the most).
+    static constexpr int kFileBehindMs = 150;
+    static constexpr int kInStepForMs = 5000;
     // A stopped recording's file waits for the sound taken up to the end of
     // its pictures, which the mixer hands on late (sources that deliver in
     // pieces, a busy machine): at most kSoundDrainMs after the stop, and no
@@ -121,6 +128,9 @@ private:
     // clock) where no picture came; `stopping`: the file's last moments
     // at its stop, where no late picture is waited for any more.
     void fillPictureGap(std::int64_t upToNs, bool stopping);
+    // Tells the log when the file falls behind the moment, or is back in
+    // step (the threads that hand pictures and the recorder thread).
+    void checkFileLag(std::int64_t nowNs);
     // Recorder thread: keeps pictures from now on, unless it does already.
     void startKeeping();
     // The standby picture at the recording's size, as camera programs get it.
@@ -218,6 +228,10 @@ private:
     // Where the file's newest picture lies (frame times), -1 before the
     // first: recorder thread.
     double lastFilePictureMs = -1;
+    // When the file's newest picture was taken (steady clock, ms), -1 before
+    // the first; and what the log was told of its lag.
+    std::atomic<std::int64_t> fileNewestMs {-1};
+    FileLagWatch fileLag {kFileBehindMs, kInStepForMs};
     bool keeping = false; // recorder thread
     QImage standby; // recorder thread
     // The stop of the recording whose file is finishing (steady clock), and

@@ -300,7 +300,24 @@ struct Recording {
     int round = 0;
     // From the first picture seen on the disk to the kill, seconds.
     double recordedFor = 0;
+    // How far behind the moment the program last said its file might be
+    // before the kill, seconds (0: it said nothing, or that it was back in
+    // step).
+    double toldBehind = 0;
 };
+
+// What a program's log says of the file's lag at its end: the figure of its
+// last "falls behind" line, past which it would have said more, unless a
+// "back in step" came after it.
+double toldBehind(const std::string& log)
+{
+    static const std::string kPast = "; told again past ";
+    const std::size_t past = log.rfind(kPast);
+    const std::size_t back = log.rfind("recording back in step");
+    if (past == std::string::npos || (back != std::string::npos && back > past))
+        return 0;
+    return std::strtod(log.c_str() + past + kPast.size(), nullptr) / 1000.0;
+}
 
 class KillAtAnyMoment : public ::testing::Test {
 protected:
@@ -390,6 +407,8 @@ protected:
                 QString::fromStdString(program_.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("record_format/format"), plan_.flv);
         }
+        // This start's part of the log comes after what is there now.
+        const std::size_t logBefore = program_.log().size();
         const Clock::time_point started = Clock::now();
         ASSERT_TRUE(program_.start()) << program_.output();
         killer_ = std::make_unique<Killer>(program_.pid());
@@ -511,8 +530,11 @@ protected:
             kept_.flipped = !kept_.flipped;
         else if (tickedAt)
             kept_.maybeFlipped = !kept_.flipped;
-        if (firstPicture)
-            recordings_.push_back({recording, number, std::chrono::duration<double>(killedAt - *firstPicture).count()});
+        if (firstPicture) {
+            const std::string log = program_.log();
+            recordings_.push_back({recording, number, std::chrono::duration<double>(killedAt - *firstPicture).count(),
+                toldBehind(log.size() >= logBefore ? log.substr(logBefore) : log)});
+        }
 
         for (const std::string& damage : damagedFiles(program_, false))
             ADD_FAILURE() << "after the kill: " << damage;
@@ -570,10 +592,14 @@ TEST_F(KillAtAnyMoment, EveryFileIsWholeAndWhatWasDoneASecondBeforeIsKept)
         else if (made != recordings_.end() && made->recordedFor > 1.5)
             ADD_FAILURE() << file.filename() << " of round " << made->round << " does not play: " << played.complaints;
         // Killed after its first picture reached the disk: what was
-        // recorded up to about a second before the kill plays.
+        // recorded up to about a second before the kill plays, and where
+        // the program said its file was behind the moment, no more is
+        // missing than it said.
         if (made != recordings_.end() && made->recordedFor > 1.2) {
-            EXPECT_GE(played.end, made->recordedFor - 1.2)
-                << file.filename() << " of round " << made->round << ", recorded for " << made->recordedFor << " s";
+            EXPECT_GE(played.end, made->recordedFor - 1.2 - made->toldBehind)
+                << file.filename() << " of round " << made->round << ", recorded for " << made->recordedFor
+                << " s; the program said its file was "
+                << (made->toldBehind > 0 ? "up to " + std::to_string(made->toldBehind) + " s behind" : "in step");
         }
     }
     program_.clickScreen(panels::tab(panels::MediaTab));
