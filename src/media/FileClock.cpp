@@ -8,12 +8,25 @@ void FileClock::restart(double period)
     period_ = period > 0 ? period : 0;
     toldPeriod_ = period_;
     started_ = false;
+    paused_ = false;
+}
+
+void FileClock::pause()
+{
+    paused_ = true;
 }
 
 std::int64_t FileClock::place(std::int64_t shownAt)
 {
     if (period_ <= 0)
         return shownAt;
+    if (paused_) {
+        // The file's clock stands still: the picture shown again belongs
+        // to the moment it is shown, and no picture of the file's was due.
+        // The lattice starts anew with the restart that ends the pause.
+        lastShown_ = lastPlaced_ = shownAt;
+        return shownAt;
+    }
     if (!started_ || shownAt < lastShown_) {
         started_ = true;
         period_ = toldPeriod_;

@@ -15,7 +15,8 @@
 // player whose clock runs slower than ours, or a file whose rate was told a
 // little high, moves the phase on once every picture of the last seconds
 // has come a quarter period late, and the lattice takes the spacing that
-// showed.
+// showed. A paused player shows its still picture again now and then; that
+// is no picture of the file's, so none is counted as left out meanwhile.
 class FileClock {
 public:
     static constexpr std::int64_t kDriftWindow = 20000000; // 2 s
@@ -26,8 +27,11 @@ public:
     static constexpr double kEarlyPart = 0.25;
 
     // Starts again with pictures `period` apart; 0 (unknown) passes the
-    // times through.
+    // times through. A pause ends with it.
     void restart(double period);
+    // The player is told to pause: until the next restart each picture it
+    // shows is its still picture shown again, placed where it is shown.
+    void pause();
     // Where a picture shown at `shownAt` belongs; never later than shownAt
     // and always after the picture before.
     std::int64_t place(std::int64_t shownAt);
@@ -40,6 +44,7 @@ private:
     double period_ = 0;
     double toldPeriod_ = 0;
     bool started_ = false;
+    bool paused_ = false;
     double phase_ = 0; // the time of lattice point 0
     std::int64_t index_ = 0; // the last picture's lattice point
     std::int64_t leftOut_ = 0;

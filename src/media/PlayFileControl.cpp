@@ -278,10 +278,14 @@ private:
     std::optional<std::chrono::steady_clock::time_point> skippedReportedAt_;
     // `atOnce`: the player stopped, nothing more comes to report it later.
     void reportSkippedSound(bool atOnce = false);
-    void restartFileClock()
+    // `paused`: the player stays paused (a seek while paused), and what it
+    // shows meanwhile is its still picture.
+    void restartFileClock(bool paused = false)
     {
         std::lock_guard<std::mutex> lock(fileClockMutex_);
         fileClock_.restart(picturePeriod_);
+        if (paused)
+            fileClock_.pause();
     }
 };
 
@@ -609,6 +613,10 @@ void PlayFileControl::Impl::startPlay()
 void PlayFileControl::Impl::pausePlay()
 {
     if (player_ && state_ == ePlaying) {
+        {
+            std::lock_guard<std::mutex> lock(fileClockMutex_);
+            fileClock_.pause();
+        }
         libvlc_media_player_set_pause(player_, 1);
         state_ = ePaused;
     }
@@ -637,7 +645,7 @@ bool PlayFileControl::Impl::setCurrentPosition(int seconds)
     const auto fraction = PlayFileRules::seekFraction(seconds, libvlc_media_player_get_length(player_));
     if (!fraction)
         return false;
-    restartFileClock();
+    restartFileClock(state_ == ePaused);
     libvlc_media_player_set_position(player_, *fraction);
     sink_.setPreviousSampleTime(0);
     return true;

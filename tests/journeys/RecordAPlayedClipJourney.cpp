@@ -1,7 +1,8 @@
 // A user plays a clip of their own from the Media tab as the camera's
 // picture and records it: the recording holds the clip's pictures in their
 // order, each at its own time on the clip's clock, however late the player
-// showed it. The clip is heard at the volume the user left it at.
+// showed it. The clip is heard at the volume the user left it at. A second
+// click on its row pauses it, a third plays it on.
 #include "tests/journeys/ClientPicture.h"
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
@@ -238,4 +239,50 @@ TEST(RecordAPlayedClip, AClipThatEndsBeforeTheStopLeavesPicturesToTheRecordingsE
     const double frame = 1024.0 / numbered_media::kRate;
     const double pictureEnd = lastPicture + (lastPicture - media.pictures[media.pictures.size() - 2].time);
     EXPECT_NEAR(media.sound.back().first, pictureEnd, frame + 0.005);
+}
+
+// The user pauses the playing clip with a second click on its row and plays
+// it on with a third. Paused, the preview keeps the clip's picture and the
+// clip does not end, however long the pause; and the log does not tell, every
+// 5 s, of a player that fell behind on a busy machine (a user who paused so
+// read that the clip had frozen). What it says of pictures a busy machine
+// did leave out before the pause may come once during it. Played on, the
+// clip goes on to its end.
+TEST(RecordAPlayedClip, ASecondClickOnItsRowPausesTheClipAndAThirdPlaysItOn)
+{
+    JourneyProgram program;
+    const std::string clip = program.profile().root() + "/clip.mp4";
+    ASSERT_TRUE(numbered_media::writeClip(clip, QSize(1280, 720), 3, kPerSecond));
+    storeVideoList(program, clip);
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+
+    ASSERT_NO_FATAL_FAILURE(playTheClip(program));
+    const QPoint row = program.onScreen(kFirstVideo);
+    // A moment later, as a user clicks again: not a double click.
+    const auto again = std::chrono::steady_clock::now() + 1s;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= again; }, 5s);
+    program.display().click(row);
+    const std::size_t paused = program.log().size();
+    // Longer than the clip and than two of the log's 5-s reports.
+    const auto stop = std::chrono::steady_clock::now() + 11s;
+    JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= stop; }, 20s);
+    program.keepScreenshot("paused");
+    const QPoint preview = program.onScreen(panels::kPreviewUpper);
+    EXPECT_TRUE(nearColour(program.display().pixel(preview), 30, 30, 30, 20)) << "the clip's picture is gone";
+    const QPoint button = program.onScreen(panels::kOpenCamera + QPoint(-80, -12));
+    const auto cameraOffered = [&] {
+        const QRgb p = program.display().pixel(button);
+        return qBlue(p) > 150 && qRed(p) < 100;
+    };
+    EXPECT_FALSE(cameraOffered()) << "the paused clip ended";
+    const std::string said = program.log().substr(paused);
+    int fellBehind = 0;
+    for (std::size_t at = said.find("fell behind"); at != std::string::npos; at = said.find("fell behind", at + 1))
+        ++fellBehind;
+    EXPECT_LE(fellBehind, 1) << said;
+
+    program.display().click(row);
+    EXPECT_TRUE(JourneyDisplay::waitUntil(cameraOffered, 60s)) << "the clip does not play on to its end\n"
+                                                               << program.log();
+    program.keepScreenshot("played-on");
 }

@@ -111,6 +111,35 @@ TEST(FileClock, APauseStartsAgainAndASlowPlayerIsFollowed)
     }
 }
 
+// A paused player shows its still picture again every 80 ms or so (later on
+// a busy machine): none of the file's pictures was due, so none is counted
+// as left out, and each repeat lies where it is shown. Resumed, the file's
+// pictures are counted again.
+TEST(FileClock, APausedPlayersStillPictureLeavesNothingOut)
+{
+    FileClock clock;
+    clock.restart(kPeriod);
+    for (int n = 0; n < 30; ++n)
+        clock.place(kStart + std::int64_t(n * kPeriod));
+    ASSERT_EQ(clock.leftOut(), 0);
+    clock.pause();
+    std::int64_t shown = kStart + std::int64_t(30 * kPeriod);
+    const std::int64_t gaps[] = {800000, 900000, 1300000, 800000, 2500000};
+    for (int i = 0; i < 100; ++i) {
+        shown += gaps[i % 5];
+        EXPECT_EQ(clock.place(shown), shown) << "repeat " << i;
+    }
+    EXPECT_EQ(clock.leftOut(), 0);
+    // Resumed: the lattice starts at the first picture shown, and one the
+    // player leaves out after it is counted.
+    clock.restart(kPeriod);
+    const std::int64_t resumed = shown + 2000000;
+    EXPECT_EQ(clock.place(resumed), resumed);
+    clock.place(resumed + std::int64_t(kPeriod));
+    clock.place(resumed + std::int64_t(3 * kPeriod));
+    EXPECT_EQ(clock.leftOut(), 1);
+}
+
 // A player that tells a file's rate a little high (30.05 for a file of 30
 // a second, as LibVLC does for some MP4 files) shows its pictures further
 // apart than that: the lattice takes their spacing, so that the pictures

@@ -3,6 +3,7 @@
 #include "src/base/VideoData.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <pulse/simple.h>
@@ -52,7 +53,8 @@ public:
     void onVideoSource(boost::shared_ptr<VideoData>& data) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ++frames;
+        if (frames++ == 0)
+            firstStamp = data->sampleTime;
         last = data;
         cv.notify_all();
     }
@@ -64,10 +66,17 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, std::chrono::seconds(20), [&] { return frames >= count; });
     }
+    // Waits for a frame stamped `after` (100-ns units) or later.
+    bool waitStamp(std::int64_t after)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(30), [&] { return last && last->sampleTime >= after; });
+    }
 
     std::mutex mutex;
     std::condition_variable cv;
     int frames = 0;
+    std::int64_t firstStamp = -1;
     boost::shared_ptr<VideoData> last;
 };
 
@@ -242,6 +251,48 @@ TEST_F(PlayFileControlTest, PlaysFramesBottomRowFirstAndFollowsPauseSeekStop)
     EXPECT_EQ(player.playState(), PlayFileControl::eStopped);
     EXPECT_EQ(player.getCurrentPosition(), 0);
     EXPECT_FALSE(player.setCurrentTrackIndex(1));
+}
+
+// A paused player shows its still picture again and again (a few times a
+// second): the picture stays in the preview, and the log does not take the
+// repeats for the file's pictures shown late and say that the player fell
+// behind on a busy machine (a user who paused by a second click on the
+// clip's row was told so every 5 s, of some 80 pictures each time). What it
+// says of pictures a busy machine did leave out before the pause may come
+// during it: no more of them than the file had until then.
+TEST_F(PlayFileControlTest, APausedFileKeepsItsPictureWithoutClaimingItFellBehind)
+{
+    constexpr std::int64_t kPeriod = 400000; // the file's 25 pictures a second, in 100-ns units
+    const auto path = makeVideo("paused.mp4", 20);
+    LogCapture log;
+    ASSERT_TRUE(play(path));
+    ASSERT_TRUE(sink->waitFrames(3));
+    player.pausePlay();
+    int seen = 0;
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        seen = sink->frames;
+    }
+    // Pictures that come now lie where they are shown: the second one lies
+    // after every picture the player showed before the pause took.
+    ASSERT_TRUE(sink->waitFrames(seen + 2));
+    std::int64_t played = 0;
+    std::int64_t pausedAt = 0;
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        pausedAt = sink->last->sampleTime;
+        played = pausedAt - sink->firstStamp;
+    }
+    // Longer than the log waits between two reports of pictures left out.
+    ASSERT_TRUE(sink->waitStamp(pausedAt + 60000000)) << "the still picture does not come again";
+    std::int64_t said = 0;
+    const std::string words = "of its pictures left out";
+    for (const std::string& line : log.lines())
+        if (const std::size_t at = line.find(words);
+            line.find("fell behind") != std::string::npos && at != std::string::npos)
+            said += std::stoll(line.substr(line.rfind(": ", at) + 2));
+    EXPECT_LE(said, played / kPeriod + 2) << "played for " << played / 10000 << " ms before the pause";
+    player.stopPlay();
 }
 
 TEST_F(PlayFileControlTest, EndOfMediaIsReportedAndLeavesTheStatePlaying)
