@@ -354,11 +354,18 @@ void Record::Impl::fileSilenceUntil(double untilMs)
 void Record::Impl::writeFileSound(std::vector<SoundTrack::Frame>& frames, double endMs, bool last)
 {
     // Before the file's first picture its sound waits (up to the stop).
-    const double limit = endMs >= 0 ? endMs : flv.pictureEndMs();
+    const double limit = endMs >= 0 ? endMs : soundReachMs(lastFilePictureMs, flv.pictureEndMs());
     holdSoundForPictures(fileSoundAhead, frames, limit, endMs >= 0 || last, last,
         [this](const SoundTrack::Frame& f) {
             flv.add_audio_data_thread(f.bytes.data(), int(f.bytes.size()), f.timeMs);
         });
+}
+
+double Record::Impl::soundReachMs(double lastPictureMs, double pictureEndMs)
+{
+    if (lastPictureMs < 0 || pictureEndMs < 0)
+        return pictureEndMs;
+    return std::min(pictureEndMs, lastPictureMs + 1000.0 / kFrameRate);
 }
 
 void Record::Impl::holdSoundForPictures(std::deque<SoundTrack::Frame>& ahead,
@@ -879,7 +886,7 @@ void Record::Impl::fileEarlySound()
 void Record::Impl::pushSound(std::vector<SoundTrack::Frame>& frames, bool last)
 {
     // As in the file, but before any picture the server's sound goes alone.
-    const double limit = pushSoundEndMs >= 0 ? pushSoundEndMs : pushPictureEndMs;
+    const double limit = pushSoundEndMs >= 0 ? pushSoundEndMs : soundReachMs(pushLastPictureMs, pushPictureEndMs);
     holdSoundForPictures(pushSoundAhead, frames, limit, pushSoundEndMs >= 0 || last, true,
         [this](const SoundTrack::Frame& f) {
             // (The encoder's leading silence lies before the first picture.)

@@ -175,6 +175,13 @@ private:
     // came before it goes into the track.
     void fileEarlySound();
     void pushSound(std::vector<SoundTrack::Frame>& frames, bool last = false);
+    // How far the sound may go while pictures still come: to the last
+    // picture's moment and one picture's length past it. The last picture
+    // lasts as long as the gap before it only once the output ends; before
+    // that, a gap left by dropped pictures (a busy machine) would let sound
+    // that came ahead run past the pictures that follow the gap, and past
+    // the end of the file or the server's copy at the stop.
+    static double soundReachMs(double lastPictureMs, double pictureEndMs);
     static void holdSoundForPictures(std::deque<SoundTrack::Frame>& ahead, std::vector<SoundTrack::Frame>& frames,
         double limitMs, bool ending, bool goesWithoutPictures,
         const std::function<void(const SoundTrack::Frame&)>& send);

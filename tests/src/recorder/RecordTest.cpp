@@ -745,7 +745,10 @@ TEST(Record, ASourceThatHandsTwoSecondBlocksKeepsItsLastBlockAtTheStop)
 // picture is handed a second and a half after it was taken, with the moment
 // it was taken), beside sound that comes on time, and a stop before the
 // last pictures came: the sound of the file, and of the server's copy of a
-// push, ends with its pictures, and the file lasts as long as it says.
+// push, ends with its pictures, and the file lasts as long as it says. The
+// last few pictures follow a gap, as pictures a recorder that fell behind
+// dropped leave one: the sound waits for the pictures after the gap, not
+// for as long as the gap.
 TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
 {
     for (const bool push : {false, true}) {
@@ -781,11 +784,12 @@ TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
             }
         });
         // The pictures of the last second and a half are still on their way
-        // when the user stops.
+        // when the user stops; the last three are taken 300 ms on.
         for (auto at = from; at + 1500ms < stopAt; at += 33ms) {
             std::this_thread::sleep_until(at + 1500ms);
+            const auto gap = at + 1600ms >= stopAt ? 300ms : 0ms;
             QImage picture = greyPicture(0);
-            record.add_video_data(picture, stampOf(at));
+            record.add_video_data(picture, stampOf(at + gap));
         }
         sound.join();
         DecodedMedia media;
