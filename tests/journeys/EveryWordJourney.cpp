@@ -206,12 +206,7 @@ TEST(RecordEveryWord, ASoundServerDownAtTheClickIsRecordedFromItsReturn)
 #endif
     // The log tells it once each way.
     const std::string log = program.log();
-    const auto count = [&](const std::string& what) {
-        int n = 0;
-        for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
-            ++n;
-        return n;
-    };
+    const auto count = [&](const std::string& what) { return JourneyProgram::occurrences(log, what); };
     EXPECT_EQ(count("sound source test_mic went away"), 1) << log;
     EXPECT_EQ(count("sound source test_mic is back"), 1) << log;
     // Nothing the microphone handed once back was left out, and the mixer

@@ -94,11 +94,7 @@ protected:
     // The program's own mark of each failed catalogue download.
     std::size_t downloadFailures() const
     {
-        const std::string log = program.log();
-        std::size_t count = 0;
-        for (std::size_t at = log.find(kDownloadFailed); at != std::string::npos; at = log.find(kDownloadFailed, at + 1))
-            ++count;
-        return count;
+        return std::size_t(JourneyProgram::occurrences(program.log(), kDownloadFailed));
     }
     static constexpr const char* kDownloadFailed = "the effect package was not downloaded";
     static QStringList savedOwnNames()

@@ -118,14 +118,6 @@ bool isTip(const JourneyDisplay::Window& w)
     return w.title == QLatin1String("Tip") || w.title == QStringLiteral("操作提示");
 }
 
-int occurrences(const std::string& text, const std::string& of)
-{
-    int n = 0;
-    for (std::size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + of.size()))
-        ++n;
-    return n;
-}
-
 // The Live page's bit-rate field, beside its text: white while the user may
 // type (no push), grey while a push runs.
 constexpr QPoint kBitRateField(646 + 150 + 60, 96 + 100 + 13);
@@ -450,7 +442,7 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     // The server stops reading; the push's frames wait for it.
     front.stopReading();
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return occurrences(program.log(), "push falls behind") >= 1; }, 60s))
+        [&] { return JourneyProgram::occurrences(program.log(), "push falls behind") >= 1; }, 60s))
         << program.output();
     // The recording showed its own page; the user goes back to the Live page.
     program.clickScreen(kLiveTab);
@@ -498,7 +490,7 @@ TEST(LivePush, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     ASSERT_TRUE(front.waitForBytes(1, 64 * 1024, 60s)) << program.output();
     front.stopReading();
     ASSERT_TRUE(JourneyDisplay::waitUntil(
-        [&] { return occurrences(program.log(), "push falls behind") >= 2; }, 60s))
+        [&] { return JourneyProgram::occurrences(program.log(), "push falls behind") >= 2; }, 60s))
         << program.output();
     program.signal(SIGTERM);
 #ifdef VANTIRO_ADDRESS_SANITIZER

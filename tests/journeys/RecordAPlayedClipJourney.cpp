@@ -276,10 +276,7 @@ TEST(RecordAPlayedClip, ASecondClickOnItsRowPausesTheClipAndAThirdPlaysItOn)
     };
     EXPECT_FALSE(cameraOffered()) << "the paused clip ended";
     const std::string said = program.log().substr(paused);
-    int fellBehind = 0;
-    for (std::size_t at = said.find("fell behind"); at != std::string::npos; at = said.find("fell behind", at + 1))
-        ++fellBehind;
-    EXPECT_LE(fellBehind, 1) << said;
+    EXPECT_LE(JourneyProgram::occurrences(said, "fell behind"), 1) << said;
 
     program.display().click(row);
     EXPECT_TRUE(JourneyDisplay::waitUntil(cameraOffered, 60s)) << "the clip does not play on to its end\n"

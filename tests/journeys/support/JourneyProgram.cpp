@@ -139,6 +139,14 @@ void JourneyProgram::keepScreenshot(const std::string& name, QRect area) const
     display_.grab(area).save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png");
 }
 
+int JourneyProgram::occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
 std::string JourneyProgram::log() const
 {
     const std::string path = profile().stateHome() + "/vantiro/log/vantirolog.log";

@@ -42,6 +42,8 @@ public:
     const TempXdgEnv& profile() const { return *profile_; }
     // The program's log as it stands now (empty before it wrote one).
     std::string log() const;
+    // How many times `what` stands in `text` (the log, or a part of it).
+    static int occurrences(const std::string& text, const std::string& what);
     // The program's configuration folder ("vantiro/config" of the data home).
     std::string configDir() const { return profile_->vantiroConfigDir(); }
     // The build's version folder, where the tools are run from.
