@@ -46,9 +46,18 @@ bool PulseServerProcess::start()
 {
     if (dir_.empty())
         return false;
+    // Each connection talks over its socket only, without the shared ring
+    // channel the server offers for a connection's later traffic: PulseAudio
+    // 16.1's client library switches a new connection over to that channel
+    // once its first messages are out, and when the connection ends while
+    // that switch waits (a server killed or gone at that moment), the
+    // library's teardown loops for ever on the waiting switch
+    // (pa_pstream_unlink), with the connection's thread inside it. A test
+    // that kills its server then hangs on the library, not on the program,
+    // which cannot end a thread that never leaves the library.
     std::vector<std::string> args {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "pulseaudio", "--daemonize=no",
         "--exit-idle-time=-1", "-n", "--log-target=file:" + dir_ + "/log",
-        "--load=module-native-protocol-unix auth-anonymous=1",
+        "--load=module-native-protocol-unix auth-anonymous=1 srbchannel=no",
         "--load=module-null-sink sink_name=test_sink rate=48000"};
     for (std::string module : modules_) {
         if (const std::size_t at = module.find("{folder}"); at != std::string::npos)
