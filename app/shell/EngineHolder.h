@@ -66,8 +66,14 @@ public:
     const std::shared_ptr<Link>& link() const { return m_link; }
 
 private:
-    // How long a stop waits for a finished recording's or push's last sound.
-    static constexpr int kLastSoundWaitMs = 1000;
+    // How long a stop waits for a finished recording's or push's last sound:
+    // as long as the recorder itself waits for it after a user's stop (four
+    // seconds at the most, on a busy machine whose microphone hands its
+    // sound a second and more late; it ends as soon as the sound came), and
+    // a second more for pictures still queued there. A shorter wait made
+    // the program's end cut the last second of the microphone on such a
+    // machine.
+    static constexpr int kLastSoundWaitMs = 5000;
     // Declaration order is release order in reverse, as the design keeps it.
     boost::shared_ptr<typename E::Camera> m_camera;
     boost::shared_ptr<typename E::Preview> m_preview;

@@ -76,8 +76,9 @@ void EngineHolder<E>::stopAll()
     // A recording or push that runs is finished first, while the sources
     // still run: the sound taken before its stop is still on its way (the
     // microphone's latency, the mixer's wait for it), and would otherwise be
-    // silence at the end of the file. It is given a moment to come; then the
-    // sources stop, and what has not come is finished without it.
+    // silence at the end of the file. It is given as long to come as the
+    // recorder gives it; then the sources stop, and what has not come is
+    // finished without it.
     if (m_recorder) {
         if (m_recorder->is_recording())
             m_recorder->stop_record();

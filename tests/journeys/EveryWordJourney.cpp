@@ -252,10 +252,11 @@ TEST(RecordEveryWord, TheSoundSettingsOpenedDuringARecordingLeaveTheMicrophoneIn
 // The user quits (SIGTERM, as the session's end sends it) while a push and a
 // recording run: both are finished with every word up to their last
 // picture, and the log says the recording was finished.
-TEST(RecordEveryWord, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
+namespace {
+
+void quitKeepsTheLastWords(Microphone& mic)
 {
     JourneyProgram program;
-    Microphone mic;
     if (!mic.start(program))
         GTEST_SKIP() << "pulseaudio cannot start here";
     RtmpTestServer server(program.profile().root() + "/rtmp");
@@ -286,4 +287,26 @@ TEST(RecordEveryWord, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
 #ifndef VANTIRO_ADDRESS_SANITIZER
     EXPECT_GE(tone.toneEnd, tone.pictureEnd - 0.05) << copy << ": " << tone.describe();
 #endif
+}
+
+} // namespace
+
+TEST(RecordEveryWord, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
+{
+    Microphone mic;
+    quitKeepsTheLastWords(mic);
+}
+
+// The same on a busy machine with a microphone that hands its sound in
+// large pieces (the server's own tone source, which a busy server runs a
+// second and more behind): the quit still waits for the last words.
+TEST(RecordEveryWord, UnderLoadAQuitDuringARecordingAndAPushKeepsTheirLastWords)
+{
+#ifdef VANTIRO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "keeping up under load needs an uninstrumented build";
+#endif
+    const BusyMachine load(2);
+    ASSERT_TRUE(load.started());
+    Microphone mic({"module-sine-source source_name=test_mic rate=48000 frequency=440"}, {});
+    quitKeepsTheLastWords(mic);
 }

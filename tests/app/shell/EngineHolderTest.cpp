@@ -134,14 +134,15 @@ TEST_F(EngineHolderTest, StopAllKeepsMixerRecorderAndCallbackAndDropsFrames)
 }
 
 // The recording and the push are stopped first, and the sources only once
-// the file has its last sound: the microphone still runs while it comes.
+// the file has its last sound: the microphone still runs while it comes,
+// also when it comes two seconds late (a busy machine).
 TEST_F(EngineHolderTest, StopAllFinishesARecordingAndPushBeforeItStopsTheSources)
 {
     holder.init(1);
     holder.playFileControl()->state = 0;
     holder.record()->recording = true;
     holder.record()->pushing = true;
-    holder.record()->finishingLooks = 3;
+    holder.record()->finishingFor = std::chrono::seconds(2);
     journal.take();
     holder.stopAll();
     const auto lines = journal.take();

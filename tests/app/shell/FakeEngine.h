@@ -6,6 +6,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,19 +54,27 @@ public:
     Recorder() { journal.add("Record"); }
     bool is_recording() { return recording; }
     bool is_rtmp_pusing() { return pushing; }
-    // A stopped recording waits for its last sound for as many looks.
+    // A stopped recording waits for its last sound this long after its stop.
     bool is_record_finishing()
     {
-        if (finishingLooks > 0 && --finishingLooks == 0)
-            journal.add("Record::finished");
-        return finishingLooks > 0;
+        if (!finishing)
+            return false;
+        if (std::chrono::steady_clock::now() < finishedAt)
+            return true;
+        finishing = false;
+        journal.add("Record::finished");
+        return false;
     }
     void stop_record()
     {
         recording = false;
         journal.add("Record::stop_record");
+        finishing = finishingFor.count() > 0;
+        finishedAt = std::chrono::steady_clock::now() + finishingFor;
     }
-    int finishingLooks = 0;
+    std::chrono::milliseconds finishingFor {0};
+    bool finishing = false;
+    std::chrono::steady_clock::time_point finishedAt;
     void stop_rtmp_push()
     {
         pushing = false;
