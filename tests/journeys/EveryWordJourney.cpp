@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -142,15 +143,24 @@ TEST(RecordEveryWord, TheMicrophoneIsHeardFromTheFirstPictureToTheLastInFlvMp4An
     recordEveryWord();
 }
 
-// The same while twice as many busy workers as processors load the
-// machine.
-TEST(RecordEveryWord, UnderLoadTheMicrophoneIsStillHeardFromTheFirstPictureToTheLast)
-{
+// Twice as many busy workers as processors load the machine for the case.
+class RecordEveryWordUnderLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
 #ifdef VANTIRO_ADDRESS_SANITIZER
-    GTEST_SKIP() << "keeping up under load needs an uninstrumented build";
+        GTEST_SKIP() << "keeping up under load needs an uninstrumented build";
 #endif
-    const BusyMachine load(2);
-    ASSERT_TRUE(load.started());
+        ASSERT_TRUE(load_.emplace(2).started());
+    }
+
+private:
+    std::optional<BusyMachine> load_;
+};
+
+// The same on a busy machine.
+TEST_F(RecordEveryWordUnderLoad, TheMicrophoneIsStillHeardFromTheFirstPictureToTheLast)
+{
     recordEveryWord();
 }
 
@@ -300,13 +310,8 @@ TEST(RecordEveryWord, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
 // The same on a busy machine with a microphone that hands its sound in
 // large pieces (the server's own tone source, which a busy server runs a
 // second and more behind): the quit still waits for the last words.
-TEST(RecordEveryWord, UnderLoadAQuitDuringARecordingAndAPushKeepsTheirLastWords)
+TEST_F(RecordEveryWordUnderLoad, AQuitDuringARecordingAndAPushKeepsTheirLastWords)
 {
-#ifdef VANTIRO_ADDRESS_SANITIZER
-    GTEST_SKIP() << "keeping up under load needs an uninstrumented build";
-#endif
-    const BusyMachine load(2);
-    ASSERT_TRUE(load.started());
     Microphone mic({"module-sine-source source_name=test_mic rate=48000 frequency=440"}, {});
     quitKeepsTheLastWords(mic);
 }
