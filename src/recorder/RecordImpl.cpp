@@ -298,7 +298,7 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     // begins with the first one); a push takes the standby picture from its
     // start while no source shows, so that viewers see a picture from its
     // first second.
-    const bool toFile = (recording || stopping) && !paused && !lastPicture.isNull();
+    const bool toFile = (recording || stopping) && !paused && !lastPicture.isNull() && !fileHurried;
     const bool toPush = !stopping && pushing && !pushDraining && connected && !shows;
     if (!(toFile || toPush) || queuedPictures.load() != 0 || (shows && upToNs - handed < kPictureGapMs * kMs))
         return;
@@ -312,7 +312,7 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     // moment stands for the moments after it. (The stop fills the file's
     // last moments at the recording's rate.)
     const bool late = !stopping && until - at > 3 * kPeriodNs;
-    for (; at <= until; at = late && at < until ? until : at + kPeriodNs) {
+    for (; at <= until && !(toFile && fileHurried); at = late && at < until ? until : at + kPeriodNs) {
         lastKeptNs = at;
         const QImage last = lastPicture;
         const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
@@ -467,7 +467,7 @@ void Record::Impl::checkDrain()
                 "recording finished with silence for its last " << std::llround(end - fileSound.endMs()) << " ms of sound ("
                                                        << (late ? "it came too late" : "no sound came") << ")");
         if (claimFinish())
-            finishRecording(true);
+            finishRecording();
         return;
     }
     drainTimer.expires_after(std::chrono::milliseconds(kDrainCheckMs));
@@ -494,41 +494,47 @@ void Record::Impl::finishNow()
         return;
     if (std::this_thread::get_id() == thread.get_id()) {
         if (claimFinish())
-            finishRecording(true);
+            finishRecording();
         return;
     }
-    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    // The file is the recorder thread's alone: it finishes it, after the
+    // pictures and sound handed before, which are the recording's last
+    // seconds.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    boost::asio::post(io, [this, claimed, done] {
-        if (!claimed->exchange(true) && claimFinish())
-            finishRecording(true);
+    boost::asio::post(io, [this, done] {
+        if (claimFinish())
+            finishRecording();
         done->set_value();
     });
-    if (finished.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready
-        && !claimed->exchange(true) && claimFinish()) {
-        OV_LOG(4, kSource, __LINE__, "recorder thread did not finish the file in time; finished without it");
-        finishRecording(false);
-    }
+    if (finished.wait_for(std::chrono::milliseconds(kStopWaitMs)) == std::future_status::ready)
+        return;
+    // A machine too busy for the recorder thread to get there in time: it
+    // leaves out the file's pictures and sound still waiting, and finishes
+    // the file once the task it is in is over (one picture at the most).
+    // Nothing else touches the file or its track meanwhile.
+    OV_LOG(4, kSource, __LINE__,
+        "recorder thread is behind: the file is finished without the pictures and sound still waiting for it");
+    fileHurried = true;
+    finished.wait();
+    fileHurried = false;
 }
 
-void Record::Impl::finishRecording(bool onRecorderThread)
+void Record::Impl::finishRecording()
 {
-    if (onRecorderThread) {
-        draining = false;
-        drainTimer.cancel();
-        // The sound runs to the end of the pictures: silence where none
-        // came (no sound server, or sound that stayed away), and nothing
-        // past them.
-        const double end = flv.pictureEndMs();
-        if (end >= 0)
-            fileSilenceUntil(end);
-        if (fileSoundNumber >= 0) {
-            std::vector<SoundTrack::Frame> frames;
-            fileSound.finish(frames);
-            writeFileSound(frames, end, true);
-            fileSoundNumber = -1;
-        }
+    draining = false;
+    drainTimer.cancel();
+    // The sound runs to the end of the pictures: silence where none
+    // came (no sound server, or sound that stayed away), and nothing
+    // past them.
+    const double end = flv.pictureEndMs();
+    if (end >= 0)
+        fileSilenceUntil(end);
+    if (fileSoundNumber >= 0) {
+        std::vector<SoundTrack::Frame> frames;
+        fileSound.finish(frames);
+        writeFileSound(frames, end, true);
+        fileSoundNumber = -1;
     }
     fileSoundAhead.clear();
     // How many pictures a busy machine cost the file, so that none is
@@ -647,6 +653,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
     // encoded after, on a busy machine) would begin its copy at a moment
     // whose sound the push never had.
     const bool toPush = pushing && !pushDraining && arrival >= pushStartedMs;
+    toFile = toFile && !fileHurried;
     if (!toFile && !toPush)
         return;
     // A picture of a moment the file already holds (a stand-in went in
@@ -766,7 +773,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
 void Record::Impl::soundTask(const std::vector<char>& pcm, double time, bool taken, int number)
 {
     // (Sound that comes once the file is finished has no file.)
-    if (number >= 0 && (recording || finishing))
+    if (number >= 0 && (recording || finishing) && !fileHurried)
         fileSoundTask(pcm.data(), int(pcm.size()), time, taken, number);
     // A push that stops takes only the sound taken before its stop.
     if (pushing && (!pushDraining || (taken && time < double(pushStopNs.load()) / 1e6 + kStopSlackMs))) {

@@ -138,14 +138,13 @@ private:
     // Recorder thread, from the stop on: the file waits for its sound.
     void beginDrain();
     void checkDrain();
-    // Any thread: finishes a stopped recording's file now, on the recorder
-    // thread when it answers in time.
+    // Any thread: has the recorder thread finish a stopped recording's file
+    // now, and waits for it.
     void finishNow();
     // Whether this caller finishes the stopped recording's file (one does).
     bool claimFinish();
-    // Finishes the file; with the sound flushed only on the recorder
-    // thread, which owns the file's sound track.
-    void finishRecording(bool onRecorderThread);
+    // Recorder thread: finishes the file.
+    void finishRecording();
     // Recorder thread: the file's sound track from where its sound ends up to
     // `untilMs` (frame times), silent.
     void fileSilenceUntil(double untilMs);
@@ -254,9 +253,12 @@ private:
     // at its finish).
     std::atomic<int> droppedPictures {0};
     // Pictures that came after stand-ins filled their moments (counted on
-    // the recorder thread; the log tells how many at the finish, which a
-    // recorder thread that does not answer leaves to another).
+    // the recorder thread; the log tells how many at the finish).
     std::atomic<int> latePictures {0};
+    // A finish that could not wait for the recorder thread any longer: the
+    // file's pictures and sound still queued are left out, so that the
+    // thread comes to the finish at once.
+    std::atomic<bool> fileHurried {false};
     std::mutex encoderLock;
     // Openings of the encoder so far (under encoderLock), and the push's own
     // (recorder thread): a push that ends closes the encoder only when no

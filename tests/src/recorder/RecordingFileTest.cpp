@@ -7,7 +7,9 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecorderEvents.h"
+#include "tests/support/StarvedThread.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -41,18 +43,19 @@ using Events = RecorderEvents;
 
 // Numbered pictures at 30 a second and their sound into the recorder, each
 // on a thread of its own as the pipeline and the mixer hand them, until the
-// feed is stopped.
+// feed is stopped; the pictures numbered from `first`.
 class LiveFeed {
 public:
-    explicit LiveFeed(Record& record)
+    explicit LiveFeed(Record& record, int first = 0)
         : start_(std::chrono::steady_clock::now() + 50ms)
-        , pictures_([this, &record] {
+        , pictures_([this, &record, first] {
             for (int n = 0; !stop_; ++n) {
-                QImage picture = numbered_media::picture(kPictureSize, n, n % kPerSecond == 0);
+                QImage picture = numbered_media::picture(kPictureSize, first + n, n % kPerSecond == 0);
                 const auto taken = start_ + std::chrono::microseconds(std::int64_t(n) * 1000000 / kPerSecond);
                 std::this_thread::sleep_until(taken); // the camera's clock
                 record.add_video_data(picture,
                     std::chrono::duration_cast<std::chrono::nanoseconds>(taken.time_since_epoch()).count() / 100);
+                ++handed_;
             }
         })
         , sound_([this, &record] {
@@ -66,6 +69,7 @@ public:
     {
     }
     ~LiveFeed() { stop(); }
+    int handed() const { return handed_; }
     void stop()
     {
         stop_ = true;
@@ -77,6 +81,7 @@ public:
 
 private:
     std::atomic<bool> stop_ {false};
+    std::atomic<int> handed_ {0};
     std::chrono::steady_clock::time_point start_;
     std::thread pictures_;
     std::thread sound_;
@@ -138,8 +143,8 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
         SCOPED_TRACE(format.name);
         const std::string path = recordFolder(env) + "/clip" + format.extension;
         const std::string copy = env.root() + "/copy" + format.extension;
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.set_record_file_path(path);
         QSize size(640, 480);
@@ -194,8 +199,8 @@ TEST(RecordingFile, AFullDiskKeepsWhatIsWholeAndSaysSo)
             SCOPED_TRACE(std::string(format.name) + (fullAtOnce ? " full from the start" : " fills after 2 s"));
             const std::string path
                 = recordFolder(env) + "/full" + (fullAtOnce ? "-at-once" : "-later") + format.extension;
-            Record record;
             Events events;
+            Record record;
             record.set_event_callback(events.callback());
             record.set_record_file_path(path);
             QSize size(640, 480);
@@ -237,8 +242,8 @@ TEST(RecordingFile, AFileDeletedWhileRecordingIsReported)
         const std::string folder = recordFolder(env) + "/sub";
         fs::create_directories(folder);
         const std::string path = folder + "/gone.mp4";
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.set_record_file_path(path);
         QSize size(640, 480);
@@ -253,6 +258,74 @@ TEST(RecordingFile, AFileDeletedWhileRecordingIsReported)
         feed.stop();
         record.stop_record();
         EXPECT_FALSE(fs::exists(path));
+    }
+}
+
+// A machine so busy that the recorder thread is far behind at the stop, and
+// still at the program's end or the next recording's start: the thread
+// itself finishes the file once the task it is in is over, without the
+// pictures still waiting, and nothing else touches the file meanwhile. The
+// file plays to its end, its sound reaches its last picture, and none of its
+// pictures goes into the next recording's file.
+TEST(RecordingFile, ARecorderThreadFarBehindStillFinishesAWholeFile)
+{
+    TempXdgEnv env;
+    for (const bool nextRecording : {false, true}) {
+        SCOPED_TRACE(nextRecording ? "a new recording" : "the end");
+        const std::string path = recordFolder(env) + (nextRecording ? "/behind-next.flv" : "/behind-end.mp4");
+        const std::string next = recordFolder(env) + "/next.mp4";
+        LogCapture log;
+        Events events;
+        auto record = std::make_unique<Record>();
+        record->set_event_callback(events.callback());
+        record->set_record_file_path(path);
+        QSize size = kPictureSize;
+        record->start_record(size);
+        {
+            LiveFeed feed(*record);
+            ASSERT_TRUE(reachedFileTime(*record, 1000));
+            StarvedThread recorder("recorder");
+            ASSERT_TRUE(recorder.held());
+            // Half a second of pictures and sound waits behind the held thread.
+            const int before = feed.handed();
+            while (feed.handed() < before + kPerSecond / 2)
+                std::this_thread::sleep_for(5ms);
+            feed.stop();
+            record->stop_record(); // gives up waiting for the held thread
+            std::thread other([&] {
+                if (nextRecording) {
+                    record->set_record_file_path(next);
+                    QSize again = kPictureSize;
+                    record->start_record(again);
+                } else {
+                    record.reset();
+                }
+            });
+            while (!log.contains("the file is finished without the pictures and sound still waiting"))
+                std::this_thread::sleep_for(5ms);
+            recorder.release();
+            other.join();
+        }
+        if (nextRecording) {
+            LiveFeed feed(*record, 1000);
+            ASSERT_TRUE(reachedFileTime(*record, 1000));
+            feed.stop();
+            record->stop_record();
+            ASSERT_TRUE(events.waitForCount(101, 2, std::chrono::seconds(120))) << "both files are finished";
+            record.reset();
+        }
+        EXPECT_EQ(decodeErrors(path), "");
+        const DecodedMedia kept = decodeMedia(path);
+        ASSERT_FALSE(kept.pictures.empty());
+        for (std::size_t n = 1; n < kept.pictures.size(); ++n)
+            EXPECT_GT(kept.pictures[n].number, kept.pictures[n - 1].number) << "picture " << n;
+        EXPECT_GE(kept.soundSeconds(), kept.pictures.back().time - kept.pictures.front().time - 0.1);
+        if (nextRecording) {
+            EXPECT_EQ(decodeErrors(next), "");
+            const DecodedMedia following = decodeMedia(next);
+            ASSERT_FALSE(following.pictures.empty());
+            EXPECT_GT(following.pictures.front().number, kept.pictures.back().number);
+        }
     }
 }
 
@@ -282,8 +355,8 @@ TEST(RecordingFile, ANameThatIsTakenIsNeverFollowedOrOverwritten)
             std::ofstream(target) << "mine";
         if (c.link)
             fs::create_symlink(target, path);
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.set_record_file_path(path);
         QSize size(640, 480);
