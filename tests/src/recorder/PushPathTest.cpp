@@ -157,8 +157,8 @@ TEST(PushPath, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     ASSERT_TRUE(front.listening());
 
     LogCapture log;
-    Record record;
     Events events;
+    Record record;
     record.set_event_callback(events.callback());
     record.setRtmpUrl(front.url("stalled"));
     const QSize size(1280, 720);
@@ -218,8 +218,8 @@ TEST(PushPath, StopPushAndTheEndAreAtOnceWhileTheServerReadsNothing)
         RtmpFront front(options);
         ASSERT_TRUE(front.listening());
         LogCapture log;
-        auto record = std::make_unique<Record>();
         Events events;
+        auto record = std::make_unique<Record>();
         record->set_event_callback(events.callback());
         record->setRtmpUrl(front.url(stopPush ? "stop" : "end"));
         const QSize size(1280, 720);
@@ -282,8 +282,8 @@ TEST(PushPath, AServerThatReadsATrickleIsToldOnceAndThePushGoesOn)
     ASSERT_TRUE(front.listening());
 
     LogCapture log;
-    Record record;
     Events events;
+    Record record;
     record.set_event_callback(events.callback());
     record.setRtmpUrl(front.url("trickle"));
     const QSize size(1280, 720);
@@ -328,13 +328,13 @@ TEST(PushPath, APushAt8000KbpsOverA300MsRoundTripKeepsEveryPicture)
         ASSERT_TRUE(server->ready());
     }
     LogCapture log;
+    Events events;
     std::unique_ptr<Record> record;
     {
         // The recorder's threads, and so its connections, are on the near side.
         const FarPath::Inside near = path.enterNear();
         record = std::make_unique<Record>();
     }
-    Events events;
     record->set_event_callback(events.callback());
     record->setRtmpUrl(server->url("far"));
     const QSize size(1280, 720);
@@ -419,8 +419,8 @@ TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePus
         options.key = c.certificate.key;
         RtmpFront front(options);
         ASSERT_TRUE(front.listening());
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.setRtmpUrl(front.url("secret-key", c.host));
         QSize size(320, 240);
@@ -447,8 +447,8 @@ TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePus
             RtmpFront front(options);
             ASSERT_TRUE(front.listening());
             const std::string stream = "secure-" + version + "-" + host;
-            Record record;
             Events events;
+            Record record;
             record.set_event_callback(events.callback());
             record.setRtmpUrl(front.url(stream, host));
             const QSize size(640, 360);

@@ -89,8 +89,8 @@ TEST(PushServerReplies, RepliesThatBreakTheRulesOrNeverComeFailThePush)
         LogCapture log;
         HostileRtmpServer server(c.script, c.depth);
         ASSERT_TRUE(server.listening());
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.setRtmpUrl(server.url());
         QSize size(320, 240);
@@ -115,8 +115,8 @@ TEST(PushServerReplies, BrokenRepliesOverAndOverKeepNoMemory)
     for (Script script : {Script::AnnounceAndClose, Script::MalformedReply}) {
         SCOPED_TRACE(int(script));
         HostileRtmpServer server(script);
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.setRtmpUrl(server.url());
         int failures = 0;
@@ -147,8 +147,8 @@ TEST(PushServerReplies, StopOrTheEndFreesTheRecorderFromAServerThatOnlyPings)
         SCOPED_TRACE(stopFirst ? "stop, record, end" : "end");
         LogCapture log;
         HostileRtmpServer server(Script::PingOnly);
-        auto record = std::make_unique<Record>();
         Events events;
+        auto record = std::make_unique<Record>();
         record->set_event_callback(events.callback());
         record->setRtmpUrl(server.url());
         QSize size(320, 240);
@@ -187,8 +187,8 @@ TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIs
 #endif
     TempXdgEnv env;
     HostileRtmpServer server(Script::PingOnly);
-    auto record = std::make_unique<Record>();
     Events events;
+    auto record = std::make_unique<Record>();
     record->set_event_callback(events.callback());
     record->setRtmpUrl(server.url());
     QSize size(1280, 720);
@@ -243,8 +243,8 @@ TEST(PushServerReplies, AStreamKeyRefusedOrAnAddressTooLongFailsAtOnceSayingWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.setRtmpUrl(c.url);
         QSize size(320, 240);
@@ -275,8 +275,8 @@ TEST(PushServerReplies, ANameServerThatNeverAnswersHoldsUpNeitherStopNorTheNextP
             {
                 SCOPED_TRACE("Stop, a push to a server that answers, the end");
                 LogCapture log;
-                auto record = std::make_unique<Record>();
                 Events events;
+                auto record = std::make_unique<Record>();
                 record->set_event_callback(events.callback());
                 record->setRtmpUrl(unanswered);
                 QSize size(320, 240);
@@ -301,8 +301,8 @@ TEST(PushServerReplies, ANameServerThatNeverAnswersHoldsUpNeitherStopNorTheNextP
             {
                 SCOPED_TRACE("left alone");
                 LogCapture log;
-                Record record;
                 Events events;
+                Record record;
                 record.set_event_callback(events.callback());
                 record.setRtmpUrl(unanswered);
                 QSize size(320, 240);
@@ -358,8 +358,8 @@ TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingW
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             LogCapture log;
-            Record record;
             Events events;
+            Record record;
             record.set_event_callback(events.callback());
             record.setRtmpUrl(c.url);
             QSize size(320, 240);

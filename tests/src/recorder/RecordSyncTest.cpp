@@ -314,8 +314,8 @@ TEST(RecordSync, NumberedPicturesAndBeepsStayInStepInFlvMp4AndThePush)
     const std::string folder = env.dataHome() + "/vantiro/UserRecord";
     std::filesystem::create_directories(folder);
 
-    Record pushing, other;
     Connected events;
+    Record pushing, other;
     ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "numbered"));
 
     LogCapture log;
@@ -490,6 +490,7 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
 
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
+    Connected events;
     Record pushing, other;
     auto both = boost::make_shared<TwoRecorders>(pushing, other);
     boost::weak_ptr<Record> recorder = both;
@@ -518,7 +519,6 @@ TEST(RecordSync, APlayedClipKeepsItsOwnClockInFlvMp4AndThePush)
     soundCard.setDataCallback(weakSink);
     ASSERT_EQ(soundCard.startRender(), 0);
 
-    Connected events;
     ASSERT_TRUE(startPushAndFiles(pushing, other, events, server, folder, "played"));
     // The clip starts once the loop-back's sound reaches the recorders, as
     // when the user switches to a clip some time into a recording. A

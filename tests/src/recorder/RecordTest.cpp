@@ -200,8 +200,8 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
     for (const char* name : {"clip.flv", "clip.mp4"}) {
         SCOPED_TRACE(name);
         const std::string path = recordFolder(env) + "/" + name;
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.set_record_file_path(path);
         QSize size(643, 481); // sides cut to multiples of 4
@@ -270,8 +270,8 @@ TEST(Record, PauseKeepsTheRecordingAndStartResumesIt)
 TEST(Record, FileThatCannotBeOpenedIsReported)
 {
     TempXdgEnv env;
-    Record record;
     Events events;
+    Record record;
     record.set_event_callback(events.callback());
     record.set_record_file_path(env.root() + "/no/such/folder/clip.flv");
     QSize size(320, 240);
@@ -289,8 +289,8 @@ TEST(Record, PushThatCannotStartRaisesConnectFailed)
     const std::string addresses[] = {"", "rtmp://127.0.0.1:" + std::to_string(closed.port()) + "/live/key"};
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.setRtmpUrl(address);
         QSize size(320, 240);
@@ -318,8 +318,8 @@ TEST(Record, LivePushReachesTheServer)
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
 
-    Record record;
     Events events;
+    Record record;
     record.set_event_callback(events.callback());
     record.setRtmpUrl(server.url("teststream"));
     QSize size(322, 242);
@@ -387,8 +387,8 @@ TEST(Record, APushCopyBeginsWithThePushsFirstPicture)
         TempXdgEnv env;
         RtmpTestServer server(env.root() + "/nginx");
         ASSERT_TRUE(server.ready());
-        Record record;
         Events events;
+        Record record;
         record.set_event_callback(events.callback());
         record.setRtmpUrl(server.url("numbered"));
         QSize size(640, 480);
@@ -871,8 +871,8 @@ TEST(Record, APushStartedWithoutASourceCarriesTheStandbyPictureUntilOneShows)
     TempXdgEnv env;
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
-    Record record;
     Events events;
+    Record record;
     record.set_event_callback(events.callback());
     record.setRtmpUrl(server.url("standby"));
     QSize size(640, 480);
