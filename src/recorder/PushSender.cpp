@@ -1,6 +1,7 @@
 #include "src/recorder/PushSender.h"
 
 #include "platform/threads/ThreadName.h"
+#include "platform/threads/ThreadTimes.h"
 #include "platform/tracewell/Logger.h"
 #include "src/recorder/audio_frame.h"
 #include "src/recorder/rtmp_publisher.h"
@@ -175,8 +176,7 @@ void PushSender::finish()
         if (finishing_)
             return;
         finishing_ = true;
-        finishedAt_ = Clock::now();
-        serverTimeAtFinish_ = serverTimeLocked(finishedAt_);
+        finishedLocked(Clock::now());
         // A server that is behind (or reads nothing) would keep the frames
         // waiting and the goodbye behind them: the push ends now all the
         // same. One that keeps up takes what waits (the last sound of a
@@ -203,7 +203,47 @@ bool PushSender::behind() const
 
 PushSender::Clock::duration PushSender::serverTimeLocked(Clock::time_point now) const
 {
-    return sendTime_ + (sending_ ? now - sendStarted_ : Clock::duration::zero());
+    return sendTime_ + (sending_ ? sendWaitLocked(now) : Clock::duration::zero());
+}
+
+PushSender::Clock::duration PushSender::sendWaitLocked(Clock::time_point now) const
+{
+    // While the thread sleeps its times are whole: the rest of the send's
+    // time it slept, waiting for the server.
+    if (!senderTimes_ || senderTimes_->asleep())
+        sendAsleep_ = std::max(sendAsleep_, (now - sendStarted_) - (senderAwakeLocked() - awakeAtSend_));
+    return sendAsleep_;
+}
+
+std::chrono::nanoseconds PushSender::senderAwakeLocked() const
+{
+    return senderTimes_ ? senderTimes_->running() + senderTimes_->heldBack() : std::chrono::nanoseconds::zero();
+}
+
+std::chrono::nanoseconds PushSender::senderRunningLocked() const
+{
+    return senderTimes_ ? senderTimes_->running() : std::chrono::nanoseconds::zero();
+}
+
+void PushSender::beginSendLocked()
+{
+    sending_ = true;
+    sendStarted_ = Clock::now();
+    awakeAtSend_ = senderAwakeLocked();
+    sendAsleep_ = Clock::duration::zero();
+}
+
+void PushSender::sendEndedLocked()
+{
+    const auto waited = (Clock::now() - sendStarted_) - (senderAwakeLocked() - awakeAtSend_);
+    sendTime_ += std::max<Clock::duration>(waited, Clock::duration::zero());
+    sending_ = false;
+}
+
+void PushSender::finishedLocked(Clock::time_point now)
+{
+    serverTimeAtFinish_ = serverTimeLocked(now);
+    runningAtFinish_ = senderRunningLocked();
 }
 
 bool PushSender::behindLocked() const
@@ -215,7 +255,7 @@ bool PushSender::behindLocked() const
     // the server only: a frame that waits while the sender's thread is
     // not even running (a busy machine) says nothing of the server.
     const Clock::time_point now = Clock::now();
-    return skippingToKey_ || (sending_ && now - sendStarted_ >= limit)
+    return skippingToKey_ || (sending_ && sendWaitLocked(now) >= limit)
         || (!waiting_.empty() && serverTimeLocked(now) - waiting_.front().queuedAtServerTime >= limit);
 }
 
@@ -233,6 +273,11 @@ int PushSender::picturesDropped() const
 
 void PushSender::sendLoop()
 {
+    {
+        auto times = std::make_unique<ThreadTimes>();
+        std::lock_guard<std::mutex> guard(lock_);
+        senderTimes_ = std::move(times);
+    }
     for (;;) {
         Item item;
         {
@@ -243,8 +288,7 @@ void PushSender::sendLoop()
             item = std::move(waiting_.front());
             waiting_.pop_front();
             waitingBytes_ -= item.bytes;
-            sending_ = true;
-            sendStarted_ = Clock::now();
+            beginSendLocked();
             changed_.notify_all();
         }
         std::int64_t timestamp = item.timestamp;
@@ -254,17 +298,15 @@ void PushSender::sendLoop()
         Failure failure = Failure::Broken;
         {
             std::lock_guard<std::mutex> guard(lock_);
+            sendEndedLocked();
             const Clock::time_point now = Clock::now();
-            sendTime_ += now - sendStarted_;
-            sending_ = false;
             if (failed != 0) {
                 // A push the user stopped meanwhile did not fail to them.
                 report = !finishing_;
                 failure = stalled_ ? Failure::Stalled : Failure::Broken;
                 if (!finishing_) {
                     finishing_ = true;
-                    finishedAt_ = now;
-                    serverTimeAtFinish_ = serverTimeLocked(now);
+                    finishedLocked(now);
                 }
                 waiting_.clear();
                 waitingBytes_ = 0;
@@ -287,15 +329,15 @@ void PushSender::sendLoop()
     // server as a send does.
     {
         std::lock_guard<std::mutex> guard(lock_);
-        sending_ = true;
-        sendStarted_ = Clock::now();
+        beginSendLocked();
     }
     publisher_->close();
     publisher_->destroy();
     std::lock_guard<std::mutex> guard(lock_);
-    sendTime_ += Clock::now() - sendStarted_;
-    sending_ = false;
+    sendEndedLocked();
     ended_ = true;
+    // (A thread's clock is not read once it is gone.)
+    senderTimes_.reset();
     changed_.notify_all();
 }
 
@@ -312,11 +354,13 @@ void PushSender::watchLoop()
         bool cut = false;
         if (finishing_) {
             // The push is over: the goodbye, or the send still under way,
-            // gets its moment of the server's time, and not more; a machine
-            // too busy to run the sender gets a longer one.
+            // gets its moment of the server's time, and not more; and the
+            // sender its own moment, however long the machine holds it back.
+            const auto ownTime
+                = (serverTimeLocked(now) - serverTimeAtFinish_) + (senderRunningLocked() - runningAtFinish_);
             cut = !cut_
                 && (serverTimeLocked(now) - serverTimeAtFinish_ >= std::chrono::milliseconds(kGoodbyeMs)
-                    || now - finishedAt_ >= std::chrono::milliseconds(kLongestGoodbyeMs));
+                    || ownTime >= std::chrono::milliseconds(kLongestGoodbyeMs));
         } else if (!sending_) {
             lastProgress = now; // nothing waits for the server
         } else {

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+class ThreadTimes;
 class audio_frame;
 class rtmp_publisher;
 class video_frame;
@@ -24,9 +26,11 @@ class video_frame;
 // so does a send that fails. finish() ends the push: a server that keeps up
 // gets what already waits and the goodbye, within kGoodbyeMs of waiting for
 // the server; one that is behind has its connection cut there and then.
-// Behind is judged by the time the sender waits for the server, never by
-// the time a frame waits for the sender's own thread: a busy machine that
-// wakes that thread late holds nothing up at a server that keeps up. A push
+// Behind is judged by the time the sender waits for the server (asleep in a
+// send), never by the time a frame waits for the sender's own thread, nor by
+// the time that thread runs or is held back inside a send: a busy machine
+// that runs that thread late or slowly holds nothing up at a server that
+// keeps up. A push
 // that goes on while its viewers miss a large share of its pictures (a path
 // or a server slower than the rate: a trickle of acknowledgements keeps the
 // stall bound from acting) is told once, and again only after it got
@@ -58,8 +62,11 @@ public:
     // A send waiting this long for the server, or a frame that has waited
     // this long of the sender's time in sends, says the server is behind.
     static constexpr int kBehindMs = 250;
-    // However slowly the machine lets the sender go, a finished push has
-    // its connection cut this long after the finish.
+    // A finished push has its connection cut once the sender has had this
+    // long of its own after the finish, running or waiting for the server;
+    // the time a busy machine held it back does not count, so a server that
+    // keeps up gets the last sound however slowly the machine runs the
+    // sender.
     static constexpr int kLongestGoodbyeMs = 4 * kGoodbyeMs;
     // Viewers miss a large share when at least kStarvedShare of the
     // pictures of the last kStarvedWindowMs (of push time) were dropped; the
@@ -106,6 +113,19 @@ private:
     // All the time the sender has waited for the server in sends (and the
     // goodbye), the one under way included.
     Clock::duration serverTimeLocked(Clock::time_point now) const;
+    // How long the send under way has waited for the server so far: its
+    // time less what the sender's thread ran or was held back meanwhile, as
+    // last seen while that thread slept (what it was held back for is
+    // counted only once it runs again).
+    Clock::duration sendWaitLocked(Clock::time_point now) const;
+    std::chrono::nanoseconds senderAwakeLocked() const;
+    std::chrono::nanoseconds senderRunningLocked() const;
+    void beginSendLocked();
+    // On the sender's thread, as a send returns: what it waited for the
+    // server, whole.
+    void sendEndedLocked();
+    // The push is over from `now`: the goodbye's bounds count from here.
+    void finishedLocked(Clock::time_point now);
 
     // The share of the last window's pictures dropped, in percent, when this
     // picture makes the push one whose viewers miss a large share; else 0.
@@ -141,11 +161,16 @@ private:
     bool starvedTold_ = false;
     bool soundDropLogged_ = false;
     bool sending_ = false;
+    // The sender's thread's times (made on it as it starts), and how long it
+    // had been awake when the send under way began.
+    std::unique_ptr<ThreadTimes> senderTimes_;
+    std::chrono::nanoseconds awakeAtSend_ {};
+    mutable Clock::duration sendAsleep_ {};
     Clock::time_point sendStarted_ {};
     Clock::duration sendTime_ {}; // the sends that have ended
     bool finishing_ = false;
-    Clock::time_point finishedAt_ {};
     Clock::duration serverTimeAtFinish_ {};
+    std::chrono::nanoseconds runningAtFinish_ {};
     bool cut_ = false;
     bool stalled_ = false;
     bool ended_ = false;

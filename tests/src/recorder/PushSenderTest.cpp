@@ -5,6 +5,7 @@
 #include "src/recorder/RtmpPublisherImpl.h"
 #include "src/recorder/audio_frame.h"
 #include "src/recorder/video_frame.h"
+#include "tests/support/StarvedThread.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -44,6 +46,8 @@ public:
 
     int send_packet(std::uint8_t* body, int size, int type, std::int64_t timestamp, bool) override
     {
+        if (const std::function<void()> during = std::exchange(duringNextSend, {}))
+            during();
         std::unique_lock<std::mutex> guard(lock);
         ++waiting;
         changed.notify_all();
@@ -70,6 +74,8 @@ public:
     bool open = true;
     int waiting = 0;
     std::vector<Message> sent;
+    // Runs on the sender's thread inside the next send (set before it).
+    std::function<void()> duringNextSend;
 };
 
 const Bytes kKeyPicture {0, 0, 0, 1, 0x67, 0x4D, 0x40, 0x1E, 0, 0, 0, 1, 0x68, 0xEE, 0, 0, 1, 0x65, 0x88, 0x80};
@@ -329,6 +335,48 @@ TEST(PushSender, AServerThatKeepsUpGetsTheBurstQueuedJustBeforeTheFinish)
         EXPECT_EQ(sounds.back(), 1000);
         EXPECT_GE(sounds.size(), std::size_t(51));
     }
+}
+
+// The machine holds the sender's thread back in the middle of a send, far
+// longer than a server that is behind would make it wait, and past the
+// finish: the time it waited for the processor is not the server's. The
+// push is not behind, and the server, which keeps up, gets the last sound.
+TEST(PushSender, AServerThatKeepsUpGetsTheLastSoundHoweverLongTheMachineHoldsTheSenderInASend)
+{
+    auto impl = boost::make_shared<GatedPublisher>();
+    std::atomic<bool> inSend {false};
+    std::atomic<bool> letGo {false};
+    impl->duringNextSend = [&] {
+        inSend = true;
+        // Ready to run all along: only the machine keeps it from going on.
+        while (!letGo)
+            sched_yield();
+    };
+    {
+        PushSender sender(boost::make_shared<rtmp_publisher>(impl), [](PushSender::Failure) {});
+        sender.sendVideo(picture(true), 0);
+        while (!inSend)
+            std::this_thread::yield();
+        StarvedThread held("push-send");
+        ASSERT_TRUE(held.held());
+        for (std::int64_t t = 0; t <= 1000; t += 20)
+            sender.sendAudio(sound(t), t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(PushSender::kBehindMs + 100));
+        EXPECT_FALSE(sender.behind());
+        sender.finish();
+        // Longer than any goodbye the server is given.
+        std::this_thread::sleep_for(std::chrono::milliseconds(PushSender::kLongestGoodbyeMs + 500));
+        letGo = true;
+        held.release();
+    }
+    std::vector<std::int64_t> sounds;
+    for (const GatedPublisher::Message& m : impl->sent)
+        if (m.type == 8 && m.first == 0xAF)
+            sounds.push_back(m.timestamp);
+    sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back(), 1000);
+    EXPECT_GE(sounds.size(), std::size_t(51));
 }
 
 // Sound is handed on later than the pictures of its moment. A sound still
