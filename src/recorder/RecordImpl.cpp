@@ -606,6 +606,8 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
         ++droppedPictures;
+        if (pushing)
+            ++droppedPushPictures;
         if (!dropLogged.exchange(true))
             OV_LOG(4, kSource, __LINE__,
                 "recorder falls behind: pictures dropped while more than " << kMaxQueuedPictures << " wait");
@@ -1002,6 +1004,7 @@ void Record::Impl::pushStartTask(
         return;
     }
     dropLogged = false;
+    droppedPushPictures = 0;
     pushEncoderOpen = openEncoder(rate); // kb/s, as the Live page shows it; the encoder counts in kb/s too
     needHeaders = true;
     pushSoundTrack.stop();
@@ -1081,6 +1084,11 @@ void Record::Impl::pushStopTask()
     pushSoundTrack.stop();
     pushSoundAhead.clear();
     pushEarly.clear();
+    if (pushing) {
+        if (const int dropped = droppedPushPictures.exchange(0); dropped > 0)
+            OV_LOG(4, kSource, __LINE__,
+                "push fell behind: " << dropped << " pictures dropped during this push (the encoder could not keep up)");
+    }
     pushing = false;
     disconnect();
     // A recording that starts as the push ends opens the encoder on its own

@@ -252,6 +252,8 @@ private:
     // Pictures dropped since the recording started (the log tells how many
     // at its finish).
     std::atomic<int> droppedPictures {0};
+    // And since the push started (told at its end).
+    std::atomic<int> droppedPushPictures {0};
     // Pictures that came after stand-ins filled their moments (counted on
     // the recorder thread; the log tells how many at the finish).
     std::atomic<int> latePictures {0};
