@@ -2,6 +2,7 @@
 
 // Ends a recorder as the program's quit does, judging how long that takes.
 #include "src/recorder/Record.h"
+#include "tests/support/InstrumentedPace.h"
 
 #include <chrono>
 #include <future>
@@ -15,11 +16,9 @@
 // rather than as a crash of the objects the case left behind.
 inline bool endsWithin(std::unique_ptr<Record> record, std::chrono::milliseconds limit)
 {
-#ifdef VANTIRO_INSTRUMENTED
     // The instrumented recorder finishes its file's last pictures many
     // times slower; what is judged is that the push does not hold it up.
-    limit *= 5;
-#endif
+    limit *= kInstrumentedSlowdown;
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> ended = done->get_future();
     std::thread ender([record = std::move(record), done]() mutable {

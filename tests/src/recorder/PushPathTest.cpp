@@ -143,9 +143,6 @@ private:
 // connection is cut.
 TEST(PushPath, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAndItsSound)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "every picture in the file assumes an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     ScopedEnv stall("VANTIRO_PUSH_STALL_MS", "1500");
     RtmpTestServer server(env.root() + "/nginx");
@@ -182,6 +179,8 @@ TEST(PushPath, ARecordingBesideAPushToAServerThatStopsReadingKeepsEveryPictureAn
     feeder.run(30);
     record.stop_record();
     const int handed = feeder.handed();
+    // The file is finished once its last sound came.
+    ASSERT_TRUE(events.waitFor(101, 120s));
 
     const DecodedMedia decoded = decodeMedia(file);
     ASSERT_FALSE(decoded.pictures.empty()) << file;
@@ -268,9 +267,6 @@ TEST(PushPath, StopPushAndTheEndAreAtOnceWhileTheServerReadsNothing)
 // their lag behind the pictures handed.
 TEST(PushPath, AServerThatReadsATrickleIsToldOnceAndThePushGoesOn)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
@@ -314,9 +310,6 @@ TEST(PushPath, AServerThatReadsATrickleIsToldOnceAndThePushGoesOn)
 // server's copy holds them all.
 TEST(PushPath, APushAt8000KbpsOverA300MsRoundTripKeepsEveryPicture)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the pictures' pace assumes an encoder that keeps up in real time";
-#endif
     FarPath path(150ms);
     if (!path.ready())
         GTEST_SKIP() << "no far path of the test's own: " << path.whyNot();
@@ -382,9 +375,6 @@ TEST(PushPath, APushAt8000KbpsOverA300MsRoundTripKeepsEveryPicture)
 // goodbye at the stop (the unpublish and deleteStream) reaches the server.
 TEST(SecurePush, AnUntrustedServerIsRefusedBeforeTheKeyAndATrustedOneTakesThePush)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the server's copy assumes an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     TestAuthority authority(env.root() + "/authority");
     ASSERT_TRUE(authority.ready());

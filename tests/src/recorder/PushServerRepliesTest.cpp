@@ -182,9 +182,6 @@ TEST(PushServerReplies, StopOrTheEndFreesTheRecorderFromAServerThatOnlyPings)
 // recording stops, the recorder goes) finishes the file whole at once.
 TEST(PushServerReplies, ARecordingWhileAPushConnectsKeepsItsPicturesAndTheQuitIsPrompt)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the prompt quit assumes an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     HostileRtmpServer server(Script::PingOnly);
     Events events;

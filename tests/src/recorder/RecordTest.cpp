@@ -5,6 +5,8 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/HeldPort.h"
+#include "tests/support/InstrumentedPace.h"
+#include "tests/support/RecorderDrops.h"
 #include "tests/support/RtmpTestServer.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -102,9 +104,6 @@ std::string recordFolder(const TempXdgEnv& env)
 // meets its click within 40 ms all the way through.
 TEST(Record, TwentySecondsAt720pKeepEveryPictureInSync)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
-#endif
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/long.mp4";
     constexpr int kSeconds = 20, kRate = 30, kPictures = kSeconds * kRate;
@@ -205,11 +204,13 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         record.set_event_callback(events.callback());
         record.set_record_file_path(path);
         QSize size(643, 481); // sides cut to multiples of 4
+        const auto started = std::chrono::steady_clock::now();
         record.start_record(size);
         ASSERT_TRUE(record.is_recording());
         Feeder(record, QSize(800, 450)).run(1500ms); // another shape: fitted between bars
         waitForFileTime(record, 1400);
         record.stop_record();
+        const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_FALSE(record.is_recording());
         // A recorder that is behind finishes the file once its last pictures
         // are in, after the stop has returned (it says so).
@@ -221,11 +222,10 @@ TEST(Record, RecordsPictureAndSoundToFlvAndMp4)
         EXPECT_EQ(p.width, 640);
         EXPECT_EQ(p.height, 480);
         EXPECT_GT(p.seconds, 1.0);
-#ifndef VANTIRO_INSTRUMENTED
-        // (An instrumented encoder falls behind the feed: the recording then
-        // runs on with the standby picture until the stop.)
-        EXPECT_LT(p.seconds, 2.5);
-#endif
+        // (An encoder that falls behind the feed makes the test wait for
+        // it: the recording then runs on with the last picture until the
+        // stop.)
+        EXPECT_LT(p.seconds, recorded + 0.5);
         EXPECT_GE(record.getFileTime(), 1000u);
         EXPECT_EQ(decodeErrors(path), "");
         EXPECT_EQ(events.count(100), 1) << "file started";
@@ -311,9 +311,6 @@ TEST(Record, WithoutAnEventCallbackNothingIsRaised)
 
 TEST(Record, LivePushReachesTheServer)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the server's clip lengths assume an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
@@ -331,6 +328,7 @@ TEST(Record, LivePushReachesTheServer)
     // A recording started during the push takes the push's size; stopping
     // it leaves the push going.
     LogCapture log;
+    const auto pushed = std::chrono::steady_clock::now();
     Feeder feeder(record, QSize(320, 240));
     feeder.run(500ms);
     const std::string file = recordFolder(env) + "/during-push.mp4";
@@ -344,7 +342,8 @@ TEST(Record, LivePushReachesTheServer)
     feeder.run(300ms);
     EXPECT_TRUE(server.writing("teststream"));
     record.stop_rtmp_push();
-    for (int i = 0; i < 100 && record.is_rtmp_pusing(); ++i)
+    const double pushing = std::chrono::duration<double>(std::chrono::steady_clock::now() - pushed).count();
+    for (int i = 0; i < 100 * kInstrumentedSlowdown && record.is_rtmp_pusing(); ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(record.is_rtmp_pusing());
     EXPECT_EQ(events.count(Record::rtmp_send_failed), 0);
@@ -364,7 +363,9 @@ TEST(Record, LivePushReachesTheServer)
     if (!log.contains("pictures dropped")) {
         EXPECT_GT(p.seconds, 1.5);
     }
-    EXPECT_LT(p.seconds, 3.0);
+    // (No longer than the push ran: the test waits longer for an encoder
+    // that falls behind.)
+    EXPECT_LT(p.seconds, pushing + 0.5);
     EXPECT_EQ(decodeErrors(server.recording("teststream")), "");
 
     const MediaProbe recorded = probeMedia(file);
@@ -379,9 +380,6 @@ TEST(Record, LivePushReachesTheServer)
 // during a recording (whose pictures keep coming while the push connects).
 TEST(Record, APushCopyBeginsWithThePushsFirstPicture)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the copy's first picture assumes an encoder that keeps up in real time";
-#endif
     for (bool duringRecording : {false, true}) {
         SCOPED_TRACE(duringRecording ? "during a recording" : "alone");
         TempXdgEnv env;
@@ -513,13 +511,11 @@ constexpr double kSoundFrame = 1024.0 / 32000;
 // pictures, in FLV and MP4, and starts with them.
 TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the sound's end is judged against pictures handed in real time; an instrumented encoder falls behind them";
-#endif
     TempXdgEnv env;
     for (const char* name : {"late.flv", "late.mp4"}) {
         SCOPED_TRACE(name);
         const std::string path = recordFolder(env) + "/" + name;
+        LogCapture log;
         Events events;
         Record record;
         record.set_event_callback(events.callback());
@@ -530,9 +526,10 @@ TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
         ASSERT_TRUE(events.waitFor(101, 120s)) << "the file is finished";
 
         // (Three seconds' pictures are handed; a busy machine hands the
-        // test's own pictures late and fewer.)
+        // test's own pictures late and fewer, and an encoder that falls
+        // behind drops some, saying how many.)
         const DecodedMedia media = decodeMedia(path);
-        ASSERT_GE(media.pictures.size(), 45u);
+        ASSERT_GE(media.pictures.size() + picturesTheRecorderDropped(log), 45u);
         ASSERT_FALSE(media.sound.empty());
         const double end = pictureEnd(media);
         EXPECT_NEAR(media.sound.back().first, end, kSoundFrame + 0.005)
@@ -548,9 +545,6 @@ TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
 // picture before them again in their place.
 TEST(Record, PicturesHandedLateAreRecordedAtTheirOwnMoments)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "keeping up in real time needs an uninstrumented build";
-#endif
     TempXdgEnv env;
     for (const auto held : {400ms, 900ms}) {
         SCOPED_TRACE(held.count());
@@ -621,9 +615,6 @@ TEST(Record, WithoutAnySoundTheFileCarriesSilenceAsLongAsItsPictures)
 // the last picture while it is fresh for them, then the standby picture.
 TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the recording's own rate in the gap assumes an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/unplugged.mp4";
     Events events;
@@ -668,9 +659,10 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
     }
     // (30 a second are asked for; a busy machine wakes the recorder late
     // now and then, and a late tick stands for the moments it missed.)
-    EXPECT_GE(late, int(10 * (end - 0.2 - standbyFrom))) << "the recording's rate in the gap, not a picture every two seconds";
+    EXPECT_GE(late, int(10 * (end - 0.2 - standbyFrom)) / kInstrumentedSlowdown)
+        << "the recording's rate in the gap, not a picture every two seconds";
     EXPECT_EQ(standby, late) << "the standby picture, not the camera's last";
-    EXPECT_GE(grey, 14) << "the last picture while it is fresh";
+    EXPECT_GE(grey, 14 / kInstrumentedSlowdown) << "the last picture while it is fresh";
     // Each picture later than the one before: none bunched up behind a
     // stand-in.
     for (std::size_t i = 1; i < media.pictures.size(); ++i)
@@ -684,9 +676,6 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 // block included.
 TEST(Record, ASourceThatHandsTwoSecondBlocksKeepsItsLastBlockAtTheStop)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "a recorder that falls behind its pictures finishes without the last sound; an instrumented encoder does";
-#endif
     TempXdgEnv env;
     for (const auto length : {1500ms, 3500ms}) {
         SCOPED_TRACE(length.count());
@@ -823,9 +812,6 @@ TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
 // on, not that picture for the time it stays fresh for camera programs.
 TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the recording's own rate in the gap assumes an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/unplugged-known.mp4";
     Events events;
@@ -855,9 +841,11 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
             firstStandby = p.time;
     }
     ASSERT_GE(firstStandby, 0) << "the standby picture";
-    EXPECT_LE(firstStandby - lastGrey, 0.25) << "the standby picture follows the camera's last picture at once";
+    // (Where the machine wakes the recorder late.)
+    EXPECT_LE(firstStandby - lastGrey, 0.25 * kInstrumentedSlowdown)
+        << "the standby picture follows the camera's last picture at once";
     EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
-    EXPECT_GE(standby, int(10 * (pictureEnd(media) - firstStandby))) << "at the recording's rate";
+    EXPECT_GE(standby, int(10 * (pictureEnd(media) - firstStandby)) / kInstrumentedSlowdown) << "at the recording's rate";
 }
 
 // A push started while no source shows: the server's copy carries the
@@ -865,9 +853,6 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
 // shows.
 TEST(Record, APushStartedWithoutASourceCarriesTheStandbyPictureUntilOneShows)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the copy's pictures assume an encoder that keeps up in real time";
-#endif
     TempXdgEnv env;
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
@@ -911,12 +896,10 @@ TEST(Record, APushStartedWithoutASourceCarriesTheStandbyPictureUntilOneShows)
 // one sound frame of its pictures.
 TEST(Record, SoundStillOnItsWayAtThePushsStopGoesToTheServer)
 {
-#ifdef VANTIRO_INSTRUMENTED
-    GTEST_SKIP() << "the sound's end is judged against pictures handed in real time; an instrumented encoder falls behind them";
-#endif
     TempXdgEnv env;
     RtmpTestServer server(env.root() + "/nginx");
     ASSERT_TRUE(server.ready());
+    LogCapture log;
     Events events;
     Record record;
     record.set_event_callback(events.callback());
@@ -926,14 +909,14 @@ TEST(Record, SoundStillOnItsWayAtThePushsStopGoesToTheServer)
     ASSERT_TRUE(events.waitFor(Record::rtmp_connected));
     recordWithLateSound(record, {1000ms, 3000ms, true, true}, greyPicture);
     // The push ends once its last sound went; the server then ends its copy.
-    for (int i = 0; i < 500 && record.is_rtmp_pusing(); ++i)
+    for (int i = 0; i < 500 * kInstrumentedSlowdown && record.is_rtmp_pusing(); ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(record.is_rtmp_pusing());
     for (int i = 0; i < 1500 && server.writing("late"); ++i)
         std::this_thread::sleep_for(20ms);
 
     const DecodedMedia copy = decodeMedia(server.recording("late"));
-    ASSERT_GE(copy.pictures.size(), 60u);
+    ASSERT_GE(copy.pictures.size() + picturesTheRecorderDropped(log), 60u);
     ASSERT_FALSE(copy.sound.empty());
     const double end = pictureEnd(copy);
     EXPECT_NEAR(copy.sound.back().first, end, kSoundFrame + 0.005) << "pictures end at " << end << " s";

@@ -178,8 +178,13 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
         EXPECT_GE(cut.pictures.back().time, keptFrom) << "the longest gap between pictures was " << gap << " s";
         EXPECT_GE(probeMedia(copy).seconds, keptFrom);
 
+        // The last picture lasts as long as the gap before it, which the
+        // pictures a recorder that fell behind dropped make long.
+        const double lastLasts = whole.pictures.size() >= 2
+            ? whole.pictures.back().time - whole.pictures[whole.pictures.size() - 2].time
+            : 1.0 / kPerSecond;
         const MediaProbe finished = probeMedia(path);
-        EXPECT_NEAR(finished.seconds, length, 0.2);
+        EXPECT_NEAR(finished.seconds, length + lastLasts, 0.2);
         if (std::string(format.extension) == ".mp4") {
             // Between two key frames, in a fragment that begins without one.
             const int shown = numberAfterSeek(path, 2.5, env.root());
