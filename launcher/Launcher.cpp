@@ -1,5 +1,7 @@
 #include "launcher/Launcher.h"
 
+#include "launcher/InstanceHandOver.h"
+#include "launcher/NoAnswerBox.h"
 #include "launcher/Updater.h"
 #include "launcher/updater/UpdateInstaller.h"
 #include "launcher/updater/UpdaterCommandLine.h"
@@ -32,6 +34,7 @@ constexpr int kUpdaterCannotStart = -1;
 constexpr int kNoDisplay = 3;
 constexpr int kNoHome = 4;
 constexpr int kNoRuntimeFolder = 5;
+constexpr int kInstanceStays = 6;
 
 constexpr int kBadArguments = 2;
 
@@ -49,7 +52,8 @@ constexpr const char* kUsage = "Usage: vantiro\n"
                                "its library or the version in version.ini is missing or does not load) and\n"
                                "could not be repaired (a box says why); 2 an argument it does not know; 3 no\n"
                                "display; 4 no home folder to keep the user's files in (HOME unset and no password\n"
-                               "entry); 5 a runtime folder (XDG_RUNTIME_DIR) that is not the user's alone.\n";
+                               "entry); 5 a runtime folder (XDG_RUNTIME_DIR) that is not the user's alone; 6 the\n"
+                               "running program neither answered nor ended within 30 s (a box says so).\n";
 
 constexpr const char* kFilterClass = "{FD501041-8EBE-11CE-8183-00AA00577DA1}";
 
@@ -340,10 +344,25 @@ int launcherMain(int argc, char** argv)
     static NamedMutex instance(Launcher::kMutexName);
     g_instance = &instance;
     if (instance.alreadyExisted()) {
-        // No listener (the first instance still starts, or runs as the
-        // updater): nothing to show, and this start ends all the same.
-        ShowRequest::post(Launcher::kMutexName);
-        return 0;
+        // The running instance shows itself; one that is ending lets the
+        // name go once it has ended, and this start then starts the program.
+        const int bound = InstanceHandOver::bound();
+        const InstanceHandOver::Result handOver = InstanceHandOver::run(instance, Launcher::kMutexName, bound);
+        if (handOver.outcome == InstanceHandOver::Outcome::Shown)
+            return 0;
+        if (handOver.outcome == InstanceHandOver::Outcome::NoAnswer) {
+            std::fprintf(stderr,
+                "vantiro: cannot start: the running Vantiro neither answered nor ended within %g s; wait until it "
+                "has ended (or end it), then start again\n",
+                bound / 1000.0);
+            NoAnswerBox::show(bound);
+            return kInstanceStays;
+        }
+        std::fprintf(stderr, "vantiro: the Vantiro that was ending has ended (after %.1f s); starting\n",
+            handOver.waitedMs / 1000.0);
+        // For the program's log, which this process starts writing only
+        // once the main library runs.
+        setenv(ShowRequest::kWaitedVariable, std::to_string(handOver.waitedMs).c_str(), 1);
     }
 
     const std::string folder = launcherFolder();

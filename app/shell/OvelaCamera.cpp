@@ -429,6 +429,9 @@ void OvelaCamera::closePopups()
 void OvelaCamera::onQuitRequested(int signal)
 {
     OV_LOG(ov::logger::kNotice, "ovelacamera", __LINE__, "signal " << signal << " asks the program to end");
+    // Before the dialogs close: a start from now on waits for the end.
+    if (OvelaCameraApp* app = application())
+        app->stopListeningForShowRequests();
     quitFromMainLoop(0);
 }
 
@@ -455,6 +458,10 @@ void OvelaCamera::on_action_quit_triggered()
     if (m_quitting)
         return;
     m_quitting = true;
+    // A start during the teardown waits for the program's end and then
+    // starts it again; a request taken now would be lost with the program.
+    if (OvelaCameraApp* app = application())
+        app->stopListeningForShowRequests();
     closePopups();
     if (SettingConfig::instance().main_mode == 1)
         saveMainScreen();
@@ -477,6 +484,8 @@ void OvelaCamera::on_action_quit_triggered()
 
 void OvelaCamera::on_click_close_triggered()
 {
+    if (OvelaCameraApp* app = application())
+        app->stopListeningForShowRequests();
     closePopups();
     if (SettingConfig::instance().main_mode == 1)
         saveMainScreen();

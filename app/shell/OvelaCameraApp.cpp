@@ -145,6 +145,13 @@ void OvelaCameraApp::listenForShowRequests()
     connect(m_showNotifier, &QSocketNotifier::activated, this, &OvelaCameraApp::onShowRequestReadable);
 }
 
+void OvelaCameraApp::stopListeningForShowRequests()
+{
+    delete m_showNotifier;
+    m_showNotifier = nullptr;
+    m_showRequests.reset();
+}
+
 void OvelaCameraApp::listenForQuitSignals()
 {
     const int fd = ov::termination::TerminationSignals::fd();

@@ -32,8 +32,12 @@ public:
     bool init();
     // From here on a second start's show request arrives as eShowWindows.
     // Opened once there is a window to show: until then a second start
-    // finds no listener and simply ends.
+    // finds no listener and waits for one.
     void listenForShowRequests();
+    // The quit has begun: a start from now on finds no listener and waits
+    // for this program's end, instead of handing its request to a program
+    // that goes.
+    void stopListeningForShowRequests();
     // From here on SIGTERM, SIGINT and SIGHUP arrive as quitRequested. A
     // signal that came earlier (during the start) waits until this call.
     void listenForQuitSignals();

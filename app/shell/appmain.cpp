@@ -11,6 +11,7 @@
 
 #include "platform/crash/CrashHandler.h"
 #include "platform/signals/TerminationSignals.h"
+#include "platform/win32/ShowRequest.h"
 #include "widgets/KitUtils.h"
 
 #include <QApplication>
@@ -74,6 +75,12 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
     // during the start waits until the main window listens.
     ov::termination::TerminationSignals::install();
     const QDateTime started = QDateTime::currentDateTime();
+    // Told by the launcher, for the log; not handed on to what we start.
+    int waitedForEnd = -1;
+    if (const char* waited = std::getenv(ShowRequest::kWaitedVariable)) {
+        waitedForEnd = std::atoi(waited);
+        unsetenv(ShowRequest::kWaitedVariable);
+    }
     // Recordings, snapshots and settings live in the data folder: made for
     // this user's eyes only before anything is put into it. A folder made
     // by an earlier version is closed to other users once.
@@ -116,6 +123,9 @@ extern "C" __attribute__((visibility("default"))) int appmain(int argc, char** a
         OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__,
             "the data folder " << dataFolder << " was open to other users (mode "
                                << OwnFolder::modeText(dataFolderWasOpen) << "); it is now the user's alone (0700)");
+    if (waitedForEnd >= 0)
+        OV_LOG(ov::logger::kNotice, "app\\appmain", __LINE__,
+            "this start waited " << waitedForEnd << " ms for the Vantiro that was ending, then started");
     // The libraries loaded by now may have set crash handlers of their own.
     if (const int taken = ov::crash::CrashHandler::reclaim())
         OV_LOG(ov::logger::kFailure, "app\\appmain", __LINE__, "crash handler taken back for " << taken << " signals");

@@ -10,6 +10,7 @@
 #include "launcher/updater/VersionOrder.h"
 #include "platform/basekit/AppPaths.h"
 #include "platform/basekit/OwnFolder.h"
+#include "platform/win32/Process.h"
 
 #include <curl/curl.h>
 
@@ -23,14 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace {
 
@@ -138,15 +136,12 @@ void startProduct(const UpdaterOptions& options, const std::function<void()>& be
     if (before)
         before();
     const std::string program = options.localPath + "/" + options.exeName;
-    std::vector<std::string> args{program};
+    std::vector<std::string> args;
     if (!options.childCommandLine.empty())
         args.push_back(options.childCommandLine);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    // Started as every program of ours is: the updater's own descriptors
+    // (its downloads, its log) and signal state stay behind.
+    if (Process::start(program, args) <= 0)
         say("cannot start " + program);
     else
         say("started " + program);

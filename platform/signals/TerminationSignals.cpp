@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace ov::termination {
@@ -61,6 +62,10 @@ bool TerminationSignals::install()
         sigaddset(&action.sa_mask, signal);
     for (int i = 0; i < kCount; ++i)
         sigaction(kSignals[i], &action, &gPrevious[i]);
+    // A block survives exec: a parent that started us with these blocked
+    // (whatever started the launcher) would keep every request from ever
+    // arriving. Threads made from here on take this thread's mask.
+    pthread_sigmask(SIG_UNBLOCK, &action.sa_mask, nullptr);
     gInstalled = true;
     return true;
 }

@@ -14,8 +14,10 @@ class TerminationSignals {
 public:
     static constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
-    // Installs the handlers (once; later calls report the first result).
-    // False when the pipe cannot be made: the signals keep their defaults.
+    // Installs the handlers (once; later calls report the first result) and
+    // unblocks the signals on the calling thread, which should be the main
+    // thread before any other starts. False when the pipe cannot be made:
+    // the signals keep their defaults.
     static bool install();
     // Puts back the handlers that were there before and closes the pipe.
     static void uninstall();

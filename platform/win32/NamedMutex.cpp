@@ -21,23 +21,32 @@ std::string NamedMutex::lockFilePath(const std::string& name)
 }
 
 NamedMutex::NamedMutex(const std::string& name)
+    : name_(name)
 {
-    const std::string path = lockFilePath(name);
+    take();
+}
+
+bool NamedMutex::take()
+{
+    if (fd_ >= 0)
+        return true;
+    const std::string path = lockFilePath(name_);
     if (path.empty())
-        return;
+        return false;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return;
+        return false;
     int rc;
     do
         rc = flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc == 0) {
         fd_ = fd;
-        return;
+        return true;
     }
     alreadyExisted_ = errno == EWOULDBLOCK;
     close(fd);
+    return false;
 }
 
 NamedMutex::~NamedMutex()

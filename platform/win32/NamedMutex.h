@@ -17,6 +17,9 @@ public:
     NamedMutex& operator=(const NamedMutex&) = delete;
 
     bool owned() const { return fd_ >= 0; }
+    // Tries again to become the owner (the owner may have ended since);
+    // true when this object owns the mutex now.
+    bool take();
     // Gives the name up before the process ends.
     void release();
     bool alreadyExisted() const { return alreadyExisted_; }
@@ -28,6 +31,7 @@ public:
     static std::string lockFilePath(const std::string& name);
 
 private:
+    std::string name_;
     int fd_ = -1;
     bool alreadyExisted_ = false;
 };

@@ -6,6 +6,9 @@
 
 // Starting other programs. Arguments always travel as an argv array: no
 // shell sees them, so blanks and quotes in paths or names are just text.
+// Whatever the caller's state, every program starts alike: no signal
+// blocked, every signal's action at its default, and no descriptor of the
+// caller's open but the standard streams 0 to 2.
 class Process {
 public:
     // Starts `program` (a path; never searched in PATH) with `args`. Returns

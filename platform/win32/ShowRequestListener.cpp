@@ -73,16 +73,27 @@ int ShowRequestListener::takeRequests()
     int shows = 0;
     for (;;) {
         ShowRequest::Record record {};
-        const ssize_t n = recv(fd_, &record, sizeof record, MSG_DONTWAIT | MSG_TRUNC);
+        sockaddr_un sender {};
+        socklen_t senderLength = sizeof sender;
+        const ssize_t n = recvfrom(fd_, &record, sizeof record, MSG_DONTWAIT | MSG_TRUNC,
+            reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         // Anything else that reaches the socket is not ours to act on.
-        if (n == static_cast<ssize_t>(sizeof record) && record.message == ShowRequest::kMessage && record.wParam == 0
-            && record.lParam == 0)
-            ++shows;
+        if (n != static_cast<ssize_t>(sizeof record) || record.message != ShowRequest::kMessage || record.wParam != 0
+            || record.lParam != 0)
+            continue;
+        ++shows;
+        // A start that asked from an address of its own waits to hear that
+        // the request was taken; one that only posted has no address.
+        if (senderLength > sizeof sender.sun_family) {
+            const ShowRequest::Record answer {ShowRequest::kMessage, ShowRequest::kShown, 0};
+            [[maybe_unused]] const ssize_t sent = sendto(fd_, &answer, sizeof answer, MSG_DONTWAIT | MSG_NOSIGNAL,
+                reinterpret_cast<const sockaddr*>(&sender), senderLength);
+        }
     }
     return shows;
 }

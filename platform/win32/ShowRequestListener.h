@@ -17,7 +17,9 @@ public:
     int fd() const { return fd_; }
 
     // Reads every waiting datagram without blocking and returns how many
-    // of them were show requests.
+    // of them were show requests; each sender that can be answered hears
+    // that its request was taken. Requests still waiting when the listener
+    // goes are dropped unanswered.
     int takeRequests();
     // Waits up to `timeoutMs` for the first request, then takes all waiting.
     int waitForRequests(int timeoutMs);

@@ -774,6 +774,17 @@ Click to see what may have caused it</translation>
     </message>
 </context>
 <context>
+    <name>NoAnswerBox</name>
+    <message>
+        <source>Vantiro cannot start now: the Vantiro that is already running neither answered nor ended within %1 seconds. Wait until it has ended (or end it), then start Vantiro again.</source>
+        <translation>Vantiro cannot start now: the Vantiro that is already running neither answered nor ended within %1 seconds. Wait until it has ended (or end it), then start Vantiro again.</translation>
+    </message>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+</context>
+<context>
     <name>OVBaseApp</name>
     <message>
         <source>:/Resources/</source>

@@ -774,6 +774,17 @@
     </message>
 </context>
 <context>
+    <name>NoAnswerBox</name>
+    <message>
+        <source>Vantiro cannot start now: the Vantiro that is already running neither answered nor ended within %1 seconds. Wait until it has ended (or end it), then start Vantiro again.</source>
+        <translation>Vantiro 现在无法启动：已在运行的 Vantiro 在 %1 秒内既没有应答也没有结束。请等它结束（或结束它）后再启动 Vantiro。</translation>
+    </message>
+    <message>
+        <source>Vantiro</source>
+        <translation>Vantiro</translation>
+    </message>
+</context>
+<context>
     <name>OVBaseApp</name>
     <message>
         <source>:/Resources/</source>

@@ -1,11 +1,13 @@
 // A session that ends without the program's own Exit (logout, shutdown, a
 // `kill`, the updater) ends through the same quit: the recording is
 // finished and plays, the push says goodbye to its server, what was being
-// saved or downloaded leaves nothing half-done behind.
+// saved or downloaded leaves nothing half-done behind. A start made while
+// the program still ends shows it again once it has ended.
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/QueueingListener.h"
 #include "tests/platform/netpull/LoopbackHttpServer.h"
 #include "tests/support/RtmpTestServer.h"
 
@@ -14,10 +16,12 @@
 #include <QImage>
 #include <QSettings>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,8 +197,9 @@ std::vector<fs::path> crashReports(const JourneyProgram& program)
     return filesIn(program.profile().dataHome() + "/vantiro/dump");
 }
 
-// Right-clicks the program's icon in the desktop's tray; its menu opens.
-bool openTrayMenu(const JourneyProgram& program)
+// Right-clicks the program's icon in the desktop's tray; its menu opens
+// (its window's id is 0 when none did).
+JourneyDisplay::Window openTrayMenu(const JourneyProgram& program)
 {
     const JourneyDisplay& display = program.display();
     QRect tray;
@@ -219,12 +224,10 @@ bool openTrayMenu(const JourneyProgram& program)
         },
         20s);
     if (icon.isNull())
-        return false;
+        return {};
     display.rightClick(icon);
     return display.waitFor([](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.height() > 60; },
-               20s)
-               .id
-        != 0;
+        20s);
 }
 
 // Whether the process has a handler of its own for the signal (its start
@@ -275,7 +278,7 @@ TEST(EndTheSession, ASignalAtAnyMomentEndsTheProgramCleanly)
         if (c.moment == Moment::LayoutSwitching)
             program.clickScreen(kLayoutButton);
         if (c.moment == Moment::TrayMenuOpen) {
-            ASSERT_TRUE(openTrayMenu(program)) << program.output();
+            ASSERT_NE(openTrayMenu(program).id, 0u) << program.output();
         }
         if (c.moment == Moment::TwiceWhileRecording) {
             ASSERT_TRUE(openCamera(program)) << program.output();
@@ -301,6 +304,104 @@ TEST(EndTheSession, ASignalAtAnyMomentEndsTheProgramCleanly)
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
     }
+}
+
+namespace {
+
+// Waits until the recording folder holds a file it did not hold before;
+// that file.
+fs::path newRecording(const std::string& folder, const std::vector<fs::path>& before)
+{
+    fs::path found;
+    JourneyDisplay::waitUntil(
+        [&] {
+            for (const fs::path& file : filesIn(folder))
+                if (std::find(before.begin(), before.end(), file) == before.end())
+                    found = file;
+            return !found.empty();
+        },
+        60s);
+    return found;
+}
+
+} // namespace
+
+// The user ends the program while it records (tray › Exit, or a logout's
+// signal) and starts it again at once, while it still ends: the start waits
+// for that end and shows the main screen, every time, and each recording
+// that was cut plays to its end. The usage server takes its connections
+// and never answers, so each quit waits the second that its report may
+// take: a start half a second after the Exit always comes during the quit.
+// One profile serves every case; each start is the next case's program.
+TEST(EndTheSession, AStartWhileTheProgramEndsShowsItOnceItHasEnded)
+{
+    const struct {
+        const char* name;
+        bool tray;
+        std::chrono::milliseconds later;
+    } cases[] = {
+        {"tray Exit, started again 0.5 s later", true, 500ms},
+        {"SIGTERM, started again 0.5 s later", false, 500ms},
+        {"tray Exit, started again 2 s later", true, 2s},
+        {"SIGTERM, started again 2 s later", false, 2s},
+    };
+    JourneyProgram program;
+    QueueingListener usageServer("127.0.0.1");
+    ASSERT_GT(usageServer.port(), 0);
+    storeSettings(
+        program, "[service_address]\nusage_server=http://127.0.0.1:" + std::to_string(usageServer.port()) + "/\n");
+    const std::string folder = program.profile().dataHome() + "/vantiro/UserRecord";
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    // The program of the case: the journey's first start, then each start
+    // made while the one before it ended.
+    std::unique_ptr<ChildProcess> again;
+    std::string said;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openCamera(program)) << program.output();
+        const std::vector<fs::path> before = filesIn(folder);
+        program.clickScreen(kRecordButton);
+        const fs::path file = newRecording(folder, before);
+        ASSERT_FALSE(file.empty()) << program.output();
+        const auto cut = std::chrono::steady_clock::now() + 2s;
+        JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= cut; }, 10s);
+
+        if (c.tray) {
+            const JourneyDisplay::Window menu = openTrayMenu(program);
+            ASSERT_NE(menu.id, 0u) << program.output();
+            program.display().click(QPoint(menu.rect.center().x(), menu.rect.bottom() - menu.rect.height() / 8));
+        } else if (again) {
+            again->signal(SIGTERM);
+        } else {
+            program.signal(SIGTERM);
+        }
+        const auto quit = std::chrono::steady_clock::now();
+        JourneyDisplay::waitUntil([&] { return std::chrono::steady_clock::now() >= quit + c.later; }, 10s);
+        auto next = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(next->start(program.installRoot() + "/vantiro", {}));
+
+        EXPECT_EQ(again ? again->wait(60s) : program.waitForExit(60s), 0) << program.output();
+        // The start did not end: it shows the main screen.
+        ASSERT_NE(program.waitForScreen().id, 0u) << next->output();
+        again = std::move(next);
+        // Started during the quit, it said that it waited.
+        if (c.later < 1s) {
+            EXPECT_NE(again->output().find("vantiro: the Vantiro that was ending has ended (after "), std::string::npos)
+                << again->output();
+        }
+        said += again->output();
+
+        const MediaProbe probe = probeMedia(file.string());
+        EXPECT_GE(probe.seconds, 1.5) << file;
+        std::string errors;
+        EXPECT_NEAR(decodedEnd(file.string(), &errors), probe.seconds, 0.5) << file << "\n" << errors;
+    }
+    // Each start that waited said so in the program's log too.
+    const int waited = JourneyProgram::occurrences(said, "vantiro: the Vantiro that was ending has ended (after ");
+    EXPECT_EQ(JourneyProgram::occurrences(program.log(), "for the Vantiro that was ending, then started"), waited)
+        << program.log();
+    again->signal(SIGTERM);
+    EXPECT_EQ(again->wait(60s), 0) << again->output();
 }
 
 namespace {

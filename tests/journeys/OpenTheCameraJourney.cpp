@@ -276,3 +276,54 @@ TEST(OpenTheCamera, AChatProgramRunFromATerminalStartsTheProgramWhichOutlivesIts
     ASSERT_TRUE(adopter.ended(30s));
     EXPECT_EQ(adopter.reap(), 0);
 }
+
+namespace {
+
+// Whether the process holds `path` open.
+bool holdsOpen(pid_t pid, const std::string& path)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path(), linkError) == path)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A camera client that guards itself (SIGTERM, SIGINT and SIGHUP blocked, a
+// file of its own open without close-on-exec) opens the camera: the program
+// it starts holds nothing of the client's open, and a `kill` (a logout)
+// still ends it through its own quit.
+TEST(OpenTheCamera, AProgramStartedByAClientThatBlocksSignalsHoldsNothingOfItsAndEndsWhenKilled)
+{
+    JourneyProgram program;
+    ProgramAdopter adopter;
+    const std::string held = program.profile().root() + "/the-clients-file";
+    writeWholeFile(held, "kept open by the client\n");
+    ChildProcess client;
+    ASSERT_TRUE(client.start(testBinaryDir() + "/signal-blocking-client",
+        {held, program.versionDir() + "/vcam-probe", "--device", "Vantiro", "--size", "320x240", "--format", "RGB24",
+            "--frames", "100000", "--out", program.profile().root() + "/client"}));
+    ASSERT_NE(program.waitForScreen().id, 0u) << client.output();
+    const pid_t started = programStartedBy(program);
+    ASSERT_GT(started, 0);
+    adopter.take(started);
+
+    ASSERT_TRUE(holdsOpen(client.pid(), held)) << client.output();
+    EXPECT_FALSE(holdsOpen(started, held)) << "the client's file is open in the program";
+    const std::string clientsOutput = streamOf(client.pid(), 1);
+    EXPECT_FALSE(holdsOpen(started, clientsOutput)) << clientsOutput;
+
+    // The client goes (the way a client deaf to SIGTERM goes), and the
+    // program is left to this journey; then a `kill` runs the program's
+    // quit: its log says so, and it ends.
+    ASSERT_TRUE(client.signal(SIGKILL));
+    client.wait(30s);
+    ASSERT_EQ(kill(started, SIGTERM), 0);
+    ASSERT_TRUE(adopter.ended(60s)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(adopter.reap(), 0);
+    EXPECT_EQ(JourneyProgram::occurrences(program.log(), "signal 15 asks the program to end"), 1) << program.log();
+}

@@ -1,3 +1,4 @@
+#include "platform/win32/NamedMutex.h"
 #include "tests/launcher/updater/UpdaterUser.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempXdgEnv.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -224,6 +226,78 @@ TEST_F(LauncherTest, ASecondStartAsksTheRunningOneToShowAndEnds)
     const std::string log = appmainLog();
     EXPECT_NE(log.find("shows=1\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("argc="), log.rfind("argc=")) << "appmain ran once: " << log;
+}
+
+// The instance's quit has begun (it listens no more and holds the name
+// until it has ended): a start waits for its end instead of ending at once,
+// then starts the program, and says so on its output and to the program.
+TEST_F(LauncherTest, AStartWhileTheInstanceEndsWaitsForItsEndAndThenStarts)
+{
+    const std::string root = makeRoot("root");
+    setVersion(root, "3.1.0.7");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    const std::string ending = env_.root() + "/ending";
+    setenv("VANTIRO_TEST_ENDING", ending.c_str(), 1);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+
+    ChildProcess first;
+    ASSERT_TRUE(first.start(root + "/vantiro", {}));
+    ASSERT_TRUE(waitFor([&] { return readWholeFile(ending) == "ending\n"; }));
+    ChildProcess second;
+    ASSERT_TRUE(second.start(root + "/vantiro", {}));
+    EXPECT_TRUE(waitFor([&] { return second.output().find("waiting up to 30 s") != std::string::npos; }))
+        << second.output();
+    EXPECT_EQ(readWholeFile(ending), "ending\n") << "the second start waits";
+    // The first instance's quit ends.
+    writeWholeFile(ending + ".end", "");
+    EXPECT_EQ(first.wait(), 0) << first.output();
+    EXPECT_EQ(second.wait(), 0) << second.output();
+    unsetenv("VANTIRO_TEST_ENDING");
+
+    EXPECT_NE(second.output().find("vantiro: the Vantiro that was ending has ended (after "), std::string::npos)
+        << second.output();
+    const std::string log = appmainLog();
+    EXPECT_NE(log.find("argc="), log.rfind("argc=")) << "appmain ran twice: " << log;
+    EXPECT_NE(log.find("waited=no\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("waited=yes\n"), std::string::npos) << log;
+}
+
+// The instance neither answers nor lets its name go (a quit that hangs):
+// once the bound has passed, the start says so on its output and in a box
+// in the user's language, and ends with a status of its own.
+TEST_F(LauncherTest, AStartThatIsNeitherAnsweredNorLetInSaysSo)
+{
+    const std::string root = makeRoot("root");
+    setVersion(root, "3.1.0.7");
+    placeLibrary(root + "/3.1.0.7", Library::WithAppMain);
+    NamedMutex held("OvVCamRun");
+    ASSERT_TRUE(held.owned());
+    setenv("VANTIRO_ENDING_WAIT_MS", "300", 1);
+    const struct {
+        const char* language; // settingConfig.ini's type: 0 Chinese, 1 English
+        const char* box;
+    } cases[] = {
+        {"1", "Vantiro cannot start now: the Vantiro that is already running neither answered nor ended within 0.3 "
+              "seconds."},
+        {"0", "Vantiro 现在无法启动：已在运行的 Vantiro 在 0.3 秒内既没有应答也没有结束。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        writeWholeFile(
+            env_.vantiroConfigDir() + "/settingConfig.ini", std::string("[language]\ntype=") + c.language + "\n");
+        const UpdaterSeen seen = runAsAUser(root + "/vantiro", {});
+        EXPECT_EQ(seen.rc, 6) << seen.output;
+        const std::string says = "vantiro: cannot start: the running Vantiro neither answered nor ended within 0.3 s";
+        EXPECT_NE(seen.output.find(says), std::string::npos) << seen.output;
+        EXPECT_EQ(seen.box.rfind(c.box, 0), 0u) << seen.output;
+    }
+    unsetenv("VANTIRO_ENDING_WAIT_MS");
+    EXPECT_EQ(appmainLog(), "") << "the program did not run";
 }
 
 // XDG_RUNTIME_DIR points at a folder another user reaches, where their

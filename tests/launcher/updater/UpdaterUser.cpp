@@ -125,10 +125,12 @@ UpdaterSeen runAsAUser(const std::string& program, const std::vector<std::string
     while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (closed || !display || child.output().find("the box says") == std::string::npos)
             continue;
-        // The box's title in the updater's two languages.
-        Window box = windowOf(display, pid, "Vantiro更新");
-        if (!box)
-            box = windowOf(display, pid, "Vantiro update");
+        // The box's title in the updater's two languages, or the
+        // launcher's own box.
+        Window box = 0;
+        for (const char* title : {"Vantiro更新", "Vantiro update", "Vantiro"})
+            if (!box)
+                box = windowOf(display, pid, title);
         if (box) {
             closeWindow(display, box);
             closed = true;

@@ -21,7 +21,7 @@ struct UpdaterSeen {
     std::shared_ptr<ChildProcess> process;
 };
 
-// Runs the launcher as a user starts it and, when its updater ends with a
-// box, closes the box as the user would (the close button of its title
+// Runs the launcher as a user starts it and, when its updater (or the
+// launcher itself) ends with a box, closes the box as the user would (the close button of its title
 // bar) once it is on the screen. Only the boxes of that process are closed.
 UpdaterSeen runAsAUser(const std::string& program, const std::vector<std::string>& args);

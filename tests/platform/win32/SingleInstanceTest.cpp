@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -117,6 +118,38 @@ TEST(ShowRequest, ReachesTheListenerOncePerPost)
     }
     EXPECT_FALSE(std::filesystem::exists(ShowRequest::socketPath(kName)));
     EXPECT_FALSE(ShowRequest::post(kName));
+}
+
+// A start that asks hears back once the instance took its request, and
+// only then; a listener that goes (the instance's quit began) takes nothing
+// more, and the name it held is taken again once its owner let it go.
+TEST(ShowRequest, AnAskIsAnsweredOnceTheInstanceTookIt)
+{
+    TempXdgEnv env;
+    ShowRequest request(kName);
+    EXPECT_FALSE(request.ask()) << "nobody listens yet";
+    {
+        ShowRequestListener listener(kName);
+        ASSERT_TRUE(listener.listening());
+        ASSERT_TRUE(request.ask());
+        EXPECT_FALSE(request.waitForAnswer(0)) << "not taken yet";
+        EXPECT_EQ(listener.waitForRequests(10000), 1);
+        EXPECT_TRUE(request.waitForAnswer(10000));
+        // One that only posts is still shown to, without an answer.
+        EXPECT_TRUE(ShowRequest::post(kName));
+        EXPECT_EQ(listener.waitForRequests(10000), 1);
+        ASSERT_TRUE(request.ask());
+    }
+    EXPECT_FALSE(request.ask()) << "the listener is gone";
+    EXPECT_FALSE(request.waitForAnswer(0)) << "the request it did not take is not answered";
+
+    auto owner = std::make_unique<NamedMutex>(kName);
+    NamedMutex waiting(kName);
+    ASSERT_TRUE(owner->owned());
+    EXPECT_FALSE(waiting.take());
+    owner.reset();
+    EXPECT_TRUE(waiting.take());
+    EXPECT_TRUE(waiting.owned());
 }
 
 TEST(ShowRequest, OtherDatagramsAreNotShowRequests)
