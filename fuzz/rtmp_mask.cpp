@@ -2,6 +2,7 @@
 // fragment mark or the stream's path never reaches the masked form.
 #include "src/recorder/RtmpAddress.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string url(reinterpret_cast<const char*>(data), size);
     const std::string masked = maskRtmpUrl(url);
-    const auto scheme = url.find("://");
+    // The masked form is judged on its own: the mask decides where the host
+    // begins (the input's first "://" may stand in options it masks whole,
+    // or after a blank that ends librtmp's address), and keeps no more than
+    // the scheme in front of it.
+    const auto scheme = masked.find("://");
     const std::size_t hostBegin = scheme == std::string::npos ? 0 : scheme + 3;
     // Past the first query or fragment mark only the mask may stand (and the
     // mask of the options after a blank).
@@ -26,5 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scheme != std::string::npos && at != std::string::npos
         && at < masked.find_first_of("/?# ", hostBegin) && masked.compare(hostBegin, 4, "***@") != 0)
         std::abort();
+    // What the mask keeps of the server's part holds no blank or control
+    // character: there a user name may read as a host.
+    const std::size_t pathBegin = masked.find_first_of("/?#", hostBegin);
+    for (std::size_t i = 0; i < std::min(pathBegin, masked.size()); ++i) {
+        const auto c = static_cast<unsigned char>(masked[i]);
+        if (c < 0x20 || c == 0x7f || (c == ' ' && masked.compare(i, 4, " ***") != 0))
+            std::abort();
+    }
     return 0;
 }

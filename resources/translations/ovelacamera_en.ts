@@ -1161,16 +1161,24 @@ Remove the file, then start Vantiro again to register the camera anew.</translat
         <translation>Streaming failed. Untrusted server certificate</translation>
     </message>
     <message>
-        <source>push stream failed, the url is longer than %1 characters</source>
-        <translation>Streaming failed. The URL is over %1 characters</translation>
-    </message>
-    <message>
         <source>push stream failed, the server refused the stream key</source>
         <translation>Streaming failed. The server refused the stream key</translation>
     </message>
     <message>
         <source>push stream failed, a url with a login is not supported</source>
         <translation>Streaming failed. URLs with a login are not supported</translation>
+    </message>
+    <message>
+        <source>push stream failed, the url is longer than %1 bytes</source>
+        <translation>Streaming failed. The URL is over %1 bytes</translation>
+    </message>
+    <message>
+        <source>push stream failed, the url&apos;s server part has a space</source>
+        <translation>Streaming failed. A space in the URL&apos;s server part</translation>
+    </message>
+    <message>
+        <source>push stream failed, IPv6 addresses are not supported</source>
+        <translation>Streaming failed. IPv6 addresses are not supported</translation>
     </message>
 </context>
 <context>

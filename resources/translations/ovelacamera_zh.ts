@@ -1161,16 +1161,24 @@ Remove the file, then start Vantiro again to register the camera anew.</source>
         <translation>推流失败，服务器的证书不受信任</translation>
     </message>
     <message>
-        <source>push stream failed, the url is longer than %1 characters</source>
-        <translation>推流失败，推流地址超过 %1 个字符</translation>
-    </message>
-    <message>
         <source>push stream failed, the server refused the stream key</source>
         <translation>推流失败，服务器拒绝了推流密钥</translation>
     </message>
     <message>
         <source>push stream failed, a url with a login is not supported</source>
         <translation>推流失败，不支持带登录信息的推流地址</translation>
+    </message>
+    <message>
+        <source>push stream failed, the url is longer than %1 bytes</source>
+        <translation>推流失败，推流地址超过 %1 字节</translation>
+    </message>
+    <message>
+        <source>push stream failed, the url&apos;s server part has a space</source>
+        <translation>推流失败，推流地址的服务器部分有空格</translation>
+    </message>
+    <message>
+        <source>push stream failed, IPv6 addresses are not supported</source>
+        <translation>推流失败，不支持 IPv6 地址</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,7 @@
 #include <thread>
 
 static_assert(LibRtmp::kMaxUrlLength == Record::kMaxAddressLength);
+static_assert(LibRtmp::kMaxUrlLength == RtmpAddress::kMaxLength);
 
 namespace {
 // Placeholder page addresses on the local machine; servers that ask get
@@ -91,6 +92,38 @@ bool directTransport(const RTMP* r)
 {
     return (r->Link.protocol & (RTMP_FEATURE_HTTP | RTMP_FEATURE_ENC | RTMP_FEATURE_MFP)) == 0
         && r->Link.socksport == 0;
+}
+
+// Why an address was refused before anything was looked up or connected to,
+// in a line of the log that holds nothing of the address itself.
+void logRefusal(const RtmpAddress& address)
+{
+    const char* why = "";
+    switch (address.fault) {
+    case RtmpAddress::Fault::None:
+        return;
+    case RtmpAddress::Fault::BlankBeforePath:
+        why = "it holds a blank or a control character in front of its path, where librtmp would read another "
+              "server than the one written";
+        break;
+    case RtmpAddress::Fault::Login:
+        why = "it carries a login (a user name, maybe a password, before an '@' in front of the host), which the "
+              "push does not give";
+        break;
+    case RtmpAddress::Fault::PortNotWhole:
+        why = "its port is not a number from 1 to 65535 alone";
+        break;
+    case RtmpAddress::Fault::Ipv6:
+        why = "it names an IPv6 address, which the push does not support (IPv4 addresses and host names only)";
+        break;
+    case RtmpAddress::Fault::TooLong:
+        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+            "push address refused: it is " << address.text.size() << " bytes long, longer than the "
+                                           << RtmpAddress::kMaxLength << " taken");
+        return;
+    }
+    OV_LOG(ov::logger::kFailure, kSource, __LINE__,
+        "push address refused: " << why << "; nothing was looked up or connected to");
 }
 
 // librtmp writes its own messages to the terminal ("handshake failed" after
@@ -176,8 +209,7 @@ struct LibRtmp::Impl {
     std::atomic<bool> timedOut {false};
     bool loginAsked = false;
     bool notTrusted = false;
-    bool addressTooLong = false;
-    bool addressHasLogin = false;
+    RtmpAddress::Fault addressFault = RtmpAddress::Fault::None;
     bool streamRefused = false;
     // The stream's name as librtmp sends it, in memory of our own: librtmp
     // points into a copy it frees when its connection closes, which a write
@@ -398,36 +430,20 @@ bool LibRtmp::connect(const char* address)
 {
     d->loginAsked = false;
     d->notTrusted = false;
-    d->addressTooLong = false;
-    d->addressHasLogin = false;
+    d->addressFault = RtmpAddress::Fault::None;
     d->streamRefused = false;
     if (!d->rtmp || !address)
         return false;
-    if (rtmpUrlHasLogin(address)) {
-        d->addressHasLogin = true;
-        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
-            "push address refused: it carries a login (a user name, maybe a password, before an '@' in front of "
-            "the host), which the push does not give; nothing was looked up or connected to");
+    const RtmpAddress reading = RtmpAddress::read(address);
+    if (reading.fault != RtmpAddress::Fault::None) {
+        d->addressFault = reading.fault;
+        logRefusal(reading);
         return false;
     }
-    if (!rtmpUrlPortIsWhole(address)) {
-        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
-            "push address refused: its port is not a number from 1 to 65535 alone; nothing was looked up or "
-            "connected to");
-        return false;
-    }
-    // librtmp parses the address in place and keeps pointers into it; one
-    // that does not fit whole is refused rather than cut.
-    const std::size_t length = std::strlen(address);
-    if (length > std::size_t(kMaxUrlLength)) {
-        d->addressTooLong = true;
-        OV_LOG(ov::logger::kFailure, kSource, __LINE__,
-            "push address refused: it is " << length << " bytes long, longer than the " << kMaxUrlLength
-                                           << " taken");
-        return false;
-    }
+    const std::size_t length = reading.text.size();
+    // librtmp parses the address in place and keeps pointers into it.
     std::memset(d->url, 0, sizeof(d->url));
-    std::memcpy(d->url, address, length);
+    std::memcpy(d->url, reading.text.data(), length);
 
     AVal swfName = {kSwfName, int(sizeof(kSwfName) - 1)};
     AVal swfValue = {kSwfUrl, int(sizeof(kSwfUrl) - 1)};
@@ -498,14 +514,9 @@ bool LibRtmp::notTrusted() const
     return d->notTrusted;
 }
 
-bool LibRtmp::addressTooLong() const
+RtmpAddress::Fault LibRtmp::addressFault() const
 {
-    return d->addressTooLong;
-}
-
-bool LibRtmp::addressHasLogin() const
-{
-    return d->addressHasLogin;
+    return d->addressFault;
 }
 
 bool LibRtmp::streamRefused() const

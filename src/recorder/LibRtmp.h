@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/recorder/RtmpAddress.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -28,13 +30,11 @@ public:
     // Whether the last connect failed because the rtmps:// server's
     // certificate is not trusted for its name (or nothing could vouch for it).
     bool notTrusted() const;
-    // Whether the last connect failed because the address is longer than
-    // kMaxUrlLength.
-    bool addressTooLong() const;
-    // Whether the last connect failed because the address carries a login
-    // in front of its host (rtmpUrlHasLogin): refused before any look-up
-    // or connection, so neither the user name nor the password leaves.
-    bool addressHasLogin() const;
+    // Why the last connect refused its address (RtmpAddress::read), before
+    // any look-up or connection, so that nothing of it left: a login, a
+    // blank in front of the path, an IPv6 address, a port that is not a
+    // number, more than kMaxUrlLength bytes. None when it was taken.
+    RtmpAddress::Fault addressFault() const;
     // Whether the last connect failed because the server refused the stream
     // itself (an error status in answer to the publish: a wrong stream key,
     // or one already in use).

@@ -25,7 +25,9 @@ public:
     // kNotTrusted when the rtmps:// server's certificate is not trusted for
     // its name, kAddressTooLong when the address is longer than the push
     // takes, kAddressHasLogin when the address carries a login in front of
-    // its host (refused before anything is looked up or connected to) and
+    // its host, kAddressHasBlank when a blank or control character stands
+    // in front of its path, kAddressIsIpv6 when it names an IPv6 address
+    // (these four refused before anything is looked up or connected to),
     // kStreamRefused when the server refused the stream (its key),
     // and kServerStalled for a push that failed because the server took
     // nothing for several seconds. rtmp_send_starved: the push goes on, but
@@ -45,7 +47,10 @@ public:
     static constexpr int kAddressTooLong = 4;
     static constexpr int kStreamRefused = 5;
     static constexpr int kAddressHasLogin = 6;
-    // The longest push address taken, in bytes of its UTF-8.
+    static constexpr int kAddressHasBlank = 7;
+    static constexpr int kAddressIsIpv6 = 8;
+    // The longest push address taken, in bytes of its UTF-8, once the
+    // blanks at its ends are dropped.
     static constexpr int kMaxAddressLength = 255;
     using EventCallback = boost::function<void(record_event, boost::any)>;
 

@@ -953,13 +953,16 @@ void Record::Impl::connectTask(QSize size, int rate, unsigned stopsSeen)
         if (stopped)
             return;
         OV_LOG(ov::logger::kFailure, kSource, 610, "rtmp connect failed: " << maskRtmpUrl(address));
+        const RtmpAddress::Fault fault = session->address_fault();
         raise(rtmp_connect_failed,
-            session->login_asked()             ? kLoginAsked
-                : session->not_trusted()       ? kNotTrusted
-                : session->address_too_long()  ? kAddressTooLong
-                : session->address_has_login() ? kAddressHasLogin
-                : session->stream_refused()    ? kStreamRefused
-                                               : 0);
+            session->login_asked()                             ? kLoginAsked
+                : session->not_trusted()                       ? kNotTrusted
+                : fault == RtmpAddress::Fault::TooLong         ? kAddressTooLong
+                : fault == RtmpAddress::Fault::Login           ? kAddressHasLogin
+                : fault == RtmpAddress::Fault::BlankBeforePath ? kAddressHasBlank
+                : fault == RtmpAddress::Fault::Ipv6            ? kAddressIsIpv6
+                : session->stream_refused()                    ? kStreamRefused
+                                                               : 0);
         return;
     }
     boost::asio::post(io, [this, size, rate, stopsSeen, session] { pushStartTask(size, rate, stopsSeen, session); });

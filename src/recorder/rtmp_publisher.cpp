@@ -139,14 +139,9 @@ bool rtmp_publisher::not_trusted() const
     return d->LibRtmp::notTrusted();
 }
 
-bool rtmp_publisher::address_too_long() const
+RtmpAddress::Fault rtmp_publisher::address_fault() const
 {
-    return d->LibRtmp::addressTooLong();
-}
-
-bool rtmp_publisher::address_has_login() const
-{
-    return d->LibRtmp::addressHasLogin();
+    return d->LibRtmp::addressFault();
 }
 
 bool rtmp_publisher::stream_refused() const

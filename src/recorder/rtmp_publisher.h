@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/recorder/RtmpAddress.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -21,10 +23,8 @@ public:
     bool login_asked() const;
     // After a failed connect: the rtmps:// server is not trusted (LibRtmp::notTrusted).
     bool not_trusted() const;
-    // After a failed connect: the address is too long (LibRtmp::addressTooLong).
-    bool address_too_long() const;
-    // After a failed connect: the address carries a login (LibRtmp::addressHasLogin).
-    bool address_has_login() const;
+    // After a failed connect: why the address was refused (LibRtmp::addressFault).
+    RtmpAddress::Fault address_fault() const;
     // After a failed connect: the server refused the stream (LibRtmp::streamRefused).
     bool stream_refused() const;
     // The bytes the server has acknowledged so far (LibRtmp::bytesAcknowledged).

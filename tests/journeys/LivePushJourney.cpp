@@ -5,6 +5,7 @@
 // that stops reading costs the recording nothing and holds up neither Stop
 // push nor the quit.
 #include "tests/journeys/PlayedClip.h"
+#include "tests/journeys/support/JourneyClipboard.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
 #include "tests/platform/pulse/PulseTestServer.h"
@@ -21,6 +22,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -132,6 +134,43 @@ bool pushRunning(const JourneyProgram& program)
     return nearColour(program.display().pixel(program.onScreen(kBitRateField)), 230, 230, 230, 12);
 }
 
+// The Live page's address field.
+constexpr QRect kAddressField(646 + 150, 96 + 200, 260, 26);
+
+// The address the Live page stored (it stores every change as it is made).
+std::string storedAddress(const JourneyProgram& program)
+{
+    const QSettings settings(QString::fromStdString(program.configDir() + "/settingConfig.ini"), QSettings::IniFormat);
+    return settings.value(QStringLiteral("PushStream/streamUrl")).toString().toStdString();
+}
+
+// Into the address field as a user goes: a click, and once its cursor
+// blinks, all of it selected to be replaced.
+bool selectTheAddress(const JourneyProgram& program)
+{
+    program.clickScreen(kAddressField.center());
+    if (!panels::waitForBlinkingCursor(program, kAddressField))
+        return false;
+    program.display().key("a", {"Control_L"});
+    return true;
+}
+
+// Types an address over the one in the field; true once the page took it.
+bool typeAddress(const JourneyProgram& program, const std::string& address)
+{
+    if (!selectTheAddress(program))
+        return false;
+    program.display().type(address);
+    return JourneyDisplay::waitUntil([&] { return storedAddress(program) == address; }, 30s);
+}
+
+// The OK button of the tip box, and the box gone.
+bool closeTip(const JourneyProgram& program, const JourneyDisplay::Window& tip)
+{
+    program.display().click(QPoint(tip.rect.center().x(), tip.rect.bottom() - 27));
+    return JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s);
+}
+
 } // namespace
 
 // Start push to a server that answers only with pings, Stop, then the
@@ -240,6 +279,93 @@ TEST(LivePush, AnAddressWithALoginIsRefusedAtOnceAndReachesNoOne)
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
     }
+}
+
+// Types on the Live page an address whose login has a blank before its '@'
+// or its ':' (as a slip of the thumb or a copied line gives it), and starts
+// the push: librtmp would read the address up to the blank and push to the
+// user name's host (here a listener on 127.0.0.2:1935, where librtmp goes
+// for an address without a port). The push is refused at once with its
+// reason in the user's language; nothing reaches that listener nor the host
+// after the '@', and the password is in no log and on no tip.
+TEST(LivePush, AnAddressWithABlankInItsLoginIsRefusedAtOnceAndReachesNoOne)
+{
+    const struct {
+        const char* language;
+        QPoint liveTab;
+        const char* tip;
+    } cases[] = {
+        {"English", kLiveTab, "tip shown: Streaming failed / A space in the URL's server part"},
+        {"Chinese", kChineseLiveTab, "tip shown: 推流失败 / 推流地址的服务器部分有空格"},
+    };
+    for (const auto& c : cases) {
+        const std::string language = c.language;
+        SCOPED_TRACE(language);
+        QueueingListener userHost("127.0.0.2", 1935);
+        ASSERT_EQ(userHost.port(), 1935) << "127.0.0.2:1935 is taken by another program";
+        HostileRtmpServer named(HostileRtmpServer::Script::PingOnly);
+        ASSERT_TRUE(named.listening());
+        const std::string namedAt = "@127.0.0.1:" + std::to_string(named.port()) + "/live/key";
+        JourneyProgram::Options options;
+        options.language = language;
+        JourneyProgram program(options);
+        storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=0\n");
+        ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+        ASSERT_TRUE(showLivePage(program, c.liveTab));
+        int told = 0;
+        for (const std::string& address : {"rtmp://127.0.0.2 " + namedAt, "rtmp://127.0.0.2 :secretpw" + namedAt}) {
+            SCOPED_TRACE(address);
+            ASSERT_TRUE(typeAddress(program, address)) << storedAddress(program);
+            program.clickScreen(kStartPushButton);
+            const JourneyDisplay::Window tip = program.waitForTip(30s);
+            ASSERT_NE(tip.id, 0u) << program.output();
+            EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return pushIdle(program); }, 30s));
+            program.keepScreenshot("push-address-with-a-blank-" + language + "-" + std::to_string(told), tip.rect);
+            EXPECT_EQ(JourneyProgram::occurrences(program.log(), c.tip), ++told) << program.log();
+            ASSERT_TRUE(closeTip(program, tip));
+        }
+        const std::string log = program.log();
+        EXPECT_EQ(JourneyProgram::occurrences(
+                      log, "push address refused: it holds a blank or a control character in front of its path"),
+            2)
+            << log;
+        EXPECT_EQ(log.find("secretpw"), std::string::npos) << log;
+        EXPECT_EQ(log.find("127.0.0.2"), std::string::npos) << log;
+        EXPECT_FALSE(userHost.reached());
+        EXPECT_EQ(named.connections(), 0);
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
+        EXPECT_EQ(program.output().find("secretpw"), std::string::npos) << program.output();
+    }
+}
+
+// Pastes into the Live page an address copied from a web page with a blank
+// in front of it, and starts the push: it goes to its server, as the
+// address without the blank would.
+TEST(LivePush, AnAddressPastedWithABlankInFrontPushesToItsServer)
+{
+    JourneyProgram program;
+    RtmpTestServer server(program.profile().root() + "/rtmp");
+    ASSERT_TRUE(server.ready());
+    const std::string copied = " " + server.url("pasted") + " ";
+    storeSettings(program, "[PushStream]\ncodeRate=800\nresolution=12\nstreamUrl=rtmp://old.example/live/old\n");
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(showLivePage(program));
+    JourneyClipboard clipboard(copied);
+    ASSERT_TRUE(clipboard.held());
+    ASSERT_TRUE(selectTheAddress(program));
+    program.display().key("v", {"Control_L"});
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return storedAddress(program) == copied; }, 30s))
+        << storedAddress(program);
+    program.clickScreen(kStartPushButton);
+    ASSERT_TRUE(serverCopyGrows(server.recording("pasted"))) << program.output() << program.log();
+    EXPECT_TRUE(pushRunning(program));
+    program.keepScreenshot("push-address-pasted-with-a-blank");
+    EXPECT_EQ(program.log().find("tip shown"), std::string::npos) << program.log();
+    program.clickScreen(kStartPushButton);
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !server.writing("pasted"); }, 60s));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(kQuitBound), 0) << program.output();
 }
 
 // A grainy clip plays (as a camera's picture is: it takes the whole bit

@@ -830,6 +830,8 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
             : *reason == Record::kAddressTooLong  ? 5
             : *reason == Record::kStreamRefused   ? 6
             : *reason == Record::kAddressHasLogin ? 7
+            : *reason == Record::kAddressHasBlank ? 8
+            : *reason == Record::kAddressIsIpv6   ? 9
                                                   : 1;
         withPanel([result](TabPanel& panel) { panel.pushResult(result); });
         break;

@@ -147,6 +147,9 @@ void PushDataStream::startPush()
     }
     emit ePushStreamState(true);
     QSize size = PushSettings::parseResolution(cbxResolution->currentText());
+    // The recorder drops the blanks at the address's ends (one pasted from a
+    // page often has them) and refuses one left in front of its path, for
+    // an address from the settings file or another caller as for this one.
     const QString address = leStreamUrl->text();
 
     HalvaneInterface& engine = HalvaneInterface::instance();
@@ -206,6 +209,8 @@ void PushDataStream::onPushResult(int result)
     case 5:
     case 6:
     case 7:
+    case 8:
+    case 9:
         // A failure that crossed the user's own stop is none to them: the
         // idle page stays as the stop left it.
         if (!btnStartPush->isChecked())
@@ -213,10 +218,12 @@ void PushDataStream::onPushResult(int result)
         btnStartPush->click();
         showFailTip(result == 3 ? tr("push stream failed, server login is not supported")
                 : result == 4   ? tr("push stream failed, the server's certificate is not trusted")
-                : result == 5   ? tr("push stream failed, the url is longer than %1 characters")
+                : result == 5   ? tr("push stream failed, the url is longer than %1 bytes")
                                     .arg(Record::kMaxAddressLength)
                 : result == 6   ? tr("push stream failed, the server refused the stream key")
                 : result == 7   ? tr("push stream failed, a url with a login is not supported")
+                : result == 8   ? tr("push stream failed, the url's server part has a space")
+                : result == 9   ? tr("push stream failed, IPv6 addresses are not supported")
                                 : tr("push stream failed, please check url"));
         break;
     case 2:

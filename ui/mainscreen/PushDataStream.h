@@ -24,7 +24,8 @@ public:
     // because the server asks for a login, 4 failed to start because the
     // rtmps:// server's certificate is not trusted, 5 the address is too
     // long, 6 the server refused the stream key, 7 the address carries a
-    // login in front of its host.
+    // login in front of its host, 8 a blank or control character stands in
+    // front of its path, 9 it names an IPv6 address.
     void onPushResult(int result);
 
     // Read back by the tab panel and by tests.

@@ -47,7 +47,8 @@ public:
     virtual void resumeVirtualBackgroundVideo() = 0;
     // The live push's result: 0 connected, 1 failed to start, 2 broke, 3
     // failed to start because the server asks for a login, 4 failed to start
-    // because the rtmps:// server's certificate is not trusted.
+    // because the rtmps:// server's certificate is not trusted, 5 to 9 as
+    // PushDataStream::onPushResult tells.
     virtual void pushResult(int result) = 0;
     virtual void movePendant(const PendantMoveInfo& info) = 0;
 

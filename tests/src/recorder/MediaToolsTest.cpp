@@ -13,12 +13,15 @@
 #include "src/recorder/video_frame.h"
 #include "tests/support/LogCapture.h"
 
+#include <librtmp/rtmp.h>
+
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -369,61 +372,174 @@ TEST(RtmpAddress, StreamKeysAndCredentialsAreMaskedInLogs)
         {"rtmp://user:pa?SECRET@host:1935/app/key", "rtmp://***/app/***"},
         {"rtmp://host?key=SECRET@SECRET", "rtmp://***"},
         {"rtmp://user:SECRET%40host/app/key", "rtmp://***/app/***"},
+        // Blanks at the ends are dropped, as the push drops them.
+        {" rtmp://host:1935/app/key\r\n", "rtmp://host:1935/app/***"},
+        // A blank or control character in front of the path: librtmp's host
+        // ends there and a reader's does not; either may be a user name.
+        {"rtmp://127.0.0.7 @127.0.0.1:19386/live/SECRET", "rtmp://***/live/***"},
+        {"rtmp://127.0.0.7 :SECRET@127.0.0.1:19386/live/SECRET live=1", "rtmp://***/live/*** ***"},
+        {"rtmp://user\t@host/app/SECRET", "rtmp://***/app/***"},
+        {"rtmp://user\n:SECRET@host", "rtmp://***"},
+        {"rtmp ://user:SECRET@host/app/SECRET", "***/app/***"},
+        {"rtmp://host:1935 playpath=SECRET", "rtmp://***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(maskRtmpUrl(c.url), c.masked) << c.url;
 }
 
-// librtmp's host and port run up to the first '/': an '@' there is a login,
-// wherever it stands; one in the path or in librtmp's options is none.
-TEST(RtmpAddress, ALoginInFrontOfTheHostIsFoundWhereverItsAtStands)
+namespace {
+
+// What librtmp connects to for an address, read by its own parser as
+// RTMP_SetupURL reads it: the text before the first space, the rest being
+// its options.
+struct LibrtmpServer {
+    bool parsed = false;
+    std::string host;
+    unsigned port = 0;
+};
+
+LibrtmpServer librtmpReads(const std::string& address)
 {
-    const struct {
-        const char* url;
-        bool login;
-    } cases[] = {
-        {"rtmp://user:pass@host:1935/app/key", true},
-        {"rtmps://user:pass@host/app/key", true},
-        {"rtmp://user@host/app/key", true},
-        {"rtmp://127.0.0.2:4000pw@127.0.0.1:5000/live/key", true},
-        {"rtmp://user:pa?ss@host/app", true},
-        {"rtmp://user:pass@host", true},
-        {"rtmp://@host/app", true},
-        {"rtmp://host/app/key", false},
-        {"rtmp://host:1935/app/key@2x", false},
-        {"rtmp://host/app@x/key", false},
-        {"rtmp://host/app/key pubUser=a@b pubPasswd=c", false},
-        {"rtmp://host", false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(rtmpUrlHasLogin(c.url), c.login) << c.url;
+    const std::string url = address.substr(0, address.find(' '));
+    int protocol = 0;
+    AVal host {};
+    AVal playpath {};
+    AVal app {};
+    unsigned port = 0;
+    LibrtmpServer server;
+    server.parsed = RTMP_ParseURL(url.c_str(), &protocol, &host, &port, &playpath, &app);
+    std::free(playpath.av_val);
+    if (host.av_val)
+        server.host.assign(host.av_val, std::size_t(host.av_len));
+    server.port = port;
+    return server;
 }
 
-// librtmp reads the digits that open a port and drops the rest: a port is
-// taken only whole.
-TEST(RtmpAddress, APortIsTakenOnlyWhole)
+} // namespace
+
+// Every push start reads its address through RtmpAddress::read (the Live
+// page, the settings file, the engine's callers alike): blanks and control
+// characters at its ends are dropped, and an address is refused where the
+// server a person reads and the one librtmp connects to could part, or where
+// librtmp cannot hold it. An address taken goes to the server it names, as
+// librtmp's own parser reads it; one refused is refused by the push itself
+// at once, and nothing of its login reaches the log.
+TEST(RtmpAddress, EveryPushStartReadsTheServerAsLibrtmpConnectsToIt)
 {
+    using Fault = RtmpAddress::Fault;
+    // The most an address may have, 255 bytes, most of them Chinese (three
+    // bytes a character).
+    std::string longest = "rtmp://127.0.0.1:1935/live/"; // 27 characters
+    while (longest.size() + 3 <= RtmpAddress::kMaxLength)
+        longest += "密";
+    longest += std::string(RtmpAddress::kMaxLength - longest.size(), 'k');
+    // 108 characters in 270 bytes, as a Chinese key gives them.
+    std::string chineseKey = "rtmp://127.0.0.1:1935/live/";
+    for (int i = 0; i < 81; ++i)
+        chineseKey += "密";
     const struct {
-        const char* url;
-        bool whole;
+        const char* what;
+        std::string typed;
+        Fault fault;
+        std::string host = {};
+        unsigned port = 0;
+        std::string text = {}; // what librtmp is handed, where not the typed text itself
     } cases[] = {
-        {"rtmp://host:1935/app/key", true},
-        {"rtmp://host/app/key", true},
-        {"rtmp://host:65535", true},
-        {"rtmp://host/app/key:1935x", true},
-        {"rtmp://host/app/key pubUser=a:b", true},
-        {"rtmp://127.0.0.2:1935%40127.0.0.1:19350/live/key", false},
-        {"rtmp://host:19351abc/live/key", false},
-        {"rtmp://host:/app", false},
-        {"rtmp://host:0/app", false},
-        {"rtmp://host:65536/app", false},
-        {"rtmp://host:123456/app", false},
-        {"rtmp://host:-1/app", false},
-        {"rtmps://[::1]:1935/app", false},
+        // Taken, to the server they name.
+        {"a plain address", "rtmp://live.example.com/live/key", Fault::None, "live.example.com"},
+        {"a port", "rtmp://host:1935/app/key", Fault::None, "host", 1935},
+        {"rtmps://", "rtmps://host/app/key", Fault::None, "host"},
+        {"the highest port", "rtmp://host:65535", Fault::None, "host", 65535},
+        {"no path", "rtmp://host", Fault::None, "host"},
+        {"a blank in front, as pasted from a page", " rtmp://host:1935/live/key", Fault::None, "host", 1935,
+            "rtmp://host:1935/live/key"},
+        {"blanks, a tab and a line end at the ends", "\t rtmp://host:1935/live/key \r\n", Fault::None, "host", 1935,
+            "rtmp://host:1935/live/key"},
+        {"an ideographic and a no-break space at the ends", "\u3000rtmp://host/live/key\u00a0", Fault::None, "host", 0,
+            "rtmp://host/live/key"},
+        {"an '@' in the stream key", "rtmp://host:1935/live/key@2x", Fault::None, "host", 1935},
+        {"an '@' in the application", "rtmp://host/app@x/key", Fault::None, "host"},
+        {"an '@' in the key and in librtmp's options", "rtmp://host/live/k@y pubUser=a@b pubPasswd=c", Fault::None,
+            "host"},
+        {"a colon in the key", "rtmp://host/app/key:1935x", Fault::None, "host"},
+        {"a tab in the key", "rtmp://host/live/ke\ty", Fault::None, "host"},
+        {"librtmp's options after the path", "rtmp://host:1935/ app=live playpath=key", Fault::None, "host", 1935},
+        {"a host and key in Chinese", "rtmp://直播.example/直播/密钥", Fault::None, "直播.example"},
+        {"255 bytes, most of them Chinese", "  " + longest + "\n", Fault::None, "127.0.0.1", 1935, longest},
+
+        // A blank or control character in front of the path: librtmp reads
+        // the host up to the first space, and across a tab or a line end.
+        {"a blank before the login's '@'", "rtmp://127.0.0.7 @127.0.0.1:19386/live/KEY", Fault::BlankBeforePath},
+        {"a blank before the login's ':'", "rtmp://127.0.0.7 :secretpw@127.0.0.1:19386/live/KEY",
+            Fault::BlankBeforePath},
+        {"a tab before the login's '@'", "rtmp://user\t@evil.example/live/key", Fault::BlankBeforePath},
+        {"a tab after a port", "rtmp://127.0.0.2:4000\t@127.0.0.1:5000/live/key", Fault::BlankBeforePath},
+        {"a line end before the '@'", "rtmp://user\n@host/live/key", Fault::BlankBeforePath},
+        {"a carriage return before the ':'", "rtmp://user\r:secretpw@host/live/key", Fault::BlankBeforePath},
+        {"a control character", "rtmp://user\x01@host/live/key", Fault::BlankBeforePath},
+        {"an escape", "rtmp://ho\x1bst/live/key", Fault::BlankBeforePath},
+        {"a delete", "rtmp://user\x7f@host/live/key", Fault::BlankBeforePath},
+        {"a next-line control", "rtmp://user\u0085@host/live/key", Fault::BlankBeforePath},
+        {"an ideographic space", "rtmp://user\u3000@host/live/key", Fault::BlankBeforePath},
+        {"a no-break space", "rtmp://host\u00a0:1935/live/key", Fault::BlankBeforePath},
+        {"a zero-width space", "rtmp://user\u200b@host/live/key", Fault::BlankBeforePath},
+        {"a blank before '://'", "rtmp ://host/live/key", Fault::BlankBeforePath},
+        {"librtmp's options and no path", "rtmp://host:1935 app=live playpath=key", Fault::BlankBeforePath},
+
+        // A login in front of the host, wherever its '@' stands.
+        {"a user and a password", "rtmp://user:pass@host:1935/app/key", Fault::Login},
+        {"a login to rtmps://", "rtmps://user:pass@host/app/key", Fault::Login},
+        {"a user alone", "rtmp://user@host/app/key", Fault::Login},
+        {"a password whose digits are a port", "rtmp://127.0.0.2:4000pw@127.0.0.1:5000/live/key", Fault::Login},
+        {"a password with a '?'", "rtmp://user:pa?ss@host/app", Fault::Login},
+        {"a login and no path", "rtmp://user:pass@host", Fault::Login},
+        {"an empty user", "rtmp://@host/app", Fault::Login},
+        {"a login and librtmp's options", "rtmp://127.0.0.2:4000pw@127.0.0.1:5000/live/key live=1", Fault::Login},
+
+        // librtmp reads a port's first digits and drops the rest.
+        {"an encoded '@' after the port", "rtmp://127.0.0.2:1935%40127.0.0.1:19350/live/key", Fault::PortNotWhole},
+        {"letters after the port", "rtmp://host:19351abc/live/key", Fault::PortNotWhole},
+        {"an empty port", "rtmp://host:/app", Fault::PortNotWhole},
+        {"port 0", "rtmp://host:0/app", Fault::PortNotWhole},
+        {"port 65536", "rtmp://host:65536/app", Fault::PortNotWhole},
+        {"six digits", "rtmp://host:123456/app", Fault::PortNotWhole},
+        {"a sign", "rtmp://host:-1/app", Fault::PortNotWhole},
+
+        // librtmp reads "[" or the digits before the first colon for the host.
+        {"IPv6 in brackets", "rtmp://[::1]:1935/live/key", Fault::Ipv6},
+        {"IPv6 to rtmps://", "rtmps://[::1]:1935/app", Fault::Ipv6},
+        {"IPv6 without a port", "rtmp://[2001:db8::1]/live/key", Fault::Ipv6},
+        {"IPv6 bare", "rtmp://::1/live/key", Fault::Ipv6},
+        {"IPv6 bare, link-local", "rtmp://fe80::1/live/key", Fault::Ipv6},
+
+        // Longer than librtmp's copy of the address holds.
+        {"256 bytes", "rtmp://127.0.0.1:1935/live/" + std::string(256 - 27, 'k'), Fault::TooLong},
+        {"108 characters in Chinese", chineseKey, Fault::TooLong},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(rtmpUrlPortIsWhole(c.url), c.whole) << c.url;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RtmpAddress address = RtmpAddress::read(c.typed);
+        EXPECT_EQ(address.fault, c.fault);
+        if (c.fault == Fault::None) {
+            EXPECT_EQ(address.text, c.text.empty() ? c.typed : c.text);
+            EXPECT_EQ(address.host, c.host);
+            EXPECT_EQ(address.port, c.port);
+            const LibrtmpServer librtmp = librtmpReads(address.text);
+            EXPECT_TRUE(librtmp.parsed);
+            EXPECT_EQ(librtmp.host, address.host) << "librtmp connects elsewhere";
+            EXPECT_EQ(librtmp.port, address.port) << "librtmp connects elsewhere";
+            continue;
+        }
+        // The push itself refuses it at once, and its log line holds nothing
+        // of the login.
+        LogCapture log;
+        LibRtmp push;
+        EXPECT_FALSE(push.connect(c.typed.c_str()));
+        EXPECT_EQ(push.addressFault(), c.fault);
+        EXPECT_TRUE(log.contains("push address refused: "));
+        EXPECT_FALSE(log.contains("secretpw"));
+        EXPECT_FALSE(log.contains("127.0.0.7"));
+    }
 }
 
 namespace {

@@ -321,7 +321,8 @@ TEST(PushServerReplies, ANameServerThatNeverAnswersHoldsUpNeitherStopNorTheNextP
 // An address with a login in front of its host, as some services hand it
 // out: librtmp knows no such part, so it would take the user name for the
 // host (a listener there got the stream key, the password in the connect's
-// tcUrl) and send a user name that is a name to the name server. The push
+// tcUrl) and send a user name that is a name to the name server. So would a
+// login with a blank, tab or line end before its '@' or ':'. The push
 // refuses it at once and says why; nothing reaches the listener where the
 // user name leads nor the host after the '@', no name is looked up, and
 // neither the password nor the user name is in the log.
@@ -334,6 +335,7 @@ TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingW
         ASSERT_TRUE(named.listening());
         const std::string decoyPort = std::to_string(decoy.port());
         const std::string namedAt = "@127.0.0.1:" + std::to_string(named.port()) + "/live/key";
+        const char* const kBlank = "push address refused: it holds a blank or a control character in front of its path";
         const struct {
             const char* what;
             std::string url;
@@ -349,8 +351,21 @@ TEST(PushServerReplies, AnAddressWithALoginReachesNoOneAndIsRefusedAtOnceSayingW
             {"librtmp's options after it", "rtmp://127.0.0.2:" + decoyPort + "secretpw" + namedAt + " live=1"},
             // librtmp reads a port's first digits and drops the rest: an
             // '@' written as %40 would lead to the host in front of it.
-            {"an encoded '@' after the port", "rtmp://127.0.0.2:" + decoyPort + "%40127.0.0.1:"
-                    + std::to_string(named.port()) + "/live/key", 0, "push address refused: its port is not a number"},
+            {"an encoded '@' after the port",
+                "rtmp://127.0.0.2:" + decoyPort + "%40127.0.0.1:" + std::to_string(named.port()) + "/live/key", 0,
+                "push address refused: its port is not a number"},
+            // librtmp reads the address up to the first space, and across a
+            // tab or a line end: the decoy would be its server.
+            {"a blank before the '@'", "rtmp://127.0.0.2:" + decoyPort + " " + namedAt, Record::kAddressHasBlank,
+                kBlank},
+            {"a blank before the password", "rtmp://127.0.0.2:" + decoyPort + " :secretpw" + namedAt,
+                Record::kAddressHasBlank, kBlank},
+            {"a tab before the '@'", "rtmp://127.0.0.2:" + decoyPort + "\t" + namedAt, Record::kAddressHasBlank,
+                kBlank},
+            {"a line end before the password", "rtmp://127.0.0.2:" + decoyPort + "\n:secretpw" + namedAt,
+                Record::kAddressHasBlank, kBlank},
+            {"a control character before the '@'", "rtmp://127.0.0.2:" + decoyPort + "\x1f" + namedAt,
+                Record::kAddressHasBlank, kBlank},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);

@@ -415,12 +415,16 @@ TEST_F(CameraMainUITest, TabPanelIsReachedThroughItsInterfaceAndItsSignalsReachT
     panel->calls.clear();
     screen->onMovePendant(PendantMoveInfo {QStringLiteral("hat.png"), 1, 2, 3, 4});
     screen->onRecordEvent(Record::rtmp_connected, boost::any(0));
-    // A push the server refused for want of a login is told apart.
+    // A push the server refused for want of a login is told apart, and so
+    // is an address refused for a blank in front of its path or for being
+    // IPv6.
     screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(0));
     screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(int(Record::kLoginAsked)));
+    screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(int(Record::kAddressHasBlank)));
+    screen->onRecordEvent(Record::rtmp_connect_failed, boost::any(int(Record::kAddressIsIpv6)));
     screen->saveAll();
     EXPECT_EQ(panel->calls.join(QLatin1Char(' ')).toStdString(),
-        "movePendant hat.png pushResult(0) pushResult(1) pushResult(3) saveAll");
+        "movePendant hat.png pushResult(0) pushResult(1) pushResult(3) pushResult(8) pushResult(9) saveAll");
 }
 
 // A recording and a snapshot reach the Media tab through the panel's

@@ -56,6 +56,8 @@ void bridgeEvents(Record& record, PushDataStream* page, std::vector<int>* delive
             : *reason == Record::kAddressTooLong  ? 5
             : *reason == Record::kStreamRefused   ? 6
             : *reason == Record::kAddressHasLogin ? 7
+            : *reason == Record::kAddressHasBlank ? 8
+            : *reason == Record::kAddressIsIpv6   ? 9
                                                   : 1;
         const int result = event == Record::rtmp_connected ? 0
             : event == Record::rtmp_connect_failed         ? failure
@@ -285,8 +287,10 @@ TEST_F(PushDataStreamTest, AClosedPortGivesResultOneAndTheTipEachTime)
 // A push refused for a reason it can name: the page goes idle and its tip
 // says why, in the user's language, not that the address is wrong. A server
 // that asks for a login, one that refuses the stream key (at once, not at
-// the connect's bound), an address longer than the push takes, one with a
-// login in front of its host.
+// the connect's bound), an address longer than the push takes (counted as
+// the tip counts, in bytes: 108 characters, most of them Chinese, are 268), one
+// with a login in front of its host, one with a blank in front of its path,
+// an IPv6 address.
 TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
 {
     HostileRtmpServer login(HostileRtmpServer::Script::AskForCredentials);
@@ -301,10 +305,16 @@ TEST_F(PushDataStreamTest, AFailureThePushCanNameIsSaidSo)
         {"login", login.url(), "Server login is not supported", QStringLiteral("不支持服务器要求的登录")},
         {"stream-key-refused", refusing.url(), "The server refused the stream key",
             QStringLiteral("服务器拒绝了推流密钥")},
-        {"address-too-long", refusing.url(std::string(300, 'k')), "The URL is over 255 characters",
-            QStringLiteral("推流地址超过 255 个字符")},
+        {"address-too-long", refusing.url(std::string(300, 'k')), "The URL is over 255 bytes",
+            QStringLiteral("推流地址超过 255 字节")},
+        {"address-too-long-in-chinese", refusing.url(QString(80, QChar(0x5bc6)).toStdString()),
+            "The URL is over 255 bytes", QStringLiteral("推流地址超过 255 字节")},
         {"address-with-login", "rtmp://user:secret@127.0.0.1:" + std::to_string(refusing.port()) + "/live/key",
             "URLs with a login are not supported", QStringLiteral("不支持带登录信息的推流地址")},
+        {"address-with-a-blank", "rtmp://127.0.0.2 :secret@127.0.0.1:" + std::to_string(refusing.port()) + "/live/key",
+            "A space in the URL's server part", QStringLiteral("推流地址的服务器部分有空格")},
+        {"ipv6-address", "rtmp://[::1]:" + std::to_string(refusing.port()) + "/live/key",
+            "IPv6 addresses are not supported", QStringLiteral("不支持 IPv6 地址")},
     };
     for (const int language : {0, 1}) {
         SettingConfig::instance().setLanguage(language);
