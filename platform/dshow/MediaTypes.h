@@ -150,6 +150,8 @@ inline constexpr HRESULT E_PROP_ID_UNSUPPORTED = HR_CODE(0x80070490);
 inline constexpr long EC_COMPLETE = 0x01;
 inline constexpr long EC_USERABORT = 0x02;
 inline constexpr long EC_ERRORABORT = 0x03;
+// Codes from here on are a filter's own.
+inline constexpr long EC_USER = 0x8000;
 
 // Bytes of one picture: rows of width × bit count rounded up to 4 bytes,
 // times the number of rows (the height's sign only gives the row order).

@@ -81,11 +81,14 @@ HRESULT PulseCapturePin::OnThreadCreate()
     setThreadName("pulse-capture");
     reader_.resume();
     awaySince_.reset();
-    if (reader_.open(kOpenWait, filter_->start() == PulseCaptureFilter::Start::MayStartServer))
+    unplugged_ = false;
+    if (reader_.open(kOpenWait, filter_->start() == PulseCaptureFilter::Start::MayStartServer)) {
+        opened();
         return S_OK;
+    }
     OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
         "sound source " << sourceText() << " is not there (no sound server?); silence until it is");
-    goAway();
+    goAway(false);
     return S_OK;
 }
 
@@ -94,8 +97,14 @@ std::string PulseCapturePin::sourceText() const
     return reader_.source().empty() ? std::string("(the server's default)") : reader_.source();
 }
 
-void PulseCapturePin::goAway()
+void PulseCapturePin::opened()
 {
+    filter_->NotifyEvent(EC_SOUND_STREAM_OPENED, 0, 0);
+}
+
+void PulseCapturePin::goAway(bool unplugged)
+{
+    unplugged_ = unplugged;
     awaySince_ = Clock::now();
     silentBytes_ = 0;
     nextTry_ = *awaySince_ + kReopenEvery;
@@ -127,6 +136,8 @@ void PulseCapturePin::tryReopen()
     OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
         "sound source " << sourceText() << " is back after " << awayMs << " ms; recording it again");
     awaySince_.reset();
+    unplugged_ = false;
+    opened();
 }
 
 bool PulseCapturePin::fillSilence(BYTE* data, long size, Clock::time_point& taken)
@@ -150,23 +161,35 @@ HRESULT PulseCapturePin::FillBuffer(IMediaSample* sample)
     if (FAILED(sample->GetPointer(&data)) || !data)
         return E_POINTER;
     const long size = std::min<long>(sample->GetSize(), kBufferBytes) / format_.nBlockAlign * format_.nBlockAlign;
-    if (awaySince_)
-        tryReopen();
     bool filled = false;
     Clock::time_point taken {};
-    if (!awaySince_) {
-        switch (reader_.read(data, std::size_t(size), taken)) {
-        case PulseRecordStream::Read::Done:
-            filled = true;
-            break;
-        case PulseRecordStream::Read::Interrupted:
-            return S_FALSE;
-        case PulseRecordStream::Read::Lost:
-            OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
-                "sound source " << sourceText() << " went away (sound server gone?); silence until it is back");
-            goAway();
-            break;
+    for (;;) {
+        if (awaySince_)
+            tryReopen();
+        if (!awaySince_) {
+            switch (reader_.read(data, std::size_t(size), taken)) {
+            case PulseRecordStream::Read::Done:
+                filled = true;
+                break;
+            case PulseRecordStream::Read::Interrupted:
+                return S_FALSE;
+            case PulseRecordStream::Read::Lost:
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "sound source " << sourceText() << " went away (sound server gone?); silence until it is back");
+                goAway(false);
+                break;
+            case PulseRecordStream::Read::Moved:
+                OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+                    "sound source " << sourceText() << " went away (unplugged?): the server moved its capture to "
+                                    << reader_.movedTo() << "; nothing is recorded of it until it is back");
+                goAway(true);
+                break;
+            }
         }
+        if (filled || !unplugged_)
+            break;
+        if (!reader_.waitUntil(nextTry_))
+            return S_FALSE;
     }
     if (!filled && !fillSilence(data, size, taken))
         return S_FALSE;

@@ -17,14 +17,23 @@ inline constexpr CLSID CLSID_PulseCaptureFilter {
 
 class PulseCaptureFilter;
 
+// Raised to the graph whenever the pin's stream opens, at the start and
+// again after its source was away: its first sound may take a second or two
+// (a server hands a new stream its first sound late), which is no stall.
+inline constexpr long EC_SOUND_STREAM_OPENED = EC_USER + 1;
+
 // The capture pin: 16-bit PCM in the source's rate and channel count (at
 // most 2), read from the server in buffers of kBufferBytes on the streaming
 // thread ("pulse-capture"), each stamped with when its sound was taken (the
 // steady clock in 100-ns units). When the server (or the source) goes away,
 // or is not there when the capture starts, the pin goes on with silence at
 // the pace of the clock, so that the sound of a recording keeps its length,
-// and opens the source as soon as it is there. Stopping interrupts a read that waits: a source that stopped
-// delivering does not hold the stop.
+// and opens the source as soon as it is there. A source unplugged while the
+// server stays (which moves the stream to another source) hands nothing
+// until it is back: the sound of another source is not the microphone's,
+// and its owner tells the user that the microphone hands no sound. Stopping
+// interrupts a read that waits: a source that stopped delivering does not
+// hold the stop.
 class PulseCapturePin final : public CSourceStream {
 public:
     static constexpr long kBufferBytes = 8192;
@@ -51,8 +60,11 @@ private:
     // interrupted first.
     bool fillSilence(BYTE* data, long size, Clock::time_point& taken);
     void tryReopen();
-    // Silence from now on, until the source can be opened again.
-    void goAway();
+    // Silence from now on (none while `unplugged`: nothing at all), until
+    // the source can be opened again.
+    void goAway(bool unplugged);
+    // The stream opened: the graph learns that its first sound may be late.
+    void opened();
     // The source as the log names it.
     std::string sourceText() const;
 
@@ -62,6 +74,7 @@ private:
     // While the source is away: since when, the silence given since then,
     // and when to try it again.
     std::optional<Clock::time_point> awaySince_;
+    bool unplugged_ = false; // away while the server stays: no silence either
     long long silentBytes_ = 0;
     Clock::time_point nextTry_ {};
 };

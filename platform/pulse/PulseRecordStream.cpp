@@ -53,6 +53,26 @@ int PulseRecordStream::pollUnlessInterrupted(pollfd* fds, unsigned long count, i
     return ::poll(fds, nfds_t(count), timeoutMs);
 }
 
+void PulseRecordStream::onMoved(pa_stream*, void* self)
+{
+    static_cast<PulseRecordStream*>(self)->moved_ = true;
+}
+
+// The server moves a stream whose source went away (a microphone unplugged)
+// to another source, whose sound is not what was asked for. A stream of the
+// server's default source follows the default as it should.
+bool PulseRecordStream::movedAway()
+{
+    if (!moved_ || source_.empty())
+        return false;
+    moved_ = false;
+    const char* now = pa_stream_get_device_name(stream_);
+    if (!now || source_ == now)
+        return false;
+    movedTo_ = now;
+    return true;
+}
+
 bool PulseRecordStream::iterate(int timeoutMs)
 {
     if (pa_mainloop_prepare(loop_, timeoutMs < 0 ? -1 : timeoutMs * 1000) < 0)
@@ -111,6 +131,9 @@ bool PulseRecordStream::open(std::chrono::milliseconds bound, bool mayStartServe
     attributes.maxlength = std::uint32_t(-1);
     attributes.fragsize = fragmentBytes_;
     stream_ = pa_stream_new(context_, "capture", &format, nullptr);
+    moved_ = false;
+    if (stream_)
+        pa_stream_set_moved_callback(stream_, &PulseRecordStream::onMoved, this);
     if (!stream_
         || pa_stream_connect_record(stream_, source_.empty() ? nullptr : source_.c_str(), &attributes,
                PA_STREAM_ADJUST_LATENCY)
@@ -165,6 +188,10 @@ PulseRecordStream::Read PulseRecordStream::read(void* data, std::size_t bytes, C
         if (!contextGood() || !streamGood()) {
             close();
             return Read::Lost;
+        }
+        if (movedAway()) {
+            close();
+            return Read::Moved;
         }
         const void* fragment = nullptr;
         std::size_t length = 0;

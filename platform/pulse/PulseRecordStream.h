@@ -27,6 +27,10 @@ public:
         Done,
         Interrupted, // interrupt() was called
         Lost, // the server or the source went away; the stream is closed
+        // The server moved the stream away from the source asked for (it was
+        // unplugged, and the server rescued the stream to another); the
+        // stream is closed.
+        Moved,
     };
 
     // An empty source name records the server's default source.
@@ -43,6 +47,8 @@ public:
     void close();
     bool isOpen() const { return stream_ != nullptr; }
     const std::string& source() const { return source_; }
+    // Where the server moved the stream, after Read::Moved.
+    const std::string& movedTo() const { return movedTo_; }
 
     // Fills all `bytes` of `data` (a whole number of frames) and tells when
     // the first of them was taken, on the steady clock: at the latest, as
@@ -63,6 +69,9 @@ private:
     // something happens or an interrupt); false when the loop failed.
     bool iterate(int timeoutMs);
     static int pollUnlessInterrupted(pollfd* fds, unsigned long count, int timeoutMs, void* self);
+    static void onMoved(pa_stream* stream, void* self);
+    // Whether the stream now records another source than the one asked for.
+    bool movedAway();
     bool contextGood() const;
     bool streamGood() const;
 
@@ -76,6 +85,8 @@ private:
     std::vector<std::uint8_t> pending_; // read from the server, not yet handed on
     CaptureStamps stamps_; // when what is pending was taken
     std::atomic<bool> interrupted_ {false};
+    bool moved_ = false; // the server said it moved the stream
+    std::string movedTo_;
 };
 
 } // namespace ov::pulse

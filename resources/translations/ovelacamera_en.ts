@@ -301,6 +301,18 @@
         <source>Viewers miss %1% of the live stream</source>
         <translation>Viewers miss %1% of the stream</translation>
     </message>
+    <message>
+        <source>The microphone sends no sound</source>
+        <translation>The microphone sends no sound</translation>
+    </message>
+    <message>
+        <source>Recordings have silence meanwhile</source>
+        <translation>Recordings have silence meanwhile</translation>
+    </message>
+    <message>
+        <source>Check that it is plugged in</source>
+        <translation>Check that it is plugged in</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

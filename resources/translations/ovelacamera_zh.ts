@@ -301,6 +301,18 @@
         <source>Viewers miss %1% of the live stream</source>
         <translation>观众看不到 %1% 的直播画面</translation>
     </message>
+    <message>
+        <source>The microphone sends no sound</source>
+        <translation>麦克风没有传来声音</translation>
+    </message>
+    <message>
+        <source>Recordings have silence meanwhile</source>
+        <translation>此期间录制的声音为静音</translation>
+    </message>
+    <message>
+        <source>Check that it is plugged in</source>
+        <translation>请检查麦克风是否插好</translation>
+    </message>
 </context>
 <context>
     <name>CameraMusicTrack</name>

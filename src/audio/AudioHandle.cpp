@@ -111,6 +111,9 @@ private:
     // Tells the log of sound the mixer left out and of holes it made (the
     // stage's thread after a write, the mixer's after a mix).
     void reportDropped();
+    // Takes what the mixer counted since into what is to be told; under
+    // reportMutex_.
+    void collectCounts();
 
     boost::asio::io_context queue_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ {queue_.get_executor()};
@@ -121,6 +124,10 @@ private:
     std::array<AudioStagingArea, 4> areas_;
     std::array<SourceTiming, 4> timing_;
     std::array<std::unique_ptr<boost::asio::steady_timer>, 4> idleFlush_; // the stage's thread only
+    // A source back from a stall, until its sound reaches the moments not
+    // yet mixed: what of it comes after its moment was mixed, it held back
+    // while it handed nothing (the stage's thread only).
+    std::array<bool, 4> catchingUp_ {};
     const AudioStagingArea::Writer writePiece_ {
         [this](int type, const char* data, int length, const SoundFormat& format) {
             writePiece(type, data, length, format);
@@ -132,6 +139,7 @@ private:
     std::mutex reportMutex_;
     double lastDropReportMs_ = -kDropReportMs; // under reportMutex_
     std::map<int, std::int64_t> droppedToTell_, holesToTell_, overlapToTell_, skippedToTell_; // likewise
+    std::map<int, std::int64_t> heldBackToTell_; // likewise
     // Last, so that it starts once everything above is made.
     std::thread thread_;
 };
@@ -197,6 +205,8 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     const int frameBytes = format.channels * format.bits / 8;
     if (frameBytes <= 0 || format.rate <= 0)
         return;
+    if (block.afterStall)
+        catchingUp_[std::size_t(type)] = true;
     SourceTiming& timing = timing_[std::size_t(type)];
     const double takenMs = double(block.captureTime) / 1e4;
     const bool told = block.captureTime >= 0 && takenMs <= arrivalMs && arrivalMs - takenMs < kLongestToldAgeMs;
@@ -258,7 +268,26 @@ void AudioHandle::Impl::writePiece(int type, const char* data, int length, const
     const double pieceMs = timing.clock->timeOf(timing.written);
     const auto frame = std::int64_t(std::llround((pieceMs - originMs_) * kMixFormat.rate / 1000.0));
     timing.written += length / frameBytes;
+    if (!catchingUp_[std::size_t(type)]) {
+        mixer_->IO_Write(type, data, length, &format, frame);
+        return;
+    }
+    {
+        std::lock_guard lock(reportMutex_);
+        collectCounts();
+    }
     mixer_->IO_Write(type, data, length, &format, frame);
+    std::lock_guard lock(reportMutex_);
+    std::map<int, std::int64_t> dropped = mixer_->queue().takeDropped();
+    const auto own = dropped.find(type);
+    if (own == dropped.end() || own->second <= 0) {
+        catchingUp_[std::size_t(type)] = false;
+    } else {
+        heldBackToTell_[type] += own->second;
+        dropped.erase(own);
+    }
+    for (const auto& [other, bytes] : dropped)
+        droppedToTell_[other] += bytes;
 }
 
 void AudioHandle::Impl::flushWhenIdle(int type)
@@ -276,9 +305,8 @@ void AudioHandle::Impl::flushWhenIdle(int type)
     });
 }
 
-void AudioHandle::Impl::reportDropped()
+void AudioHandle::Impl::collectCounts()
 {
-    std::lock_guard lock(reportMutex_);
     for (const auto& [type, bytes] : mixer_->queue().takeDropped())
         droppedToTell_[type] += bytes;
     for (const auto& [type, bytes] : mixer_->queue().takeWentOnWithout())
@@ -287,9 +315,16 @@ void AudioHandle::Impl::reportDropped()
         overlapToTell_[type] += bytes;
     for (const auto& [type, bytes] : mixer_->takeSkipped())
         skippedToTell_[type] += bytes;
+}
+
+void AudioHandle::Impl::reportDropped()
+{
+    std::lock_guard lock(reportMutex_);
+    collectCounts();
     const double now = steadyMs();
     if (now - lastDropReportMs_ < kDropReportMs
-        || (droppedToTell_.empty() && holesToTell_.empty() && overlapToTell_.empty() && skippedToTell_.empty()))
+        || (droppedToTell_.empty() && holesToTell_.empty() && overlapToTell_.empty() && skippedToTell_.empty()
+            && heldBackToTell_.empty()))
         return;
     lastDropReportMs_ = now;
     constexpr double kBytesPerMs = kMixFormat.rate / 1000.0 * kMixFormat.channels * kMixFormat.bits / 8;
@@ -304,6 +339,13 @@ void AudioHandle::Impl::reportDropped()
             OV_LOG(ov::logger::kWarning, kMixLogSource, __LINE__,
                 "the mixer left out " << std::llround(double(bytes) / kBytesPerMs) << " ms of the "
                                       << sourceName(type) << ": it came after its moment was mixed");
+    // Sound a source handed only once it came back from a stall is its
+    // own delay, not the mixer's.
+    for (const auto& [type, bytes] : heldBackToTell_)
+        if (bytes >= kBytesPerMs)
+            OV_LOG(ov::logger::kNotice, kMixLogSource, __LINE__,
+                "the " << sourceName(type) << " handed " << std::llround(double(bytes) / kBytesPerMs)
+                       << " ms it had held back after its moment was mixed");
     for (const auto& [type, bytes] : overlapToTell_)
         if (bytes >= kBytesPerMs)
             OV_LOG(ov::logger::kNotice, kMixLogSource, __LINE__,
@@ -316,6 +358,7 @@ void AudioHandle::Impl::reportDropped()
                                          << sourceName(type) << ": its sound went on later than it left off");
     holesToTell_.clear();
     droppedToTell_.clear();
+    heldBackToTell_.clear();
     overlapToTell_.clear();
     skippedToTell_.clear();
 }

@@ -48,6 +48,9 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
         return E_POINTER;
     if (length < 0)
         length = 0;
+    const int frameBytes = format_.nChannels * format_.wBitsPerSample / 8;
+    const bool afterStall = deliveryWatch_ && length > 0 && frameBytes > 0 && format_.nSamplesPerSec > 0
+        && deliveryWatch_(double(length / frameBytes) * 1000.0 / format_.nSamplesPerSec);
     if (meterEnabled_ && testMode_)
         peak_ = sound_levels::measurePeak(buffer, length);
     if (!scratch_ || length > scratchCapacity_) {
@@ -78,6 +81,7 @@ HRESULT CAudioSampleGrabberCB::BufferCB(double sampleTime, BYTE* buffer, long le
     block->sampleRate = std::int32_t(format_.nSamplesPerSec);
     block->sourceType = sourceType_;
     block->opensCapture = opens_.exchange(false);
+    block->afterStall = afterStall;
     // The capture pin stamps each buffer with when it was taken.
     if (sampleTime > 0)
         block->captureTime = std::llround(sampleTime * 1e7);

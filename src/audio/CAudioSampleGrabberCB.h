@@ -51,6 +51,10 @@ public:
         tookOver_ = std::move(tookOver);
     }
     int generation() const { return generation_; }
+    // Told of each buffer's sound (in milliseconds) as it comes, before it
+    // is handed on; true marks the block as the first after a stall. Set
+    // before the capture runs.
+    void setDeliveryWatch(std::function<bool(double soundMs)> watch) { deliveryWatch_ = std::move(watch); }
     // A capture opens (a graph built again, for a test or after one): the
     // next block is marked as the first of its sound.
     void captureOpens() { opens_ = true; }
@@ -68,6 +72,7 @@ private:
     std::shared_ptr<CaptureHandover> handover_;
     int generation_ = 0;
     std::function<void()> tookOver_;
+    std::function<bool(double)> deliveryWatch_;
     std::uint8_t* scratch_ = nullptr;
     long scratchCapacity_ = 0;
 };

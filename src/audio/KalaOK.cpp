@@ -9,14 +9,18 @@
 #include "platform/dshow/ICreateDevEnum.h"
 #include "platform/dshow/IFilterGraph.h"
 #include "platform/dshow/IMediaControl.h"
+#include "platform/dshow/IMediaEvent.h"
 #include "platform/dshow/ISampleGrabber.h"
 #include "platform/echotap/LoopBackCirculator.h"
 #include "platform/tracewell/Logger.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/pulse/PulseAudioRenderer.h"
+#include "platform/pulse/PulseCaptureFilter.h"
 #include "platform/pulse/PulseDeviceProvider.h"
 #include "src/audio/SoundLevels.h"
+#include "src/audio/SoundStallWatch.h"
 #include "src/base/SourceDataCallBack.h"
+#include "platform/threads/ThreadName.h"
 
 #include <boost/make_shared.hpp>
 
@@ -24,9 +28,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -67,6 +74,11 @@ IPin* firstPin(IBaseFilter* filter, PIN_DIRECTION wanted)
     }
     pins->Release();
     return found;
+}
+
+double steadyMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::wstring fromUtf16(const std::u16string& text)
@@ -114,6 +126,7 @@ public:
     int startRender();
     void stopRender();
     long enumDevices(std::vector<KalaOK::DeviceMsg>& list);
+    void setMicrophoneCallback(KalaOK::MicrophoneCallback callback);
 
     void onLoopBackAudio(const LoopBackBlock* block) override;
     void onLoopBackNotify(std::int32_t, std::int32_t) override { }
@@ -159,6 +172,26 @@ private:
     const std::shared_ptr<CaptureHandover> handover_ = std::make_shared<CaptureHandover>();
     int generation_ = 0;
 
+    // The watch of the capture that runs: its blocks (on its streaming
+    // thread), and a look every so often on a thread of its own
+    // ("mic-watch"), which also learns from the graph when the capture's
+    // stream opened again.
+    void startWatching();
+    void stopWatching();
+    bool noteDelivery(int generation, double soundMs);
+    void watchCaptures();
+    void lookAtCapture(std::unique_lock<std::mutex>& lock);
+
+    std::mutex watchMutex_;
+    std::condition_variable watcherWake_;
+    SoundStallWatch watch_; // under watchMutex_, like the five below
+    bool watching_ = false;
+    int watchedGeneration_ = -1;
+    IMediaEvent* graphEvents_ = nullptr;
+    KalaOK::MicrophoneCallback microphoneCallback_;
+    bool watcherEnding_ = false;
+    std::thread watcher_; // started with the first capture
+
     IBaseFilter* findCaptureDevice();
     IBaseFilter* awaitedCaptureDevice();
     void renderGrabberOutput(IBaseFilter* grabberFilter);
@@ -192,6 +225,13 @@ KalaOK::Impl::~Impl()
     // A running graph is stopped first: its streaming thread must not reach
     // the grabber callback after this object is gone.
     stopCapture();
+    {
+        std::lock_guard lock(watchMutex_);
+        watcherEnding_ = true;
+    }
+    watcherWake_.notify_all();
+    if (watcher_.joinable())
+        watcher_.join();
 }
 
 std::unique_ptr<CAudioSampleGrabberCB> KalaOK::Impl::newCallback(int generation, float gain)
@@ -202,6 +242,7 @@ std::unique_ptr<CAudioSampleGrabberCB> KalaOK::Impl::newCallback(int generation,
     callback->setDataCallback(dataCallback_);
     callback->setGain(gain);
     callback->setHandover(handover_, generation, [this] { retireInBackground(); });
+    callback->setDeliveryWatch([this, generation](double soundMs) { return noteDelivery(generation, soundMs); });
     return callback;
 }
 
@@ -366,6 +407,7 @@ int KalaOK::Impl::buildGraph(bool testMode)
         audio->Release();
     }
     capturing_ = true;
+    startWatching();
     return 0;
 }
 
@@ -422,6 +464,7 @@ void KalaOK::Impl::stopGraph(IGraphBuilder*& graph, ISampleGrabber*& grabber)
 
 void KalaOK::Impl::stopCurrent()
 {
+    stopWatching();
     stopGraph(graph_, grabber_);
     capturing_ = false;
     testGraph_ = false;
@@ -529,15 +572,19 @@ int KalaOK::Impl::setCaptureDevice(const std::wstring& name)
         }
         // The new one cannot capture: the one before goes on.
         stopCurrent();
-        std::lock_guard lock(retireMutex_);
-        if (retiring_.callback) {
-            graph_ = retiring_.graph;
-            grabber_ = retiring_.grabber;
-            grabberCallback_ = std::move(retiring_.callback);
-            retiring_ = {};
-            capturing_ = true;
-            captureDevice_ = before;
+        {
+            std::lock_guard lock(retireMutex_);
+            if (retiring_.callback) {
+                graph_ = retiring_.graph;
+                grabber_ = retiring_.grabber;
+                grabberCallback_ = std::move(retiring_.callback);
+                retiring_ = {};
+                capturing_ = true;
+                captureDevice_ = before;
+            }
         }
+        if (capturing_)
+            startWatching();
         return hr;
     }
     if (capturing_) {
@@ -637,6 +684,95 @@ void KalaOK::Impl::onLoopBackAudio(const LoopBackBlock* block)
     }
     if (boost::shared_ptr<SourceDataCallBack> callback = dataCallback_.lock())
         callback->onAudioSource(data);
+}
+
+void KalaOK::Impl::startWatching()
+{
+    std::lock_guard lock(watchMutex_);
+    if (graphEvents_)
+        graphEvents_->Release();
+    graphEvents_ = queryInterface<IMediaEvent>(graph_, IID_IMediaEvent);
+    watchedGeneration_ = grabberCallback_->generation();
+    watching_ = true;
+    watch_.opened(steadyMs());
+    if (!watcher_.joinable())
+        watcher_ = std::thread([this] { watchCaptures(); });
+    watcherWake_.notify_all();
+}
+
+void KalaOK::Impl::stopWatching()
+{
+    std::lock_guard lock(watchMutex_);
+    if (graphEvents_)
+        graphEvents_->Release();
+    graphEvents_ = nullptr;
+    watching_ = false;
+    watch_.closed();
+}
+
+// A capture's streaming thread, with each block before it is handed on.
+bool KalaOK::Impl::noteDelivery(int generation, double soundMs)
+{
+    std::optional<double> quiet;
+    KalaOK::MicrophoneCallback callback;
+    {
+        std::lock_guard lock(watchMutex_);
+        // A capture being taken over from is no longer the one watched.
+        if (generation != watchedGeneration_)
+            return false;
+        quiet = watch_.delivered(steadyMs(), soundMs);
+        if (quiet)
+            callback = microphoneCallback_;
+    }
+    if (!quiet)
+        return false;
+    OV_LOG(ov::logger::kNotice, kLogSource, __LINE__,
+        "the microphone hands sound again after " << std::llround(*quiet) << " ms without any");
+    if (callback)
+        callback(KalaOK::MicrophoneEvent::Back);
+    return true;
+}
+
+void KalaOK::Impl::watchCaptures()
+{
+    setThreadName("mic-watch");
+    const auto every = std::chrono::duration<double, std::milli>(SoundStallWatch::kCheckEveryMs);
+    std::unique_lock lock(watchMutex_);
+    while (!watcherEnding_) {
+        if (watching_)
+            watcherWake_.wait_for(lock, every);
+        else
+            watcherWake_.wait(lock);
+        if (!watcherEnding_ && watching_)
+            lookAtCapture(lock);
+    }
+}
+
+void KalaOK::Impl::lookAtCapture(std::unique_lock<std::mutex>& lock)
+{
+    long code = 0;
+    LONG_PTR param1 = 0, param2 = 0;
+    while (graphEvents_ && graphEvents_->GetEvent(&code, &param1, &param2, 0) == S_OK)
+        if (code == ov::pulse::EC_SOUND_STREAM_OPENED)
+            watch_.opened(steadyMs());
+    const std::optional<double> quiet = watch_.check(steadyMs());
+    if (!quiet)
+        return;
+    const KalaOK::MicrophoneCallback callback = microphoneCallback_;
+    lock.unlock();
+    OV_LOG(ov::logger::kWarning, kLogSource, __LINE__,
+        "the microphone has handed no sound for " << std::llround(*quiet)
+                                                  << " ms (it hangs, or it was unplugged); silence stands in for it"
+                                                     " until it hands sound again");
+    if (callback)
+        callback(KalaOK::MicrophoneEvent::Stalled);
+    lock.lock();
+}
+
+void KalaOK::Impl::setMicrophoneCallback(KalaOK::MicrophoneCallback callback)
+{
+    std::lock_guard lock(watchMutex_);
+    microphoneCallback_ = std::move(callback);
 }
 
 long KalaOK::Impl::enumDevices(std::vector<KalaOK::DeviceMsg>& list)
@@ -760,4 +896,9 @@ void KalaOK::stopRender()
 long KalaOK::EnumAudioCaptureDevice(std::vector<KalaOK::DeviceMsg>& list)
 {
     return impl_->enumDevices(list);
+}
+
+void KalaOK::setMicrophoneCallback(MicrophoneCallback callback)
+{
+    impl_->setMicrophoneCallback(std::move(callback));
 }

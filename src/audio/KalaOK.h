@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,20 @@ class SourceDataCallBack;
 // what the sound card plays through the loop-back library, keeps the
 // microphone level and the two test levels, meters peaks and lists the
 // audio capture devices. Every captured block leaves through the data
-// callback. Called on the GUI thread; copies share one implementation.
+// callback. A microphone capture that stops handing sound is told within
+// two seconds (its own rhythm allowing), and again once it hands sound.
+// Called on the GUI thread; copies share one implementation.
 class HALVANE_API KalaOK {
 public:
     struct DeviceMsg {
         std::wstring friendlyName;
         std::wstring displayName;
     };
+
+    // The running microphone capture stopped handing sound (it hangs, or it
+    // was unplugged), or hands sound again after that.
+    enum class MicrophoneEvent { Stalled, Back };
+    using MicrophoneCallback = std::function<void(MicrophoneEvent)>;
 
     KalaOK();
     KalaOK(const KalaOK& other);
@@ -49,6 +57,8 @@ public:
     int startRender();
     void stopRender();
     long EnumAudioCaptureDevice(std::vector<KalaOK::DeviceMsg>& list);
+    // Told on a thread of the capture's own; the log says each event too.
+    void setMicrophoneCallback(MicrophoneCallback callback);
 
     class Impl;
 

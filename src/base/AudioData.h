@@ -17,4 +17,8 @@ struct AudioData {
     // The first block of a capture opened anew: its sound does not go on
     // from the block before, however close their times are.
     bool opensCapture = false;
+    // The first block after its source was told to hand no sound (it hung,
+    // or was unplugged): sound that comes with and right after it, the
+    // source held back while it handed nothing.
+    bool afterStall = false;
 };

@@ -85,16 +85,18 @@ void expectNothingLeftOutAfter(const JourneyProgram& program, std::size_t logAt)
 }
 
 // A microphone that hands its sound on without a break is never told as
-// broken: no line claims silence stood in for it, from the program's start
-// (outside any recording, where nothing would show it) to the recording's
-// end, while the file holds no hole.
+// broken: no line claims silence stood in for it, or that it handed no
+// sound, from the program's start (outside any recording, where nothing
+// would show it) to the recording's end, while the file holds no hole.
 void expectNoHoleToldOfTheMicrophone(const JourneyProgram& program)
 {
     std::istringstream log(program.log());
-    for (std::string line; std::getline(log, line);)
+    for (std::string line; std::getline(log, line);) {
         EXPECT_FALSE(line.find("silence stands in for") != std::string::npos
             && line.find("of the microphone") != std::string::npos)
             << line;
+        EXPECT_EQ(line.find("the microphone has handed no sound"), std::string::npos) << line;
+    }
 }
 
 // A minute in FLV and a minute in MP4 with a mono microphone at `rate`.

@@ -1,7 +1,8 @@
 // A user records while the sound around the program has a bad day: the
 // sound server is killed and comes back, the microphone stops delivering,
 // the machine is loaded to the hilt. The recording keeps its sound for its
-// whole length, in step with its pictures, and stopping never hangs.
+// whole length, in step with its pictures, stopping never hangs, and a
+// microphone that stops handing sound is told of at once.
 #include "tests/journeys/PlayedClip.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/platform/pulse/PulseServerProcess.h"
@@ -15,11 +16,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +132,96 @@ std::vector<std::pair<double, double>> beepsOf(const DecodedMedia& media)
     return beeps;
 }
 
+// The far end of a microphone made of a module-pipe-source: a device that
+// hands 10-ms blocks of a tone into the source's pipe as each is due. Held,
+// it hands nothing (the device hangs); let go, it hands at once what came
+// due meanwhile (a device that kept its backlog), then goes on as before.
+class ToneDevice {
+public:
+    explicit ToneDevice(std::string pipe)
+        : pipe_(std::move(pipe))
+        , thread_([this] { run(); })
+    {
+    }
+    ~ToneDevice()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ToneDevice(const ToneDevice&) = delete;
+    ToneDevice& operator=(const ToneDevice&) = delete;
+
+    void hold()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void letGo()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void run()
+    {
+        // A source unloaded under it closes the pipe: the write fails, and
+        // no signal ends the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const int fd = ::open(pipe_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const std::string tone = toneBytes(1);
+        constexpr std::size_t kBlock = 48000 / 100 * 4;
+        std::size_t at = 0;
+        auto due = std::chrono::steady_clock::now();
+        std::unique_lock lock(mutex_);
+        while (!ending_) {
+            if (held_) {
+                changed_.wait(lock, [&] { return ending_ || !held_; });
+                continue;
+            }
+            if (changed_.wait_until(lock, due, [&] { return ending_ || held_; }))
+                continue;
+            lock.unlock();
+            if (::write(fd, tone.data() + at, kBlock) < 0 && errno != EINTR) {
+                lock.lock();
+                break;
+            }
+            at = (at + kBlock) % tone.size();
+            due += std::chrono::milliseconds(10);
+            lock.lock();
+        }
+        lock.unlock();
+        ::close(fd);
+    }
+
+    std::string pipe_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+// The figure in the first line of `log` that `pattern` (one number in
+// parentheses) matches; -1 when none does.
+long firstFigure(const std::string& log, const std::string& pattern)
+{
+    std::smatch m;
+    return std::regex_search(log, m, std::regex(pattern)) ? std::stol(m[1]) : -1;
+}
+
 // The clip's pictures in the recording with their numbers counted on past
 // the 1024 a picture can carry, as (time in the recording, number).
 std::vector<std::pair<double, int>> clipPictures(const DecodedMedia& media)
@@ -217,6 +317,13 @@ TEST(SoundTrouble, StoppingWhileTheMicrophoneDeliversNothingReturnsWithinASecond
         GTEST_SKIP() << "pulseaudio cannot start here";
     JourneyProgram program;
     ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    // It has handed nothing since the program opened it: a tip says so,
+    // and the user closes it.
+    const JourneyDisplay::Window tip = program.waitForTip();
+    ASSERT_NE(tip.id, 0u) << program.log();
+    EXPECT_NE(program.log().find("tip shown: The microphone sends no sound"), std::string::npos) << program.log();
+    program.display().click(tip.rect.topLeft() + QPoint(146, 143));
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s));
     ASSERT_TRUE(openCamera(program)) << program.output();
     program.clickScreen(kRecordButton);
     ASSERT_FALSE(waitForRecording(program).empty()) << program.output();
@@ -230,6 +337,75 @@ TEST(SoundTrouble, StoppingWhileTheMicrophoneDeliversNothingReturnsWithinASecond
     program.keepScreenshot("stopped-with-a-silent-microphone");
     ASSERT_TRUE(stopped) << "the program hangs in the stop";
     EXPECT_LT(took, 1s) << std::chrono::duration<double>(took).count() << " s";
+}
+
+// The microphone hangs during a recording (its device hands nothing) and
+// hands its sound again, with all it held back meanwhile, seconds later.
+// Within two seconds of its last sound the log and a tip say that it sends
+// no sound; once it hands sound again the log says so and the tip goes. The
+// recording has the tone, silence while the microphone hung, and the tone
+// again; and nothing claims that the program left out sound that never came.
+TEST(SoundTrouble, AMicrophoneThatStopsHandingSoundIsToldWithinTwoSecondsAndBackWhenItIs)
+{
+    PulseServerProcess sound(
+        {"module-pipe-source source_name=test_mic rate=48000 channels=2 format=s16le file={folder}/mic"});
+    if (!sound.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    ToneDevice device(sound.folder() + "/mic");
+    JourneyProgram program;
+    ASSERT_TRUE(program.startAndShowScreen()) << program.output();
+    ASSERT_TRUE(openCamera(program)) << program.output();
+    program.clickScreen(kRecordButton);
+    const fs::path file = waitForRecording(program);
+    ASSERT_FALSE(file.empty()) << program.output();
+    ASSERT_TRUE(JourneyDisplay::waitUntil([&] { return recordClockShown(program); }, 30s));
+    letRun(2s);
+
+    device.hold();
+    const auto held = std::chrono::steady_clock::now();
+    const JourneyDisplay::Window tip = program.waitForTip();
+    ASSERT_NE(tip.id, 0u) << program.log();
+    std::cout << "told " << std::chrono::duration<double>(std::chrono::steady_clock::now() - held).count()
+              << " s after the device stopped handing sound\n";
+    program.keepScreenshot("microphone-sends-no-sound-tip", tip.rect);
+    std::string log = program.log();
+    // Told within two seconds of its last sound (as the program counts: the
+    // test's own clock on a busy machine would count the machine's delays).
+    const long quiet = firstFigure(log, "the microphone has handed no sound for (\\d+) ms");
+    EXPECT_GT(quiet, 0) << log;
+    EXPECT_LE(quiet, 2000) << log;
+    EXPECT_EQ(JourneyProgram::occurrences(
+                  log, "tip shown: The microphone sends no sound / Recordings have silence meanwhile / Check that it"),
+        1)
+        << log;
+
+    // Three seconds later it hands its sound again, what it held first.
+    letRun(3s);
+    device.letGo();
+    ASSERT_TRUE(JourneyDisplay::waitUntil(
+        [&] { return program.log().find("the microphone hands sound again") != std::string::npos; }, 30s))
+        << program.log();
+    EXPECT_TRUE(JourneyDisplay::waitUntil([&] { return !program.display().shown(tip.id); }, 20s))
+        << "the tip goes once the microphone is back";
+    letRun(2s);
+    program.clickScreen(kRecordButton);
+    const DecodedMedia media = decodeRecording(program, file, 7);
+
+    log = program.log();
+    EXPECT_EQ(JourneyProgram::occurrences(log, "the microphone has handed no sound"), 1) << log;
+    EXPECT_EQ(JourneyProgram::occurrences(log, "the microphone hands sound again"), 1) << log;
+    // What it held back came after its moment was mixed: the microphone's
+    // delay, told as such, never as sound the program left out.
+    EXPECT_EQ(log.find("of the microphone: it came after its moment was mixed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("went on without the microphone"), std::string::npos) << log;
+    EXPECT_GT(firstFigure(log, "the microphone handed (\\d+) ms it had held back after its moment was mixed"), 0)
+        << log;
+
+    ASSERT_FALSE(media.sound.empty()) << file;
+    const double start = media.pictures.front().time, end = media.pictures.back().time;
+    EXPECT_GT(loudestBetween(media, start + 0.5, start + 1.5), 0.05f) << "the tone before";
+    EXPECT_GE(media.longestSilence(), 2.5) << "silence while the microphone hung";
+    EXPECT_GT(loudestBetween(media, end - 1.5, end), 0.05f) << "the tone after";
 }
 
 // Sixty seconds of a played clip recorded while every processor is busy

@@ -691,6 +691,11 @@ void CameraMainUI::registerEventCallbacks()
             postToScreen(self, [event, payload](CameraMainUI* screen) { screen->onRecordEvent(event, payload); });
         });
     }
+    if (KalaOK* k = sound()) {
+        k->setMicrophoneCallback([self](KalaOK::MicrophoneEvent event) {
+            postToScreen(self, [event](CameraMainUI* screen) { screen->onMicrophoneEvent(event); });
+        });
+    }
 }
 
 void CameraMainUI::onVideoData(boost::shared_ptr<CallbackImg> frame)
@@ -854,6 +859,21 @@ void CameraMainUI::onRecordEvent(Record::record_event event, const boost::any& p
     default:
         break;
     }
+}
+
+// The microphone stopped handing sound while it was captured (it hangs, or
+// it was unplugged): the user learns it now rather than from a silent
+// recording. The tip goes once it hands sound again, as the camera's does.
+void CameraMainUI::onMicrophoneEvent(KalaOK::MicrophoneEvent event)
+{
+    const QString stalled = tr("The microphone sends no sound");
+    if (event == KalaOK::MicrophoneEvent::Stalled) {
+        showTip(
+            m_messageTip, stalled, tr("Recordings have silence meanwhile"), tr("Check that it is plugged in"), false);
+        return;
+    }
+    if (m_messageTip && m_messageTip->isVisible() && m_messageTip->text(0) == stalled)
+        m_messageTip->hide();
 }
 
 void CameraMainUI::showTip(

@@ -6,6 +6,7 @@
 #include "ui/mainscreen/CameraSelection.h"
 #include "ui/mainscreen/SourceSwitchRequest.h"
 #include "ui/mainscreen/TabPanel.h"
+#include "src/audio/KalaOK.h"
 #include "src/recorder/Record.h"
 #include "src/screencap/ScreenCapture.h"
 
@@ -86,6 +87,7 @@ public:
     void onVideoData(boost::shared_ptr<CallbackImg> frame);
     void onCaptureEvent(ScreenCapture::capture_event event, const boost::any& payload);
     void onRecordEvent(Record::record_event event, const boost::any& payload);
+    void onMicrophoneEvent(KalaOK::MicrophoneEvent event);
 
     int sourceMode() const { return m_sourceMode; }
     int captureType() const { return m_captureType; }

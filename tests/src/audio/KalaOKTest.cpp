@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -393,6 +394,85 @@ TEST(KalaOK, StopReturnsAtOnceWhenTheMicrophoneDeliversNothing)
         EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     }
     EXPECT_EQ(sink->microphone.blocks, 0);
+}
+
+// What the microphone's capture told, as it came.
+class MicrophoneEvents {
+public:
+    KalaOK::MicrophoneCallback callback()
+    {
+        return [this](KalaOK::MicrophoneEvent event) {
+            std::lock_guard lock(mutex_);
+            events_.push_back(event);
+            changed_.notify_all();
+        };
+    }
+    bool waitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(15), [&] { return events_.size() >= count; });
+    }
+    std::vector<KalaOK::MicrophoneEvent> events()
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<KalaOK::MicrophoneEvent> events_;
+};
+
+// A microphone turned down to 0 hands silence, which is no stall. Unplugged
+// while it is captured (the server moves the capture to another source),
+// nothing of the other source is handed on, and the capture is told as
+// handing no sound within two seconds of its last block; plugged in again,
+// it is recorded again and told back.
+TEST(KalaOK, AMicrophoneUnpluggedIsToldWithinTwoSecondsAndBackOncePluggedInAgain)
+{
+    const std::string module = "module-null-source";
+    PulseServerProcess server({module + " source_name=test_mic rate=48000"});
+    if (!server.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    auto sink = boost::make_shared<Sink>();
+    boost::weak_ptr<SourceDataCallBack> weak = sink;
+    KalaOK sound;
+    sound.setDataCallback(weak);
+    MicrophoneEvents told;
+    sound.setMicrophoneCallback(told.callback());
+    ASSERT_EQ(sound.setCaptureDevice(L"@device:pulse:test_mic"), 0);
+    LogCapture log;
+    ASSERT_TRUE(sound.setSoundLevel(0));
+    ASSERT_EQ(sound.startCapture(), 0);
+    // Six seconds of its silence (past the wait for a first sound, though
+    // the source hands its first second and a half at once): no stall.
+    ASSERT_TRUE(sink->waitUntil(
+        [](const Sink::Seen& mic, const Sink::Seen&) { return mic.rate > 0 && mic.bytes >= 6LL * mic.rate * 4; }));
+    EXPECT_TRUE(told.events().empty());
+
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", {"unload-module", module}), 0);
+    ASSERT_TRUE(told.waitFor(1)) << "the stall is told";
+    const auto stalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(told.events(), std::vector {KalaOK::MicrophoneEvent::Stalled});
+    EXPECT_TRUE(log.contains("sound source test_mic went away (unplugged?)"));
+    int quietMs = -1;
+    for (const std::string& line : log.lines())
+        if (std::smatch m; std::regex_search(line, m, std::regex("the microphone has handed no sound for (\\d+) ms")))
+            quietMs = std::stoi(m[1]);
+    EXPECT_GT(quietMs, 1000);
+    EXPECT_LE(quietMs, 2000);
+
+    const auto replugged = std::chrono::steady_clock::now();
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", {"load-module", module, "source_name=test_mic", "rate=48000"}), 0);
+    ASSERT_TRUE(told.waitFor(2)) << "the sound back is told";
+    EXPECT_EQ(told.events(), (std::vector {KalaOK::MicrophoneEvent::Stalled, KalaOK::MicrophoneEvent::Back}));
+    EXPECT_TRUE(log.contains("sound source test_mic is back"));
+    EXPECT_TRUE(log.contains("the microphone hands sound again after"));
+    // Nothing of the other source came meanwhile.
+    for (const Sink::Block& b : sink->blocks())
+        EXPECT_FALSE(b.arrived > stalled && b.arrived < replugged);
+    sound.stopCapture();
 }
 
 // Each microphone block in order: its rate (which microphone), when its

@@ -248,6 +248,53 @@ TEST_F(ScreenRecordingTest, AFailingRecordingFileStopsTheRecordingAndSaysWhy)
     }
 }
 
+// A microphone that stops handing sound is told in a tip of the user's
+// language, whole; the tip goes once the microphone hands sound again, and
+// a tip of another matter stays.
+class MicrophoneTipTest : public ScreenRecordingTest {
+protected:
+    void toldInLanguage(int language)
+    {
+        const ScreenTexts texts(language);
+        ASSERT_TRUE(texts.loaded());
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        // (The box's pictures follow the stored language.)
+        SettingConfig::instance().setLanguage(language);
+        screen->onMicrophoneEvent(KalaOK::MicrophoneEvent::Stalled);
+        MessageTipWidget* tip = screen->messageTip();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->isVisible());
+        if (language == 1) {
+            EXPECT_EQ(tip->text(0), QStringLiteral("The microphone sends no sound"));
+            EXPECT_EQ(tip->text(1), QStringLiteral("Recordings have silence meanwhile"));
+            EXPECT_EQ(tip->text(2), QStringLiteral("Check that it is plugged in"));
+        }
+        EXPECT_EQ(ScreenTexts::cut(tip), QStringList());
+        EXPECT_EQ(ScreenTexts::otherLanguage(tip, language), QStringList());
+        saveScreenshot(tip, language ? "microphone-stalled-tip-english" : "microphone-stalled-tip-chinese");
+        screen->onMicrophoneEvent(KalaOK::MicrophoneEvent::Back);
+        EXPECT_FALSE(tip->isVisible());
+
+        screen->onMicrophoneEvent(KalaOK::MicrophoneEvent::Stalled);
+        screen->onRecordEvent(Record::record_event(104), boost::any(env.root() + "/20260101000000.flv"));
+        const QString other = tip->text(1);
+        screen->onMicrophoneEvent(KalaOK::MicrophoneEvent::Back);
+        EXPECT_TRUE(tip->isVisible()) << "the disk-full tip stays";
+        EXPECT_EQ(tip->text(1), other);
+        tip->hide();
+    }
+};
+
+TEST_F(MicrophoneTipTest, AMicrophoneThatSendsNoSoundIsToldInEnglish)
+{
+    toldInLanguage(1);
+}
+
+TEST_F(MicrophoneTipTest, AMicrophoneThatSendsNoSoundIsToldInChinese)
+{
+    toldInLanguage(0);
+}
+
 TEST_F(ScreenRecordingTest, TheLayoutButtonAsksFirstWhileRecording)
 {
     start();
