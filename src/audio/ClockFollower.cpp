@@ -133,5 +133,5 @@ void ClockFollower::update(double nowMs)
     off_ = floor - *place_;
     const double off = off_;
     const double nudge = std::clamp(off / kDrainMs, -kMostNudge, kMostNudge);
-    ratio_ = (1 - *slope_) / (1 + nudge);
+    ratio_ = std::round((1 - *slope_) / (1 + nudge) * kRatioSteps) / kRatioSteps;
 }

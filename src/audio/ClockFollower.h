@@ -50,6 +50,11 @@ public:
     // this long, and at no more than kMostNudge.
     static constexpr double kDrainMs = 10000;
     static constexpr double kMostNudge = 0.0003;
+    // Ratios come in steps of 1/kRatioSteps (15 parts per million), as a
+    // resampler's arithmetic holds them (DriftResampler), so that the frames
+    // counted here are those that come out; what so coarse a ratio lets
+    // build up is drained like the rest.
+    static constexpr std::uint32_t kRatioSteps = 1u << 16;
 
     explicit ClockFollower(int rate);
 

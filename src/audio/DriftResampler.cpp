@@ -1,5 +1,7 @@
 #include "src/audio/DriftResampler.h"
 
+#include "src/audio/ClockFollower.h"
+
 #include <speex/speex_resampler.h>
 
 #include <algorithm>
@@ -7,8 +9,7 @@
 #include <cstring>
 
 namespace {
-// The ratio's denominator: steps of a millionth.
-constexpr std::uint32_t kRatioDen = 1u << 20;
+constexpr std::uint32_t kRatioDen = ClockFollower::kRatioSteps;
 // As the mixer's own conversion.
 constexpr int kQuality = 6;
 // More than the longest filter holds back.
@@ -106,5 +107,11 @@ QByteArray DriftResampler::drain()
         return out;
     const std::vector<std::int16_t> silence(std::size_t(latency_) * std::size_t(channels_), 0);
     run(silence.data(), std::uint32_t(latency_), out);
+    // What comes next is another stream, passed as it is until a ratio
+    // other than 1 starts the resampler again.
+    speex_resampler_destroy(state_);
+    state_ = nullptr;
+    ratioNum_ = 0;
+    leaveOut_ = 0;
     return out;
 }

@@ -23,7 +23,8 @@ public:
 
     // The block's whole frames, resampled by `ratio`.
     QByteArray process(const QByteArray& pcm, double ratio);
-    // The frames held back, to the last one given (the stream ends).
+    // The frames held back, to the last one given: the stream ends, and
+    // what comes after passes as it is again.
     QByteArray drain();
     // How many of the frames given are held back (0 while the sound passes
     // as it is).

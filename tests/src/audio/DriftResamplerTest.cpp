@@ -1,4 +1,5 @@
 #include "src/audio/DriftResampler.h"
+#include "src/audio/ClockFollower.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,14 @@ QByteArray toneBlock(std::int64_t first)
 } // namespace
 
 // The tone passes as it is, then is resampled by a ratio a tenth of a
-// percent off 1 and drained at its end: every frame out lies on the tone
+// percent off 1, and drained at its end: every frame out lies on the tone
 // where the frames before it and the ratio put it, across the change (no
 // frame left out or heard twice), and as many frames come out as the ratio
 // makes of those given.
 TEST(DriftResampler, StartsResamplingWithoutAFrameLeftOutOrHeardTwice)
 {
-    for (const double ratio : {1.001, 0.999}) {
+    // About a tenth of a percent either way, in the steps ratios come in.
+    for (const double ratio : {1 + 66.0 / ClockFollower::kRatioSteps, 1 - 66.0 / ClockFollower::kRatioSteps}) {
         SCOPED_TRACE(ratio);
         DriftResampler resampler(2, kRate);
         std::vector<std::int16_t> out;
@@ -60,5 +62,26 @@ TEST(DriftResampler, StartsResamplingWithoutAFrameLeftOutOrHeardTwice)
             farthest = std::max(farthest, std::abs(out[j] - kAmplitude * std::sin(2 * M_PI * kHz * at / kRate)));
         }
         EXPECT_LT(farthest, kAmplitude * 0.01);
+    }
+}
+
+// The follower's measure moves the ratio at nearly every block: the
+// resampler takes each one as it comes (ratios of finer steps overran its
+// arithmetic and crashed it), and as many frames come out as the ratios
+// make of those given (each change may round the resampler's phase by a
+// hundredth of a frame; the follower changes it at most twice a second).
+TEST(DriftResampler, TakesARatioChangedAtEveryBlock)
+{
+    for (const int channels : {1, 2}) {
+        DriftResampler resampler(channels, kRate);
+        double expected = 0;
+        qsizetype out = 0;
+        for (int block = 0; block < 3000; ++block) {
+            const double ratio = block < 10 ? 1.0 : 1 + double((block * 37) % 171 - 85) / ClockFollower::kRatioSteps;
+            out += resampler.process(QByteArray(8192, char(block)), ratio).size();
+            expected += 8192.0 / (2 * channels) / ratio;
+        }
+        out += resampler.drain().size();
+        EXPECT_NEAR(double(out) / (2 * channels), expected, 3000 * 0.01) << channels << " channel(s)";
     }
 }
