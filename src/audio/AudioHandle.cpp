@@ -3,6 +3,8 @@
 #include "src/base/AudioData.h"
 #include "src/audio/AudioStagingArea.h"
 #include "src/audio/CSoundMixer.h"
+#include "src/audio/ClockFollower.h"
+#include "src/audio/DriftResampler.h"
 #include "src/audio/SoundClock.h"
 #include "src/recorder/Record.h"
 #include "platform/threads/ThreadName.h"
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -61,13 +64,24 @@ double steadyMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Where one source type's sound goes on the mix's timeline: counted from
+// A source's clock is told once it was measured over this long.
+constexpr double kDriftToldAfterMs = 30000;
+// A source whose clock runs closer to ours than this is not told of.
+constexpr double kLeastToldDriftPpm = 20;
+
+// Where one source type's sound goes on the mix's timeline: resampled to
+// keep pace with our clock (its own runs a little off), and counted from
 // when its blocks were taken at the latest, as the source tells or as they
 // arrive (blocks whose place is not known yet wait).
 struct SourceTiming {
     SoundFormat format {};
     bool told = false;
+    std::unique_ptr<ClockFollower> follower;
+    std::unique_ptr<DriftResampler> resampler;
     std::unique_ptr<SoundClock> clock;
+    double lastMs = 0; // when the last block's last frame was taken at the latest
+    bool opens = false; // a capture opened anew, none of its sound counted yet
+    bool driftTold = false;
     std::int64_t written = 0; // samples handed to the mixer
     std::int64_t staged = 0; // samples handed to the staging area
     std::deque<QByteArray> waiting; // blocks after those, not yet placed
@@ -101,6 +115,13 @@ public:
 private:
     void run();
     void stageBlock(const AudioData& block, double arrivalMs);
+    // Hands the resampled sound of a source to its clock (the frames the
+    // resampler holds back are the latest taken; `lastMs` is when the last
+    // frame given to it was), and stages what has its place.
+    void countIn(int type, const QByteArray& resampled, double lastMs, bool opens);
+    void placeWaiting(int type);
+    // Tells the log once how far a source's clock runs from ours.
+    void tellDrift(int type);
     // Hands one piece of a source's staged sound to the mixer at its place.
     void writePiece(int type, const char* data, int length, const SoundFormat& format);
     // Hands on what is staged of a source that hands nothing more for a
@@ -210,16 +231,20 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     SourceTiming& timing = timing_[std::size_t(type)];
     const double takenMs = double(block.captureTime) / 1e4;
     const bool told = block.captureTime >= 0 && takenMs <= arrivalMs && arrivalMs - takenMs < kLongestToldAgeMs;
-    const AudioStagingArea::Writer& write = writePiece_;
     if (!timing.clock || !(timing.format == format) || timing.told != told) {
         // Another format, or another way of timing (another microphone
-        // took over): what is staged of the sound before goes at its place
-        // in its format, and the count starts again.
-        if (timing.clock)
-            areas_[std::size_t(type)].flush(write);
+        // took over): the sound before goes at its place in its format, to
+        // its last frame, and the count starts again.
+        if (timing.clock) {
+            countIn(type, timing.resampler->drain(), timing.lastMs, false);
+            areas_[std::size_t(type)].flush(writePiece_);
+        }
+        timing.follower = std::make_unique<ClockFollower>(format.rate);
+        timing.resampler = std::make_unique<DriftResampler>(format.channels, format.rate);
         timing.clock = std::make_unique<SoundClock>(format.rate);
         timing.format = format;
         timing.told = told;
+        timing.opens = timing.driftTold = false;
         timing.written = timing.staged = 0;
         timing.waiting.clear();
     }
@@ -233,12 +258,41 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
     // the same format) starts where it was taken: counted on from the one
     // before, its sound would lie early by the time no capture ran, for as
     // long as it runs.
-    if (told)
-        timing.clock->blockArrived(takenMs + double(samples) * 1000.0 / format.rate, samples, block.opensCapture);
-    else
-        timing.clock->blockArrived(arrivalMs, samples, block.opensCapture);
-    timing.waiting.push_back(bytes);
+    if (block.opensCapture) {
+        // The sound before ends here, to its last frame: none of it goes
+        // with the new capture's.
+        countIn(type, timing.resampler->drain(), timing.lastMs, false);
+    }
+    const double lastMs = told ? takenMs + double(samples) * 1000.0 / format.rate : arrivalMs;
+    const double ratio = timing.follower->blockCame(lastMs, samples, block.opensCapture);
+    countIn(type, timing.resampler->process(bytes, ratio), lastMs, block.opensCapture);
+    tellDrift(type);
+    if (areas_[std::size_t(type)].staged() > 0)
+        flushWhenIdle(type);
+    reportDropped();
+}
 
+void AudioHandle::Impl::countIn(int type, const QByteArray& resampled, double lastMs, bool opens)
+{
+    SourceTiming& timing = timing_[std::size_t(type)];
+    const int frameBytes = timing.format.channels * timing.format.bits / 8;
+    const std::int64_t frames = resampled.size() / frameBytes;
+    timing.opens = timing.opens || opens;
+    timing.lastMs = lastMs;
+    if (frames > 0) {
+        const double heldMs = timing.resampler->latency() * 1000.0 / timing.format.rate;
+        timing.clock->blockArrived(lastMs - heldMs, frames, timing.opens);
+        timing.opens = false;
+        timing.waiting.push_back(resampled);
+    }
+    placeWaiting(type);
+}
+
+void AudioHandle::Impl::placeWaiting(int type)
+{
+    SourceTiming& timing = timing_[std::size_t(type)];
+    AudioStagingArea& area = areas_[std::size_t(type)];
+    const int frameBytes = timing.format.channels * timing.format.bits / 8;
     // What has its place goes on; a block that came so late that it may
     // follow a time without sound waits until that is known.
     while (!timing.waiting.empty()) {
@@ -250,15 +304,25 @@ void AudioHandle::Impl::stageBlock(const AudioData& block, double arrivalMs)
         // go on from what is staged (a microphone back after a time without
         // sound) starts a piece of its own; with the sound before it, it
         // would go seconds early, and be left out or heard out of place.
-        if (!goesOn(*timing.clock, timing.staged, format.rate))
-            areas_[std::size_t(type)].flush(write);
-        areas_[std::size_t(type)].stage(type, format, next.constData(), int(next.size()), write);
+        if (!goesOn(*timing.clock, timing.staged, timing.format.rate))
+            area.flush(writePiece_);
+        area.stage(type, timing.format, next.constData(), int(next.size()), writePiece_);
         timing.staged += n;
         timing.waiting.pop_front();
     }
-    if (areas_[std::size_t(type)].staged() > 0)
-        flushWhenIdle(type);
-    reportDropped();
+}
+
+void AudioHandle::Impl::tellDrift(int type)
+{
+    SourceTiming& timing = timing_[std::size_t(type)];
+    const std::optional<double> ppm = timing.follower->driftPpm();
+    if (timing.driftTold || !ppm || timing.follower->measuredOverMs() < kDriftToldAfterMs)
+        return;
+    timing.driftTold = true;
+    if (std::abs(*ppm) >= kLeastToldDriftPpm)
+        OV_LOG(ov::logger::kNotice, kMixLogSource, __LINE__,
+            "the " << sourceName(type) << " runs " << std::llround(std::abs(*ppm)) << " ppm "
+                   << (*ppm < 0 ? "slow" : "fast") << " against the computer's clock; its sound is resampled to keep pace");
 }
 
 void AudioHandle::Impl::writePiece(int type, const char* data, int length, const SoundFormat& format)

@@ -23,7 +23,10 @@
 // window is long: a busy machine holds every block back for a while, and
 // some sources hand their sound on late for seconds and then catch up, all
 // without any sound missing; a real difference of clocks (a tenth of a
-// percent at the most) shows only over many seconds.
+// percent at the most) shows only over many seconds. (The mixing stage
+// resamples each source to keep pace with our clock, ClockFollower, so
+// that this is left for what a follower cannot keep up with: each such
+// move leaves a hole.)
 //
 // A stream whose source tells when each block was taken is placed as told
 // instead (blockTaken): a new stretch wherever the told time leaves the

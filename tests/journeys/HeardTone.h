@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -101,9 +102,10 @@ inline ::testing::AssertionResult openSoundWindowDuringARecording(
 }
 
 // In the sound window: the microphone list's next entry (the second
-// microphone listed, when the first is chosen).
+// microphone listed, when the first is chosen), or with `key` "Up" the one
+// before.
 inline ::testing::AssertionResult chooseTheNextMicrophone(
-    const JourneyProgram& program, const JourneyDisplay::Window& sound)
+    const JourneyProgram& program, const JourneyDisplay::Window& sound, const char* key = "Down")
 {
     constexpr QPoint kMicrophoneList(110 + 160, 70 + 13);
     const JourneyDisplay& display = program.display();
@@ -112,7 +114,7 @@ inline ::testing::AssertionResult chooseTheNextMicrophone(
         [](const JourneyDisplay::Window& w) { return w.overrideRedirect && w.rect.width() >= 100; }, 30s);
     if (!list.id)
         return ::testing::AssertionFailure() << "the microphone list does not open\n" << program.output();
-    display.key("Down");
+    display.key(key);
     display.key("Return");
     if (!JourneyDisplay::waitUntil([&] { return !display.shown(list.id); }, 30s))
         return ::testing::AssertionFailure() << "the list stays open";
@@ -253,6 +255,67 @@ inline ToneInFile toneIn(const DecodedMedia& media)
         found.toneEnd = time;
     }
     return found;
+}
+
+// Where a piece of a tone of about `hz` was cut out of the sound between
+// two times, or doubled: the tone's phase, fitted in 10-ms windows,
+// advances by as much from each window to the next everywhere else (by
+// nearly nothing: the tone's pitch moves by no more than the clocks of the
+// source and of the recording differ). A low tone shows any piece shorter
+// than its period.
+inline std::vector<double> toneBreaks(const DecodedMedia& media, double hz, double from, double to)
+{
+    constexpr double kWindow = 0.010;
+    constexpr double kLargestStep = 0.3; // radians: 0.5 ms of a 97-Hz tone
+    const double w = 2 * M_PI * hz;
+    // Least squares of a·sin + b·cos per window.
+    struct Sums {
+        double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+        int n = 0;
+    };
+    std::vector<Sums> windows(std::size_t(std::max(0.0, (to - from) / kWindow)));
+    for (const auto& [time, value] : media.sound) {
+        if (time < from || time >= to)
+            continue;
+        const auto k = std::size_t((time - from) / kWindow);
+        if (k >= windows.size())
+            continue;
+        const double sn = std::sin(w * time), cs = std::cos(w * time);
+        Sums& s = windows[k];
+        s.ss += sn * sn;
+        s.sc += sn * cs;
+        s.cc += cs * cs;
+        s.xs += value * sn;
+        s.xc += value * cs;
+        ++s.n;
+    }
+    std::vector<double> phases;
+    for (const Sums& s : windows) {
+        const double det = s.ss * s.cc - s.sc * s.sc;
+        if (s.n < 8 || det <= 0) {
+            phases.push_back(NAN);
+            continue;
+        }
+        const double a = (s.xs * s.cc - s.xc * s.sc) / det, b = (s.xc * s.ss - s.xs * s.sc) / det;
+        phases.push_back(std::atan2(b, a));
+    }
+    const auto wrap = [](double r) { return std::remainder(r, 2 * M_PI); };
+    std::vector<double> steps;
+    for (std::size_t k = 1; k < phases.size(); ++k)
+        steps.push_back(wrap(phases[k] - phases[k - 1]));
+    std::vector<double> sorted;
+    for (double step : steps)
+        if (!std::isnan(step))
+            sorted.push_back(step);
+    std::vector<double> breaks;
+    if (sorted.empty())
+        return breaks;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        if (std::isnan(steps[k]) || std::abs(wrap(steps[k] - usual)) > kLargestStep)
+            breaks.push_back(from + double(k + 1) * kWindow);
+    return breaks;
 }
 
 // Judges one recording (or the server's copy of a push): the tone from

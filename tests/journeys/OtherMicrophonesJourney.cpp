@@ -5,18 +5,26 @@
 // hole of 5 ms anywhere (50 ms at the change of microphone), and the last
 // block at the Stop.
 #include "tests/journeys/HeardTone.h"
+#include "tests/support/BusyMachine.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -196,6 +204,107 @@ void chooseAnotherMicrophoneDuringARecording(
     EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
 }
 
+// A microphone on a crystal of its own: a pipe source fed 10-ms blocks of
+// a low tone (48 kHz mono) when they are due on a clock `ppm` off ours.
+class MicrophoneOnItsOwnClock {
+public:
+    static constexpr double kHz = 97; // longer than any piece a clock would cut
+    static constexpr const char* kModule
+        = "module-pipe-source source_name=test_mic rate=48000 channels=1 format=s16le file={folder}/mic";
+
+    MicrophoneOnItsOwnClock(const std::string& pipe, double ppm)
+        : writer_([this, pipe, ppm] { write(pipe, ppm); })
+    {
+    }
+    ~MicrophoneOnItsOwnClock()
+    {
+        stop_ = true;
+        writer_.join();
+    }
+    MicrophoneOnItsOwnClock(const MicrophoneOnItsOwnClock&) = delete;
+    MicrophoneOnItsOwnClock& operator=(const MicrophoneOnItsOwnClock&) = delete;
+
+private:
+    void write(const std::string& pipe, double ppm)
+    {
+        constexpr int kRate = 48000, kFrames = 480;
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const double perSecond = kRate * (1 + ppm / 1e6);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::int16_t> block(kFrames);
+        for (std::int64_t k = 0; !stop_; ++k) {
+            for (int i = 0; i < kFrames; ++i)
+                block[std::size_t(i)]
+                    = std::int16_t(std::lround(10000 * std::sin(2 * M_PI * kHz * double(k * kFrames + i) / kRate)));
+            const char* data = reinterpret_cast<const char*>(block.data());
+            std::size_t left = block.size() * sizeof(std::int16_t);
+            while (left > 0 && !stop_) {
+                const ssize_t put = ::write(fd, data, left);
+                if (put > 0) {
+                    data += put;
+                    left -= std::size_t(put);
+                    continue;
+                }
+                pollfd out {fd, POLLOUT, 0};
+                ::poll(&out, 1, 100);
+            }
+            std::this_thread::sleep_until(
+                t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(double((k + 1) * kFrames) / perSecond)));
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> stop_ {false};
+    std::thread writer_;
+};
+
+// A minute recorded from a microphone whose clock runs `ppm` off the
+// computer's: the program follows its clock, so that nothing is cut out of
+// the tone or padded anywhere in the file (no hole of 5 ms, no break of its
+// phase), and tells the log once how far the clock runs, and during the
+// recording never of the microphone's sound left out or silence standing
+// in for it.
+void recordAMicrophoneOnItsOwnClock(double ppm, bool flv)
+{
+    JourneyProgram program;
+    Microphone mic({MicrophoneOnItsOwnClock::kModule}, {});
+    if (!mic.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    const MicrophoneOnItsOwnClock clock(mic.server.folder() + "/mic", ppm);
+    storeSettings(program, std::string("[record_format]\nformat=") + (flv ? "true" : "false") + "\n");
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(4s); // (this microphone's first seconds: see the every-word journey)
+    const std::size_t logAtRecord = program.log().size();
+    const fs::path file = recordOnce(program, 60s);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(60s), 0) << program.output();
+    printLeftOut(program);
+    ASSERT_FALSE(file.empty());
+    const DecodedMedia media = decodeMedia(file.string());
+    const ToneInFile tone = toneIn(media);
+    expectEveryWord(file.string(), tone);
+    const std::vector<double> breaks
+        = toneBreaks(media, MicrophoneOnItsOwnClock::kHz, tone.toneStart + 0.1, tone.toneEnd - 0.1);
+    std::cout << breaks.size() << " break(s) of the tone's phase" << (breaks.empty() ? "" : ", the first at ")
+              << (breaks.empty() ? std::string() : std::to_string(breaks.front())) << "\n";
+    EXPECT_TRUE(breaks.empty()) << breaks.size() << " piece(s) cut out or padded, the first at " << breaks.front()
+                                << " s";
+    const std::string log = program.log();
+    std::istringstream recording(log.substr(logAtRecord, log.find("recording finished", logAtRecord) - logAtRecord));
+    for (std::string line; std::getline(recording, line);)
+        for (const char* told : {"silence stands in for", "left out", "went on without"})
+            EXPECT_FALSE(line.find(told) != std::string::npos && line.find("the microphone") != std::string::npos)
+                << line;
+    const std::string measured = std::string("the microphone runs ");
+    const std::size_t at = log.find(measured);
+    ASSERT_NE(at, std::string::npos) << "the clock is told\n" << log;
+    EXPECT_NEAR(std::atof(log.c_str() + at + measured.size()), std::abs(ppm), 50) << log.substr(at, 120);
+    EXPECT_NE(log.find(ppm < 0 ? "ppm slow" : "ppm fast", at), std::string::npos) << log.substr(at, 120);
+}
+
 } // namespace
 
 TEST(OtherMicrophones, A44kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
@@ -206,6 +315,18 @@ TEST(OtherMicrophones, A44kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
 TEST(OtherMicrophones, A48kHzMonoMicrophoneIsHeardWithoutAHoleForTwoMinutes)
 {
     recordTwoMinutesInMono(48000);
+}
+
+// A USB microphone 0.1 % slow, recorded into FLV.
+TEST(OtherMicrophones, AMicrophoneWhoseClockRunsSlowIsRecordedWithNothingCutOutOrPadded)
+{
+    recordAMicrophoneOnItsOwnClock(-1000, true);
+}
+
+// One 0.1 % fast, recorded into MP4.
+TEST(OtherMicrophones, AMicrophoneWhoseClockRunsFastIsRecordedWithNothingCutOutOrPadded)
+{
+    recordAMicrophoneOnItsOwnClock(1000, false);
 }
 
 // PulseAudio's sine source hands its sound in two-second blocks: thirty
@@ -333,4 +454,61 @@ TEST(OtherMicrophones, AMicrophoneTurnedDownTo0StaysSilentAtTheNextStart)
     ASSERT_FALSE(file.empty());
     const ToneInFile tone = toneIn(decodeMedia(file.string()));
     EXPECT_LT(tone.toneStart, 0) << tone.describe() << "\n" << program.log();
+}
+
+// One busy worker on each processor the test may use, for the case.
+class OtherMicrophonesUnderLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef VANTIRO_ADDRESS_SANITIZER
+        GTEST_SKIP() << "keeping up under load needs an uninstrumented build";
+#endif
+        ASSERT_TRUE(load_.emplace(1).started());
+    }
+
+private:
+    std::optional<BusyMachine> load_;
+};
+
+// On a busy machine the user changes four times between a 16-kHz mono
+// microphone and a 44.1-kHz stereo one during a recording, letting each run
+// a while: the recording goes from one to the other and on without a hole
+// of more than 50 ms, also in the seconds after each change.
+TEST_F(OtherMicrophonesUnderLoad, FourChangesOfMicrophoneLeaveNoHole)
+{
+    constexpr QPoint kOk(270 + 30, 360 + 13); // in the sound window
+    std::vector<std::string> modules = toneSourceModules("mic_sink", "test_mic", 16000, 1);
+    for (const std::string& m : toneSourceModules("other_sink", "other_mic", 44100, 2))
+        modules.push_back(m);
+    JourneyProgram program;
+    Microphone mics(modules, {"mic_sink", "other_sink"});
+    if (!mics.start(program))
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    storeSettings(program, "[record_format]\nformat=false\n");
+    ASSERT_TRUE(showTheCamera(program));
+    letRun(4s);
+    SoundWindowOverARecording opened;
+    ASSERT_TRUE(openSoundWindowDuringARecording(program, 2s, opened));
+    for (int change = 1; change <= 4; ++change) {
+        ASSERT_TRUE(chooseTheNextMicrophone(program, opened.sound, change % 2 ? "Down" : "Up"));
+        ASSERT_TRUE(JourneyDisplay::waitUntil(
+            [&] { return JourneyProgram::occurrences(program.log(), "the microphone chosen took over") >= change; },
+            30s))
+            << "change " << change << ": the other microphone did not take over\n"
+            << program.log();
+        letRun(change < 4 ? 14s : 15s);
+    }
+    ASSERT_TRUE(leaveTheSoundWindowAndStop(program, opened, kOk, 1s));
+    printLeftOut(program);
+    const ToneInFile tone = toneIn(decodeMedia(opened.file.string()));
+    std::cout << opened.file.filename().string() << ": " << tone.describe() << "\n";
+    ASSERT_GE(tone.toneStart, 0) << "the tone is heard";
+    for (const auto& [at, length] : tone.holes)
+        EXPECT_LE(length, 0.050) << "a hole at " << at << " s: " << tone.describe();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+    if (HasFailure())
+        if (const char* keep = std::getenv("VANTIRO_JOURNEY_SHOTS"))
+            writeWholeFile(std::string(keep) + "/four-changes.log", program.log());
 }
