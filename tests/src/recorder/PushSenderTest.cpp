@@ -92,6 +92,17 @@ boost::shared_ptr<video_frame> picture(bool key)
     return frame;
 }
 
+// The push times of the sound that went out, each once.
+std::vector<std::int64_t> soundsSent(const GatedPublisher& impl)
+{
+    std::vector<std::int64_t> sounds;
+    for (const GatedPublisher::Message& m : impl.sent)
+        if (m.type == 8 && m.first == 0xAF)
+            sounds.push_back(m.timestamp);
+    sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+    return sounds;
+}
+
 boost::shared_ptr<audio_frame> sound(std::int64_t timestamp)
 {
     auto buffer = boost::make_shared<CComBuf>(3);
@@ -326,11 +337,7 @@ TEST(PushSender, AServerThatKeepsUpGetsTheBurstQueuedJustBeforeTheFinish)
             sender.finish();
             freezer.release();
         }
-        std::vector<std::int64_t> sounds;
-        for (const GatedPublisher::Message& m : impl->sent)
-            if (m.type == 8 && m.first == 0xAF)
-                sounds.push_back(m.timestamp);
-        sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+        const std::vector<std::int64_t> sounds = soundsSent(*impl);
         ASSERT_FALSE(sounds.empty());
         EXPECT_EQ(sounds.back(), 1000);
         EXPECT_GE(sounds.size(), std::size_t(51));
@@ -369,11 +376,7 @@ TEST(PushSender, AServerThatKeepsUpGetsTheLastSoundHoweverLongTheMachineHoldsThe
         letGo = true;
         held.release();
     }
-    std::vector<std::int64_t> sounds;
-    for (const GatedPublisher::Message& m : impl->sent)
-        if (m.type == 8 && m.first == 0xAF)
-            sounds.push_back(m.timestamp);
-    sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+    const std::vector<std::int64_t> sounds = soundsSent(*impl);
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back(), 1000);
     EXPECT_GE(sounds.size(), std::size_t(51));
