@@ -4,11 +4,13 @@
 #include "platform/tracewell/Logger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include <fcntl.h>
@@ -33,10 +35,14 @@ constexpr int kAacFrameSamples = 1024;
 constexpr std::int64_t kFirstPictureMs = 33;
 // AudioSpecificConfig of AAC-LC, 32000 Hz, two channels.
 constexpr unsigned char kAacConfig[] = {0x12, 0x90};
-// How much picture may lie between two whole states of the file: an MP4
-// fragment is closed (also at every key frame), an FLV's tags are written
-// out and its header told the length, at least this often.
-constexpr std::int64_t kWholeEveryMs = 1000;
+// How much may lie between two whole states of the file, in the pictures'
+// time, the sound's, and by the clock (a busy machine hands them slowly, or
+// in bursts): an MP4 fragment is closed (also at every key frame), an FLV's
+// tags are written out and its header told the length, at least this often.
+// What a kill loses is this much at the most, besides how late the pictures
+// and the sound reach the writer; the whole state costs little (a fragment's
+// index, a write of the buffered bytes).
+constexpr std::int64_t kWholeEveryMs = 250;
 constexpr int kIoBufferSize = 64 * 1024;
 // An MP4 written as fragments behind an empty index: each fragment carries
 // the index of its own samples, so the file plays as far as it is written.
@@ -208,7 +214,12 @@ struct reelsave::Impl {
     std::int64_t wholeEnd = 0;
     std::int64_t headerEnd = 0;
     std::int64_t wholeAtMs = 0;
+    std::int64_t wholeAtClockMs = 0; // and when, on the steady clock
     bool pendingMedia = false; // packets handed over since the last whole state
+    // How far the last whole state reaches in each stream (wholeUntil()),
+    // for readers that must not wait for a write.
+    std::atomic<double> wholePictureMs {-1};
+    std::atomic<double> wholeSoundMs {-1};
     std::int64_t flvDurationAt = -1;
     // Each stream's newest packet waits for the next one, which tells how
     // long it lasts: a guessed length could reach past its successor where
@@ -216,6 +227,8 @@ struct reelsave::Impl {
     AVPacket* heldVideo = nullptr;
     AVPacket* heldAudio = nullptr;
     bool videoWritten = false;
+    bool soundWritten = false;
+    bool pictureWhole = false; // a whole state holds a picture
     bool refusalLogged = false;
 
     void raise(record_event event, const std::string& file)
@@ -237,11 +250,13 @@ struct reelsave::Impl {
         lastAudioPts = -1;
         fileTime = 0;
         wholeEnd = headerEnd = wholeAtMs = 0;
+        wholeAtClockMs = steadyMs();
+        wholePictureMs = wholeSoundMs = -1;
         pendingMedia = false;
         flvDurationAt = -1;
         av_packet_free(&heldVideo);
         av_packet_free(&heldAudio);
-        videoWritten = false;
+        videoWritten = soundWritten = pictureWhole = false;
         refusalLogged = false;
         // A new file only: whatever holds the name, a dangling link too, is
         // left alone, and the descriptor goes to the muxer as it is.
@@ -332,6 +347,8 @@ struct reelsave::Impl {
         // both on the steady clock, so that they stay together however
         // long they waited for the encoder.
         startMs = firstArrival > 0 ? firstArrival : double(steadyMs());
+        // Nothing before the start belongs to the file.
+        wholePictureMs = wholeSoundMs = startMs;
         return true;
     }
 
@@ -347,7 +364,18 @@ struct reelsave::Impl {
             return fail();
         wholeEnd = avio_tell(format->pb);
         wholeAtMs = pictureMs;
+        wholeAtClockMs = steadyMs();
         pendingMedia = false;
+        // Everything before the packets that wait for their successors.
+        pictureWhole = videoWritten;
+        if (videoWritten)
+            wholePictureMs = startMs
+                + (heldVideo ? 1000.0 * double(heldVideo->pts) * av_q2d(video->time_base)
+                             : double(lastVideoPts + lastVideoDuration));
+        if (soundWritten)
+            wholeSoundMs = startMs
+                + (heldAudio ? 1000.0 * double(heldAudio->pts) * av_q2d(audio->time_base)
+                             : double(lastAudioPts + kAacFrameSamples) * 1000.0 / kAudioRate);
         if (flvDurationAt >= 0) {
             // The header's length so far, so that a file cut short still
             // says how long it is.
@@ -390,6 +418,8 @@ struct reelsave::Impl {
 
     bool stopWriting(record_event why)
     {
+        // Nothing waits for a file that takes nothing more.
+        wholePictureMs = wholeSoundMs = std::numeric_limits<double>::infinity();
         if (!writeFailed) {
             writeFailed = true;
             raise(why, filePath);
@@ -445,6 +475,8 @@ struct reelsave::Impl {
         pendingMedia = true;
         if (stream == video->index)
             videoWritten = true;
+        else
+            soundWritten = true;
         return true;
     }
 
@@ -567,8 +599,11 @@ void reelsave::add_video_data_thread(
     if (!d->release(d->heldVideo, packet, 0))
         return;
     // A fragment begins at each key frame, so that a seek finds one at the
-    // start of a fragment, and after a second at the latest.
-    if (d->pendingMedia && (key || pts - d->wholeAtMs >= kWholeEveryMs))
+    // start of a fragment, and after kWholeEveryMs at the latest; the first
+    // picture is on the disk at once.
+    if (d->pendingMedia
+        && (key || !d->pictureWhole || pts - d->wholeAtMs >= kWholeEveryMs
+            || steadyMs() - d->wholeAtClockMs >= kWholeEveryMs))
         d->reachWholeState(pts);
 }
 
@@ -606,10 +641,11 @@ void reelsave::add_audio_data_thread(const void* aac, int length, double timeMs)
     }
     if (!d->release(d->heldAudio, packet, 0))
         return;
-    // Pictures close the fragments; should they stop coming while the sound
-    // goes on, the sound still reaches the disk.
+    // Pictures that come slowly, or stop coming while the sound goes on,
+    // keep no sound off the disk.
     const std::int64_t soundMs = std::llround(relative);
-    if (d->pendingMedia && soundMs - d->wholeAtMs >= 2 * kWholeEveryMs)
+    if (d->pendingMedia
+        && (soundMs - d->wholeAtMs >= kWholeEveryMs || steadyMs() - d->wholeAtClockMs >= kWholeEveryMs))
         d->reachWholeState(soundMs);
 }
 
@@ -631,4 +667,9 @@ unsigned reelsave::GetFileTime()
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->fileTime;
+}
+
+reelsave::Whole reelsave::wholeUntil() const
+{
+    return {d->wholePictureMs.load(), d->wholeSoundMs.load()};
 }

@@ -17,13 +17,17 @@
 // its streams are written from the first picture that brings the parameter
 // sets. setFlvStatus(false) finishes it. Calls may come from two threads.
 //
-// What is on the disk plays at every moment: about once a second the file is
-// brought to a whole state (an MP4 is written in fragments, each complete
-// with its own index; an FLV's header is given the length so far), so a
-// crash, a kill or a full disk loses at most the last second. A write that
-// fails cuts the file back to its last whole state; a file with nothing
-// playable in it is removed. A packet the muxer refuses (while the disk
-// takes everything) is left out and the recording goes on.
+// What is on the disk plays at every moment: four times a second at least (by
+// the pictures' and the sound's own time, and by the clock, however slowly
+// they come) the file is brought to a whole state (an MP4 is written in
+// fragments, each complete with its own index; an FLV's header is given the
+// length so far), so a crash, a kill or a full disk loses no more than what
+// came since, and the newest picture and sound frame, which wait for their
+// successors to tell how long they last. wholeUntil() tells how far the
+// whole state reaches. A write that fails cuts the file back to its last
+// whole state; a file with nothing playable in it is removed. A packet the
+// muxer refuses (while the disk takes everything) is left out and the
+// recording goes on.
 //
 // The file is created only where no file and no link of that name is (a
 // link is never followed), so a name someone else placed in a shared folder
@@ -63,6 +67,17 @@ public:
     double pictureEndMs();
     // Milliseconds of picture written to the current (or last) file.
     unsigned GetFileTime();
+    // How far the current file's last whole state (what a crash or a kill
+    // leaves of it) reaches: every picture that lies before `pictureMs` and
+    // all the sound before `soundMs`, from the file's start on, are in it;
+    // on the steady clock in milliseconds as the frames' times are, -1
+    // before the file starts (its first picture), infinite once it takes
+    // nothing more (a write failed). Never waits for a write under way.
+    struct Whole {
+        double pictureMs = -1;
+        double soundMs = -1;
+    };
+    Whole wholeUntil() const;
 
 private:
     struct Impl;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-FileLagWatch::FileLagWatch(std::int64_t boundMs, std::int64_t steadyForMs)
-    : boundMs_(boundMs)
+FileLagWatch::FileLagWatch(std::int64_t keepsAllButMs, std::int64_t marginMs, std::int64_t steadyForMs)
+    : keepsAllButMs_(keepsAllButMs)
+    , marginMs_(marginMs)
     , steadyForMs_(steadyForMs)
 {
 }
@@ -11,28 +12,25 @@ FileLagWatch::FileLagWatch(std::int64_t boundMs, std::int64_t steadyForMs)
 void FileLagWatch::reset()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    nextWordMs_ = 0;
+    toldMs_ = 0;
     withinSinceMs_ = -1;
 }
 
-FileLagWatch::Told FileLagWatch::check(std::int64_t nowMs, std::int64_t newestMs)
+FileLagWatch::Told FileLagWatch::check(std::int64_t nowMs, std::int64_t oldestMs)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (newestMs < 0)
-        return {};
-    const std::int64_t behind = std::max<std::int64_t>(nowMs - newestMs, 0);
-    if (behind > boundMs_) {
+    const std::int64_t behind = oldestMs < 0 ? 0 : std::max<std::int64_t>(nowMs - oldestMs, 0);
+    const std::int64_t inStep = keepsAllButMs_ - marginMs_;
+    if (behind > inStep)
         withinSinceMs_ = -1;
-        if (nextWordMs_ == 0 || behind > nextWordMs_) {
-            const Word word = nextWordMs_ == 0 ? Word::Behind : Word::FurtherBehind;
-            // Twice as far, so that a file falling ever further behind
-            // takes a few lines, not one a picture.
-            nextWordMs_ = 2 * behind;
-            return {word, behind, nextWordMs_};
-        }
-        return {};
+    if (behind > (toldMs_ == 0 ? keepsAllButMs_ : toldMs_) - marginMs_) {
+        const Word word = toldMs_ == 0 ? Word::Behind : Word::FurtherBehind;
+        // Twice as far, so that a file falling ever further behind takes a
+        // few lines, not one a picture.
+        toldMs_ = 2 * behind;
+        return {word, behind, toldMs_};
     }
-    if (nextWordMs_ == 0)
+    if (toldMs_ == 0 || behind > inStep)
         return {};
     // Back only once it stays within the bound: a machine at its limit
     // would otherwise tell both every few pictures.
@@ -40,7 +38,7 @@ FileLagWatch::Told FileLagWatch::check(std::int64_t nowMs, std::int64_t newestMs
         withinSinceMs_ = nowMs;
     if (nowMs - withinSinceMs_ < steadyForMs_)
         return {};
-    nextWordMs_ = 0;
+    toldMs_ = 0;
     withinSinceMs_ = -1;
     return {Word::BackInStep, behind, 0};
 }

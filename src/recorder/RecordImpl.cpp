@@ -196,7 +196,9 @@ void Record::Impl::startRecord(const QSize& size)
     }
     dropLogged = false;
     droppedPictures = 0;
-    fileNewestMs = -1;
+    fileHandedPictureMs = fileHandedSoundMs = -1;
+    fileShiftMs = 0;
+    fileCountsFromMs = double(nowNs()) / 1e6;
     fileLag.reset();
     // The file is open and its key frame asked for before any picture
     // counts as the recording's.
@@ -262,14 +264,37 @@ void Record::Impl::checkFileLag(std::int64_t now)
 {
     if (!recording)
         return;
-    // A pause is no lag: the file's newest picture counts as taken when the
+    const double nowMs = double(now) / 1e6;
+    // A pause is no lag: what waits for the disk counts as handed when the
     // pause ends.
     if (paused) {
-        if (fileNewestMs.load() >= 0)
-            fileNewestMs = now / 1000000;
+        fileCountsFromMs = nowMs;
         return;
     }
-    const FileLagWatch::Told told = fileLag.check(now / 1000000, fileNewestMs.load());
+    // A kill would lose everything taken since the oldest picture or sound
+    // handed to the file that its last whole state does not hold: pictures
+    // and sound on their way to the encoders, in them, held for each other,
+    // or written but not yet whole. (The file places both streams later by
+    // its sound track's lag.)
+    const reelsave::Whole whole = flv.wholeUntil();
+    const double from = fileCountsFromMs.load();
+    const double shift = fileShiftMs.load();
+    const auto wholeEnd = [&](double wholeMs) { return wholeMs < 0 ? from : std::max(wholeMs - shift, from); };
+    double oldest = -1;
+    const auto waits = [&](double sinceMs) { oldest = oldest < 0 ? sinceMs : std::min(oldest, sinceMs); };
+    // The picture that lies at the whole state's end is not in it (it waits
+    // for its successor); the sound handed up to its end is. (The file
+    // counts in whole milliseconds.)
+    const double pictures = wholeEnd(whole.pictureMs);
+    const bool picturesWait = fileHandedPictureMs.load() >= pictures - 1;
+    if (picturesWait)
+        waits(pictures);
+    const double sound = wholeEnd(whole.soundMs);
+    const bool soundWaits = fileHandedSoundMs.load() > sound + 1;
+    if (soundWaits)
+        waits(sound);
+    const FileLagWatch::Told told
+        = fileLag.check(std::llround(nowMs), oldest < 0 ? -1 : std::llround(oldest));
     switch (told.word) {
     case FileLagWatch::Word::None:
         break;
@@ -277,13 +302,16 @@ void Record::Impl::checkFileLag(std::int64_t now)
     case FileLagWatch::Word::FurtherBehind:
         OV_LOG(ov::logger::kWarning, kSource, __LINE__,
             "recording falls " << (told.word == FileLagWatch::Word::FurtherBehind ? "further " : "")
-                               << "behind: the file's newest picture was taken " << told.behindMs
-                               << " ms ago (more than " << kFileBehindMs
-                               << " ms), which a crash would lose too; told again past " << told.nextWordMs << " ms");
+                               << "behind: a crash now would lose the last " << told.behindMs
+                               << " ms of what was handed to it (pictures "
+                               << (picturesWait ? std::llround(nowMs - pictures) : 0) << " ms, sound "
+                               << (soundWaits ? std::llround(nowMs - sound) : 0) << " ms); told again past "
+                               << told.nextWordMs << " ms");
         break;
     case FileLagWatch::Word::BackInStep:
         OV_LOG(ov::logger::kNotice, kSource, __LINE__,
-            "recording back in step: the file's newest picture was taken " << told.behindMs << " ms ago");
+            "recording back in step: a crash now would lose the last " << told.behindMs
+                                                                      << " ms of what was handed to it");
         break;
     }
 }
@@ -602,6 +630,8 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     // a picture clock that runs slow against the sound's.
     const double delta = double(t1 - lastFrameTime.exchange(t1)) / 1e6;
     const double arrival = double(t1) / 1e6;
+    if (recording && !paused)
+        fileHandedPictureMs = arrival;
     checkFileLag(now);
     if (queuedPictures.fetch_add(1) >= kMaxQueuedPictures) {
         queuedPictures.fetch_sub(1);
@@ -637,6 +667,11 @@ void Record::Impl::addAudioData(const void* pcm, int length, std::int64_t captur
     int number = recording ? recordingNumber.load() : -1;
     if (number < 0 && finishing && taken && time < double(stopNs.load()) / 1e6 + kStopSlackMs)
         number = recordingNumber.load();
+    if (recording && !paused) {
+        constexpr double kBytesPerMs = SoundTrack::kRate / 1000.0 * SoundTrack::kChannels * 2;
+        fileHandedSoundMs = taken ? time + length / kBytesPerMs : time;
+        checkFileLag(now);
+    }
     boost::asio::post(io, [this, copy, time, taken, number, now, gap] {
         constexpr std::int64_t kNoteworthyNs = 100 * 1000000LL;
         if (gap >= kNoteworthyNs)
@@ -745,8 +780,7 @@ void Record::Impl::pictureTask(const QImage& frame, double delta, double arrival
         record->arrival = arrival + fileSound.lagMs();
         flv.add_video_data_thread(record, nalTypes, key, parameterSets);
         lastFilePictureMs = record->arrival;
-        if (flv.pictureStartMs() >= 0)
-            fileNewestMs = std::max<std::int64_t>(fileNewestMs.load(), std::llround(arrival));
+        fileShiftMs = fileSound.lagMs();
         if (!earlyFileSound.empty())
             fileEarlySound();
     }

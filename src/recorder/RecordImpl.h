@@ -89,11 +89,15 @@ private:
     // one before them again in their place. (At the stop the gap is filled
     // up to the stop.)
     static constexpr int kLatePictureMs = 1000;
-    // The log tells when the file's newest picture is older than this (a
-    // kill would lose that much besides the writer's last second), and when
-    // it has stayed younger for kInStepForMs again (a machine at its limit
-    // crosses the bound back and forth: a few lines a minute at the most).
-    static constexpr int kFileBehindMs = 150;
+    // A kill loses what was handed to the file and is not yet on the disk
+    // in a whole state: nothing taken more than kFileKeepsAllButMs before it
+    // may be lost without a word. The log tells kFileLagMarginMs before a
+    // kill would lose more (pictures that reach the encoder late, sound the
+    // mixer hands on late, a disk that takes long), and when it has stayed
+    // within for kInStepForMs again (a machine at its limit crosses the
+    // bound back and forth: a few lines a minute at the most).
+    static constexpr int kFileKeepsAllButMs = 1000;
+    static constexpr int kFileLagMarginMs = 250;
     static constexpr int kInStepForMs = 5000;
     // A stopped recording's file waits for the sound taken up to the end of
     // its pictures, which the mixer hands on late (sources that deliver in
@@ -128,8 +132,9 @@ private:
     // clock) where no picture came; `stopping`: the file's last moments
     // at its stop, where no late picture is waited for any more.
     void fillPictureGap(std::int64_t upToNs, bool stopping);
-    // Tells the log when the file falls behind the moment, or is back in
-    // step (the threads that hand pictures and the recorder thread).
+    // Tells the log when a kill would lose more of the file than it may, or
+    // that it is back in step (the threads that hand pictures and sound, and
+    // the recorder thread).
     void checkFileLag(std::int64_t nowNs);
     // Recorder thread: keeps pictures from now on, unless it does already.
     void startKeeping();
@@ -234,10 +239,16 @@ private:
     // Where the file's newest picture lies (frame times), -1 before the
     // first: recorder thread.
     double lastFilePictureMs = -1;
-    // When the file's newest picture was taken (steady clock, ms), -1 before
-    // the first; and what the log was told of its lag.
-    std::atomic<std::int64_t> fileNewestMs {-1};
-    FileLagWatch fileLag {kFileBehindMs, kInStepForMs};
+    // What a kill would lose of the file: when the newest picture and the
+    // end of the newest sound handed to it were taken (-1: none yet), how
+    // much later than that the file places them (its sound track's lag),
+    // and from when on anything counts (the file's start, the end of a
+    // pause); steady clock, ms. And what the log was told of it.
+    std::atomic<double> fileHandedPictureMs {-1};
+    std::atomic<double> fileHandedSoundMs {-1};
+    std::atomic<double> fileShiftMs {0};
+    std::atomic<double> fileCountsFromMs {0};
+    FileLagWatch fileLag {kFileKeepsAllButMs, kFileLagMarginMs, kInStepForMs};
     bool keeping = false; // recorder thread
     QImage standby; // recorder thread
     // The stop of the recording whose file is finishing (steady clock), and

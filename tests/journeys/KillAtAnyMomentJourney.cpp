@@ -300,15 +300,15 @@ struct Recording {
     int round = 0;
     // From the first picture seen on the disk to the kill, seconds.
     double recordedFor = 0;
-    // How far behind the moment the program last said its file might be
-    // before the kill, seconds (0: it said nothing, or that it was back in
-    // step).
+    // How much the program last said a kill might lose of its file (the
+    // figure past which it would have said more), seconds (0: it said
+    // nothing, or that it was back in step).
     double toldBehind = 0;
 };
 
-// What a program's log says of the file's lag at its end: the figure of its
-// last "falls behind" line, past which it would have said more, unless a
-// "back in step" came after it.
+// What a program's log says a kill would lose of its file at its end: the
+// figure of its last "falls behind" line, past which it would have said more,
+// unless a "back in step" came after it.
 double toldBehind(const std::string& log)
 {
     static const std::string kPast = "; told again past ";
@@ -592,14 +592,14 @@ TEST_F(KillAtAnyMoment, EveryFileIsWholeAndWhatWasDoneASecondBeforeIsKept)
         else if (made != recordings_.end() && made->recordedFor > 1.5)
             ADD_FAILURE() << file.filename() << " of round " << made->round << " does not play: " << played.complaints;
         // Killed after its first picture reached the disk: what was
-        // recorded up to about a second before the kill plays, and where
-        // the program said its file was behind the moment, no more is
-        // missing than it said.
+        // recorded up to about a second before the kill plays, or, where
+        // the program said a kill would lose more, no more is missing than
+        // it said.
         if (made != recordings_.end() && made->recordedFor > 1.2) {
-            EXPECT_GE(played.end, made->recordedFor - 1.2 - made->toldBehind)
+            EXPECT_GE(played.end, made->recordedFor - std::max(1.2, made->toldBehind))
                 << file.filename() << " of round " << made->round << ", recorded for " << made->recordedFor
-                << " s; the program said its file was "
-                << (made->toldBehind > 0 ? "up to " + std::to_string(made->toldBehind) + " s behind" : "in step");
+                << " s; the program said a kill would lose "
+                << (made->toldBehind > 0 ? "up to " + std::to_string(made->toldBehind) + " s" : "nothing more");
         }
     }
     program_.clickScreen(panels::tab(panels::MediaTab));

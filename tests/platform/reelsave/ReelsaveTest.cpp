@@ -2,6 +2,7 @@
 // pictures and sound over in bursts, each stream in its own order.
 #include "platform/encivo/X264Encoder.h"
 #include "platform/reelsave/reelsave.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/TempXdgEnv.h"
 
@@ -9,8 +10,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +62,25 @@ void handSound(reelsave& file, double takenMs)
     file.add_audio_data_thread(kSilentAac, int(sizeof kSilentAac), takenMs);
 }
 
+// Where the last packet of each stream of a file (the pictures, the sound)
+// begins, in milliseconds of the file; -1 where it holds none.
+std::pair<double, double> lastPacketsMs(const std::string& path)
+{
+    std::string out;
+    ChildProcess::run("/usr/bin/ffprobe",
+        {"-v", "error", "-show_entries", "packet=codec_type,pts_time", "-of", "csv=p=0", path}, &out);
+    std::pair<double, double> last {-1, -1};
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(comma + 1, 3, "N/A") == 0)
+            continue;
+        double& end = line.compare(0, comma, "video") == 0 ? last.first : last.second;
+        end = std::max(end, std::stod(line.substr(comma + 1)) * 1000);
+    }
+    return last;
+}
+
 } // namespace
 
 // The recording's first picture is in; a busy video encoder hands the next
@@ -92,5 +116,43 @@ TEST(Reelsave, SoundThatComesBeforeTheSecondPictureIsWrittenWithIt)
         const MediaProbe probe = probeMedia(path);
         EXPECT_TRUE(probe.hasCodec("h264") && probe.hasCodec("aac")) << path;
         EXPECT_NEAR(probe.seconds, 2.0, 0.2);
+    }
+}
+
+// Killed at any moment (a copy of the file taken then), the file holds
+// every picture and all the sound before where the writer says its whole
+// state reaches; and that lies a quarter of a second at most (and the frame
+// that waits for its successor) behind what was handed, in FLV and MP4.
+TEST(Reelsave, WhatAKillLeavesReachesWhereTheWriterSaysAQuarterSecondBehind)
+{
+    constexpr double kPicture = 1000.0 / 30, kSoundFrame = 32;
+    for (const char* extension : {".flv", ".mp4"}) {
+        SCOPED_TRACE(extension);
+        TempXdgEnv env;
+        const std::string path = env.root() + "/recording" + extension;
+        const std::string copy = env.root() + "/killed" + extension;
+        reelsave file;
+        file.set_record_file_path(path);
+        file.setFlvStatus(true, kWidth, kHeight);
+        EXPECT_EQ(file.wholeUntil().pictureMs, -1) << "before the first picture";
+        PictureSource pictures;
+        double sound = 1000;
+        for (int n = 0; n < 90; ++n) {
+            const double at = 1000 + n * kPicture;
+            pictures.handTo(file, at);
+            for (; sound <= at; sound += kSoundFrame)
+                handSound(file, sound);
+            if (n % 20 != 19)
+                continue;
+            SCOPED_TRACE("killed after picture " + std::to_string(n));
+            const reelsave::Whole whole = file.wholeUntil();
+            EXPECT_LE(at - whole.pictureMs, 250 + kPicture + 1);
+            EXPECT_LE(sound - kSoundFrame - whole.soundMs, 250 + kPicture + kSoundFrame + 1);
+            std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+            const auto [lastPicture, lastSound] = lastPacketsMs(copy);
+            EXPECT_GE(1000 + lastPicture, whole.pictureMs - kPicture - 1);
+            EXPECT_GE(1000 + lastSound, whole.soundMs - kSoundFrame - 1);
+        }
+        file.setFlvStatus(false, 0, 0);
     }
 }

@@ -19,11 +19,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -190,6 +193,116 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
             const int shown = numberAfterSeek(path, 2.5, env.root());
             EXPECT_NEAR(shown, 2.5 * kPerSecond, 3);
         }
+    }
+}
+
+namespace {
+
+// The recording feed (a program of its own, which records numbered pictures
+// and a tone until it is killed) killed at a moment in `within` after its
+// first picture, or earlier where its file has stood still so long that the
+// writer would soon bring it to a whole state again: the worst moment for a
+// kill. What it left, and what its log said.
+struct KilledFeed {
+    std::chrono::steady_clock::time_point firstPicture; // when picture 0 was taken
+    std::chrono::steady_clock::time_point killed;
+    std::string log;
+};
+
+::testing::AssertionResult killFeed(const std::string& path, const std::string& logFolder,
+    std::chrono::milliseconds within, KilledFeed& out)
+{
+    using Clock = std::chrono::steady_clock;
+    ChildProcess feed;
+    if (!feed.start(testBinaryDir() + "/recording_feed", {path, logFolder}))
+        return ::testing::AssertionFailure() << "the feed does not start";
+    // Its first line once it records.
+    std::string firstLine;
+    for (const Clock::time_point bound = Clock::now() + 60s;
+         (firstLine = feed.output()).find('\n') == std::string::npos && Clock::now() < bound && feed.running();)
+        std::this_thread::sleep_for(5ms);
+    if (firstLine.find('\n') == std::string::npos)
+        return ::testing::AssertionFailure() << "the feed told no start: " << feed.output();
+    out.firstPicture = Clock::time_point(std::chrono::nanoseconds(std::stoll(firstLine)));
+    // The writer brings the file to a whole state several times a second: a
+    // file that stood still this long is at its worst moment.
+    constexpr auto kStill = 850ms;
+    const Clock::time_point latest = out.firstPicture + within;
+    Clock::time_point grew = Clock::now();
+    std::uintmax_t size = 0;
+    while (Clock::now() < latest && feed.running()) {
+        std::error_code error;
+        const std::uintmax_t now = fs::file_size(path, error);
+        if (error || now != size) {
+            size = error ? 0 : now;
+            grew = Clock::now();
+        } else if (size > 0 && Clock::now() - out.firstPicture >= 1500ms && Clock::now() - grew >= kStill) {
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    out.killed = Clock::now();
+    if (!feed.signal(SIGKILL))
+        return ::testing::AssertionFailure() << "the feed ended by itself: " << feed.output();
+    feed.wait();
+    std::ifstream log(logFolder + "/log/feed.log");
+    out.log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    return ::testing::AssertionSuccess();
+}
+
+// What the log last said a kill would lose, in seconds, past which it would
+// have said more: 0 when it said nothing, or said it was back in step.
+double toldLoss(const std::string& log)
+{
+    static const std::string kPast = "; told again past ";
+    const std::size_t past = log.rfind(kPast);
+    const std::size_t back = log.rfind("recording back in step");
+    if (past == std::string::npos || (back != std::string::npos && back > past))
+        return 0;
+    return std::strtod(log.c_str() + past + kPast.size(), nullptr) / 1000.0;
+}
+
+} // namespace
+
+// Killed (kill -9) at any moment, the file plays, and holds every picture
+// and all the sound handed to the recorder until a second before the kill,
+// or the log said before the kill how much more a kill would lose then.
+TEST(RecordingFile, AKillLosesNoMoreThanTheLastSecondOrWhatTheLogSaid)
+{
+    TempXdgEnv env;
+    std::mt19937 random(std::random_device {}());
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.name);
+        const std::string path = recordFolder(env) + "/killed" + format.extension;
+        KilledFeed killed;
+        const auto within = std::chrono::milliseconds(std::uniform_int_distribution<int>(2000, 2800)(random));
+        ASSERT_TRUE(killFeed(path, env.root() + "/feed-" + format.name, within, killed));
+        const auto beforeTheKill = [&](double seconds) {
+            return std::chrono::duration<double>(killed.killed - killed.firstPicture).count() - seconds;
+        };
+        EXPECT_EQ(decodeErrors(path), "");
+        const DecodedMedia media = decodeMedia(path);
+        ASSERT_FALSE(media.pictures.empty());
+        // The pictures carry their numbers, and so tell when they were
+        // taken; the sound lies beside them.
+        const DecodedMedia::Picture& first = media.pictures.front();
+        const DecodedMedia::Picture& last = media.pictures.back();
+        ASSERT_GE(first.number, 0);
+        ASSERT_GE(last.number, 0);
+        double soundEnd = -1;
+        for (const auto& [time, value] : media.sound)
+            if (std::fabs(value) > 0.05f)
+                soundEnd = time;
+        ASSERT_GE(soundEnd, 0) << "the tone is heard";
+        const double pictureLost = beforeTheKill(double(last.number) / kPerSecond);
+        const double soundLost = beforeTheKill(double(first.number) / kPerSecond + soundEnd - first.time);
+        const double told = toldLoss(killed.log);
+        // The picture after the last one was taken less than a second
+        // before the kill.
+        EXPECT_LT(pictureLost - 1.0 / kPerSecond, std::max(1.0, told))
+            << "picture " << last.number << " is the last, " << pictureLost << " s before the kill; told " << told;
+        EXPECT_LE(soundLost, std::max(1.0, told))
+            << "the sound ends " << soundLost << " s before the kill; told " << told << "\n" << killed.log;
     }
 }
 
