@@ -181,13 +181,19 @@ TEST(RecordingFile, PlaysWhileItIsWrittenAndSeeksWhenFinished)
         EXPECT_GE(cut.pictures.back().time, keptFrom) << "the longest gap between pictures was " << gap << " s";
         EXPECT_GE(probeMedia(copy).seconds, keptFrom);
 
-        // The last picture lasts as long as the gap before it, which the
-        // pictures a recorder that fell behind dropped make long.
+        // The time told is where the last picture lies, and the file says
+        // how long it lasts: to the end of its last picture, which lasts as
+        // long as the gap before it (which the pictures a recorder that fell
+        // behind dropped make long), or of its sound, which a recorder that
+        // fell far behind its pictures does not hold back for them.
+        ASSERT_FALSE(whole.pictures.empty());
+        EXPECT_NEAR(length, whole.pictures.back().time, 0.2);
         const double lastLasts = whole.pictures.size() >= 2
             ? whole.pictures.back().time - whole.pictures[whole.pictures.size() - 2].time
             : 1.0 / kPerSecond;
-        const MediaProbe finished = probeMedia(path);
-        EXPECT_NEAR(finished.seconds, length + lastLasts, 0.2);
+        const double contentEnd
+            = std::max(whole.pictures.back().time + lastLasts, whole.sound.empty() ? 0.0 : whole.sound.back().first);
+        EXPECT_NEAR(probeMedia(path).seconds, contentEnd, 0.2);
         if (std::string(format.extension) == ".mp4") {
             // Between two key frames, in a fragment that begins without one.
             const int shown = numberAfterSeek(path, 2.5, env.root());
