@@ -441,8 +441,10 @@ TEST(RecordingFile, ARecorderThreadFarBehindStillFinishesAWholeFile)
         EXPECT_EQ(decodeErrors(path), "");
         const DecodedMedia kept = decodeMedia(path);
         ASSERT_FALSE(kept.pictures.empty());
+        // In order (the last picture stands in where the held thread let
+        // none come for a while).
         for (std::size_t n = 1; n < kept.pictures.size(); ++n)
-            EXPECT_GT(kept.pictures[n].number, kept.pictures[n - 1].number) << "picture " << n;
+            EXPECT_GE(kept.pictures[n].number, kept.pictures[n - 1].number) << "picture " << n;
         EXPECT_GE(kept.soundSeconds(), kept.pictures.back().time - kept.pictures.front().time - 0.1);
         if (nextRecording) {
             EXPECT_EQ(decodeErrors(next), "");
