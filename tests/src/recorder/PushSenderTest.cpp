@@ -5,14 +5,12 @@
 #include "src/recorder/RtmpPublisherImpl.h"
 #include "src/recorder/audio_frame.h"
 #include "src/recorder/video_frame.h"
+#include "tests/support/HeldThreads.h"
 #include "tests/support/StarvedThread.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <boost/make_shared.hpp>
 
@@ -20,8 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -241,76 +237,6 @@ TEST(PushSender, AFailedSendEndsThePushOnceAndAFinishIsNoFailure)
     EXPECT_LE(gated->sent.size(), 2u); // the sound under way and its header; not the one waiting
 }
 
-// Holds threads of this process where they are, as a machine too busy to
-// run them would: a signal sent to each of them alone waits in its handler
-// until released. All threads that wait on one condition are held together
-// (a notify waits for a waiter held in its wait to take an earlier one).
-class ThreadFreezer {
-public:
-    // Holds every thread of this process that carries one of the names,
-    // once each name is carried (a new thread names itself when it runs);
-    // false when one of them stays unnamed.
-    bool freeze(const std::vector<std::string>& names)
-    {
-        std::vector<pid_t> tids;
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (const std::string& name : names) {
-            const std::size_t before = tids.size();
-            while (tids.size() == before) {
-                if (std::chrono::steady_clock::now() > deadline)
-                    return false;
-                for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-                    std::ifstream comm(task.path() / "comm");
-                    std::string line;
-                    if (std::getline(comm, line) && line == name)
-                        tids.push_back(pid_t(std::stoi(task.path().filename().string())));
-                }
-                if (tids.size() == before)
-                    std::this_thread::sleep_for(1ms);
-            }
-        }
-        held().store(0);
-        released().store(false);
-        struct sigaction action {};
-        action.sa_handler = [](int) {
-            held().fetch_add(1);
-            while (!released().load())
-                sched_yield();
-        };
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR2, &action, &previous_);
-        installed_ = true;
-        for (pid_t tid : tids)
-            if (syscall(SYS_tgkill, getpid(), tid, SIGUSR2) != 0)
-                return false;
-        while (held().load() < int(tids.size()))
-            sched_yield();
-        return true;
-    }
-    void release()
-    {
-        released().store(true);
-        if (installed_)
-            sigaction(SIGUSR2, &previous_, nullptr);
-        installed_ = false;
-    }
-    ~ThreadFreezer() { release(); }
-
-private:
-    static std::atomic<int>& held()
-    {
-        static std::atomic<int> value {0};
-        return value;
-    }
-    static std::atomic<bool>& released()
-    {
-        static std::atomic<bool> value {false};
-        return value;
-    }
-    struct sigaction previous_ {};
-    bool installed_ = false;
-};
-
 // A stopped push ends with a burst: the silence standing for the sound that
 // never came, queued at once just before the finish. A server that keeps up
 // is not behind for it and gets all of it before the goodbye, also when the
@@ -323,9 +249,9 @@ TEST(PushSender, AServerThatKeepsUpGetsTheBurstQueuedJustBeforeTheFinish)
         auto impl = boost::make_shared<GatedPublisher>();
         {
             PushSender sender(boost::make_shared<rtmp_publisher>(impl), [](PushSender::Failure) {});
-            ThreadFreezer freezer;
+            HeldThreads freezer;
             if (senderLate) {
-                ASSERT_TRUE(freezer.freeze({"push-send", "push-watch"}));
+                ASSERT_TRUE(freezer.hold({"push-send", "push-watch"}));
             }
             sender.sendVideo(picture(true), 0);
             for (std::int64_t t = 0; t <= 1000; t += 20)
