@@ -115,6 +115,24 @@ bool isIpv6(const std::string& server)
     });
 }
 
+// Whether every word after the space at `blank` names one of librtmp's
+// options ("name=value", the name in letters), as librtmp reads them.
+bool onlyOptionsAfter(const std::string& text, std::size_t blank)
+{
+    for (std::size_t at = blank; at < text.size();) {
+        at = text.find_first_not_of(' ', at);
+        if (at == std::string::npos)
+            break;
+        std::size_t name = at;
+        while (name < text.size() && ((text[name] >= 'a' && text[name] <= 'z') || (text[name] >= 'A' && text[name] <= 'Z')))
+            ++name;
+        if (name == at || name >= text.size() || text[name] != '=')
+            return false;
+        at = text.find(' ', name);
+    }
+    return true;
+}
+
 // The path of an address, from its first '/' to the first blank: the
 // application is kept, what follows it (the stream name or a query) and the
 // options after the blank are masked.
@@ -188,12 +206,20 @@ RtmpAddress RtmpAddress::read(const std::string& typed)
     const std::size_t hostBegin = hostBeginIn(text);
     const std::size_t pathBegin = pathBeginIn(text, hostBegin);
     // librtmp reads the text before the first space, and all of it up to the
-    // first '/': what stands in front of the path must be read alike.
-    if (findBlank(text, 0, pathBegin) < pathBegin) {
-        address.fault = Fault::BlankBeforePath;
-        return address;
+    // first '/': what stands in front of the path must be read alike. A
+    // space there may only part an address without a path from librtmp's
+    // options ("rtmp://host:1935 app=live playpath=key"), each word after it
+    // naming one, so that nothing a reader could take for the host or a
+    // login stands behind it.
+    std::size_t serverEnd = pathBegin;
+    if (const std::size_t blank = findBlank(text, 0, pathBegin); blank < pathBegin) {
+        if (text[blank] != ' ' || blank < hostBegin || !onlyOptionsAfter(text, blank)) {
+            address.fault = Fault::BlankBeforePath;
+            return address;
+        }
+        serverEnd = blank;
     }
-    const std::string server = text.substr(hostBegin, pathBegin - hostBegin);
+    const std::string server = text.substr(hostBegin, serverEnd - hostBegin);
     const auto colon = server.find(':');
     if (server.find('@') != std::string::npos)
         address.fault = Fault::Login;

@@ -19,7 +19,8 @@ std::string maskRtmpUrl(const std::string& url);
 // digits); a person reads the whole line. The two readings must name the
 // same server, so what was typed or pasted loses the blanks and control
 // characters at its ends, and an address is refused where they could part:
-// a blank or control character left in front of the path, a login in front
+// a blank or control character left in front of the path (but for a space
+// that parts an address without a path from librtmp's options), a login in front
 // of the host, a port that is not a whole number, an IPv6 address (librtmp
 // and its socket know IPv4 only). An address librtmp cannot hold whole is
 // refused too.

@@ -464,6 +464,7 @@ TEST(RtmpAddress, EveryPushStartReadsTheServerAsLibrtmpConnectsToIt)
         {"a colon in the key", "rtmp://host/app/key:1935x", Fault::None, "host"},
         {"a tab in the key", "rtmp://host/live/ke\ty", Fault::None, "host"},
         {"librtmp's options after the path", "rtmp://host:1935/ app=live playpath=key", Fault::None, "host", 1935},
+        {"librtmp's options and no path", "rtmp://host:1935 app=live playpath=key", Fault::None, "host", 1935},
         {"a host and key in Chinese", "rtmp://直播.example/直播/密钥", Fault::None, "直播.example"},
         {"255 bytes, most of them Chinese", "  " + longest + "\n", Fault::None, "127.0.0.1", 1935, longest},
 
@@ -484,7 +485,10 @@ TEST(RtmpAddress, EveryPushStartReadsTheServerAsLibrtmpConnectsToIt)
         {"a no-break space", "rtmp://host\u00a0:1935/live/key", Fault::BlankBeforePath},
         {"a zero-width space", "rtmp://user\u200b@host/live/key", Fault::BlankBeforePath},
         {"a blank before '://'", "rtmp ://host/live/key", Fault::BlankBeforePath},
-        {"librtmp's options and no path", "rtmp://host:1935 app=live playpath=key", Fault::BlankBeforePath},
+        {"a blank before a word that is no option", "rtmp://host:1935 live/key", Fault::BlankBeforePath},
+        {"an option after a blank before the login's '@'", "rtmp://127.0.0.7 app=x @127.0.0.1:19386/live/KEY",
+            Fault::BlankBeforePath},
+        {"a tab before librtmp's options", "rtmp://host:1935\tapp=live", Fault::BlankBeforePath},
 
         // A login in front of the host, wherever its '@' stands.
         {"a user and a password", "rtmp://user:pass@host:1935/app/key", Fault::Login},
@@ -495,6 +499,7 @@ TEST(RtmpAddress, EveryPushStartReadsTheServerAsLibrtmpConnectsToIt)
         {"a login and no path", "rtmp://user:pass@host", Fault::Login},
         {"an empty user", "rtmp://@host/app", Fault::Login},
         {"a login and librtmp's options", "rtmp://127.0.0.2:4000pw@127.0.0.1:5000/live/key live=1", Fault::Login},
+        {"librtmp's options with a login and no path", "rtmp://user:pw@host:1935 app=live", Fault::Login},
 
         // librtmp reads a port's first digits and drops the rest.
         {"an encoded '@' after the port", "rtmp://127.0.0.2:1935%40127.0.0.1:19350/live/key", Fault::PortNotWhole},
