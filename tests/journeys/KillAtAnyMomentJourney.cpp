@@ -11,6 +11,7 @@
 #include "tests/journeys/PanelPlaces.h"
 #include "tests/journeys/support/JourneyProgram.h"
 #include "tests/support/NumberedMedia.h"
+#include "tests/support/ToldLoss.h"
 
 #include <gtest/gtest.h>
 
@@ -306,19 +307,6 @@ struct Recording {
     double toldBehind = 0;
 };
 
-// What a program's log says a kill would lose of its file at its end: the
-// figure of its last "falls behind" line, past which it would have said more,
-// unless a "back in step" came after it.
-double toldBehind(const std::string& log)
-{
-    static const std::string kPast = "; told again past ";
-    const std::size_t past = log.rfind(kPast);
-    const std::size_t back = log.rfind("recording back in step");
-    if (past == std::string::npos || (back != std::string::npos && back > past))
-        return 0;
-    return std::strtod(log.c_str() + past + kPast.size(), nullptr) / 1000.0;
-}
-
 class KillAtAnyMoment : public ::testing::Test {
 protected:
     bool waitOrKilled(const std::function<bool()>& condition, std::chrono::milliseconds bound = 60s)
@@ -533,7 +521,7 @@ protected:
         if (firstPicture) {
             const std::string log = program_.log();
             recordings_.push_back({recording, number, std::chrono::duration<double>(killedAt - *firstPicture).count(),
-                toldBehind(log.size() >= logBefore ? log.substr(logBefore) : log)});
+                toldLoss(log.size() >= logBefore ? log.substr(logBefore) : log)});
         }
 
         for (const std::string& damage : damagedFiles(program_, false))

@@ -6,7 +6,6 @@
 // together (a notify waits for a waiter held in its wait to take an earlier
 // one). One hold at a time in a process.
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -59,6 +58,7 @@ public:
             held().fetch_add(1);
             char byte;
             while (::read(gate()[0], &byte, 1) < 0 && errno == EINTR) { }
+            held().fetch_sub(1); // the gate is no longer read by this thread
             errno = saved;
         };
         sigemptyset(&action.sa_mask);
@@ -83,9 +83,9 @@ public:
             return;
         const std::vector<char> bytes(std::size_t(count_), 'x');
         if (count_ > 0 && ::write(gate()[1], bytes.data(), bytes.size()) < 0) { }
-        // Each held thread takes its byte and leaves the handler before the
-        // old action comes back.
-        while (count_ > 0 && pendingBytes() > 0)
+        // Each held thread takes its byte and is done with the gate before
+        // the old action comes back and the gate closes.
+        while (held().load() > 0)
             std::this_thread::yield();
         sigaction(SIGUSR2, &previous_, nullptr);
         ::close(gate()[0]);
@@ -104,11 +104,6 @@ private:
     {
         static int ends[2] {-1, -1};
         return ends;
-    }
-    static int pendingBytes()
-    {
-        int n = 0;
-        return ::ioctl(gate()[0], FIONREAD, &n) == 0 ? n : 0;
     }
     static bool running(pid_t tid)
     {

@@ -814,6 +814,7 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
 {
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/unplugged-known.mp4";
+    LogCapture log;
     Events events;
     Record record;
     record.set_event_callback(events.callback());
@@ -845,7 +846,9 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
     EXPECT_LE(firstStandby - lastGrey, 0.25 * kInstrumentedSlowdown)
         << "the standby picture follows the camera's last picture at once";
     EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
-    EXPECT_GE(standby, int(10 * (pictureEnd(media) - firstStandby)) / kInstrumentedSlowdown) << "at the recording's rate";
+    // Every one there, or dropped where the recorder said so.
+    EXPECT_GE(standby + picturesTheRecorderDropped(log), int(10 * (pictureEnd(media) - firstStandby)) / kInstrumentedSlowdown)
+        << "at the recording's rate";
 }
 
 // A push started while no source shows: the server's copy carries the

@@ -9,7 +9,8 @@
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecorderEvents.h"
-#include "tests/support/StarvedThread.h"
+#include "tests/support/HeldThreads.h"
+#include "tests/support/ToldLoss.h"
 #include "tests/support/TempXdgEnv.h"
 
 #include <gtest/gtest.h>
@@ -256,18 +257,6 @@ struct KilledFeed {
     return ::testing::AssertionSuccess();
 }
 
-// What the log last said a kill would lose, in seconds, past which it would
-// have said more: 0 when it said nothing, or said it was back in step.
-double toldLoss(const std::string& log)
-{
-    static const std::string kPast = "; told again past ";
-    const std::size_t past = log.rfind(kPast);
-    const std::size_t back = log.rfind("recording back in step");
-    if (past == std::string::npos || (back != std::string::npos && back > past))
-        return 0;
-    return std::strtod(log.c_str() + past + kPast.size(), nullptr) / 1000.0;
-}
-
 } // namespace
 
 // Killed (kill -9) at any moment, the file plays, and holds every picture
@@ -408,8 +397,8 @@ TEST(RecordingFile, ARecorderThreadFarBehindStillFinishesAWholeFile)
         {
             LiveFeed feed(*record);
             ASSERT_TRUE(reachedFileTime(*record, 1000));
-            StarvedThread recorder("recorder");
-            ASSERT_TRUE(recorder.held());
+            HeldThreads recorder;
+            ASSERT_TRUE(recorder.hold({"recorder"}, true));
             // Half a second of pictures and sound waits behind the held thread.
             const int before = feed.handed();
             while (feed.handed() < before + kPerSecond / 2)
