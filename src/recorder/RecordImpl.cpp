@@ -63,12 +63,14 @@ Record::Impl::Impl()
 
 Record::Impl::~Impl()
 {
-    // Its receiver may be gone by now: nothing is told from here on.
+    // Its receiver may be gone by now: nothing is told from here on. The
+    // file writer tells through the same receiver, so that this takes no
+    // lock of the writer's, which a recorder thread far behind may hold
+    // for as long as a write takes.
     {
         std::lock_guard<std::mutex> lock(callbackLock);
         eventCallback.clear();
     }
-    flv.set_event_callback({});
     if (threadStarted) {
         // A file still waiting for its last sound is finished with what came.
         finishNow();
@@ -113,8 +115,8 @@ Record::Impl::~Impl()
         std::lock_guard<std::mutex> lock(callbackLock);
         eventCallback.clear();
     }
-    // The file writer finishes a running file when it goes; its receiver
-    // may be gone by then.
+    // The file writer finishes a running file when it goes, after the
+    // receiver's place here.
     flv.set_event_callback({});
     std::lock_guard<std::mutex> lock(encoderLock);
     if (encoder) {
@@ -127,8 +129,12 @@ Record::Impl::~Impl()
 void Record::Impl::setEventCallback(EventCallback callback)
 {
     // The file writer reports its own events through the same receiver.
-    EventCallback forward = callback;
-    flv.set_event_callback([forward](reelsave::record_event event, boost::any payload) {
+    flv.set_event_callback([this](reelsave::record_event event, boost::any payload) {
+        EventCallback forward;
+        {
+            std::lock_guard<std::mutex> lock(callbackLock);
+            forward = eventCallback;
+        }
         if (forward)
             forward(record_event(int(event)), payload);
     });
