@@ -32,8 +32,8 @@ DriftResampler::~DriftResampler()
 void DriftResampler::start()
 {
     int error = 0;
-    state_ = speex_resampler_init_frac(std::uint32_t(channels_), kRatioDen, kRatioDen, std::uint32_t(rate_),
-        std::uint32_t(rate_), kQuality, &error);
+    state_ = speex_resampler_init_frac(
+        std::uint32_t(channels_), kRatioDen, kRatioDen, std::uint32_t(rate_), std::uint32_t(rate_), kQuality, &error);
     if (!state_)
         return;
     ratioNum_ = kRatioDen;

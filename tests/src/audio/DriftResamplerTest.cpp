@@ -19,7 +19,8 @@ QByteArray toneBlock(std::int64_t first)
     QByteArray pcm(480 * 4, 0);
     auto* s = reinterpret_cast<std::int16_t*>(pcm.data());
     for (int i = 0; i < 480; ++i)
-        s[2 * i] = s[2 * i + 1] = std::int16_t(std::lround(kAmplitude * std::sin(2 * M_PI * kHz * double(first + i) / kRate)));
+        s[2 * i] = s[2 * i + 1]
+            = std::int16_t(std::lround(kAmplitude * std::sin(2 * M_PI * kHz * double(first + i) / kRate)));
     return pcm;
 }
 
