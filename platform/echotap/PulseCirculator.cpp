@@ -199,11 +199,16 @@ bool PulseCirculator::record(pa_mainloop* loop, int waitMs, std::optional<Clock:
         // The stream's time follows the server's latest word, back as well
         // as forth: held never to go back, it stood still after a sink
         // re-rendered what lay ahead (another stream started on it), and
-        // said blocks were heard that were yet to be.
+        // said blocks were heard that were yet to be. The stream stays on
+        // its monitor: the server moves a capture that may move to its
+        // default source when that changes (a microphone unplugged and
+        // plugged in again), and the loop-back would record the
+        // microphone. A monitor that goes ends the stream, and it is
+        // opened again once the monitor is back, as when the server goes.
         if (stream
             && pa_stream_connect_record(stream, monitor_.c_str(), &attributes,
                    pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY
-                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC))
+                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC | PA_STREAM_DONT_MOVE))
                 >= 0
             && waitUntilReady(loop, running_, deadline, [&] {
                    const pa_stream_state_t state = pa_stream_get_state(stream);

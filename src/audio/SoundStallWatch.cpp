@@ -6,7 +6,10 @@ void SoundStallWatch::opened(double nowMs)
 {
     watching_ = true;
     awaitingFirst_ = true;
-    lastMs_ = nowMs;
+    // A stall told goes on: how long nothing came counts from the last
+    // sound, not from this opening.
+    if (!told_)
+        lastMs_ = nowMs;
     lastSoundMs_ = 0;
     // The wait for the first sound is no interval of the source's own.
     rhythmFromHere_ = false;

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <vector>
 
 extern "C" ILoopBackCirculator* CreateACirculator();
 
@@ -93,6 +95,43 @@ TEST(Echotap, ASoundServerThatComesLateIsRecordedOnceItIsThere)
     ASSERT_TRUE(player.start("/usr/bin/pacat",
         {"--playback", "--raw", "--device=test_sink", "--rate=48000", "--channels=2", "--format=s16le", tone}));
     EXPECT_TRUE(receiver.waitForSound(3000));
+    circulator->Stop();
+    circulator->Uninit();
+    circulator->Release();
+}
+
+// A microphone unplugged while the loop-back records leaves the sink's
+// monitor as the server's default source; plugged in again, the
+// microphone is the default once more, and the server moves every capture
+// that only followed the default onto it. The loop-back stays on the sink
+// it was opened on: it records what is played, never the microphone.
+TEST(Echotap, TheLoopBackStaysOnItsSinkWhenAMicrophoneComesBackAsTheDefault)
+{
+    const std::vector<std::string> microphone {"module-null-source", "source_name=test_mic", "rate=48000"};
+    PulseServerProcess server({microphone[0] + " " + microphone[1] + " " + microphone[2]});
+    if (!server.start())
+        GTEST_SKIP() << "pulseaudio cannot start here";
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", {"set-default-source", "test_mic"}), 0);
+    ILoopBackCirculator* circulator = CreateACirculator();
+    ASSERT_NE(circulator, nullptr);
+    WAVEFORMATEX format {};
+    ASSERT_TRUE(circulator->GetFormat(&format));
+    ASSERT_TRUE(circulator->Init(format.nChannels, int(format.nSamplesPerSec), format.wBitsPerSample));
+    Receiver receiver;
+    circulator->SetEventSink(&receiver);
+    ASSERT_EQ(circulator->Start(), 0);
+    ASSERT_TRUE(receiver.waitForBlocks(3));
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", {"unload-module", microphone[0]}), 0);
+    std::vector<std::string> load {"load-module"};
+    load.insert(load.end(), microphone.begin(), microphone.end());
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", load), 0);
+    ASSERT_EQ(ChildProcess::run("/usr/bin/pactl", {"set-default-source", "test_mic"}), 0);
+    const std::string tone = server.folder() + "/tone.raw";
+    std::ofstream(tone, std::ios::binary) << toneBytes(30);
+    ChildProcess player;
+    ASSERT_TRUE(player.start("/usr/bin/pacat",
+        {"--playback", "--raw", "--device=test_sink", "--rate=48000", "--channels=2", "--format=s16le", tone}));
+    EXPECT_TRUE(receiver.waitForSound(3000)) << "what is played is recorded";
     circulator->Stop();
     circulator->Uninit();
     circulator->Release();

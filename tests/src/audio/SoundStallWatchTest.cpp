@@ -199,8 +199,9 @@ TEST(SoundStallWatch, ABacklogAfterAStallDoesNotDelayTheNextStall)
     EXPECT_LE(*mic.toldAt - last, 2000);
 }
 
-// A stall told goes on while the user chooses another microphone: the new
-// capture's first sound tells the sound back.
+// A stall told goes on while the user chooses another microphone (or the
+// capture opens again on one plugged back in): the new capture's first
+// sound tells the sound back, after as long as nothing came since the last.
 TEST(SoundStallWatch, AStallToldEndsWithTheFirstSoundOfTheCaptureThatFollows)
 {
     Capture mic;
@@ -215,5 +216,7 @@ TEST(SoundStallWatch, AStallToldEndsWithTheFirstSoundOfTheCaptureThatFollows)
     EXPECT_EQ(mic.told, 1) << "told once";
     mic.block(6600);
     EXPECT_EQ(mic.back, 1);
+    ASSERT_TRUE(mic.backQuiet);
+    EXPECT_GT(*mic.backQuiet, 6600 - 2000) << "nothing came since the last sound, before the opening too";
     EXPECT_FALSE(mic.watch.stallTold());
 }
