@@ -219,6 +219,7 @@ void Record::Impl::startRecord(const QSize& size)
         latePictures = 0;
     });
     lastHandedNs = nowNs();
+    lastTakenNs = lastHandedNs.load();
     recordStartNs = lastHandedNs.load();
     // The waits between sounds are learnt afresh from here (the recorder is
     // handed no sound between recordings).
@@ -246,8 +247,10 @@ void Record::Impl::keepPictures()
     constexpr std::int64_t kPeriodNs = 1000 * kMs / kFrameRate;
     const std::int64_t now = nowNs();
     // A pause is no gap: the wait for pictures starts again when it ends.
-    if (paused)
+    if (paused) {
         lastHandedNs = std::max(lastHandedNs.load(), now);
+        lastTakenNs = std::max(lastTakenNs.load(), now);
+    }
     fillPictureGap(now, false);
     checkFileLag(now);
     // No sound at all for a long while (no sound server): the track is
@@ -340,19 +343,36 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     // the stand-ins wait for them (the standby picture follows a source
     // known gone at once).
     const std::int64_t until = shows && !stopping ? upToNs - kLatePictureMs * kMs : upToNs;
-    std::int64_t at = std::max(lastKeptNs, handed) + kPeriodNs;
+    // A source known gone hands nothing more: the standby picture follows
+    // its last picture's own moment, also where that picture came late.
+    const std::int64_t from = shows ? handed : std::min(handed, lastTakenNs.load());
+    std::int64_t at = std::max(lastKeptNs, from) + kPeriodNs;
     // A tick that came late (a busy machine) makes no long burst: the
     // first picture still goes at its moment, and the picture of the last
-    // moment stands for the moments after it. (The stop fills the file's
-    // last moments at the recording's rate.)
+    // moment stands for the moments after it. Those moments count as
+    // dropped where the output holds them, so that the log tells each one a
+    // busy machine left without a picture. (The stop fills the file's last
+    // moments at the recording's rate.)
     const bool late = !stopping && until - at > 3 * kPeriodNs;
-    for (; at <= until && !(toFile && fileHurried); at = late && at < until ? until : at + kPeriodNs) {
+    const auto skippedSince = [&](std::int64_t startNs) {
+        return int(std::max<std::int64_t>(0, (until - std::max(at, startNs) - 1) / kPeriodNs));
+    };
+    for (; at <= until && !(toFile && fileHurried);) {
         lastKeptNs = at;
         const QImage last = lastPicture;
         const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
         const QImage picture = fresh ? last : standbyPicture(width, height);
         pictureTask(picture, 0, double(at) / 1e6, toFile);
         lastPicture = last;
+        if (late && at < until) {
+            if (toFile)
+                droppedPictures += skippedSince(recordStartNs.load());
+            if (toPush)
+                droppedPushPictures += skippedSince(std::llround(pushStartedMs * 1e6));
+            at = until;
+        } else {
+            at += kPeriodNs;
+        }
     }
 }
 
@@ -630,6 +650,7 @@ void Record::Impl::addVideoData(const QImage& frame, std::int64_t captureTime)
     lastHandedNs = now;
     sourceShows = true;
     const std::int64_t t1 = captureTime >= 0 && captureTime * 100 <= now ? captureTime * 100 : now;
+    for (std::int64_t taken = lastTakenNs.load(); t1 > taken && !lastTakenNs.compare_exchange_weak(taken, t1);) { }
     if (resetTime.exchange(false))
         lastFrameTime = t1;
     // Kept to the nanosecond: intervals cut to whole milliseconds add up to

@@ -223,6 +223,8 @@ private:
     // the last picture a recording took and when it was last recorded
     // again (recorder thread).
     std::atomic<std::int64_t> lastHandedNs {0};
+    // The newest handed picture's own moment (when it was taken).
+    std::atomic<std::int64_t> lastTakenNs {0};
     // Whether a source shows: no one said it ended, or it handed a picture
     // since.
     std::atomic<bool> sourceShows {true};

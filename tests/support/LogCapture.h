@@ -28,6 +28,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
     }
+    // Every line, one under the other (for a failure's message).
+    std::string said() const
+    {
+        std::string all;
+        for (const auto& line : lines())
+            all += line + "\n";
+        return all;
+    }
     bool contains(const std::string& text) const
     {
         for (const auto& line : lines())

@@ -5,6 +5,7 @@
 #include "tests/support/MediaProbe.h"
 #include "tests/support/NumberedMedia.h"
 #include "tests/support/HeldPort.h"
+#include "tests/support/HeldThreads.h"
 #include "tests/support/InstrumentedPace.h"
 #include "tests/support/RecorderDrops.h"
 #include "tests/support/RtmpTestServer.h"
@@ -503,6 +504,15 @@ double pictureEnd(const DecodedMedia& media)
 
 constexpr double kSoundFrame = 1024.0 / 32000;
 
+// A recording at the media size into `path`, its events told to `events`.
+void startRecording(Record& record, Events& events, const std::string& path)
+{
+    record.set_event_callback(events.callback());
+    record.set_record_file_path(path);
+    QSize size = kMediaSize;
+    record.start_record(size);
+}
+
 } // namespace
 
 // The sound taken up to the stop reaches the recorder a second after it was
@@ -518,10 +528,7 @@ TEST(Record, SoundStillOnItsWayAtTheStopGoesIntoTheFile)
         LogCapture log;
         Events events;
         Record record;
-        record.set_event_callback(events.callback());
-        record.set_record_file_path(path);
-        QSize size = kMediaSize;
-        record.start_record(size);
+        startRecording(record, events, path);
         recordWithLateSound(record, {1000ms, 3000ms}, greyPicture);
         ASSERT_TRUE(events.waitFor(101, 120s)) << "the file is finished";
 
@@ -552,10 +559,7 @@ TEST(Record, PicturesHandedLateAreRecordedAtTheirOwnMoments)
         LogCapture log;
         Events events;
         Record record;
-        record.set_event_callback(events.callback());
-        record.set_record_file_path(path);
-        QSize size = kMediaSize;
-        record.start_record(size);
+        startRecording(record, events, path);
         LateSoundRun run {0ms, 3000ms};
         run.heldAt = 1000ms;
         run.heldFor = held;
@@ -593,10 +597,7 @@ TEST(Record, WithoutAnySoundTheFileCarriesSilenceAsLongAsItsPictures)
     const std::string path = recordFolder(env) + "/silent.flv";
     Events events;
     Record record;
-    record.set_event_callback(events.callback());
-    record.set_record_file_path(path);
-    QSize size = kMediaSize;
-    record.start_record(size);
+    startRecording(record, events, path);
     recordWithLateSound(record, {0ms, 7000ms, false}, greyPicture);
     ASSERT_TRUE(events.waitFor(101));
 
@@ -617,12 +618,10 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
 {
     TempXdgEnv env;
     const std::string path = recordFolder(env) + "/unplugged.mp4";
+    LogCapture log;
     Events events;
     Record record;
-    record.set_event_callback(events.callback());
-    record.set_record_file_path(path);
-    QSize size = kMediaSize;
-    record.start_record(size);
+    startRecording(record, events, path);
     // Grey for a second, then nothing.
     recordWithLateSound(record, {300ms, 6000ms}, [](int n) {
         return n < 30 ? greyPicture(n) : QImage();
@@ -658,11 +657,13 @@ TEST(Record, PicturesThatStopAreFollowedByTheStandbyPictureAtTheRecordingsRate)
         }
     }
     // (30 a second are asked for; a busy machine wakes the recorder late
-    // now and then, and a late tick stands for the moments it missed.)
-    EXPECT_GE(late, int(10 * (end - 0.2 - standbyFrom)) / kInstrumentedSlowdown)
+    // now and then, and a late tick stands for the moments it missed, which
+    // the recorder counts as dropped.)
+    const int dropped = picturesTheRecorderDropped(log);
+    EXPECT_GE(late + dropped, int(10 * (end - 0.2 - standbyFrom)) / kInstrumentedSlowdown)
         << "the recording's rate in the gap, not a picture every two seconds";
     EXPECT_EQ(standby, late) << "the standby picture, not the camera's last";
-    EXPECT_GE(grey, 14 / kInstrumentedSlowdown) << "the last picture while it is fresh";
+    EXPECT_GE(grey + dropped, 14 / kInstrumentedSlowdown) << "the last picture while it is fresh";
     // Each picture later than the one before: none bunched up behind a
     // stand-in.
     for (std::size_t i = 1; i < media.pictures.size(); ++i)
@@ -809,46 +810,74 @@ TEST(Record, SoundAheadOfLatePicturesEndsWithThePicturesAtTheStop)
 
 // The camera is unplugged a second in, and the program knows it at once:
 // the recording shows the standby picture from the camera's last picture
-// on, not that picture for the time it stays fresh for camera programs.
+// on, not that picture for the time it stays fresh for camera programs;
+// also where its last pictures came late (a busy machine held the camera's
+// thread back), from that picture's own moment. Where the recorder thread
+// is held back instead, its late tick puts no burst into the file, and every
+// moment it left without a picture is told as dropped.
 TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
 {
     TempXdgEnv env;
-    const std::string path = recordFolder(env) + "/unplugged-known.mp4";
-    LogCapture log;
-    Events events;
-    Record record;
-    record.set_event_callback(events.callback());
-    record.set_record_file_path(path);
-    QSize size = kMediaSize;
-    record.start_record(size);
-    recordWithLateSound(record, {300ms, 4000ms}, [&](int n) {
-        if (n == 30)
-            record.picture_source_ended();
-        return n < 30 ? greyPicture(n) : QImage();
-    });
-    ASSERT_TRUE(events.waitFor(101));
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds sourceHeld; // from 400 ms on
+        bool recorderHeld; // from 1.5 s to 3 s
+    };
+    for (const Case& c :
+        {Case {"quiet", 0ms, false}, Case {"source-held", 900ms, false}, Case {"recorder-held", 0ms, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = recordFolder(env) + "/unplugged-known-" + c.name + ".mp4";
+        LogCapture log;
+        Events events;
+        Record record;
+        startRecording(record, events, path);
+        HeldThreads recorder;
+        const LateSoundRun run {300ms, 4000ms, true, false, c.sourceHeld.count() ? 400ms : -1ms, c.sourceHeld};
+        recordWithLateSound(record, run, [&](int n) {
+            if (n == 30)
+                record.picture_source_ended();
+            if (c.recorderHeld && n == 45) {
+                EXPECT_TRUE(recorder.hold({"recorder"}));
+            }
+            if (n == 90)
+                recorder.release();
+            return n < 30 ? greyPicture(n) : QImage();
+        });
+        ASSERT_TRUE(events.waitFor(101));
 
-    const DecodedMedia media = decodeMedia(path);
-    ASSERT_GE(media.pictures.size(), 2u);
-    const double greyLuma = media.pictures.front().luma;
-    double lastGrey = -1, firstStandby = -1;
-    int standby = 0, greyAfter = 0;
-    for (const auto& p : media.pictures) {
-        const bool grey = std::abs(p.luma - greyLuma) <= 3;
-        if (grey && firstStandby < 0)
-            lastGrey = p.time;
-        greyAfter += grey && firstStandby >= 0;
-        if (!grey && ++standby == 1)
-            firstStandby = p.time;
+        const DecodedMedia media = decodeMedia(path);
+        ASSERT_GE(media.pictures.size(), 2u);
+        const double greyLuma = media.pictures.front().luma;
+        double lastGrey = -1, firstStandby = -1;
+        int greyAfter = 0;
+        std::string holes; // (where it fails)
+        for (std::size_t i = 0; i < media.pictures.size(); ++i) {
+            const auto& p = media.pictures[i];
+            const bool grey = std::abs(p.luma - greyLuma) <= 3;
+            if (grey && firstStandby < 0)
+                lastGrey = p.time;
+            greyAfter += grey && firstStandby >= 0;
+            if (!grey && firstStandby < 0)
+                firstStandby = p.time;
+            if (i > 0) {
+                const double gap = p.time - media.pictures[i - 1].time;
+                EXPECT_GT(gap, 0.0015) << "picture " << i << " bunched up behind the one before";
+                if (gap > 0.05)
+                    holes += " " + std::to_string(media.pictures[i - 1].time) + " s +" + std::to_string(gap);
+            }
+        }
+        ASSERT_GE(firstStandby, 0) << "the standby picture";
+        // (Where the machine wakes the recorder late.)
+        EXPECT_LE(firstStandby - lastGrey, 0.25 * kInstrumentedSlowdown)
+            << "the standby picture follows the camera's last picture at once";
+        EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
+        // At the recording's rate: every moment there, or dropped where the
+        // recorder said so.
+        const double moments = 30 * (pictureEnd(media) - media.pictures.front().time);
+        EXPECT_GE(double(media.pictures.size() + picturesTheRecorderDropped(log)), moments - 3)
+            << "holes:" << holes << "\n"
+            << log.said();
     }
-    ASSERT_GE(firstStandby, 0) << "the standby picture";
-    // (Where the machine wakes the recorder late.)
-    EXPECT_LE(firstStandby - lastGrey, 0.25 * kInstrumentedSlowdown)
-        << "the standby picture follows the camera's last picture at once";
-    EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
-    // Every one there, or dropped where the recorder said so.
-    EXPECT_GE(standby + picturesTheRecorderDropped(log), int(10 * (pictureEnd(media) - firstStandby)) / kInstrumentedSlowdown)
-        << "at the recording's rate";
 }
 
 // A push started while no source shows: the server's copy carries the
