@@ -1,5 +1,7 @@
 #include "src/recorder/RecordImpl.h"
 
+#include "src/recorder/PictureGapPlan.h"
+
 #include "src/recorder/CComBuf.h"
 #include "src/recorder/EncivoLibrary.h"
 #include "filter/FrameDelivery.h"
@@ -337,43 +339,25 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     // first second.
     const bool toFile = (recording || stopping) && !paused && !lastPicture.isNull() && !fileHurried;
     const bool toPush = !stopping && pushing && !pushDraining && connected && !shows;
-    if (!(toFile || toPush) || queuedPictures.load() != 0 || (shows && upToNs - handed < kPictureGapMs * kMs))
+    if (!(toFile || toPush) || queuedPictures.load() != 0)
         return;
-    // While a source shows, the pictures of the gap may still come late:
-    // the stand-ins wait for them (the standby picture follows a source
-    // known gone at once).
-    const std::int64_t until = shows && !stopping ? upToNs - kLatePictureMs * kMs : upToNs;
-    // A source known gone hands nothing more: the standby picture follows
-    // its last picture's own moment, also where that picture came late.
-    const std::int64_t from = shows ? handed : std::min(handed, lastTakenNs.load());
-    std::int64_t at = std::max(lastKeptNs, from) + kPeriodNs;
-    // A tick that came late (a busy machine) makes no long burst: the
-    // first picture still goes at its moment, and the picture of the last
-    // moment stands for the moments after it. Those moments count as
-    // dropped where the output holds them, so that the log tells each one a
-    // busy machine left without a picture. (The stop fills the file's last
-    // moments at the recording's rate.)
-    const bool late = !stopping && until - at > 3 * kPeriodNs;
-    const auto skippedSince = [&](std::int64_t startNs) {
-        return int(std::max<std::int64_t>(0, (until - std::max(at, startNs) - 1) / kPeriodNs));
-    };
-    for (; at <= until && !(toFile && fileHurried);) {
+    const PictureGapPlan plan({kPeriodNs, kPictureGapMs * kMs, kLatePictureMs * kMs},
+        {upToNs, lastKeptNs, handed, lastTakenNs.load(), shows, stopping});
+    for (const std::int64_t at : plan.moments()) {
+        if (toFile && fileHurried)
+            break;
         lastKeptNs = at;
         const QImage last = lastPicture;
         const bool fresh = shows && !last.isNull() && at - handed < kFreshMs * kMs;
         const QImage picture = fresh ? last : standbyPicture(width, height);
         pictureTask(picture, 0, double(at) / 1e6, toFile);
         lastPicture = last;
-        if (late && at < until) {
-            if (toFile)
-                droppedPictures += skippedSince(recordStartNs.load());
-            if (toPush)
-                droppedPushPictures += skippedSince(std::llround(pushStartedMs * 1e6));
-            at = until;
-        } else {
-            at += kPeriodNs;
-        }
     }
+    // Each moment a busy machine left without a picture is told.
+    if (toFile)
+        droppedPictures += plan.skippedSince(recordStartNs.load());
+    if (toPush)
+        droppedPushPictures += plan.skippedSince(std::llround(pushStartedMs * 1e6));
 }
 
 const QImage& Record::Impl::standbyPicture(int w, int h)
