@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -236,6 +237,7 @@ void Record::Impl::startKeeping()
     if (keeping)
         return;
     keeping = true;
+    lastLookNs = 0; // the first look is on time
     keepPictures();
 }
 
@@ -333,6 +335,7 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     constexpr std::int64_t kPeriodNs = 1000 * kMs / kFrameRate;
     const std::int64_t handed = lastHandedNs.load();
     const bool shows = sourceShows;
+    const std::int64_t previousLook = stopping ? 0 : std::exchange(lastLookNs, upToNs);
     // The file takes stand-ins only once it has a picture of its own (it
     // begins with the first one); a push takes the standby picture from its
     // start while no source shows, so that viewers see a picture from its
@@ -342,7 +345,8 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     if (!(toFile || toPush) || queuedPictures.load() != 0)
         return;
     const PictureGapPlan plan({kPeriodNs, kPictureGapMs * kMs, kLatePictureMs * kMs},
-        {upToNs, lastKeptNs, handed, lastTakenNs.load(), shows, stopping});
+        {upToNs, previousLook, lastKeptNs, handed, lastTakenNs.load(), shows, stopping});
+    const bool pushUnderWay = pushLastPictureMs >= 0;
     for (const std::int64_t at : plan.moments()) {
         if (toFile && fileHurried)
             break;
@@ -353,10 +357,11 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
         pictureTask(picture, 0, double(at) / 1e6, toFile);
         lastPicture = last;
     }
-    // Each moment a busy machine left without a picture is told.
+    // Each moment a busy machine left without a picture is told (a push's
+    // from its first picture on).
     if (toFile)
         droppedPictures += plan.skippedSince(recordStartNs.load());
-    if (toPush)
+    if (toPush && pushUnderWay)
         droppedPushPictures += plan.skippedSince(std::llround(pushStartedMs * 1e6));
 }
 

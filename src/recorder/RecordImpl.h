@@ -238,6 +238,7 @@ private:
     std::deque<SoundGap> soundGaps;
     QImage lastPicture;
     std::int64_t lastKeptNs = 0;
+    std::int64_t lastLookNs = 0; // the keeper's last look at a gap (recorder thread)
     // Where the file's newest picture lies (frame times), -1 before the
     // first: recorder thread.
     double lastFilePictureMs = -1;

@@ -16,8 +16,9 @@ const PictureGapPlan::Rules kRules {kPeriod, 250 * kMs, 1000 * kMs};
 
 // Where the stand-ins of a gap go, and what a late look tells as skipped:
 // a source known gone gets them from its last picture's own moment, at the
-// rate also where its end was known or its picture handed a little late;
-// only a look that itself came late jumps, and counts what it left out.
+// rate also where its end was known or its picture handed a little late
+// (a second back at the most, the moments before told); only a look that
+// itself came late jumps, and counts what it left out.
 TEST(PictureGapPlan, StandInsFollowTheGapAtTheRateAndALateLookCountsWhatItSkips)
 {
     struct Case {
@@ -30,20 +31,24 @@ TEST(PictureGapPlan, StandInsFollowTheGapAtTheRateAndALateLookCountsWhatItSkips)
     };
     const std::int64_t s = 1000 * kMs; // the last picture's moment
     const Case cases[] = {
-        {"showing, a gap shorter than the wait", {s + 200 * kMs, 0, s, s, true, false}, -1, 0, 0, 0},
-        {"showing, late pictures waited for", {s + 1100 * kMs, 0, s, s, true, false}, s + kPeriod, s + kPeriod * 3, 3,
-            0},
-        {"known gone at once", {s + 40 * kMs, 0, s, s, false, false}, s + kPeriod, s + kPeriod, 1, 0},
-        {"known gone 300 ms after its last picture", {s + 330 * kMs, 0, s + 300 * kMs, s, false, false}, s + kPeriod,
-            s + kPeriod * 9, 9, 0},
-        {"known gone, its end known 3 s late: a second back", {s + 3030 * kMs, 0, s + 3000 * kMs, s, false, false},
-            s + 2000 * kMs + kPeriod, s + 2000 * kMs + kPeriod * 30, 30, 0},
-        {"a look 1.5 s late", {s + 3000 * kMs, s + 1500 * kMs, s, s, false, false}, s + 1500 * kMs + kPeriod,
-            s + 3000 * kMs, 2, 44},
-        {"the stop fills at the rate", {s + 3000 * kMs, s + 1500 * kMs, s, s, false, true}, s + 1500 * kMs + kPeriod,
-            s + 1500 * kMs + kPeriod * 45, 45, 0},
-        {"a stand-in waits for its moment", {s + 1500 * kMs + 20 * kMs, s + 1500 * kMs, s, s, false, false}, -1, 0, 0,
-            0},
+        {"showing, a gap shorter than the wait", {s + 200 * kMs, s + 167 * kMs, 0, s, s, true, false}, -1, 0, 0, 0},
+        {"showing, late pictures waited for", {s + 1100 * kMs, s + 1067 * kMs, 0, s, s, true, false}, s + kPeriod,
+            s + 3 * kPeriod, 3, 0},
+        {"known gone at once", {s + 40 * kMs, s + 7 * kMs, 0, s, s, false, false}, s + kPeriod, s + kPeriod, 1, 0},
+        {"known gone, its end known 330 ms after its last picture",
+            {s + 330 * kMs, s + 297 * kMs, 0, s + 20 * kMs, s, false, false}, s + kPeriod, s + 9 * kPeriod, 9, 0},
+        {"known gone, its last picture handed 1.3 s after its moment: a second caught up, the rest told",
+            {s + 1330 * kMs, s + 1297 * kMs, 0, s + 1300 * kMs, s, false, false}, s + 10 * kPeriod, s + 39 * kPeriod,
+            30, 9},
+        {"known gone, its end known 3 s late: a second caught up, the rest told",
+            {s + 3030 * kMs, s + 2997 * kMs, 0, s + 20 * kMs, s, false, false}, s + 61 * kPeriod, s + 90 * kPeriod, 30,
+            60},
+        {"a look 1.5 s late", {s + 3000 * kMs, s + 1500 * kMs, s + 1500 * kMs, s, s, false, false},
+            s + 1500 * kMs + kPeriod, s + 3000 * kMs, 2, 44},
+        {"the stop fills at the rate", {s + 3000 * kMs, 0, s + 1500 * kMs, s, s, false, true}, s + 1500 * kMs + kPeriod,
+            s + 1500 * kMs + 45 * kPeriod, 45, 0},
+        {"a stand-in waits for its moment", {s + 1520 * kMs, s + 1487 * kMs, s + 1500 * kMs, s, s, false, false}, -1, 0,
+            0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +59,7 @@ TEST(PictureGapPlan, StandInsFollowTheGapAtTheRateAndALateLookCountsWhatItSkips)
             EXPECT_EQ(m.front(), c.first);
             EXPECT_EQ(m.back(), c.last);
         }
-        EXPECT_EQ(plan.skippedSince(0), c.skipped);
+        EXPECT_NEAR(plan.skippedSince(0), c.skipped, 1); // (the moments' grid is whole nanoseconds)
     }
 }
 
@@ -63,8 +68,13 @@ TEST(PictureGapPlan, StandInsFollowTheGapAtTheRateAndALateLookCountsWhatItSkips)
 TEST(PictureGapPlan, SkippedMomentsCountFromTheOutputsStart)
 {
     const std::int64_t start = 10000 * kMs;
-    const PictureGapPlan plan(kRules, {start + 500 * kMs, 0, 0, 0, false, false});
-    ASSERT_EQ(plan.moments().size(), 2u);
-    EXPECT_EQ(plan.skippedSince(start), int((500 * kMs - 1) / kPeriod));
-    EXPECT_EQ(plan.skippedSince(start + 600 * kMs), 0);
+    // A look 400 ms late: the moments from the start to it.
+    const PictureGapPlan late(kRules, {start + 500 * kMs, start + 100 * kMs, 0, 0, 0, false, false});
+    ASSERT_EQ(late.moments().size(), 2u);
+    EXPECT_EQ(late.skippedSince(start), int((500 * kMs - 1) / kPeriod));
+    EXPECT_EQ(late.skippedSince(start + 600 * kMs), 0);
+    // A look on time catches up a second, which begins before the start.
+    const PictureGapPlan onTime(kRules, {start + 500 * kMs, start + 467 * kMs, 0, 0, 0, false, false});
+    EXPECT_EQ(onTime.moments().size(), 30u);
+    EXPECT_EQ(onTime.skippedSince(start), 0);
 }
