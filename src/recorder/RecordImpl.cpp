@@ -335,7 +335,6 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     constexpr std::int64_t kPeriodNs = 1000 * kMs / kFrameRate;
     const std::int64_t handed = lastHandedNs.load();
     const bool shows = sourceShows;
-    const std::int64_t previousLook = stopping ? 0 : std::exchange(lastLookNs, upToNs);
     // The file takes stand-ins only once it has a picture of its own (it
     // begins with the first one); a push takes the standby picture from its
     // start while no source shows, so that viewers see a picture from its
@@ -344,6 +343,9 @@ void Record::Impl::fillPictureGap(std::int64_t upToNs, bool stopping)
     const bool toPush = !stopping && pushing && !pushDraining && connected && !shows;
     if (!(toFile || toPush) || queuedPictures.load() != 0)
         return;
+    // A look counts where it could fill: one after a wait for queued
+    // pictures is late.
+    const std::int64_t previousLook = stopping ? 0 : std::exchange(lastLookNs, upToNs);
     const PictureGapPlan plan({kPeriodNs, kPictureGapMs * kMs, kLatePictureMs * kMs},
         {upToNs, previousLook, lastKeptNs, handed, lastTakenNs.load(), shows, stopping});
     const bool pushUnderWay = pushLastPictureMs >= 0;

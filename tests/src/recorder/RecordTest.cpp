@@ -867,16 +867,16 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
             }
         }
         ASSERT_GE(firstStandby, 0) << "the standby picture";
-        // (Where the machine wakes the recorder late.)
-        EXPECT_LE(firstStandby - lastGrey, 0.25 * kInstrumentedSlowdown)
+        // (Where the machine wakes the recorder late; the moments between
+        // may be among those the recorder said it dropped.)
+        const int dropped = picturesTheRecorderDropped(log);
+        EXPECT_LE(firstStandby - lastGrey, 0.25 * kInstrumentedSlowdown + dropped / 30.0)
             << "the standby picture follows the camera's last picture at once";
         EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
         // At the recording's rate: every moment there, or dropped where the
         // recorder said so.
         const double moments = 30 * (pictureEnd(media) - media.pictures.front().time);
-        EXPECT_GE(double(media.pictures.size() + picturesTheRecorderDropped(log)), moments - 3)
-            << "holes:" << holes << "\n"
-            << log.said();
+        EXPECT_GE(double(media.pictures.size() + dropped), moments - 3) << "holes:" << holes << "\n" << log.said();
     }
 }
 
