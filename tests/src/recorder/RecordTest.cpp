@@ -875,7 +875,9 @@ TEST(Record, APictureSourceKnownGoneIsFollowedByTheStandbyPictureAtOnce)
         EXPECT_EQ(greyAfter, 0) << "only the standby picture after it";
         // At the recording's rate: every moment there, or dropped where the
         // recorder said so.
-        const double moments = 30 * (pictureEnd(media) - media.pictures.front().time);
+        // (From the first picture to the last: a file that ends after a late
+        // look's jump would count that gap twice by its end.)
+        const double moments = 30 * (media.pictures.back().time - media.pictures.front().time) + 1;
         EXPECT_GE(double(media.pictures.size() + dropped), moments - 3) << "holes:" << holes << "\n" << log.said();
     }
 }
